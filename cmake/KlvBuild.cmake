@@ -1,0 +1,87 @@
+# Build rules shared by every component.
+#
+#   native build  host g++, portable libraries and their tests, ASan + UBSan.
+#   win32 build   i686 mingw-w64: every deliverable and every test.
+#   win64 build   x86_64 mingw-w64: the same tests, for Wine on hosts that
+#                 cannot run 32-bit programs.
+
+set(KLV_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest source tree")
+
+if(WIN32)
+    add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
+    add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+    # Tests start under Wine through this wrapper; it picks the loader that
+    # matches the build and the private prefix inside the build tree.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(KLV_WINE_LOADER wine64)
+    else()
+        set(KLV_WINE_LOADER wine)
+    endif()
+    set(KLV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        ${PROJECT_SOURCE_DIR}/scripts/wine-run;${KLV_WINEPREFIX};${KLV_WINE_LOADER})
+else()
+    add_compile_options(-Wall -Wextra -Wno-unused-parameter
+                        -fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+macro(klv_add_googletest)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${KLV_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endmacro()
+
+# klv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [WINDOWED] [WINDOWS_ONLY])
+#
+# One test program, one ctest entry. Windows test programs are linked
+# statically so that Wine needs no runtime DLLs beside them; WINDOWED marks
+# programs that create windows (they need the display the test script sets up).
+function(klv_add_test name)
+    cmake_parse_arguments(T "WINDOWED;WINDOWS_ONLY" "" "SOURCES;LIBS" ${ARGN})
+    if(T_WINDOWS_ONLY AND NOT WIN32)
+        return()
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+    if(WIN32)
+        target_link_options(${name} PRIVATE -static)
+    endif()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set(labels portable)
+    if(WIN32)
+        set(labels wine)
+    endif()
+    if(T_WINDOWED)
+        list(APPEND labels windowed)
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# klv_add_deliverable_dll(<name> DEF <file.def> SOURCES <files...> [LIBS ...])
+#
+# A shipped DLL: its exports come from the .def file alone, and the mingw
+# runtime is linked in so that it loads on a bare system.
+function(klv_add_deliverable_dll name)
+    cmake_parse_arguments(D "" "DEF" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} SHARED ${D_SOURCES} ${D_DEF})
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+    target_link_libraries(${name} PRIVATE ${D_LIBS})
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)
+endfunction()
+
+# klv_check_exports(<target> <exact export names...>)
+#
+# Checks on the host, without running the DLL, that its export table holds
+# exactly these names.
+function(klv_check_exports target)
+    set(expected "${ARGN}")
+    string(REPLACE ";" "," expected "${expected}")
+    add_test(NAME ${target}_exports
+             COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${KLV_MINGW_TRIPLET}-objdump
+                     -DFILE=$<TARGET_FILE:${target}> -DEXPECTED=${expected}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+    set_tests_properties(${target}_exports PROPERTIES LABELS "exports")
+endfunction()

@@ -1,0 +1,214 @@
+#pragma once
+// The print job processor: the reader of one spooled job file. It maps the
+// file (or a window of it), walks its records, applies the setting records to
+// the job settings it holds and hands raster lines and vector paths one
+// record at a time to the job runner.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "EngraverDevMode.h"
+#include "JobFileMap.h"
+#include "ShoulderSettings.h"
+#include "jobstream/JobRecords.h"
+
+namespace klv {
+
+// What PJP::ReadNextToken found at the cursor.
+enum TokenKind : int {
+    TokenMalformed = -2,  // a record cut short or running past the window; nothing consumed
+    TokenTooLarge = -1,   // the record does not fit the caller's buffer; nothing consumed
+    TokenOther = 0,
+    TokenScan = 1,
+    TokenVector = 2,
+    TokenPenColor = 3,
+    TokenEndOfData = 5,
+};
+
+// The settings a job stream's keyword records carry (one field per keyword).
+struct JobSettings {
+    int32_t mechTweak = 0;
+    int32_t intensityBlack = 0;
+    int32_t intensityBlue = 0;
+    int32_t intensityRed = 0;
+    int32_t fixtureType = 0;  // 1 = rotary fixture
+    int32_t printMode = 0;
+    int32_t printDir = 0;     // the letter as a number
+    int32_t ditherType = 0;
+    int32_t vectOpt = 0;
+    int32_t fixtureHeight = 0;
+    int32_t exhaustFactor = 0;
+    uint32_t enhanceContrast = 0;
+    uint32_t enhanceDefinition = 0;
+    uint32_t enhanceDensity = 0;
+    int32_t fieldHeight = 3048;  // 0.1 mm
+    int32_t fieldWidth = 6096;   // 0.1 mm
+    int32_t materialThickness = 0;
+    int32_t maxSpeed = 0;
+    int32_t minSpeed = 0;
+    int32_t maxZMils = 8000;
+    int32_t rotorCircumference = 0;
+    int32_t rotaryFactor = 0;
+    int32_t spiX = 0;
+    int32_t spiY = 0;
+    int32_t vectScaleX = 0;
+    int32_t vectScaleY = 0;
+    int32_t materialCode = 0;
+    int32_t stepDpi = 0;
+    int32_t stepLpi = 0;
+    int32_t imageDensity = 0;
+    int32_t machineId = 0;
+    bool invertColor = false;
+    bool mirrorPage = false;
+    bool rotorCircumferenceGiven = false;
+    bool dualHead = false;
+    bool useZPos = false;
+    bool rasterEnhanced = false;
+    bool texturize = false;
+    bool marginEnable = true;
+    bool twinbeam = false;
+};
+
+// The pen in force, as the last pen change left it.
+struct PenState {
+    int32_t firstPen = -1;
+    int32_t currentPen = -1;
+    int32_t defaultPen = -1;  // reported when no path record is current
+    double currentMaxSpeedPrcntg = 0;
+    double powerPrcntg = 0;
+    int32_t ppi = 0;
+    int32_t penMode = 0;
+    int32_t airAssist = 0;
+    int32_t penCommandByte = 1;
+    int32_t zPosition = 0;
+};
+
+struct JobPageStart {
+    int32_t pageNumber;  // 1 for the job's second page
+    uint64_t offset;     // file offset of the page's header record
+};
+
+class PJP {
+public:
+    static constexpr int kPenCount = 8;
+    static constexpr int kPenWords = 27;
+    static constexpr size_t kArgTextSize = 128;
+
+    PJP(std::string fileName, const uint8_t* filebase, uint32_t dataStart);
+    ~PJP();
+    PJP(const PJP&) = delete;
+    PJP& operator=(const PJP&) = delete;
+
+    // File and records.
+    bool MapJobFile(uint32_t count, uint64_t offset);
+    bool UnmapJobFile();
+    bool ParseHeader();
+    int ReadNextToken(uint8_t* buffer, uint32_t bufferSize, uint32_t* recordLength = nullptr);
+    bool PaginateMetaFile(std::vector<JobPageStart>& pages) const;
+
+    // Keywords.
+    int FindKeyword(const char* text, size_t length) const;
+    bool ApplyKeyword(int index, const char* text, size_t length);
+    void ChangePen(uint32_t n);
+
+    // Cursor.
+    bool SeekRecord(int32_t offset);
+    void RewindRecord() { SeekRecord(lastRecordOffset); }
+    bool StepBack(uint32_t n);
+    int32_t CursorOffset() const;
+    uint32_t MappedLength() const;
+
+    // Origin offset, in job units (mils); held in sixteenths.
+    void SetOffset(int32_t x, int32_t y);
+    uint32_t OffsetPoints(PolylinePoint* points, uint32_t count) const;
+
+    // Pens.
+    bool SetPen(uint32_t n, const int32_t (&words)[kPenWords]);
+    PenSettings GetPen(uint32_t n) const;
+
+    void SetHead(int32_t x16, int32_t y16) {
+        headX16 = x16;
+        headY16 = y16;
+    }
+
+    // Job settings the control panel overrides from the job's info file.
+    void SetUseZPos(bool value) { settings.useZPos = value; }
+    void SetRasterEnhanced(bool value) { settings.rasterEnhanced = value; }
+    void SetTexturize(bool value) { settings.texturize = value; }
+    void SetEnhanceContrast(uint32_t value) { settings.enhanceContrast = value; }
+    void SetEnhanceDefinition(uint32_t value) { settings.enhanceDefinition = value; }
+    void SetEnhanceDensity(uint32_t value) { settings.enhanceDensity = value; }
+    void SetExhaustFactor(int32_t value) { settings.exhaustFactor = value; }
+    void SetFixtureType(int32_t value) { settings.fixtureType = value; }
+    void SetHomeMoveDisabled(bool value) { homeMoveDisabled = value; }
+    void SetMaterialCode(int32_t value) { settings.materialCode = value; }
+    void SetMechTweak(int32_t value) { settings.mechTweak = value; }
+    void SetPrintDir(int32_t value) { settings.printDir = value; }
+    void SetShoulder(const ShoulderSettings& value) { shoulder = value; }
+    void SetPowerThreeDee(const int32_t (&values)[16]);
+    void SetDefaultPen(int32_t value) { pen.defaultPen = value; }
+
+    // Plain accessors.
+    const JobSettings& Settings() const { return settings; }
+    const PenState& Pen() const { return pen; }
+    const std::string& FileName() const { return fileName; }
+    const std::u16string& JobName() const { return jobName; }
+    const uint8_t* Filebase() const { return filebase; }
+    uint32_t DataStart() const { return dataStart; }
+    int32_t DataEnd() const { return dataEnd; }
+    uint32_t FileSize() const { return fileSize; }
+    int32_t LastRecordOffset() const { return lastRecordOffset; }
+    const uint32_t* PowerTable() const { return powerTable; }
+    const int32_t* PowerThreeDee() const { return powerThreeDee; }
+    const ShoulderSettings& Shoulder() const { return shoulder; }
+    uint32_t PenCount() const { return penCount; }
+    const char* ArgText() const { return argText; }
+    int32_t OffsetX16() const { return offsetX16; }
+    int32_t OffsetY16() const { return offsetY16; }
+    int32_t HeadX16() const { return headX16; }
+    int32_t HeadY16() const { return headY16; }
+    bool HomeMoveDisabled() const { return homeMoveDisabled; }
+
+private:
+    size_t ViewLength() const;
+    int FindKeywordAt(const char* text, size_t length, size_t& position) const;
+    void ExtractArgText(const char* text, size_t length);
+
+    // File and cursor.
+    JobFileWindow window;
+    void* mapHandle = nullptr;
+    std::string fileName;
+    const uint8_t* filebase;
+    const uint8_t* cursor = nullptr;
+    uint32_t fileSize = 0xFFFFFFFF;
+    int32_t lastRecordOffset = 0;
+    uint32_t dataStart;
+    const uint8_t* parseEnd = nullptr;
+    int32_t dataEnd = -1;
+    std::u16string jobName;
+
+    JobSettings settings;
+    PenState pen;
+
+    // Power and tuning.
+    uint32_t powerTable[256] = {};
+    int32_t powerThreeDee[16] = {};
+    ShoulderSettings shoulder = {};
+    PenSettings pens[kPenCount] = {};
+    char argText[kArgTextSize] = {};
+    int32_t offsetX16 = 0;
+    int32_t offsetY16 = 0;
+    uint32_t penCount = 0;
+
+    bool homeMoveDisabled = false;
+    int32_t headX16 = 0;
+    int32_t headY16 = 0;
+};
+
+KLV_ASSERT_SIZE(PenSettings, PJP::kPenWords * 4);
+static_assert(sizeof(PenSettings) * PJP::kPenCount == kPensPayloadSize);
+static_assert(sizeof(ShoulderSettings) == kShoulderPayloadSize);
+
+}  // namespace klv

@@ -34,8 +34,15 @@ bool UnmapJobWindow(JobFileWindow& window);
 // Largest view: the reader keeps offsets within a view as int32.
 constexpr uint64_t kMaxJobViewLength = 0x7FFFFFFF;
 
-// The length to map from the rounded-down offset: the job bytes of the
-// window plus the remainder in front of them; 0 when there is nothing to map.
-uint64_t JobViewLength(uint64_t fileSize, uint32_t count, uint64_t offset, uint64_t granularity);
+// Where a window's view lies: from the offset rounded down to the
+// granularity, the job bytes of the window plus the remainder in front of
+// them. False when there is nothing to map or the view would be too large.
+struct JobViewPlan {
+    uint64_t rounded;
+    uint64_t length;
+    uint32_t dataStart;
+};
+bool PlanJobView(uint64_t fileSize, uint32_t count, uint64_t offset, uint64_t granularity,
+                 JobViewPlan& plan);
 
 }  // namespace klv

@@ -18,21 +18,16 @@ bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset,
         return false;
     }
     const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
-    const uint64_t granularity = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-    const uint64_t length = JobViewLength(fileSize, count, offset, granularity);
-    if (length == 0) {
+    JobViewPlan plan;
+    if (!PlanJobView(fileSize, count, offset, static_cast<uint64_t>(sysconf(_SC_PAGESIZE)), plan)) {
         close(fd);
         return false;
     }
-    const uint64_t rounded = offset - offset % granularity;
-    void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(rounded));
+    void* view = mmap(nullptr, plan.length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(plan.rounded));
     close(fd);
     if (view == MAP_FAILED) return false;
-    window.mapHandle = nullptr;
-    window.view = static_cast<const uint8_t*>(view);
-    window.viewLength = static_cast<size_t>(length);
-    window.dataStart = static_cast<uint32_t>(offset - rounded);
-    window.fileSize = fileSize;
+    window = {nullptr, static_cast<const uint8_t*>(view), static_cast<size_t>(plan.length),
+              plan.dataStart, fileSize};
     return true;
 }
 

@@ -20,13 +20,12 @@ bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset,
     SYSTEM_INFO system;
     GetSystemInfo(&system);
     const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
-    const uint64_t length = JobViewLength(fileSize, count, offset, system.dwAllocationGranularity);
-    if (length == 0) {
+    JobViewPlan plan;
+    if (!PlanJobView(fileSize, count, offset, system.dwAllocationGranularity, plan)) {
         CloseHandle(file);
         return false;
     }
-    const uint64_t rounded = offset - offset % system.dwAllocationGranularity;
-    const uint64_t mappingSize = rounded + length;
+    const uint64_t mappingSize = plan.rounded + plan.length;
     HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY,
                                         static_cast<DWORD>(mappingSize >> 32),
                                         static_cast<DWORD>(mappingSize), nullptr);
@@ -34,18 +33,15 @@ bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset,
         CloseHandle(file);
         return false;
     }
-    void* view = MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(rounded >> 32),
-                               static_cast<DWORD>(rounded), static_cast<SIZE_T>(length));
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(plan.rounded >> 32),
+                               static_cast<DWORD>(plan.rounded), static_cast<SIZE_T>(plan.length));
     CloseHandle(file);
     if (view == nullptr) {
         CloseHandle(mapping);
         return false;
     }
-    window.mapHandle = mapping;
-    window.view = static_cast<const uint8_t*>(view);
-    window.viewLength = static_cast<size_t>(length);
-    window.dataStart = static_cast<uint32_t>(offset - rounded);
-    window.fileSize = fileSize;
+    window = {mapping, static_cast<const uint8_t*>(view), static_cast<size_t>(plan.length),
+              plan.dataStart, fileSize};
     return true;
 }
 

@@ -79,7 +79,7 @@ TEST(JobFileMap, WindowsAreClippedToTheFile) {
         uint64_t fileSize;
         uint32_t count;
         uint64_t offset;
-        uint64_t viewLength;
+        uint64_t viewLength;  // 0: nothing is mapped
     };
     const Case cases[] = {
         {100000, 0, 0, 100000},
@@ -92,8 +92,13 @@ TEST(JobFileMap, WindowsAreClippedToTheFile) {
         {uint64_t{5} << 32, 0, 0, 0},        // a view too large to address
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(klv::JobViewLength(c.fileSize, c.count, c.offset, 65536), c.viewLength)
-            << c.fileSize << " " << c.count << " " << c.offset;
+        klv::JobViewPlan plan{};
+        const bool mapped = klv::PlanJobView(c.fileSize, c.count, c.offset, 65536, plan);
+        EXPECT_EQ(mapped ? plan.length : 0, c.viewLength) << c.fileSize << " " << c.count << " " << c.offset;
+        if (mapped) {
+            EXPECT_EQ(plan.rounded % 65536, 0u);
+            EXPECT_EQ(plan.rounded + plan.dataStart, c.offset);
+        }
     }
 }
 

@@ -1,0 +1,78 @@
+// Fuzz target of the job reader: any bytes as a job file, read the way the
+// job queue, the preview and the job runner read it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PJP.h"
+#include "jobstream/JobStreamReader.h"
+#include "jobstream/RunLength.h"
+#include "jobstream/ScanRecord.h"
+
+namespace {
+
+const std::string& FuzzFile() {
+    static const std::string name = [] {
+        const char* folder = std::getenv("TMPDIR");
+        return std::string(folder != nullptr ? folder : "/tmp") + "/job_reader_fuzz." +
+               std::to_string(getpid()) + ".job";
+    }();
+    return name;
+}
+
+void ReadRecords(klv::PJP& pjp) {
+    std::vector<uint8_t> record(1 << 16);
+    std::vector<uint8_t> pixels;
+    uint32_t length = 0;
+    for (;;) {
+        const int kind = pjp.ReadNextToken(record.data(), static_cast<uint32_t>(record.size()), &length);
+        if (kind != klv::TokenOther && kind != klv::TokenScan && kind != klv::TokenPenColor &&
+            kind != klv::TokenVector) {
+            return;
+        }
+        klv::TokenView token;
+        if (klv::ParseTokenRecord(record.data(), length, token)) {
+            const int index = pjp.FindKeyword(token.text.data(), token.text.size());
+            // Every handler, not only the pen change the runner applies.
+            if (index >= 0) pjp.ApplyKeyword(index, reinterpret_cast<const char*>(record.data()) + 12, length - 12);
+            klv::ScanArguments scan;
+            if (kind == klv::TokenScan && klv::ParseScanText(token.text, scan) && scan.pixelCount <= (1u << 20)) {
+                pixels.resize(scan.pixelCount);
+                klv::RunLengthDecode(pixels.data(), pixels.size(), token.payload, token.payloadLength);
+            }
+        }
+        uint32_t count = 0;
+        if (kind == klv::TokenVector && klv::PolylinePointCount(record.data(), length, count)) {
+            for (uint32_t i = 0; i < count; ++i) klv::PolylinePointAt(record.data(), i);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(FuzzFile().c_str(), "wb");
+    if (file == nullptr) return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    klv::PJP pjp(FuzzFile(), nullptr, 0);
+    std::vector<klv::JobPageStart> pages;
+    pjp.PaginateMetaFile(pages);
+    // The job queue's first look, then each page's own window.
+    if (pjp.MapJobFile(8192, 0)) {
+        pjp.ParseHeader();
+        pjp.UnmapJobFile();
+    }
+    for (size_t page = 0; page <= pages.size() && page < 4; ++page) {
+        const uint64_t offset = page == 0 ? 0 : pages[page - 1].offset;
+        const uint64_t next = page < pages.size() ? pages[page].offset : 0;
+        if (!pjp.MapJobFile(static_cast<uint32_t>(next == 0 ? 0 : next - offset), offset)) continue;
+        if (pjp.ParseHeader()) ReadRecords(pjp);
+        pjp.UnmapJobFile();
+    }
+    return 0;
+}

@@ -133,6 +133,18 @@ public:
         headY16 = y16;
     }
 
+    // Run state kept here for the job runner and the status handling.
+    int32_t SavedRecordOffset() const { return savedRecordOffset; }
+    void SetSavedRecordOffset(int32_t offset) { savedRecordOffset = offset; }
+    int32_t LastRecordKind() const { return lastRecordKind; }
+    void SetLastRecordKind(int32_t kind) { lastRecordKind = kind; }
+    int32_t ResumeX() const { return resumeX; }
+    int32_t ResumeY() const { return resumeY; }
+    void SetResume(int32_t x, int32_t y) {
+        resumeX = x;
+        resumeY = y;
+    }
+
     // Job settings the control panel overrides from the job's info file.
     void SetUseZPos(bool value) { settings.useZPos = value; }
     void SetRasterEnhanced(bool value) { settings.rasterEnhanced = value; }
@@ -184,6 +196,7 @@ private:
     const uint8_t* cursor = nullptr;
     uint32_t fileSize = 0xFFFFFFFF;
     int32_t lastRecordOffset = 0;
+    int32_t savedRecordOffset = 0;
     uint32_t dataStart;
     const uint8_t* parseEnd = nullptr;
     int32_t dataEnd = -1;
@@ -202,9 +215,12 @@ private:
     int32_t offsetY16 = 0;
     uint32_t penCount = 0;
 
+    int32_t lastRecordKind = 0;  // 1 raster, 2 vector
     bool homeMoveDisabled = false;
     int32_t headX16 = 0;
     int32_t headY16 = 0;
+    int32_t resumeX = 0;  // job units
+    int32_t resumeY = 0;
 };
 
 KLV_ASSERT_SIZE(PenSettings, PJP::kPenWords * 4);

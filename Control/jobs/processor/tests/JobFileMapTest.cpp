@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ TEST(JobFileMap, PagesBeyond256MiBMapTheirOwnBytes) {
 
         std::vector<klv::JobPageStart> pages;
         EXPECT_FALSE(pjp.PaginateMetaFile(pages));  // the hole holds no header
+        std::remove(name.c_str());
     }
 }
 

@@ -45,11 +45,13 @@ struct EngraverSimulator::Server {
     HANDLE ioEvent = nullptr;
 };
 
-bool WriteSimulatorRegistry(const std::wstring& enumValue, const std::wstring& productId,
-                            const std::wstring& instanceId, const std::wstring& prefix) {
-    if (!SetString(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\KlvPrint\\Enum",
-                   L"0", enumValue))
-        return false;
+bool WriteDriverEnumValue(const std::wstring& value) {
+    return SetString(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\KlvPrint\\Enum",
+                     L"0", value);
+}
+
+bool WriteDeviceLink(const std::wstring& productId, const std::wstring& instanceId,
+                     const std::wstring& prefix) {
     const std::u16string key = DeviceParametersKey(
         reinterpret_cast<const char16_t*>(UsbVendorId()),
         reinterpret_cast<const char16_t*>(productId.c_str()),
@@ -67,8 +69,8 @@ bool EngraverSimulator::Start(const SimulatorOptions& options) {
     if (options.writeRegistry) {
         const std::wstring enumValue = std::wstring(L"USB\\Vid_") + UsbVendorId() + L"&Pid_" +
                                        options.productId + L"\\" + options.instanceId;
-        if (!WriteSimulatorRegistry(enumValue, options.productId, options.instanceId,
-                                    options.prefix))
+        if (!WriteDriverEnumValue(enumValue) ||
+            !WriteDeviceLink(options.productId, options.instanceId, options.prefix))
             return false;
     }
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);

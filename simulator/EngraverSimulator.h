@@ -48,10 +48,11 @@ struct CapturedPacket {
     std::vector<uint8_t> bytes;
 };
 
-// Writes the driver's "Enum" value and the device's "SymbolicName" so that
-// discovery finds "\\.\pipe\<prefix>".
-bool WriteSimulatorRegistry(const std::wstring& enumValue, const std::wstring& productId,
-                            const std::wstring& instanceId, const std::wstring& prefix);
+// The driver's "Enum" value "0" (its first device instance).
+bool WriteDriverEnumValue(const std::wstring& value);
+// The device's "SymbolicName", so that discovery finds "\\.\pipe\<prefix>".
+bool WriteDeviceLink(const std::wstring& productId, const std::wstring& instanceId,
+                     const std::wstring& prefix);
 
 class EngraverSimulator : public DeviceControl {
 public:

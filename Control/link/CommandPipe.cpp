@@ -6,10 +6,8 @@ namespace klv {
 
 namespace {
 
-VOID CALLBACK CommandWriteDone(DWORD error, DWORD transferred, LPOVERLAPPED) {
-    CommandIo().error = error;
-    CommandIo().transferred = transferred;
-    CommandIo().state = kIoComplete;
+VOID CALLBACK CommandWriteDone(DWORD error, DWORD transferred, LPOVERLAPPED done) {
+    RecordCompletion(CommandIo(), done, error, transferred);
 }
 
 bool IsDroppedDuringWrite(DWORD event) {
@@ -65,19 +63,21 @@ bool CommandPipe::Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t
 bool CommandPipe::WaitWritten(DWORD limitMs) {
     if (!IsOpen()) return true;
     const DWORD start = clock_.Ticks();
-    DWORD last = WAIT_TIMEOUT;
+    // Requests for the caller are raised again only after the wait: raised at
+    // once, the lowest of them would wake every later wait and starve the rest.
+    bool raise[kCommandEventCount] = {};
     while (!IsComplete() && clock_.Ticks() - start < limitMs) {
-        last = events_.Wait(1);
-        if (last == kCmdEvDataExchange) {
+        const DWORD result = events_.Wait(1);
+        if (result == kCmdEvDataExchange) {
             if (onDataExchange_ != nullptr) onDataExchange_(dataExchangeArgument_);
-        } else if (!IsDroppedDuringWrite(last) && last < static_cast<DWORD>(kCommandEventCount)) {
-            CommandEvents::Signal(static_cast<int>(last));
+        } else if (!IsDroppedDuringWrite(result) && result < DWORD(kCommandEventCount)) {
+            raise[result] = true;
         }
         if (!IsOpen()) break;
     }
-    // A re-raised QUIT wakes every later wait at once, so it is still the last
-    // result when the write has completed or its time is up.
-    if (last == kCmdEvQuit) _endthread();
+    for (int event = 0; event < kCommandEventCount; ++event)
+        if (raise[event]) CommandEvents::Signal(event);
+    if (raise[kCmdEvQuit]) _endthread();
     return true;
 }
 

@@ -6,11 +6,9 @@ namespace {
 
 volatile LONG gWritesInFlight = 0;
 
-VOID CALLBACK MoveWriteDone(DWORD error, DWORD transferred, LPOVERLAPPED) {
+VOID CALLBACK MoveWriteDone(DWORD error, DWORD transferred, LPOVERLAPPED done) {
     InterlockedDecrement(&gWritesInFlight);
-    MoveIo().error = error;
-    MoveIo().transferred = transferred;
-    MoveIo().state = kIoComplete;
+    RecordCompletion(MoveIo(), done, error, transferred);
 }
 
 }  // namespace

@@ -17,14 +17,29 @@ IoState& CommandIo() {
     return state;
 }
 
+void RecordCompletion(IoState& io, LPOVERLAPPED done, DWORD error, DWORD transferred) {
+    if (done != &io.overlapped[io.current]) return;
+    io.error = error;
+    io.transferred = transferred;
+    io.state = kIoComplete;
+}
+
+namespace {
+
+OVERLAPPED* NextOverlapped(IoState& io) {
+    io.current ^= 1;
+    io.overlapped[io.current] = OVERLAPPED{};
+    return &io.overlapped[io.current];
+}
+
+}  // namespace
+
 BOOL PipeChannel::StartWrite(const void* buffer, DWORD bytes, LPOVERLAPPED_COMPLETION_ROUTINE done) {
-    io_.overlapped = OVERLAPPED{};
-    return WriteFileEx(handle_, buffer, bytes, &io_.overlapped, done);
+    return WriteFileEx(handle_, buffer, bytes, NextOverlapped(io_), done);
 }
 
 BOOL PipeChannel::StartRead(void* buffer, DWORD bytes, LPOVERLAPPED_COMPLETION_ROUTINE done) {
-    io_.overlapped = OVERLAPPED{};
-    return ReadFileEx(handle_, buffer, bytes, &io_.overlapped, done);
+    return ReadFileEx(handle_, buffer, bytes, NextOverlapped(io_), done);
 }
 
 }  // namespace klv

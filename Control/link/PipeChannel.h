@@ -17,8 +17,14 @@ struct IoState {
     volatile DWORD error = 0;        // the last completion's error code
     DWORD requested = 0;             // bytes the last write asked for
     DWORD started = 0;               // tick when the operation started
-    OVERLAPPED overlapped = {};
+    // Two records used in turn: a cancelled operation's completion may still
+    // arrive after the next one started, and must not be taken for it.
+    OVERLAPPED overlapped[2] = {};
+    int current = 0;
 };
+
+// Records a completion unless it belongs to an operation that was replaced.
+void RecordCompletion(IoState& io, LPOVERLAPPED done, DWORD error, DWORD transferred);
 
 IoState& StatusIo();
 IoState& MoveIo();

@@ -4,10 +4,8 @@ namespace klv {
 
 namespace {
 
-VOID CALLBACK StatusReadDone(DWORD error, DWORD transferred, LPOVERLAPPED) {
-    StatusIo().error = error;
-    StatusIo().transferred = transferred;
-    StatusIo().state = kIoComplete;
+VOID CALLBACK StatusReadDone(DWORD error, DWORD transferred, LPOVERLAPPED done) {
+    RecordCompletion(StatusIo(), done, error, transferred);
 }
 
 }  // namespace

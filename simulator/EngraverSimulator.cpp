@@ -217,7 +217,37 @@ void EngraverSimulator::ServeWrites(Server& server) {
     }
 }
 
+void EngraverSimulator::Execute(const MovePacket& packet) {
+    SimMove move;
+    move.packet = packet;
+    const uint8_t steps = packet.steps;
+    move.closing = (steps >> 6) == 3;
+    if (!move.closing) {
+        for (int axis = 0; axis < 4; ++axis) head_[axis] += StepDelta((steps >> (6 - 2 * axis)) & 3);
+        if (steps != 0) ++steps_;
+        const bool on = GetBe32(packet.pulse1) != 0 || GetBe32(packet.pulse2) != 0;
+        if (on != laserOn_) laser_.push_back({on, head_[0], head_[1]});
+        laserOn_ = on;
+    }
+    move.x = head_[0];
+    move.y = head_[1];
+    move.z = head_[2];
+    move.r = head_[3];
+    moves_.push_back(move);
+}
+
+void EngraverSimulator::RunDueMoves() {
+    const double now = static_cast<double>(GetTickCount());
+    size_t done = 0;
+    while (done < queued_.size() && queueDue_ <= now) {
+        Execute(queued_[done++]);
+        if (done < queued_.size()) queueDue_ += GetBe16(queued_[done].dwell) / 48000.0;
+    }
+    queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
 StatusPacket EngraverSimulator::LiveStatus() {
+    RunDueMoves();
     StatusPacket status = status_;
     PutLe32(status.posX, static_cast<uint32_t>(head_[0]));
     PutLe32(status.posY, static_cast<uint32_t>(head_[1]));
@@ -227,7 +257,10 @@ StatusPacket EngraverSimulator::LiveStatus() {
     PutLe32(status.headY, static_cast<uint32_t>(head_[1]));
     PutLe32(status.headZ, static_cast<uint32_t>(head_[2]));
     PutLe32(status.replyValue, steps_);
-    status.statusB |= 4;  // moves run at once: the engraver is always idle
+    if (queued_.empty())
+        status.statusB |= 4;  // motion idle
+    else
+        status.statusB &= static_cast<uint8_t>(~4);
     return status;
 }
 
@@ -295,23 +328,20 @@ void EngraverSimulator::OnMoves(const uint8_t* bytes, size_t count) {
     std::lock_guard<std::mutex> guard(lock_);
     capture_.push_back({kMovePipe, std::vector<uint8_t>(bytes, bytes + count)});
     for (size_t at = 0; at + sizeof(MovePacket) <= count; at += sizeof(MovePacket)) {
-        SimMove move;
-        std::memcpy(&move.packet, bytes + at, sizeof move.packet);
-        const uint8_t steps = move.packet.steps;
-        move.closing = (steps >> 6) == 3;
-        if (!move.closing) {
-            for (int axis = 0; axis < 4; ++axis) head_[axis] += StepDelta((steps >> (6 - 2 * axis)) & 3);
-            if ((steps & 0xFF) != 0) ++steps_;
-            const bool on = GetBe32(move.packet.pulse1) != 0 || GetBe32(move.packet.pulse2) != 0;
-            if (on != laserOn_) laser_.push_back({on, head_[0], head_[1]});
-            laserOn_ = on;
+        MovePacket packet;
+        std::memcpy(&packet, bytes + at, sizeof packet);
+        if (!realTime_) {
+            Execute(packet);
+            continue;
         }
-        move.x = head_[0];
-        move.y = head_[1];
-        move.z = head_[2];
-        move.r = head_[3];
-        moves_.push_back(move);
+        if (queued_.empty()) queueDue_ = GetTickCount() + GetBe16(packet.dwell) / 48000.0;
+        queued_.push_back(packet);
     }
+}
+
+void EngraverSimulator::SetRealTimeMoves(bool realTime) {
+    std::lock_guard<std::mutex> guard(lock_);
+    realTime_ = realTime;
 }
 
 void EngraverSimulator::EditStatus(const std::function<void(StatusPacket&)>& edit) {
@@ -377,18 +407,21 @@ std::vector<SimCommand> EngraverSimulator::Commands() const {
     return commands_;
 }
 
-std::vector<SimMove> EngraverSimulator::Moves() const {
+std::vector<SimMove> EngraverSimulator::Moves() {
     std::lock_guard<std::mutex> guard(lock_);
+    RunDueMoves();
     return moves_;
 }
 
-std::vector<LaserEvent> EngraverSimulator::LaserEvents() const {
+std::vector<LaserEvent> EngraverSimulator::LaserEvents() {
     std::lock_guard<std::mutex> guard(lock_);
+    RunDueMoves();
     return laser_;
 }
 
-uint32_t EngraverSimulator::ExecutedSteps() const {
+uint32_t EngraverSimulator::ExecutedSteps() {
     std::lock_guard<std::mutex> guard(lock_);
+    RunDueMoves();
     return steps_;
 }
 
@@ -403,8 +436,8 @@ uint32_t EngraverSimulator::Parameter(uint32_t number) const {
     return found == parameters_.end() ? 0 : found->second;
 }
 
-bool EngraverSimulator::WaitUntil(const std::function<bool(const EngraverSimulator&)>& done,
-                                  DWORD timeoutMs) const {
+bool EngraverSimulator::WaitUntil(std::function<bool(EngraverSimulator&)> done,
+                                  DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     while (!done(*this)) {
         if (GetTickCount() - start > timeoutMs) return false;

@@ -71,6 +71,9 @@ public:
     void EditStatus(const std::function<void(StatusPacket&)>& edit);
     void EditConnectReport(const std::function<void(ConnectReport&)>& edit);
     void SetReportLength(DWORD bytes);        // 64, or 33 for family 5
+    // Off (the default): moves run the moment they arrive. On: each move takes
+    // its dwell, and reports show the steps done so far.
+    void SetRealTimeMoves(bool realTime);
     void SetConnecting(bool connecting);      // serve connect reports (ends with command 134)
     void SetReplyValue(uint8_t opcode, uint32_t value);
     void SendDeviceMessage(uint8_t code, uint16_t value);  // front-panel message, once
@@ -82,14 +85,13 @@ public:
     // What happened.
     std::vector<CapturedPacket> Capture() const;
     std::vector<SimCommand> Commands() const;
-    std::vector<SimMove> Moves() const;
-    std::vector<LaserEvent> LaserEvents() const;
-    uint32_t ExecutedSteps() const;
+    std::vector<SimMove> Moves();
+    std::vector<LaserEvent> LaserEvents();
+    uint32_t ExecutedSteps();
     int ReenumerateCalls() const;
     uint32_t Parameter(uint32_t number) const;
     // Polls until `done` holds or the time passes.
-    bool WaitUntil(const std::function<bool(const EngraverSimulator&)>& done,
-                   DWORD timeoutMs) const;
+    bool WaitUntil(std::function<bool(EngraverSimulator&)> done, DWORD timeoutMs);
 
     // DeviceControl
     bool QueryConfiguration(HANDLE pipe, BYTE* buffer, DWORD capacity, DWORD* returned) override;
@@ -106,6 +108,8 @@ private:
     void OnMoves(const uint8_t* bytes, size_t count);
     uint32_t ReplyValue(const SimCommand& command);
     StatusPacket LiveStatus();
+    void Execute(const MovePacket& packet);
+    void RunDueMoves();
 
     mutable std::mutex lock_;
     std::vector<Server*> servers_;
@@ -124,6 +128,9 @@ private:
     int32_t head_[4] = {};
     bool laserOn_ = false;
     uint32_t steps_ = 0;
+    bool realTime_ = false;
+    std::vector<MovePacket> queued_;   // real-time moves not yet run
+    double queueDue_ = 0;              // when the next queued move ends, in ms
 
     std::vector<CapturedPacket> capture_;
     std::vector<SimCommand> commands_;

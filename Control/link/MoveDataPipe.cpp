@@ -30,6 +30,14 @@ bool MoveDataPipe::Write(const MovePacket* packets, size_t n) {
     return false;
 }
 
+bool MoveDataPipe::WriteRetryingOnce(const MovePacket* packets, size_t n, DWORD delayMs,
+                                     bool alertable) {
+    if (Write(packets, n)) return true;
+    if (!IsOpen()) return false;
+    clock_.Sleep(delayMs, alertable);
+    return Write(packets, n);
+}
+
 bool MoveDataPipe::LastWriteInFull() const {
     return io_.state == kIoComplete && io_.error == 0 && io_.transferred == io_.requested;
 }

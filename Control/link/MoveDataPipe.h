@@ -14,6 +14,9 @@ public:
     // Starts writing n packets; false when the pipe is closed or the write was
     // refused (nothing is then left pending).
     bool Write(const MovePacket* packets, size_t n);
+    // Write, and once more after `delayMs` when refused (jobs and the fire
+    // test wait alertably for 1000 ms, Z steps plainly for 500 ms).
+    bool WriteRetryingOnce(const MovePacket* packets, size_t n, DWORD delayMs, bool alertable);
     // After the completion: whether every asked byte went out without error.
     bool LastWriteInFull() const;
     static LONG WritesInFlight();

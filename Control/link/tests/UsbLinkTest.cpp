@@ -181,12 +181,38 @@ TEST_F(UsbLinkTest, ZStepsReachTheEngraver) {
     ASSERT_TRUE(Complete(moves));
     EXPECT_TRUE(moves.LastWriteInFull());
     EXPECT_EQ(MoveDataPipe::WritesInFlight(), 0);
-    ASSERT_TRUE(simulator.WaitUntil([](const EngraverSimulator& s) { return s.Moves().size() == 11; }, 3000));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return s.Moves().size() == 11; }, 3000));
     const std::vector<SimMove> recorded = simulator.Moves();
     EXPECT_EQ(recorded.back().z, 10);
     EXPECT_TRUE(recorded.back().closing);
     EXPECT_EQ(simulator.ExecutedSteps(), 10u);
     EXPECT_TRUE(simulator.LaserEvents().empty());
+}
+
+TEST_F(UsbLinkTest, RealTimeEngraverReportsStepsAsTheirDwellsPass) {
+    ASSERT_TRUE(pipes.Open());
+    simulator.SetConnecting(false);
+    simulator.SetRealTimeMoves(true);
+    std::vector<uint8_t> data(100, 2);          // Z down
+    std::vector<uint32_t> dwells(100, 1000000);  // 1 ms each
+    std::vector<MovePacket> buffer(201);
+    const ZStepBatch batch =
+        EncodeZStepPackets(data.data(), dwells.data(), 0, 100, {}, buffer.data(), buffer.size());
+    MoveDataPipe moves(pipes, events);
+    ASSERT_TRUE(moves.WriteRetryingOnce(buffer.data(), batch.packets, 500, false));
+    ASSERT_TRUE(Complete(moves));
+    StatusReader reader(pipes, events);
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return s.ExecutedSteps() > 0; }, 3000));
+    EXPECT_LT(simulator.ExecutedSteps(), 100u);
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return s.ExecutedSteps() == 100; }, 3000));
+    for (int i = 0; i < 2; ++i) {  // the first report may have been built before
+        reader.SetIdle();
+        ASSERT_TRUE(reader.RequestRead());
+        ASSERT_TRUE(Complete(reader));
+    }
+    EXPECT_EQ(GetLe32(reader.status.replyValue), 100u);
+    EXPECT_EQ(GetLe32(reader.status.posZ), uint32_t(-100));
+    EXPECT_NE(reader.status.statusB & 4, 0);
 }
 
 TEST_F(UsbLinkTest, StalledMoveWriteStaysPending) {
@@ -201,7 +227,7 @@ TEST_F(UsbLinkTest, StalledMoveWriteStaysPending) {
     simulator.StallWrites(kMovePipe, false);
     ASSERT_TRUE(Complete(moves));
     EXPECT_TRUE(moves.LastWriteInFull());
-    ASSERT_TRUE(simulator.WaitUntil([](const EngraverSimulator& s) { return !s.LaserEvents().empty(); }, 3000));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return !s.LaserEvents().empty(); }, 3000));
     EXPECT_TRUE(simulator.LaserEvents()[0].on);
     EXPECT_EQ(simulator.LaserEvents()[0].x, 1);
 }
@@ -226,7 +252,7 @@ TEST_F(UsbLinkTest, CommandsAreEchoedWithTheirReplyValues) {
     const uint8_t record[5] = {1, 2, 3, 4, 5};
     ASSERT_TRUE(commands.SendFrontPanelRecord(record, 5, true));
     EXPECT_EQ(commands.LastOpcode(), kCmdReadParameter);  // quiet records are not awaited
-    ASSERT_TRUE(simulator.WaitUntil([](const EngraverSimulator& s) { return s.Commands().size() == 4; }, 3000));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return s.Commands().size() == 4; }, 3000));
     const SimCommand last = simulator.Commands().back();
     EXPECT_EQ(last.opcode, kCmdFrontPanelRecord);
     EXPECT_EQ(last.data, std::vector<uint8_t>(record, record + 5));
@@ -279,7 +305,7 @@ TEST_F(UsbLinkTest, StalledCommandIsReportedAndTheTimeoutCancelsAllPipes) {
     simulator.StallWrites(kCommandPipe, false);
     clock.autoStep = 0;
     EXPECT_TRUE(commands.Command(kCmdRedDotOff));
-    ASSERT_TRUE(simulator.WaitUntil([](const EngraverSimulator& s) { return !s.Commands().empty(); }, 3000));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return !s.Commands().empty(); }, 3000));
     EXPECT_EQ(simulator.Commands().back().opcode, kCmdRedDotOff);
     EXPECT_EQ(simulator.Commands().size(), 1u);
 }

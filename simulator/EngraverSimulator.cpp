@@ -73,6 +73,10 @@ bool EngraverSimulator::Start(const SimulatorOptions& options) {
             !WriteDeviceLink(options.productId, options.instanceId, options.prefix))
             return false;
     }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        connecting_ = options.connecting;
+    }
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     static const wchar_t* const kNames[] = {L"PIPE00", L"PIPE01", L"PIPE02"};
     for (int pipe = 0; pipe < 3; ++pipe) {
@@ -292,6 +296,7 @@ uint32_t EngraverSimulator::ReplyValue(const SimCommand& command) {
     case kCmdReadParameter: return parameters_[command.param2];
     case kCmdReadSerialNumber: return parameters_[kParamSerialNumber];
     case kCmdSetModelCode: return command.param1;
+    case kCmdSetLensType: return GetLe32(connect_.focalReference);
     case kCmdEndMoveStream:
     case kCmdProgressCounter1:
     case kCmdProgressCounter2: return steps_;

@@ -22,6 +22,7 @@ struct SimulatorOptions {
     std::wstring productId = L"0A12";
     std::wstring instanceId = L"5&1a2b3c&0&1";
     bool writeRegistry = true;
+    bool connecting = true;  // serve connect reports until command 134
 };
 
 struct SimCommand {

@@ -26,6 +26,7 @@ protected:
         static int run = 0;
         options.prefix = L"klvlink" + std::to_wstring(GetCurrentProcessId()) + L"_" +
                          std::to_wstring(++run);
+        options.connecting = false;  // reports are built from the moment the link opens
         ASSERT_TRUE(simulator.Start(options));
         events.Create();
     }
@@ -112,34 +113,69 @@ TEST_F(UsbLinkTest, RescanGoesThroughTheDeviceControl) {
     EXPECT_EQ(simulator.ReenumerateCalls(), 2);
 }
 
-TEST_F(UsbLinkTest, ConnectThenStatusReportsOfEitherLength) {
-    ASSERT_TRUE(pipes.Open());
+TEST_F(UsbLinkTest, ConnectReportsUntilTheEndOfConnecting) {
+    simulator.SetConnecting(true);
     simulator.EditConnectReport([](ConnectReport& r) {
         r.modelCode = 50;
         PutLe32(r.focalReference, 123456);
     });
+    ASSERT_TRUE(pipes.Open());
     StatusReader reader(pipes, events);
     ASSERT_TRUE(reader.RequestConnectRead());
     ASSERT_TRUE(Complete(reader));
+    EXPECT_EQ(StatusIo().transferred, sizeof(ConnectReport));
     EXPECT_EQ(reader.connect.modelCode, 50);
     EXPECT_EQ(GetLe32(reader.connect.focalReference), 123456u);
 
-    simulator.SetConnecting(false);
+    CommandPipe commands(pipes, events);
+    ASSERT_TRUE(commands.Command(kCmdIdle));
+    EXPECT_TRUE(ReadReply(reader, kCmdIdle));  // a status report now
+}
+
+TEST_F(UsbLinkTest, ShortStatusReportsLeaveTheHeadPositionZero) {
     simulator.SetReportLength(kShortStatusReportBytes);
+    ASSERT_TRUE(pipes.Open());
+    StatusReader reader(pipes, events);
     reader.readLength = kShortStatusReportBytes;
     std::memset(&reader.status, 0xEE, sizeof reader.status);
-    reader.SetIdle();
     ASSERT_TRUE(reader.RequestRead());
     ASSERT_TRUE(Complete(reader));
+    EXPECT_EQ(StatusIo().error, 0u);
     EXPECT_EQ(StatusIo().transferred, kShortStatusReportBytes);
     EXPECT_EQ(GetLe32(reader.status.headX), 0u);  // not carried, cleared before the read
     EXPECT_EQ(GetLe32(reader.status.headZ), 0u);
-    EXPECT_EQ(reader.status.displayB, 0xEE);      // not cleared, not carried
+    EXPECT_EQ(reader.status.displayB, 0xEE);      // neither cleared nor carried
+}
+
+TEST_F(UsbLinkTest, EngraverStateAndFrontPanelMessagesReachTheReports) {
+    simulator.StallReports(true);  // nothing built ahead of the changes below
+    ASSERT_TRUE(pipes.Open());
+    simulator.EditStatus([](StatusPacket& s) {
+        s.doors = 0x08;      // front door open
+        s.statusA = 0x01;    // over-temperature
+        s.statusC = 0x40;    // powered
+        s.autoInputs = 0xFE;
+    });
+    simulator.SendDeviceMessage(16, 0x1234);
+    simulator.StallReports(false);
+    StatusReader reader(pipes, events);
+    ASSERT_TRUE(reader.RequestRead());
+    ASSERT_TRUE(Complete(reader));
+    EXPECT_EQ(reader.status.doors, 0x08);
+    EXPECT_EQ(reader.status.statusA, 0x01);
+    EXPECT_EQ(reader.status.statusC, 0x40);
+    EXPECT_EQ(reader.status.autoInputs, 0xFE);
+    EXPECT_EQ(reader.status.message[0], 16);
+    EXPECT_EQ(GetLe16(reader.status.message + 1), 0x1234);
+    reader.SetIdle();
+    ASSERT_TRUE(reader.RequestRead());
+    ASSERT_TRUE(Complete(reader));
+    EXPECT_EQ(reader.status.message[0], 0);  // a message is reported once
 }
 
 TEST_F(UsbLinkTest, PendingReadIsReplacedOnlyAfterTwentySeconds) {
-    ASSERT_TRUE(pipes.Open());
     simulator.StallReports(true);
+    ASSERT_TRUE(pipes.Open());
     StatusReader reader(pipes, events, clock);
     ASSERT_TRUE(reader.RequestRead());
     EXPECT_TRUE(reader.IsPending());
@@ -147,7 +183,6 @@ TEST_F(UsbLinkTest, PendingReadIsReplacedOnlyAfterTwentySeconds) {
     EXPECT_FALSE(reader.RequestRead());
     EXPECT_TRUE(reader.IsPending());
     clock.Advance(1);
-    simulator.SetConnecting(false);
     simulator.StallReports(false);
     ASSERT_TRUE(reader.RequestRead());
     EXPECT_EQ(reader.StartTick(), clock.now);
@@ -191,7 +226,6 @@ TEST_F(UsbLinkTest, ZStepsReachTheEngraver) {
 
 TEST_F(UsbLinkTest, RealTimeEngraverReportsStepsAsTheirDwellsPass) {
     ASSERT_TRUE(pipes.Open());
-    simulator.SetConnecting(false);
     simulator.SetRealTimeMoves(true);
     std::vector<uint8_t> data(100, 2);          // Z down
     std::vector<uint32_t> dwells(100, 1000000);  // 1 ms each
@@ -234,7 +268,6 @@ TEST_F(UsbLinkTest, StalledMoveWriteStaysPending) {
 
 TEST_F(UsbLinkTest, CommandsAreEchoedWithTheirReplyValues) {
     ASSERT_TRUE(pipes.Open());
-    simulator.SetConnecting(false);
     CommandPipe commands(pipes, events);
     StatusReader reader(pipes, events);
     struct Case { uint8_t opcode; uint8_t length; uint32_t p1; uint32_t p2; uint32_t reply; };
@@ -266,9 +299,9 @@ struct TimeoutProbe {
 };
 
 TEST_F(UsbLinkTest, StalledCommandIsReportedAndTheTimeoutCancelsAllPipes) {
-    ASSERT_TRUE(pipes.Open());
     simulator.StallReports(true);
     simulator.StallWrites(kCommandPipe, true);
+    ASSERT_TRUE(pipes.Open());
     clock.autoStep = 5;
     TimeoutProbe probe{&pipes};
     CommandPipe commands(pipes, events, clock);

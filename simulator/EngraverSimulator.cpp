@@ -361,7 +361,7 @@ void EngraverSimulator::EditConnectReport(const std::function<void(ConnectReport
 
 void EngraverSimulator::SetReportLength(DWORD bytes) {
     std::lock_guard<std::mutex> guard(lock_);
-    reportLength_ = bytes == kShortStatusReportBytes ? bytes : kStatusReportBytes;
+    reportLength_ = bytes == 0 || bytes > kStatusReportBytes ? kStatusReportBytes : bytes;
 }
 
 void EngraverSimulator::SetConnecting(bool connecting) {

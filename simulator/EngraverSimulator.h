@@ -71,7 +71,9 @@ public:
     // power state live in the status template; the connect report likewise.
     void EditStatus(const std::function<void(StatusPacket&)>& edit);
     void EditConnectReport(const std::function<void(ConnectReport&)>& edit);
-    void SetReportLength(DWORD bytes);        // 64, or 33 for family 5
+    // Bytes per status report: 64, 33 for family 5, or any shorter write down
+    // to 1 byte to see what a cut report leaves behind.
+    void SetReportLength(DWORD bytes);
     // Off (the default): moves run the moment they arrive. On: each move takes
     // its dwell, and reports show the steps done so far.
     void SetRealTimeMoves(bool realTime);

@@ -29,10 +29,10 @@ void CommandPipe::SetDataExchangeCallback(Callback callback, void* argument) {
 
 bool CommandPipe::Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t param2,
                        const uint8_t* data, size_t n, bool remember) {
-    if (!IsOpen()) return false;
-    const size_t size = EncodeCommand(packet_, opcode, length, param1, param2, data, n);
-    if (size == 0) return false;
+    if (!IsOpen() || (data != nullptr && n > kCommandMaxData)) return false;
 
+    // The previous command may still be leaving from the packet buffer, so the
+    // new one is put there only once it has gone.
     if (IsPending()) {
         const DWORD start = clock_.Ticks();
         while (IsPending() && IsOpen()) {
@@ -44,6 +44,7 @@ bool CommandPipe::Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t
         }
         if (!IsOpen()) return false;
     }
+    const size_t size = EncodeCommand(packet_, opcode, length, param1, param2, data, n);
 
     NotificationEvents::Signal(kNoteTx);
     SetPending();

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "link/LinkClock.h"
 
 namespace klv {
@@ -13,12 +15,14 @@ public:
     }
     DWORD Sleep(DWORD ms, bool alertable) override {
         now += ms;
+        if (onSleep) onSleep();
         return SleepEx(0, alertable ? TRUE : FALSE);
     }
     void Advance(DWORD ms) { now += ms; }
 
     DWORD now = 1000;
     DWORD autoStep = 0;
+    std::function<void()> onSleep;  // runs on every sleep, e.g. to let the engraver go on
 };
 
 }  // namespace klv

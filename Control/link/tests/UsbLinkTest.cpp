@@ -292,6 +292,22 @@ TEST_F(UsbLinkTest, CommandsAreEchoedWithTheirReplyValues) {
     EXPECT_EQ(simulator.Capture().back().bytes.size(), 15u);
 }
 
+TEST_F(UsbLinkTest, CommandWaitingForThePreviousOneLeavesItIntact) {
+    simulator.StallWrites(kCommandPipe, true);
+    ASSERT_TRUE(pipes.Open());
+    clock.autoStep = 5;
+    CommandPipe commands(pipes, events, clock);
+    EXPECT_FALSE(commands.CommandByte(kCmdSetModelCode, 50));  // still on its way
+    clock.onSleep = [this] { simulator.StallWrites(kCommandPipe, false); };
+    EXPECT_TRUE(commands.CommandWord(kCmdPanelLanguage, 3));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return s.Commands().size() == 2; }, 3000));
+    const std::vector<SimCommand> seen = simulator.Commands();
+    EXPECT_EQ(seen[0].opcode, kCmdSetModelCode);
+    EXPECT_EQ(seen[0].param1, 50u);
+    EXPECT_EQ(seen[1].opcode, kCmdPanelLanguage);
+    EXPECT_EQ(seen[1].param1, 3u);
+}
+
 struct TimeoutProbe {
     UsbPipes* pipes = nullptr;
     int calls = 0;
@@ -334,6 +350,8 @@ TEST_F(UsbLinkTest, StalledCommandIsReportedAndTheTimeoutCancelsAllPipes) {
     EXPECT_EQ(probe.calls, 1);
     for (IoState* io : {&StatusIo(), &MoveIo(), &CommandIo()}) EXPECT_EQ(io->state, kIoComplete);
 
+    // The command that timed out left nothing half-sent behind.
+    EXPECT_EQ(simulator.Commands().size(), 0u);
     // Once the engraver reads again the link carries on.
     simulator.StallWrites(kCommandPipe, false);
     clock.autoStep = 0;

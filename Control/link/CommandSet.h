@@ -1,0 +1,60 @@
+#pragma once
+// The engraver's command opcodes, named by what they ask for.
+#include <cstdint>
+
+namespace klv {
+
+enum CommandOpcode : uint8_t {
+    kCmdReadParameter = 22,
+    kCmdReadInfoBytes = 32,
+    kCmdReadSerialNumber = 33,
+    kCmdReadLensReference = 34,
+    kCmdStartMoves = 129,
+    kCmdBeforeFirstJob = 133,
+    kCmdIdle = 134,
+    kCmdFrontPanelRecord = 136,
+    kCmdPenCommandByte = 137,
+    kCmdRedDotOn = 141,
+    kCmdRedDotOff = 142,
+    kCmdHomeXY = 146,
+    kCmdHomeZ = 147,
+    kCmdWriteParameter = 151,
+    kCmdAirAssistOn = 152,
+    kCmdAirAssistOff = 153,
+    kCmdAfterManualMove = 155,
+    kCmdOutput1Active = 156,
+    kCmdOutput1Inactive = 157,
+    kCmdOutput2Active = 158,
+    kCmdOutput2Inactive = 159,
+    kCmdSetModelCode = 160,
+    kCmdSetLensType = 161,
+    kCmdMetricUnits = 166,
+    kCmdStopExhaustMonitoring = 169,
+    kCmdStartExhaustMonitoring = 170,
+    kCmdAfterJobRun = 171,
+    kCmdZAxisLimit = 172,
+    kCmdDualHead = 173,
+    kCmdZFocusPosition = 174,
+    kCmdPanelLanguage = 175,
+    kCmdHalt = 194,
+    kCmdBeforePositioning = 202,
+    kCmdActivate = 203,
+    kCmdDeactivate = 204,
+    kCmdStopMoveStream = 212,
+    kCmdEndMoveStream = 214,
+    kCmdStreamMode = 215,
+    kCmdJobEndedState8 = 216,
+    kCmdResetEeprom = 219,
+    kCmdAfz1 = 221,
+    kCmdAfz2 = 222,
+    kCmdProgressCounter1 = 223,
+    kCmdProgressCounter2 = 224,
+    kCmdLensFocusValue = 226,
+    kCmdTableFocusValue = 227,
+    kCmdStreamModeOne = 228,
+};
+
+// Device parameter numbers of the parameter write.
+constexpr uint32_t kParamSerialNumber = 180;
+
+}  // namespace klv

@@ -1,0 +1,471 @@
+#include "EngraverSimulator.h"
+
+#include <cstring>
+
+#include "link/ByteOrder.h"
+#include "link/CommandSet.h"
+#include "link/DeviceDiscovery.h"
+#include "link/UsbPipes.h"
+
+namespace klv {
+
+namespace {
+
+constexpr DWORD kMaxMessageBytes = 1 << 20;
+
+// A high-speed device: configuration, interface, two bulk endpoints of 512.
+std::vector<uint8_t> HighSpeedDescriptor() {
+    std::vector<uint8_t> d = {9, 2, 32, 0, 1, 1, 0, 0x80, 50, 9, 4, 0, 0, 2, 0xFF, 0, 0, 0,
+                              7, 5, 0x81, 2, 0, 2, 0, 7, 5, 0x02, 2, 0, 2, 0};
+    return d;
+}
+
+bool SetString(HKEY root, const std::wstring& path, const wchar_t* name,
+               const std::wstring& value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    const LONG status =
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+int32_t StepDelta(uint8_t code) { return code == 1 ? 1 : code == 2 ? -1 : 0; }
+
+}  // namespace
+
+struct EngraverSimulator::Server {
+    EngraverSimulator* owner = nullptr;
+    int pipe = 0;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    HANDLE thread = nullptr;
+    HANDLE ioEvent = nullptr;
+};
+
+bool WriteDriverEnumValue(const std::wstring& value) {
+    return SetString(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\KlvPrint\\Enum",
+                     L"0", value);
+}
+
+bool WriteDeviceLink(const std::wstring& productId, const std::wstring& instanceId,
+                     const std::wstring& prefix) {
+    const std::u16string key = DeviceParametersKey(
+        reinterpret_cast<const char16_t*>(UsbVendorId()),
+        reinterpret_cast<const char16_t*>(productId.c_str()),
+        std::u16string(reinterpret_cast<const char16_t*>(instanceId.c_str()), instanceId.size()));
+    return SetString(HKEY_LOCAL_MACHINE, reinterpret_cast<const wchar_t*>(key.c_str()),
+                     L"SymbolicName", L"\\??\\pipe\\" + prefix);
+}
+
+EngraverSimulator::EngraverSimulator() : descriptor_(HighSpeedDescriptor()) {}
+
+EngraverSimulator::~EngraverSimulator() { Stop(); }
+
+bool EngraverSimulator::Start(const SimulatorOptions& options) {
+    Stop();
+    if (options.writeRegistry) {
+        const std::wstring enumValue = std::wstring(L"USB\\Vid_") + UsbVendorId() + L"&Pid_" +
+                                       options.productId + L"\\" + options.instanceId;
+        if (!WriteDriverEnumValue(enumValue) ||
+            !WriteDeviceLink(options.productId, options.instanceId, options.prefix))
+            return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        connecting_ = options.connecting;
+    }
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    static const wchar_t* const kNames[] = {L"PIPE00", L"PIPE01", L"PIPE02"};
+    for (int pipe = 0; pipe < 3; ++pipe) {
+        const std::wstring name = L"\\\\.\\pipe\\" + options.prefix + L"\\" + kNames[pipe];
+        // No buffering: a report write completes only when the link reads it,
+        // and a stalled pipe holds the link's write pending.
+        const DWORD direction = pipe == 0 ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND;
+        auto* server = new Server;
+        server->owner = this;
+        server->pipe = pipe;
+        server->handle = CreateNamedPipeW(
+            name.c_str(), direction | FILE_FLAG_OVERLAPPED,
+            PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+        server->ioEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        servers_.push_back(server);
+        if (server->handle == INVALID_HANDLE_VALUE) {
+            Stop();
+            return false;
+        }
+    }
+    for (Server* server : servers_)
+        server->thread = CreateThread(nullptr, 0, ServeThread, server, 0, nullptr);
+    SetDeviceControl(this);
+    return true;
+}
+
+void EngraverSimulator::Stop() {
+    if (stop_ != nullptr) SetEvent(stop_);
+    for (Server* server : servers_) {
+        if (server->thread != nullptr) {
+            WaitForSingleObject(server->thread, INFINITE);
+            CloseHandle(server->thread);
+        }
+        if (server->handle != INVALID_HANDLE_VALUE) CloseHandle(server->handle);
+        if (server->ioEvent != nullptr) CloseHandle(server->ioEvent);
+        delete server;
+    }
+    servers_.clear();
+    if (stop_ != nullptr) CloseHandle(stop_);
+    stop_ = nullptr;
+    if (&CurrentDeviceControl() == this) SetDeviceControl(nullptr);
+}
+
+DWORD WINAPI EngraverSimulator::ServeThread(void* context) {
+    auto* server = static_cast<Server*>(context);
+    while (server->owner->Connect(*server)) {
+        if (server->pipe == 0)
+            server->owner->ServeReports(*server);
+        else
+            server->owner->ServeWrites(*server);
+        DisconnectNamedPipe(server->handle);
+    }
+    return 0;
+}
+
+namespace {
+
+// Waits for an overlapped operation or the stop event; on stop the operation
+// is cancelled and awaited so that its buffer may go.
+bool Finish(HANDLE pipe, OVERLAPPED& overlapped, HANDLE stop, DWORD& transferred,
+            DWORD& error) {
+    HANDLE waits[2] = {overlapped.hEvent, stop};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        CancelIo(pipe);
+        GetOverlappedResult(pipe, &overlapped, &transferred, TRUE);
+        error = ERROR_OPERATION_ABORTED;
+        return false;
+    }
+    error = GetOverlappedResult(pipe, &overlapped, &transferred, FALSE) ? 0 : GetLastError();
+    return true;
+}
+
+bool Stopped(HANDLE stop) { return WaitForSingleObject(stop, 0) == WAIT_OBJECT_0; }
+
+}  // namespace
+
+bool EngraverSimulator::Connect(Server& server) {
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = server.ioEvent;
+    ResetEvent(server.ioEvent);
+    if (ConnectNamedPipe(server.handle, &overlapped)) return !Stopped(stop_);
+    const DWORD error = GetLastError();
+    if (error == ERROR_PIPE_CONNECTED) return !Stopped(stop_);
+    if (error != ERROR_IO_PENDING) return false;
+    DWORD transferred = 0, result = 0;
+    return Finish(server.handle, overlapped, stop_, transferred, result) && result == 0;
+}
+
+void EngraverSimulator::ServeReports(Server& server) {
+    std::vector<uint8_t> report;
+    while (!Stopped(stop_)) {
+        if (!NextReport(report)) {
+            if (WaitForSingleObject(stop_, 1) == WAIT_OBJECT_0) return;
+            continue;
+        }
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = server.ioEvent;
+        ResetEvent(server.ioEvent);
+        if (!WriteFile(server.handle, report.data(), static_cast<DWORD>(report.size()), nullptr,
+                       &overlapped) &&
+            GetLastError() != ERROR_IO_PENDING)
+            return;
+        DWORD transferred = 0, error = 0;
+        if (!Finish(server.handle, overlapped, stop_, transferred, error) || error != 0) return;
+        std::lock_guard<std::mutex> guard(lock_);
+        capture_.push_back({0, report});
+    }
+}
+
+void EngraverSimulator::ServeWrites(Server& server) {
+    std::vector<uint8_t> message(kMaxMessageBytes);
+    while (!Stopped(stop_)) {
+        bool stalled;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stalled = writesStalled_[server.pipe];
+        }
+        if (stalled) {
+            if (WaitForSingleObject(stop_, 1) == WAIT_OBJECT_0) return;
+            continue;
+        }
+        size_t used = 0;
+        DWORD error = ERROR_MORE_DATA;
+        while (error == ERROR_MORE_DATA && used < message.size()) {
+            OVERLAPPED overlapped = {};
+            overlapped.hEvent = server.ioEvent;
+            ResetEvent(server.ioEvent);
+            DWORD transferred = 0;
+            if (!ReadFile(server.handle, message.data() + used,
+                          static_cast<DWORD>(message.size() - used), nullptr, &overlapped)) {
+                const DWORD started = GetLastError();
+                if (started != ERROR_IO_PENDING && started != ERROR_MORE_DATA) return;
+            }
+            if (!Finish(server.handle, overlapped, stop_, transferred, error)) return;
+            used += transferred;
+        }
+        if (error != 0) return;  // the link closed the pipe
+        if (server.pipe == kCommandPipe)
+            OnCommand(message.data(), used);
+        else
+            OnMoves(message.data(), used);
+    }
+}
+
+void EngraverSimulator::Execute(const MovePacket& packet) {
+    SimMove move;
+    move.packet = packet;
+    const uint8_t steps = packet.steps;
+    move.closing = (steps >> 6) == 3;
+    if (!move.closing) {
+        for (int axis = 0; axis < 4; ++axis) head_[axis] += StepDelta((steps >> (6 - 2 * axis)) & 3);
+        if (steps != 0) ++steps_;
+        const bool on = GetBe32(packet.pulse1) != 0 || GetBe32(packet.pulse2) != 0;
+        if (on != laserOn_) laser_.push_back({on, head_[0], head_[1]});
+        laserOn_ = on;
+    }
+    move.x = head_[0];
+    move.y = head_[1];
+    move.z = head_[2];
+    move.r = head_[3];
+    moves_.push_back(move);
+}
+
+void EngraverSimulator::RunDueMoves() {
+    const double now = static_cast<double>(GetTickCount());
+    size_t done = 0;
+    while (done < queued_.size() && queueDue_ <= now) {
+        Execute(queued_[done++]);
+        if (done < queued_.size()) queueDue_ += GetBe16(queued_[done].dwell) / 48000.0;
+    }
+    queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+StatusPacket EngraverSimulator::LiveStatus() {
+    RunDueMoves();
+    StatusPacket status = status_;
+    PutLe32(status.posX, static_cast<uint32_t>(head_[0]));
+    PutLe32(status.posY, static_cast<uint32_t>(head_[1]));
+    PutLe32(status.posZ, static_cast<uint32_t>(head_[2]));
+    PutLe32(status.posR, static_cast<uint32_t>(head_[3]));
+    PutLe32(status.headX, static_cast<uint32_t>(head_[0]));
+    PutLe32(status.headY, static_cast<uint32_t>(head_[1]));
+    PutLe32(status.headZ, static_cast<uint32_t>(head_[2]));
+    PutLe32(status.replyValue, steps_);
+    if (queued_.empty())
+        status.statusB |= 4;  // motion idle
+    else
+        status.statusB &= static_cast<uint8_t>(~4);
+    return status;
+}
+
+bool EngraverSimulator::NextReport(std::vector<uint8_t>& report) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (reportsStalled_) return false;
+    if (connecting_) {
+        report.assign(reinterpret_cast<const uint8_t*>(&connect_),
+                      reinterpret_cast<const uint8_t*>(&connect_) + sizeof connect_);
+        return true;
+    }
+    if (!replies_.empty()) {
+        report = replies_.front();
+        replies_.erase(replies_.begin());
+        return true;
+    }
+    StatusPacket status = LiveStatus();
+    std::memcpy(status.message, message_, sizeof message_);
+    std::memset(message_, 0, sizeof message_);
+    report.assign(reinterpret_cast<const uint8_t*>(&status),
+                  reinterpret_cast<const uint8_t*>(&status) + reportLength_);
+    return true;
+}
+
+uint32_t EngraverSimulator::ReplyValue(const SimCommand& command) {
+    const auto found = replyOverrides_.find(command.opcode);
+    if (found != replyOverrides_.end()) return found->second;
+    switch (command.opcode) {
+    case kCmdReadParameter: return parameters_[command.param2];
+    case kCmdReadSerialNumber: return parameters_[kParamSerialNumber];
+    case kCmdSetModelCode: return command.param1;
+    case kCmdSetLensType: return GetLe32(connect_.focalReference);
+    case kCmdEndMoveStream:
+    case kCmdProgressCounter1:
+    case kCmdProgressCounter2: return steps_;
+    default: return 0;
+    }
+}
+
+void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
+    std::lock_guard<std::mutex> guard(lock_);
+    capture_.push_back({kCommandPipe, std::vector<uint8_t>(bytes, bytes + count)});
+    DecodedCommand decoded;
+    if (!DecodeCommand(bytes, count, decoded)) return;
+    SimCommand command{decoded.opcode, decoded.length, decoded.param1, decoded.param2,
+                       std::vector<uint8_t>(decoded.data, decoded.data + decoded.dataBytes)};
+    commands_.push_back(command);
+
+    switch (command.opcode) {
+    case kCmdWriteParameter: parameters_[command.param2] = command.param1; break;
+    case kCmdSetModelCode: connect_.modelCode = static_cast<uint8_t>(command.param1); break;
+    case kCmdActivate: status_.statusC |= 0x40; break;
+    case kCmdDeactivate: status_.statusC &= static_cast<uint8_t>(~0x40); break;
+    case kCmdIdle: connecting_ = false; break;
+    default: break;
+    }
+    StatusPacket reply = LiveStatus();
+    reply.replyCode = command.opcode;
+    PutLe32(reply.replyValue, ReplyValue(command));
+    if (command.opcode == kCmdEndMoveStream) steps_ = 0;
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(&reply);
+    replies_.emplace_back(begin, begin + reportLength_);
+}
+
+void EngraverSimulator::OnMoves(const uint8_t* bytes, size_t count) {
+    std::lock_guard<std::mutex> guard(lock_);
+    capture_.push_back({kMovePipe, std::vector<uint8_t>(bytes, bytes + count)});
+    for (size_t at = 0; at + sizeof(MovePacket) <= count; at += sizeof(MovePacket)) {
+        MovePacket packet;
+        std::memcpy(&packet, bytes + at, sizeof packet);
+        if (!realTime_) {
+            Execute(packet);
+            continue;
+        }
+        if (queued_.empty()) queueDue_ = GetTickCount() + GetBe16(packet.dwell) / 48000.0;
+        queued_.push_back(packet);
+    }
+}
+
+void EngraverSimulator::SetRealTimeMoves(bool realTime) {
+    std::lock_guard<std::mutex> guard(lock_);
+    realTime_ = realTime;
+}
+
+void EngraverSimulator::EditStatus(const std::function<void(StatusPacket&)>& edit) {
+    std::lock_guard<std::mutex> guard(lock_);
+    edit(status_);
+}
+
+void EngraverSimulator::EditConnectReport(const std::function<void(ConnectReport&)>& edit) {
+    std::lock_guard<std::mutex> guard(lock_);
+    edit(connect_);
+}
+
+void EngraverSimulator::SetReportLength(DWORD bytes) {
+    std::lock_guard<std::mutex> guard(lock_);
+    reportLength_ = bytes == 0 || bytes > kStatusReportBytes ? kStatusReportBytes : bytes;
+}
+
+void EngraverSimulator::SetConnecting(bool connecting) {
+    std::lock_guard<std::mutex> guard(lock_);
+    connecting_ = connecting;
+}
+
+void EngraverSimulator::SetReplyValue(uint8_t opcode, uint32_t value) {
+    std::lock_guard<std::mutex> guard(lock_);
+    replyOverrides_[opcode] = value;
+}
+
+void EngraverSimulator::SendDeviceMessage(uint8_t code, uint16_t value) {
+    std::lock_guard<std::mutex> guard(lock_);
+    message_[0] = code;
+    PutLe16(message_ + 1, value);
+}
+
+void EngraverSimulator::StallReports(bool stalled) {
+    std::lock_guard<std::mutex> guard(lock_);
+    reportsStalled_ = stalled;
+}
+
+void EngraverSimulator::StallWrites(int pipe, bool stalled) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (pipe == kMovePipe || pipe == kCommandPipe) writesStalled_[pipe] = stalled;
+}
+
+void EngraverSimulator::SetConfigurationDescriptor(const std::vector<uint8_t>& bytes,
+                                                   bool queryWorks) {
+    std::lock_guard<std::mutex> guard(lock_);
+    descriptor_ = bytes;
+    queryWorks_ = queryWorks;
+}
+
+void EngraverSimulator::SetReenumerateResult(bool ok) {
+    std::lock_guard<std::mutex> guard(lock_);
+    reenumerateOk_ = ok;
+}
+
+std::vector<CapturedPacket> EngraverSimulator::Capture() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return capture_;
+}
+
+std::vector<SimCommand> EngraverSimulator::Commands() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return commands_;
+}
+
+std::vector<SimMove> EngraverSimulator::Moves() {
+    std::lock_guard<std::mutex> guard(lock_);
+    RunDueMoves();
+    return moves_;
+}
+
+std::vector<LaserEvent> EngraverSimulator::LaserEvents() {
+    std::lock_guard<std::mutex> guard(lock_);
+    RunDueMoves();
+    return laser_;
+}
+
+uint32_t EngraverSimulator::ExecutedSteps() {
+    std::lock_guard<std::mutex> guard(lock_);
+    RunDueMoves();
+    return steps_;
+}
+
+int EngraverSimulator::ReenumerateCalls() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return reenumerateCalls_;
+}
+
+uint32_t EngraverSimulator::Parameter(uint32_t number) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto found = parameters_.find(number);
+    return found == parameters_.end() ? 0 : found->second;
+}
+
+bool EngraverSimulator::WaitUntil(std::function<bool(EngraverSimulator&)> done,
+                                  DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!done(*this)) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+bool EngraverSimulator::QueryConfiguration(HANDLE, BYTE* buffer, DWORD capacity,
+                                           DWORD* returned) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!queryWorks_) return false;
+    const DWORD size = static_cast<DWORD>(descriptor_.size() < capacity ? descriptor_.size()
+                                                                         : capacity);
+    if (size != 0) std::memcpy(buffer, descriptor_.data(), size);
+    if (returned != nullptr) *returned = size;
+    return true;
+}
+
+bool EngraverSimulator::Reenumerate() {
+    std::lock_guard<std::mutex> guard(lock_);
+    ++reenumerateCalls_;
+    return reenumerateOk_;
+}
+
+}  // namespace klv

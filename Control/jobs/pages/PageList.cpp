@@ -64,6 +64,8 @@ int32_t LoadPageList(JobPage* first, ProfileSection& section, int32_t& pageCount
         page->SetNext(next);
         page = next;
     }
+    // Nodes the first one carried from before do not belong to this file.
+    page->SetNext(nullptr);
     return currentPage;
 }
 

@@ -76,6 +76,8 @@ TEST(PageList, LoadsWhatWasSaved) {
     file.keys[u"CurrentPage"] = u"1";
 
     JobPage first(1);
+    first.SetNext(new JobPage(2));
+    first.GetNext()->SetNext(new JobPage(3));  // stale nodes are replaced
     int32_t pageCount = 0;
     EXPECT_EQ(LoadPageList(&first, file, pageCount), 1);
     EXPECT_EQ(pageCount, 3);

@@ -1,0 +1,21 @@
+#pragma once
+// The page list in a job's info file: every page value under its key
+// followed by the page number ("Timer2", "PageOffset2", ...), then
+// "PageCount" and "CurrentPage".
+#include <cstdint>
+
+#include "JobPage.h"
+#include "ProfileSection.h"
+
+namespace klv {
+
+// Writes the keys of every node, "PageCount" = nodes + 1 and "CurrentPage" = 0.
+void SavePageList(const JobPage* first, ProfileSection& section);
+
+// Fills the list that starts at first (page 1) from the keys, appending
+// nodes up to pageCount - 1. A pageCount of 0 is first read from
+// "PageCount". Returns the file's "CurrentPage". A node that cannot be
+// allocated ends the list there.
+int32_t LoadPageList(JobPage* first, ProfileSection& section, int32_t& pageCount);
+
+}  // namespace klv

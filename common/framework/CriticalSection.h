@@ -1,0 +1,52 @@
+#pragma once
+// The control panel's one mutual-exclusion primitive: a recursive lock with
+// helpers that read or write one 32-bit value while holding it. On Windows it
+// owns a CRITICAL_SECTION; the portable build uses a recursive mutex so that
+// queue logic built on it runs and is tested on the host too.
+#include <cstdint>
+
+#ifndef _WIN32
+#include <mutex>
+#endif
+
+namespace klv {
+
+class CriticalSection {
+public:
+    CriticalSection();
+    ~CriticalSection();
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    // Recursive: a thread that holds the section may enter it again; every
+    // Enter must be matched by a Leave on the same thread.
+    void Enter();
+    void Leave();
+
+    // One load or store made while the section is held; nothing more (no
+    // read-modify-write).
+    int32_t LockedRead(const int32_t& value);
+    uint32_t LockedRead(const uint32_t& value);
+    void LockedWrite(int32_t& value, int32_t newValue);
+    void LockedWrite(uint32_t& value, uint32_t newValue);
+
+private:
+#ifdef _WIN32
+    // Storage for the CRITICAL_SECTION, kept opaque so that this header stays
+    // free of windows.h; its size is checked where the section is created.
+    alignas(void*) unsigned char section_[sizeof(void*) == 8 ? 40 : 24];
+#else
+    std::recursive_mutex mutex_;
+#endif
+};
+
+// For holders that only borrow a section by pointer (the job records).
+void LockedWrite(CriticalSection* section, int32_t& value, int32_t newValue);
+void LockedWrite(CriticalSection* section, uint32_t& value, uint32_t newValue);
+
+// The process-wide section that serves holders without a lock of their own
+// (the job queue's placeholder record). Usable from static initialisation on;
+// it is destroyed only at process exit.
+CriticalSection& ProcessWideLock();
+
+}  // namespace klv

@@ -16,6 +16,8 @@
 
 namespace klv {
 
+class JobPage;
+
 // What PJP::ReadNextToken found at the cursor.
 enum TokenKind : int {
     TokenMalformed = -2,  // a record cut short or running past the window; nothing consumed
@@ -107,6 +109,9 @@ public:
     bool ParseHeader();
     int ReadNextToken(uint8_t* buffer, uint32_t bufferSize, uint32_t* recordLength = nullptr);
     bool PaginateMetaFile(std::vector<JobPageStart>& pages) const;
+    // The job's pages after the first as a new page list (the caller owns
+    // it); null when the file has no further page or cannot be read.
+    JobPage* PaginateMetaFile() const;
 
     // Keywords.
     int FindKeyword(const char* text, size_t length) const;

@@ -2,6 +2,7 @@
 // record. Only record heads are read; the rest of each record is skipped.
 #include <fstream>
 
+#include "JobPage.h"
 #include "PJP.h"
 
 namespace klv {
@@ -55,6 +56,20 @@ bool PJP::PaginateMetaFile(std::vector<JobPageStart>& pages) const {
         if (head.type == JobRecordTokenHeader) pages.push_back({++pageNumber, at});
     }
     return true;
+}
+
+JobPage* PJP::PaginateMetaFile() const {
+    std::vector<JobPageStart> starts;
+    if (!PaginateMetaFile(starts)) return nullptr;
+    JobPage* first = nullptr;
+    JobPage* last = nullptr;
+    for (const JobPageStart& start : starts) {
+        JobPage* page = new JobPage(start.pageNumber);
+        page->SetOffset(start.offset);
+        if (last) last->SetNext(page); else first = page;
+        last = page;
+    }
+    return first;
 }
 
 }  // namespace klv

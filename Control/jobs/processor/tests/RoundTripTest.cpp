@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "JobPage.h"
 #include "PJP.h"
 #include "SampleJobStream.h"
 #include "jobstream/JobStreamReader.h"
@@ -110,6 +112,31 @@ void ExpectBody(PJP& pjp, const SamplePage& p) {
     EXPECT_EQ(pjp.ReadNextToken(buffer.data(), 4096, &length), klv::TokenOther);
     EXPECT_EQ(pjp.ReadNextToken(buffer.data(), 4096, &length), klv::TokenOther);
     EXPECT_EQ(pjp.ReadNextToken(buffer.data(), 4096, &length), klv::TokenEndOfData);
+}
+
+// The page list drives the page windows: every listed page maps from its own
+// header record to the next page's, the last to the end of the file.
+TEST(RoundTrip, PageListGivesEachPageItsWindow) {
+    const std::vector<SamplePage> pages = {klv::test::MakeSamplePage(0), klv::test::MakeSamplePage(1),
+                                           klv::test::MakeSamplePage(2)};
+    const std::string name = klv::test::WriteTestFile("pagelist.job", klv::test::WriteSampleJob(pages));
+    PJP index(name, nullptr, 0);
+    std::unique_ptr<klv::JobPage> list(index.PaginateMetaFile());
+    ASSERT_NE(list, nullptr);
+    for (int page = 1; page < static_cast<int>(pages.size()); ++page) {
+        SCOPED_TRACE(page);
+        uint64_t offset = 0;
+        const uint64_t length = klv::GetPageOffsetInList(list.get(), page, offset);
+        ASSERT_NE(offset, 0u);
+        PJP pjp(name, nullptr, 0);
+        ASSERT_TRUE(pjp.MapJobFile(static_cast<uint32_t>(length), offset));
+        ASSERT_TRUE(pjp.ParseHeader());
+        ExpectSettings(pjp, pages[page]);
+    }
+    EXPECT_EQ(klv::FindPage(list.get(), 3), nullptr);
+
+    const std::string single = klv::test::WriteTestFile("onepage.job", klv::test::WriteSampleJob({pages[0]}));
+    EXPECT_EQ(PJP(single, nullptr, 0).PaginateMetaFile(), nullptr);
 }
 
 TEST(RoundTrip, EveryPageParsesBackToTheSettingsItWasWrittenWith) {

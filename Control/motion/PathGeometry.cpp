@@ -27,7 +27,7 @@ void fit_linearly(const std::vector<double>& abscissa, double firstValue, double
         values[k] = n == 0 ? firstValue : firstValue + (lastValue - firstValue) * double(k) / double(n);
 }
 
-std::vector<PlanPoint> fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g)
+void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, std::vector<PlanPoint>& out)
 {
     const PathVertex& s = vertices[g.first];
     const PathVertex& e = vertices[g.last];
@@ -64,15 +64,14 @@ std::vector<PlanPoint> fit_group(const std::vector<PathVertex>& vertices, const 
     // Both ends exact, so that groups join and the path ends where it should.
     fe[0] = val.front();
     fe[n] = val.back();
-    std::vector<PlanPoint> points(n + 1);
+    const size_t at = out.size();
     for (int k = 0; k <= n; ++k) {
         const int32_t a = static_cast<int32_t>(xe[k]);
         const int32_t b = static_cast<int32_t>(std::trunc(fe[k]));
-        points[k] = alongX ? PlanPoint{a, b} : PlanPoint{b, a};
+        out.push_back(alongX ? PlanPoint{a, b} : PlanPoint{b, a});
     }
     if (reversed)
-        std::reverse(points.begin(), points.end());
-    return points;
+        std::reverse(out.begin() + at, out.end());
 }
 
 void fill_gap(PlanPoint p, PlanPoint q, std::vector<PlanPoint>& out)
@@ -168,32 +167,39 @@ std::vector<CurveGroup> group_curve_vertices(const std::vector<PathVertex>& vert
     return kept;
 }
 
-std::vector<std::vector<PlanPoint>> fit_curves(const std::vector<PathVertex>& vertices,
-                                               const std::vector<CurveGroup>& groups)
+void fit_curves(const std::vector<PathVertex>& vertices, const std::vector<CurveGroup>& groups,
+                std::vector<PlanPoint>& fitted)
 {
-    std::vector<std::vector<PlanPoint>> fitted;
-    fitted.reserve(groups.size());
+    fitted.clear();
     for (const CurveGroup& g : groups)
-        fitted.push_back(fit_group(vertices, g));
-    return fitted;
+        fit_group(vertices, g, fitted);
 }
 
-std::vector<PlanPoint> rasterise_fitted_path(const std::vector<std::vector<PlanPoint>>& fitted)
+void rasterise_fitted_path(const std::vector<PlanPoint>& fitted, std::vector<PlanPoint>& positions)
 {
-    std::vector<PlanPoint> walk;
-    for (const std::vector<PlanPoint>& group : fitted)
-        for (const PlanPoint& q : group) {
-            // Groups share their boundary point, so this also joins them.
-            if (!walk.empty())
-                fill_gap(walk.back(), q, walk);
-            walk.push_back(q);
+    // Sized once: every gap p -> q adds at most its longer axis difference.
+    size_t capacity = 1;
+    for (size_t k = 1; k < fitted.size(); ++k)
+        capacity += size_t(std::max(std::abs(fitted[k].x - fitted[k - 1].x), std::abs(fitted[k].y - fitted[k - 1].y)));
+    positions.clear();
+    positions.reserve(capacity);
+    for (const PlanPoint& q : fitted) {
+        // Consecutive groups share their boundary point; repeated positions
+        // are dropped as they come.
+        if (!positions.empty()) {
+            if (positions.back() == q)
+                continue;
+            fill_gap(positions.back(), q, positions);
         }
-    std::vector<PlanPoint> positions;
-    positions.reserve(walk.size());
-    for (const PlanPoint& p : walk)
-        if (positions.empty() || !(positions.back() == p))
-            positions.push_back(p);
-    return positions;
+        positions.push_back(q);
+    }
+}
+
+void path_positions(const std::vector<PathVertex>& vertices, std::vector<PlanPoint>& fitted,
+                    std::vector<PlanPoint>& positions)
+{
+    fit_curves(vertices, group_curve_vertices(vertices), fitted);
+    rasterise_fitted_path(fitted, positions);
 }
 
 void positions_to_moves(const std::vector<PlanPoint>& positions, std::vector<int32_t>& moveX,

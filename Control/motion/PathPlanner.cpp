@@ -42,7 +42,7 @@ PathRecord* make_path_record(const PathPlanRequest& request, const std::vector<P
 
 PlanContext default_plan_context()
 {
-    return PlanContext{&motion_parameters(), &ramp_table(), nullptr};
+    return PlanContext(&motion_parameters(), &ramp_table());
 }
 
 void set_active_splitter(PlanContext& context, VectorPathSplitter* splitter)
@@ -108,7 +108,8 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
     }
 
     compute_segment_geometry(vertices);
-    const std::vector<PlanPoint> positions = rasterise_fitted_path(fit_curves(vertices, group_curve_vertices(vertices)));
+    path_positions(vertices, context.fittedPoints, context.positions);
+    const std::vector<PlanPoint>& positions = context.positions;
     std::vector<int32_t> moveX, moveY;
     positions_to_moves(positions, moveX, moveY);
     const uint32_t M = static_cast<uint32_t>(moveX.size());
@@ -116,9 +117,9 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
         return 0;
 
     RampSegmentList list;
-    std::vector<double> dwellFactors(M + 1, 1.0);
+    double firstDwellFactor = 1.0;
     const VelocityPlanInput input{&params, stepsPerMil, request.velocity, cut, request.keepPiece, splitter};
-    const VelocityPlanResult velocities = plan_velocities(input, vertices, positions, M, dwellFactors, list);
+    const VelocityPlanResult velocities = plan_velocities(input, vertices, positions, M, firstDwellFactor, list);
     const uint32_t N = velocities.steps;
     planner_trace("\nPP: - Number of Moves %u \n", N);
     if (N == 0 || list.size() < 2)
@@ -135,11 +136,11 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
     }
 
     StepPlan steps;
-    steps.Resize(N);
-    for (uint32_t i = 0; i < N; ++i) {
-        steps.moveX[i] = moveX[i];
-        steps.moveY[i] = moveY[i];
-    }
+    steps.moveX = std::move(moveX);
+    steps.moveY = std::move(moveY);
+    steps.moveX.resize(N);
+    steps.moveY.resize(N);
+    steps.dwell.assign(N, 0);
 
     const int32_t S = static_cast<int32_t>(list.size());
     if (request.usePiece && request.wantVelocityFactors) {
@@ -161,9 +162,10 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
             plan = PathPlan{};
             return 0;
         }
-        const double scaled = std::trunc(steps.dwell[i] * dwellFactors[i]);
-        steps.dwell[i] = scaled >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(scaled);
     }
+    // Only the first step's dwell carries a diagonal edge's scale.
+    const double scaled = std::trunc(steps.dwell[0] * firstDwellFactor);
+    steps.dwell[0] = scaled >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(scaled);
 
     if (request.storePath && paths) {
         planner_trace("Storing pen color = %d\n", request.penColor);

@@ -16,9 +16,18 @@ class VectorPathSplitter;
 // What plans share between calls: the parameters and ramps they read, and the
 // splitter through which piece plans take their piece.
 struct PlanContext {
+    PlanContext(MotionParameters* parameters, const RampTable* rampTable, VectorPathSplitter* splitter = nullptr)
+        : params(parameters), ramps(rampTable), activeSplitter(splitter)
+    {
+    }
+
     MotionParameters* params;
     const RampTable* ramps;
-    VectorPathSplitter* activeSplitter = nullptr;
+    VectorPathSplitter* activeSplitter;
+    // Work storage kept from plan to plan, so that long paths do not fetch
+    // fresh memory for every plan.
+    std::vector<PlanPoint> fittedPoints;
+    std::vector<PlanPoint> positions;
 };
 
 // The process-wide parameters and ramp table.

@@ -10,8 +10,8 @@
 namespace klv {
 
 struct PlanPoint {
-    int32_t x;
-    int32_t y;
+    int32_t x = 0;
+    int32_t y = 0;
     bool operator==(const PlanPoint&) const = default;
 };
 

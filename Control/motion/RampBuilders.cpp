@@ -99,6 +99,9 @@ bool normalise_ramp(RampTable& table, int32_t slot)
         return false;
     for (double& s : p.samples)
         s = (s - first) / range;
+    p.sampleSum = 0;
+    for (int i = 0; i < kRampSamples - 1; ++i)
+        p.sampleSum += p.samples[i];
     p.ready = true;
     for (int k = 1; k <= 100; ++k)
         p.stepCounts[k - 1] = static_cast<int32_t>(numsteps_for_ramp(table, slot, p.minVelocity, k * p.maxVelocity / 100));

@@ -73,9 +73,13 @@ uint32_t numsteps_for_ramp(const RampTable& table, int32_t slot, double vs, doub
     high = std::clamp(high, p->minVelocity, p->maxVelocity);
     if (low == high)
         return 0;
-    uint32_t steps = 0;
-    walk_ramp(*p, low, high, duration, [&](uint32_t k, double) { steps += k; });
-    return steps;
+    // The walk of apply_ramp starts with 1.0 and takes whole steps whenever the
+    // sum exceeds 1, so it takes every whole step of 1 + the sum of its
+    // increments except a final exact 1.0: counted here without walking.
+    const uint32_t dt = duration / kRampSamples;
+    const double scale = double(dt) * p->sampleBase / 1e9;
+    const double total = 1.0 + scale * ((kRampSamples - 1) * low + (high - low) * p->sampleSum);
+    return total > 1 ? static_cast<uint32_t>(std::ceil(total) - 1) : 0;
 }
 
 uint32_t apply_ramp(const RampTable& table, int32_t slot, double vs, double ve, uint32_t* first, uint32_t* last)
@@ -105,11 +109,14 @@ uint32_t apply_ramp(const RampTable& table, int32_t slot, double vs, double ve, 
     size_t written = 0;
     walk_ramp(*p, low, high, duration, [&](uint32_t k, double v) {
         const uint32_t dwell = dwell_for(v, p->sampleBase);
-        for (uint32_t j = 0; j < k && written < room; ++j)
+        for (uint32_t j = 0; j < k && written < n; ++j)
             first[written++] = dwell;
     });
-    if (written == 0)
+    if (written == 0 || n == 0)
         return 0;
+    // Rounding in the counted sum can leave the walk one step short.
+    for (; written < n; ++written)
+        first[written] = first[written - 1];
     first[written - 1] = dwell_for(high, p->sampleBase);
     if (vs > ve)
         std::reverse(first, first + written);

@@ -21,6 +21,7 @@ struct RampProfile {
     double factor = 0;
     uint32_t sampleBase = 0;   // steps per inch the dwells are computed for
     double samples[kRampSamples] = {};
+    double sampleSum = 0; // sum of samples 0..999, the ones a ramp walks
     int32_t stepCounts[100] = {}; // entry k-1: steps from the minimum to k % of the maximum
 };
 

@@ -456,7 +456,7 @@ void finish_ramp_segments(VectorVelocityPlanner& planner, RampSegmentList& list,
 
 VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<PathVertex>& vertices,
                                    const std::vector<PlanPoint>& positions, uint32_t moveCount,
-                                   std::vector<double>& dwellFactors, RampSegmentList& list)
+                                   double& firstDwellFactor, RampSegmentList& list)
 {
     VelocityPlanResult result;
     if (vertices.empty() || positions.empty()) {
@@ -530,8 +530,8 @@ VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<P
         if (planner.ProcessVertex(xs.data(), ys.data(), i, K, total, onPath)) {
             append_ramp_segment(planner, list);
             set_position(list, planner.segmentIndex, kept[i], input.stepsPerMil);
-            if (planner.axisScale > 1 && planner.axisScale < 1.5 && moveCount > 0 && !dwellFactors.empty())
-                dwellFactors[0] = planner.axisScale;
+            if (planner.axisScale > 1 && planner.axisScale < 1.5 && moveCount > 0)
+                firstDwellFactor = planner.axisScale;
         }
     }
     planner.ProcessVertex(xs.data(), ys.data(), K, K, total, onPath);

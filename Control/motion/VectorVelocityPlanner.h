@@ -99,10 +99,11 @@ struct VelocityPlanResult {
 };
 
 // Fills the segment list for the planned vertices (entry 0 = start) and the
-// step positions; dwellFactors has one entry per move plus one.
+// step positions. firstDwellFactor receives the scale of the first step's
+// dwell: the axis scale of a closed segment between 1 and 1.5.
 // The steps of each vertex are written back into vertices.
 VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<PathVertex>& vertices,
                                    const std::vector<PlanPoint>& positions, uint32_t moveCount,
-                                   std::vector<double>& dwellFactors, RampSegmentList& list);
+                                   double& firstDwellFactor, RampSegmentList& list);
 
 } // namespace klv

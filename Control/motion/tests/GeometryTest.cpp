@@ -57,7 +57,8 @@ TEST(PathGeometry, LineBecomesUnitSteps)
 {
     auto v = vertices_of({{0, 0}, {5, 2}});
     compute_segment_geometry(v);
-    const auto positions = rasterise_fitted_path(fit_curves(v, group_curve_vertices(v)));
+    std::vector<PlanPoint> fitted, positions;
+        path_positions(v, fitted, positions);
     const std::vector<PlanPoint> expected = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}};
     EXPECT_EQ(positions, expected);
     std::vector<int32_t> mx, my;
@@ -83,7 +84,8 @@ TEST(PathGeometry, FittedCurvesKeepPathOrderAndUnitSteps)
             v.push_back(vertex);
         }
         compute_segment_geometry(v);
-        const auto positions = rasterise_fitted_path(fit_curves(v, group_curve_vertices(v)));
+        std::vector<PlanPoint> fitted, positions;
+        path_positions(v, fitted, positions);
         ASSERT_FALSE(positions.empty());
         EXPECT_EQ(positions.front(), path.front());
         EXPECT_EQ(positions.back(), path.back());

@@ -4,6 +4,7 @@
 // Velocities in inches per second, times and dwells in nanoseconds; a dwell for
 // velocity v is trunc(10^9 / (v x sample base)).
 #include <cstdint>
+#include <vector>
 
 namespace klv {
 
@@ -63,5 +64,23 @@ double ramp_max_velocity(const RampTable& table, int32_t slot);
 double ramp_min_velocity(const RampTable& table, int32_t slot);
 // Clamps value into [low, high]; true when it changed.
 bool clamp_velocity(double low, double high, double& value);
+
+} // namespace klv
+
+namespace klv {
+
+struct MotionParameters;
+
+// Clamps the first n-1 dwells into the vector dwell range; false when any was
+// clamped or when the first or the last dwell is faster than the slowest.
+bool check_dwell_array(const MotionParameters& params, uint32_t n, uint32_t* dwells);
+
+// A table of dwells (ns) that slows down step by step: coarse entries
+// subdivided into StepsPerMil entries each. Empty when the arguments are bad.
+std::vector<uint32_t> build_step_dwell_table(const MotionParameters& params, double a, double speed, uint32_t& count);
+
+// Rows "i,dwell" for i = 1..count-1 into the named file in the program's
+// folder, replacing it; false when any write failed.
+bool dump_ramp_csv(const uint32_t* dwells, uint32_t count, const char* fileName);
 
 } // namespace klv

@@ -197,3 +197,44 @@ TEST(ClampVelocity, ReportsAChange)
 
 } // namespace
 } // namespace klv
+
+namespace klv {
+namespace {
+
+TEST(RampDwellTables, CheckClampsIntoTheVectorRange)
+{
+    MotionParameters p; // 8 steps per mil, 20 in/s: dwells 6250 .. 12500000 ns
+    struct Case { std::vector<uint32_t> dwells; bool clean; std::vector<uint32_t> after; };
+    const Case cases[] = {
+        {{12500000, 7000, 12500000}, true, {12500000, 7000, 12500000}},
+        {{12500000, 100, 12500000}, false, {12500000, 6250, 12500000}},
+        {{12500000, 7000, 7000}, false, {12500000, 7000, 7000}},
+        {{20000000, 7000, 12500000}, false, {12500000, 7000, 12500000}},
+    };
+    for (Case c : cases) {
+        EXPECT_EQ(check_dwell_array(p, uint32_t(c.dwells.size()), c.dwells.data()), c.clean);
+        EXPECT_EQ(c.dwells, c.after);
+    }
+}
+
+TEST(RampDwellTables, StepTableSlowsDownToTheSpeed)
+{
+    MotionParameters p;
+    p.StepsPerMil = 2;
+    p.KSH = 0.5;
+    uint32_t count = 0;
+    // 7.5 ms halves to 3.75 ms, then 1.875 ms falls below 1e6 / 0.4 = 2.5 ms.
+    const std::vector<uint32_t> table = build_step_dwell_table(p, 1.0, 0.4, count);
+    EXPECT_EQ(count, 12u);
+    ASSERT_EQ(table.size(), 24u);
+    EXPECT_EQ(table[0], 10000000u);
+    EXPECT_EQ(table[1], 7500000u);   // halfway to 10 ms, divided by 2
+    EXPECT_EQ(table[20], 1875000u);  // 3.75 ms
+    EXPECT_EQ(table[22], 1250000u);  // the fastest, 2.5 ms
+    EXPECT_EQ(table[23], 625000u);   // halfway to 0
+    EXPECT_TRUE(build_step_dwell_table(p, 0.0, 400, count).empty());
+    EXPECT_TRUE(build_step_dwell_table(p, 1.0, 0.0, count).empty());
+}
+
+} // namespace
+} // namespace klv

@@ -5,7 +5,7 @@
 namespace klv {
 namespace {
 
-std::vector<PathVertex> vertices_of(std::initializer_list<PlanPoint> points)
+std::vector<PathVertex> vertices_of(const std::vector<PlanPoint>& points)
 {
     std::vector<PathVertex> v;
     for (const PlanPoint& p : points) {
@@ -76,13 +76,7 @@ TEST(PathGeometry, FittedCurvesKeepPathOrderAndUnitSteps)
         {{0, 0}, {50, 50}, {100, 100}},
     };
     for (const auto& path : paths) {
-        std::vector<PathVertex> v;
-        for (const PlanPoint& p : path) {
-            PathVertex vertex;
-            vertex.x = p.x;
-            vertex.y = p.y;
-            v.push_back(vertex);
-        }
+        std::vector<PathVertex> v = vertices_of(path);
         compute_segment_geometry(v);
         std::vector<PlanPoint> fitted, positions;
         path_positions(v, fitted, positions);

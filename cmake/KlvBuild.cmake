@@ -21,10 +21,14 @@ if(WIN32)
     set(CMAKE_CROSSCOMPILING_EMULATOR
         ${PROJECT_SOURCE_DIR}/scripts/wine-run;${KLV_WINEPREFIX};${KLV_WINE_LOADER})
 else()
-    add_compile_options(-Wall -Wextra -Wno-unused-parameter
-                        -fsanitize=address,undefined -fno-omit-frame-pointer
-                        -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    # Off only for timing builds (the bench preset).
+    option(KLV_SANITIZERS "Build the native code with ASan and UBSan" ON)
+    add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+    if(KLV_SANITIZERS)
+        add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                            -fno-sanitize-recover=undefined)
+        add_link_options(-fsanitize=address,undefined)
+    endif()
 endif()
 
 macro(klv_add_googletest)

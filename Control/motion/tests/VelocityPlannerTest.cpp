@@ -1,0 +1,100 @@
+#include <cmath>
+
+#include "PlannerFixture.h"
+#include "VectorVelocityPlanner.h"
+
+namespace klv {
+namespace {
+
+class VelocityPlannerTest : public PlannerFixture {
+protected:
+    // Plans the velocities of a polyline given in steps, starting at start.
+    RampSegmentList Segments(PlanPoint start, const std::vector<PlanPoint>& points, double velocity)
+    {
+        std::vector<PathVertex> vertices(points.size() + 1);
+        vertices[0].x = start.x;
+        vertices[0].y = start.y;
+        for (size_t k = 0; k < points.size(); ++k) {
+            vertices[k + 1].x = points[k].x;
+            vertices[k + 1].y = points[k].y;
+        }
+        compute_segment_geometry(vertices);
+        std::vector<PlanPoint> fitted, positions;
+        path_positions(vertices, fitted, positions);
+        double factor = 1.0;
+        RampSegmentList list;
+        const VelocityPlanInput input{&params_, params_.StepsPerMil, velocity, false, false, nullptr};
+        plan_velocities(input, vertices, positions, uint32_t(positions.size() - 1), factor, list);
+        return list;
+    }
+};
+
+TEST_F(VelocityPlannerTest, InterpolatedVelocities)
+{
+    struct Case { int32_t set; double length; bool edge; double velocity; };
+    const Case cases[] = {
+        {3, 0, false, 0.05},   {3, 50, false, 1.2},   {3, 60, false, 1.2},  {3, 10000, false, 19.0},
+        {3, 10001, false, 20}, {3, 5, false, 15},     {1, 300, false, 5.0}, {2, 300, false, 2.0},
+        {2, 20000, false, 10}, {3, 25, true, 0.3},    {3, 299, true, 7.5}, {3, 301, true, 20},
+        {3, 12, true, 15},
+    };
+    for (const Case& c : cases) {
+        VectorVelocityPlanner planner;
+        planner.maxVelocity = 20;
+        planner.SelectVelocityTable(c.set);
+        EXPECT_DOUBLE_EQ(planner.InterpolateVelocity(c.length, c.edge), c.velocity)
+            << "set " << c.set << " length " << c.length << (c.edge ? " edge" : "");
+    }
+}
+
+TEST_F(VelocityPlannerTest, PenUpMoveAndSpeedLimit)
+{
+    // 400 mils of pen-up travel at PenUpSpeedVect 400: 40 % of 20 in/s.
+    RampSegmentList list = Segments({0, 0}, {{3200, 0}, {3200, 400}}, 20);
+    ASSERT_GE(list.size(), 3u);
+    EXPECT_DOUBLE_EQ(list[0].TargetVelocity, 8.0);
+    EXPECT_DOUBLE_EQ(list[0].PreviousVelocity, 0.05);
+    // A two-point path takes its edges' velocities from the edge table: 50
+    // mils give 0.9 in/s; 225 mils give 4.0, which at 30 % speed is halved
+    // and bounded by 6 in/s.
+    EXPECT_DOUBLE_EQ(list[1].TargetVelocity, 0.9);
+    list = Segments({0, 0}, {{3200, 0}, {3200, 1800}}, 6);
+    EXPECT_DOUBLE_EQ(list[1].TargetVelocity, 4.0 / 2);
+    const RampSegment& terminal = list.back();
+    EXPECT_EQ(terminal.NumofMoves, 0);
+    EXPECT_EQ(terminal.TargetVelocity, 0);
+    EXPECT_DOUBLE_EQ(terminal.PreviousVelocity, 0.05);
+}
+
+TEST_F(VelocityPlannerTest, SquareCornersAreFullStops)
+{
+    const std::vector<PlanPoint> square = {{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}, {0, 0}, {4000, 0}};
+    const RampSegmentList list = Segments({0, 0}, square, 20);
+    ASSERT_GE(list.size(), 5u);
+    int64_t moves = 0;
+    for (size_t k = 0; k + 1 < list.size(); ++k) {
+        moves += list[k].NumofMoves;
+        EXPECT_DOUBLE_EQ(list[k + 1].PreviousVelocity, 0.05) << k;
+    }
+    EXPECT_EQ(moves, 5 * 4000);
+    EXPECT_EQ(list[0].LastIndex, int32_t(list.size() - 1));
+}
+
+TEST_F(VelocityPlannerTest, GentleArcClosesOnItsAccumulatedTurn)
+{
+    std::vector<PlanPoint> arc;
+    const double radius = 40000;
+    for (int k = 0; k <= 120; ++k) {
+        const double a = k * 0.01;
+        arc.push_back({int32_t(radius * std::sin(a)), int32_t(radius - radius * std::cos(a))});
+    }
+    const RampSegmentList list = Segments({0, 0}, arc, 20);
+    // The arc turns about 69 degrees: segments close on turn or length, never
+    // at a full stop inside it.
+    ASSERT_GE(list.size(), 3u);
+    for (size_t k = 1; k + 2 < list.size(); ++k)
+        EXPECT_GT(list[k + 1].PreviousVelocity, 0.05) << k;
+}
+
+} // namespace
+} // namespace klv

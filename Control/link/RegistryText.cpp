@@ -1,5 +1,7 @@
 #include "RegistryText.h"
 
+#include "Registry.h"
+
 #include <vector>
 
 namespace klv {
@@ -7,16 +9,13 @@ namespace klv {
 bool ReadMachineString(const wchar_t* keyPath, const wchar_t* valueName, size_t maxChars,
                        std::wstring& out) {
     out.clear();
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
     std::vector<wchar_t> buffer(maxChars + 1, L'\0');
     DWORD type = 0;
-    DWORD bytes = static_cast<DWORD>(maxChars * sizeof(wchar_t));
-    const LONG status = RegQueryValueExW(key, valueName, nullptr, &type,
-                                         reinterpret_cast<BYTE*>(buffer.data()), &bytes);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+    DWORD bytes = 0;
+    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, keyPath, valueName, buffer.data(),
+                           static_cast<DWORD>(maxChars * sizeof(wchar_t)), &type, &bytes) ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
     // The stored value need not be terminated: use only the bytes it returned.
     size_t chars = bytes / sizeof(wchar_t);
     size_t used = 0;

@@ -1,8 +1,8 @@
-// The motion parameter overrides in HKEY_LOCAL_MACHINE, with plain registry
-// calls; meant to move onto the shared registry helpers once they exist.
+// The motion parameter overrides in HKEY_LOCAL_MACHINE.
 #include <windows.h>
 
 #include "MotionRegistry.h"
+#include "Registry.h"
 
 namespace klv {
 namespace {
@@ -12,29 +12,20 @@ const wchar_t* wide(const std::u16string& text)
     return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
+// A value counts only when it has the expected type and exactly the field's size.
 bool read_value(const std::u16string& key, const std::u16string& name, DWORD expectedType,
                 void* data, DWORD size)
 {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return false;
     DWORD type = 0;
-    DWORD got = size;
-    const LONG rc = RegQueryValueExW(handle, wide(name), nullptr, &type, static_cast<BYTE*>(data), &got);
-    RegCloseKey(handle);
-    return rc == ERROR_SUCCESS && type == expectedType && got == size;
+    DWORD got = 0;
+    return ReadRegistryValue(HKEY_LOCAL_MACHINE, wide(key), wide(name), data, size, &type, &got) &&
+           type == expectedType && got == size;
 }
 
 bool write_value(const std::u16string& key, const std::u16string& name, DWORD type,
                  const void* data, DWORD size)
 {
-    HKEY handle = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, wide(key), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_WRITE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
-        return false;
-    const LONG rc = RegSetValueExW(handle, wide(name), 0, type, static_cast<const BYTE*>(data), size);
-    RegCloseKey(handle);
-    return rc == ERROR_SUCCESS;
+    return WriteRegistryValue(HKEY_LOCAL_MACHINE, wide(key), wide(name), data, size, type);
 }
 
 class MachineMotionRegistry final : public MotionRegistry {

@@ -3,12 +3,13 @@
 namespace klv {
 
 bool ReadRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, void* data, DWORD size,
-                       DWORD* type) {
+                       DWORD* type, DWORD* bytesRead) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     DWORD bytes = size;
     const LONG status = RegQueryValueExW(key, name, nullptr, type, static_cast<BYTE*>(data), &bytes);
     RegCloseKey(key);
+    if (bytesRead) *bytesRead = bytes;
     return status == ERROR_SUCCESS;
 }
 

@@ -20,6 +20,8 @@ constexpr DWORD kHandleMagic = 0x4B4C5648;
 struct PrinterHandle {
     DWORD magic = kHandleMagic;
     std::wstring name;
+    bool transceive = false;  // a ",XcvPort"/",XcvMonitor" object
+    XcvChannel channel;
 };
 
 PrinterHandle* FromHandle(HANDLE handle) {
@@ -70,12 +72,27 @@ using namespace klv::spooler;
 
 extern "C" {
 
-BOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW) {
+BOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW defaults) {
     if (handle == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     *handle = nullptr;
+    std::wstring object;
+    if (ParseXcvName(name, object)) {
+        auto* p = new PrinterHandle;
+        p->name = name;
+        p->transceive = true;
+        p->channel.object = object;
+        p->channel.access = defaults ? defaults->DesiredAccess : 0;
+        if (!OpenXcvChannel(p->channel)) {
+            delete p;
+            SetLastError(ERROR_INVALID_PRINTER_NAME);
+            return FALSE;
+        }
+        *handle = p;
+        return TRUE;
+    }
     auto& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
     if (name == nullptr || s.printers.find(name) == s.printers.end()) {
@@ -94,14 +111,76 @@ BOOL WINAPI ClosePrinter(HANDLE handle) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (p->transceive) CloseXcvChannel(p->channel);
     p->magic = 0;
     delete p;
     return TRUE;
 }
 
+BOOL WINAPI XcvDataW(HANDLE handle, PCWSTR command, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
+                     PDWORD needed, PDWORD status) {
+    PrinterHandle* p = FromHandle(handle);
+    if (p == nullptr || !p->transceive || status == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return XcvTransact(p->channel, command, input, inputSize, output, outputSize, needed, status);
+}
+
+BOOL WINAPI SetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE info, DWORD command) {
+    PrinterHandle* p = FromHandle(handle);
+    if (p == nullptr || p->transceive) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (level != 0 && level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    JobRecord& job = s.jobs[{p->name, jobId}];
+    if (level == 1 && info != nullptr) {
+        const wchar_t* text = reinterpret_cast<JOB_INFO_1W*>(info)->pStatus;
+        job.status = text ? text : L"";
+    }
+    if (command != 0) job.commands.push_back(command);
+    return TRUE;
+}
+
+BOOL WINAPI GetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+    PrinterHandle* p = FromHandle(handle);
+    if (p == nullptr || p->transceive || needed == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    const std::wstring status = s.jobs[{p->name, jobId}].status;
+    BlockWriter measure(nullptr, 0, sizeof(JOB_INFO_1W));
+    measure.AddText(p->name);
+    measure.AddText(status);
+    *needed = measure.Used();
+    if (buffer == nullptr || size < *needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memset(buffer, 0, sizeof(JOB_INFO_1W));
+    BlockWriter out(buffer, size, sizeof(JOB_INFO_1W));
+    auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer);
+    info->JobId = jobId;
+    info->pPrinterName = out.AddText(p->name);
+    info->pStatus = out.AddText(status);
+    return TRUE;
+}
+
 BOOL WINAPI GetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
     PrinterHandle* p = FromHandle(handle);
-    if (p == nullptr || needed == nullptr) {
+    if (p == nullptr || p->transceive || needed == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -156,7 +235,7 @@ BOOL WINAPI GetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD size, L
 
 BOOL WINAPI SetPrinterW(HANDLE handle, DWORD level, LPBYTE info, DWORD command) {
     PrinterHandle* p = FromHandle(handle);
-    if (p == nullptr) {
+    if (p == nullptr || p->transceive) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -11,6 +11,7 @@ void KlvSpoolReset() {
     auto& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
     s.printers.clear();
+    s.jobs.clear();
     s.failingLevels.clear();
 }
 

@@ -3,6 +3,8 @@
 // beside their program). The printer calls themselves are the platform's own
 // names; these set up and inspect the stand-in's printers.
 #include <windows.h>
+#include <winspool.h>
+#include <winsplp.h>
 
 extern "C" {
 
@@ -26,5 +28,19 @@ DWORD KlvSpoolWriteCount(const wchar_t* printer, DWORD level);
 
 // Makes GetPrinter at the level fail from now on (or work again).
 void KlvSpoolFailLevel(DWORD level, BOOL fail);
+
+// Loads a port monitor as the spooler does (InitializePrintMonitor2 with
+// bLocal as given) and serves other processes' transceive calls for it until
+// it is unloaded. The monitor's table, or null.
+LPMONITOR2 KlvSpoolLoadMonitor(const wchar_t* path, BOOL local, HANDLE* monitorHandle);
+
+// Shuts the monitor down and unloads it.
+void KlvSpoolUnloadMonitor();
+
+// The SetJob commands a job received, in order (their count is returned).
+DWORD KlvSpoolJobCommands(const wchar_t* printer, DWORD jobId, DWORD* commands, DWORD capacity);
+
+// The status text set on a job (its length is returned).
+DWORD KlvSpoolJobStatus(const wchar_t* printer, DWORD jobId, wchar_t* status, DWORD capacity);
 
 }

@@ -6,6 +6,7 @@
 
 #include "MonitorFixture.h"
 #include "PortConfig.h"
+#include "TestFolder.h"
 #include "protocol/JobArrivalProtocol.h"
 
 namespace klv {
@@ -45,11 +46,7 @@ class JobHandOver : public test::MonitorTest {
 protected:
     void SetUp() override {
         MonitorTest::SetUp();
-        wchar_t here[MAX_PATH];
-        GetCurrentDirectoryW(MAX_PATH, here);
-        work = std::wstring(here) + L"\\handover";
-        RemoveTree(work);
-        CreateDirectoryW(work.c_str(), nullptr);
+        work = folder.Path();
         CreateDirectoryW((work + L"\\KLV").c_str(), nullptr);
         CreateDirectoryW((work + L"\\taken").c_str(), nullptr);
         ASSERT_TRUE(CopyFileW((test::ProgramFolder() + L"\\zrvsignal.exe").c_str(),
@@ -62,7 +59,6 @@ protected:
     void TearDown() override {
         StopPanel();
         MonitorTest::TearDown();
-        RemoveTree(work);
     }
 
     void StartPanel(const wchar_t* mode) {
@@ -115,22 +111,7 @@ protected:
     }
     std::string PanelLog() { return ReadAll(work + L"\\taken\\panel.log"); }
 
-    static void RemoveTree(const std::wstring& folder) {
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring name = found.cFileName;
-                if (name == L"." || name == L"..") continue;
-                const std::wstring full = folder + L"\\" + name;
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(full);
-                else DeleteFileW(full.c_str());
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(folder.c_str());
-    }
-
+    test::TestFolder folder{L"handover"};
     std::wstring work;
     PROCESS_INFORMATION panel{};
 };

@@ -5,7 +5,7 @@
 
 #include "ProfileSetupFile.h"
 #include "SpoolerDevModeHost.h"
-#include "WinTestFolder.h"
+#include "TestFolder.h"
 #include "base/Utf16.h"
 
 namespace klv {

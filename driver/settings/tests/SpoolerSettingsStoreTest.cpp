@@ -12,7 +12,7 @@
 #include "SpoolerDevModeHost.h"
 #include "SpoolerSettingsStore.h"
 #include "SpoolerStandIn.h"
-#include "WinTestFolder.h"
+#include "TestFolder.h"
 #include "base/Utf16.h"
 
 namespace klv {

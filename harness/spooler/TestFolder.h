@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder under the test's working folder, removed with its files.
+// Test support: a fresh folder under the test's working folder, removed
+// with its files.
 #include <windows.h>
 
 #include <string>

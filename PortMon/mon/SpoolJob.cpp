@@ -1,6 +1,7 @@
 #include "SpoolJob.h"
 
 #include <string>
+#include <vector>
 
 #include "PortTable.h"
 #include "SpoolerSettingsStore.h"
@@ -36,6 +37,8 @@ constexpr HandOver kStopped{false, ERROR_OPERATION_ABORTED,
 constexpr HandOver kNoNetwork{false, ERROR_NOT_SUPPORTED,
                               L"Not sent: network engravers cannot be reached from this port. Restart this job "
                               L"on a USB port."};
+constexpr HandOver kNoSpoolFolder{false, ERROR_PATH_NOT_FOUND,
+                                  L"Not sent: the spool folder cannot be found. Restart this job."};
 constexpr HandOver kUnknownType{false, ERROR_INVALID_PARAMETER,
                                 L"Not sent: this engraver port is not configured. Configure the port, then restart "
                                 L"this job."};
@@ -94,7 +97,7 @@ void ShowJobStatus(HANDLE printer, DWORD jobId, const wchar_t* status) {
     DWORD needed = 0;
     GetJobW(printer, jobId, 1, nullptr, 0, &needed);
     if (needed < sizeof(JOB_INFO_1W)) return;
-    std::basic_string<BYTE> block(needed, 0);
+    std::vector<BYTE> block(needed, 0);
     if (!GetJobW(printer, jobId, 1, block.data(), needed, &needed)) return;
     auto* info = reinterpret_cast<JOB_INFO_1W*>(block.data());
     info->pStatus = const_cast<LPWSTR>(status);
@@ -258,6 +261,8 @@ BOOL WINAPI EndDocPort(HANDLE port) {
             result = HandOverJob(slot, config, path);
             // What is left was taken already, or stays in the spooler's queue.
             if (FileExists(path)) DeleteFileW(path);
+        } else {
+            result = kNoSpoolFolder;
         }
         if (result.delivered) {
             SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);

@@ -1,6 +1,7 @@
 // Stands in for the control panel's window in the job hand-over.
 //   zrvcontrol_standin take <folder>    moves the spool file into <folder> and acknowledges
-//   zrvcontrol_standin delete <folder>  deletes the spool file and does not acknowledge
+//   zrvcontrol_standin delete <folder>  deletes the spool file a moment after the
+//                                       message returns, and does not acknowledge
 // Every job-arrival message is logged to <folder>\panel.log as "<port> <tag>".
 #include <windows.h>
 #include <winspool.h>
@@ -64,8 +65,14 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             if (MoveFileExW(spool.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING))
                 Acknowledge(port);
         } else if (g_mode == L"delete") {
-            DeleteFileW(spool.c_str());
+            // Later, so that the monitor sees the file go while it waits.
+            SetTimer(window, port, 100, nullptr);
         }
+        return 0;
+    }
+    if (message == WM_TIMER) {
+        KillTimer(window, wParam);
+        DeleteFileW(SpoolFile(static_cast<unsigned>(wParam)).c_str());
         return 0;
     }
     if (message == WM_DESTROY) {

@@ -133,7 +133,8 @@ TEST_F(JobHandOver, PanelDeletingTheFileEndsTheWaitAtOnce) {
     StartPanel(L"delete");
     const JobResult r = RunJob(1, 7, "abc");
     EXPECT_TRUE(r.ok);
-    EXPECT_LT(r.endTook.count(), 1500) << "the wait ends at the next round";
+    EXPECT_GE(r.endTook.count(), 90) << "the file went after the signal";
+    EXPECT_LT(r.endTook.count(), 3000) << "the wait ends at the next round, not at the time limit";
     EXPECT_EQ(Commands(7), kSent);
 }
 

@@ -1,0 +1,278 @@
+#include "SpoolJob.h"
+
+#include <string>
+#include <vector>
+
+#include "PortTable.h"
+#include "SpoolerSettingsStore.h"
+#include "UserSessionMessage.h"
+#include "base/Utf16.h"
+#include "protocol/JobArrivalProtocol.h"
+
+namespace klv {
+namespace {
+
+constexpr DWORD kCreateRetryMs = 7000;     // the control panel may still hold the previous file
+constexpr DWORD kCreateRetryPauseMs = 50;
+constexpr DWORD kHandOverPollMs = 200;
+constexpr DWORD kHandOverLimitMs = 120000;  // the panel answers before the signal program ends
+
+const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+// Why a finished job did not reach its receiver; none when it did.
+struct HandOver {
+    bool delivered;
+    DWORD error;
+    const wchar_t* status;  // shown with the job in the spooler's queue
+};
+
+constexpr HandOver kDelivered{true, ERROR_SUCCESS, nullptr};
+constexpr HandOver kPanelNotRunning{false, ERROR_SERVICE_NOT_ACTIVE,
+                                    L"Not sent: the engraver control panel is not running. Start it, then restart "
+                                    L"this job."};
+constexpr HandOver kPanelTimedOut{false, ERROR_TIMEOUT,
+                                  L"Not sent: the engraver control panel did not take the job. Restart this job."};
+constexpr HandOver kStopped{false, ERROR_OPERATION_ABORTED,
+                            L"Not sent: the port monitor was stopped during the hand-over. Restart this job."};
+constexpr HandOver kNoNetwork{false, ERROR_NOT_SUPPORTED,
+                              L"Not sent: network engravers cannot be reached from this port. Restart this job "
+                              L"on a USB port."};
+constexpr HandOver kNoSpoolFolder{false, ERROR_PATH_NOT_FOUND,
+                                  L"Not sent: the spool folder cannot be found. Restart this job."};
+constexpr HandOver kUnknownType{false, ERROR_INVALID_PARAMETER,
+                                L"Not sent: this engraver port is not configured. Configure the port, then restart "
+                                L"this job."};
+
+bool Acknowledged(int slot) {
+    PortTableLock hold;
+    return g_ports[slot].config.acknowledged != 0;
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+HandOver SignalControlPanel(int slot, const wchar_t* path) {
+    if (!FileExists(path)) return kDelivered;  // already taken
+    const LONG shutdowns = ShutdownCount();
+    {
+        PortTableLock hold;
+        g_ports[slot].config.acknowledged = 0;
+        ResetEvent(HandOverEvent(slot));
+    }
+    wchar_t programFiles[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableW(L"PROGRAMFILES", programFiles, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return kPanelNotRunning;
+    const std::wstring folder = std::wstring(programFiles) + W(protocol::kProgramFolder);
+    const std::wstring program = folder + W(protocol::kSignalProgram);
+    const std::u16string line = protocol::SignalCommandLine(static_cast<unsigned>(slot + 1));
+    if (!StartInUserSession(program.c_str(), folder.c_str(), W(line.c_str()))) return kPanelNotRunning;
+
+    const DWORD start = GetTickCount();
+    HANDLE event = HandOverEvent(slot);
+    for (;;) {
+        if (ShutdownCount() != shutdowns) return kStopped;
+        if (Acknowledged(slot) || !FileExists(path)) return kDelivered;
+        if (GetTickCount() - start > kHandOverLimitMs) return kPanelTimedOut;
+        MsgWaitForMultipleObjects(1, &event, FALSE, kHandOverPollMs, QS_ALLINPUT);
+        PumpMessages();
+    }
+}
+
+HandOver HandOverJob(int slot, const PortConfig& config, const wchar_t* path) {
+    switch (config.connectionType) {
+        case ConnectionUsb: return SignalControlPanel(slot, path);
+        case ConnectionNetworkId:
+        case ConnectionFixedIp: return kNoNetwork;
+        default: return kUnknownType;
+    }
+}
+
+// Leaves the job in the spooler's queue with the reason shown beside it.
+void ShowJobStatus(HANDLE printer, DWORD jobId, const wchar_t* status) {
+    DWORD needed = 0;
+    GetJobW(printer, jobId, 1, nullptr, 0, &needed);
+    if (needed < sizeof(JOB_INFO_1W)) return;
+    std::vector<BYTE> block(needed, 0);
+    if (!GetJobW(printer, jobId, 1, block.data(), needed, &needed)) return;
+    auto* info = reinterpret_cast<JOB_INFO_1W*>(block.data());
+    info->pStatus = const_cast<LPWSTR>(status);
+    info->Position = JOB_POSITION_UNSPECIFIED;
+    SetJobW(printer, jobId, 1, block.data(), 0);
+}
+
+}  // namespace
+
+BOOL GetCommonAppDataDir(wchar_t* buffer, DWORD size) {
+    DWORD bytes = 256;
+    wchar_t value[129] = {};
+    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                           L"Common AppData", value, &bytes))
+        return FALSE;
+    const size_t n = wcsnlen(value, 128);
+    if (n == 0 || n + 1 > size) return FALSE;
+    wmemcpy(buffer, value, n);
+    buffer[n] = L'\0';
+    return TRUE;
+}
+
+BOOL BuildSpoolFileName(wchar_t* buffer, size_t size, unsigned port) {
+    wchar_t folder[MAX_PATH];
+    if (buffer == nullptr || !GetCommonAppDataDir(folder, MAX_PATH)) return FALSE;
+    const std::wstring path = std::wstring(L"\\\\?\\") + folder + W(protocol::kSpoolFolder) +
+                              W(protocol::SpoolFileName(port).c_str());
+    if (path.size() + 1 > size) return FALSE;
+    wmemcpy(buffer, path.c_str(), path.size() + 1);
+    return TRUE;
+}
+
+BOOL FileExists(const wchar_t* path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return FALSE;
+    FindClose(search);
+    return TRUE;
+}
+
+BOOL StartInUserSession(const wchar_t* program, const wchar_t* folder, const wchar_t* commandLine) {
+    HANDLE panel = FindProcessByName(W(protocol::kPanelProgramPrefix));
+    if (panel == nullptr) return FALSE;
+    HANDLE token = nullptr;
+    const BOOL opened =
+        OpenProcessToken(panel, TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE | TOKEN_QUERY | READ_CONTROL, &token);
+    CloseHandle(panel);
+    if (!opened) return FALSE;
+    STARTUPINFOW startup{};
+    GetStartupInfoW(&startup);
+    PROCESS_INFORMATION process{};
+    std::wstring line(commandLine);
+    const BOOL created = CreateProcessAsUserW(token, program, line.data(), nullptr, nullptr, FALSE,
+                                              CREATE_UNICODE_ENVIRONMENT, nullptr, folder, &startup, &process);
+    if (created) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(token);
+    return created;
+}
+
+BOOL WINAPI StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD, LPBYTE) {
+    const int slot = PortSlot(port);
+    if (slot < 0) {
+        SetLastError(ERROR_UNKNOWN_PORT);
+        return FALSE;
+    }
+    {
+        PortTableLock hold;
+        if (HasOpenJob(g_ports[slot])) return TRUE;
+    }
+    // The printer is opened and the file created without the lock: the wait
+    // for a file the control panel still holds must not stop other ports.
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(printerName, &printer, nullptr)) return FALSE;
+    wchar_t path[MAX_PATH + 8];
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (BuildSpoolFileName(path, MAX_PATH + 8, static_cast<unsigned>(slot + 1))) {
+        const DWORD first = GetTickCount();
+        for (;;) {
+            file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE || GetTickCount() - first > kCreateRetryMs) break;
+            Sleep(kCreateRetryPauseMs);
+        }
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        ClosePrinter(printer);
+        SetLastError(ERROR_NOT_READY);
+        return FALSE;
+    }
+    PortTableLock hold;
+    PortEntry& entry = g_ports[slot];
+    entry.spoolFile = file;
+    entry.printer = printer;
+    entry.jobId = jobId;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL WINAPI WritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written) {
+    const int slot = PortSlot(port);
+    if (slot < 0) {
+        SetLastError(ERROR_UNKNOWN_PORT);
+        return FALSE;
+    }
+    DWORD done = 0;
+    if (written) *written = 0;
+    const HANDLE file = g_ports[slot].spoolFile;
+    if (file == nullptr || file == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const BOOL ok = WriteFile(file, buffer, size, &done, nullptr);
+    if (written) *written = done;
+    if (!ok) return FALSE;
+    if (done != size) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI ReadPort(HANDLE port, LPBYTE, DWORD, LPDWORD read) {
+    if (read) *read = 0;
+    SetLastError(PortSlot(port) < 0 ? ERROR_UNKNOWN_PORT : ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+BOOL WINAPI EndDocPort(HANDLE port) {
+    const int slot = PortSlot(port);
+    if (slot < 0) {
+        SetLastError(ERROR_UNKNOWN_PORT);
+        return FALSE;
+    }
+    HANDLE file;
+    HANDLE printer;
+    DWORD jobId;
+    PortConfig config;
+    {
+        // The job leaves the table here: from now on it is ours alone, and a
+        // shutdown meanwhile cannot close its handles under us.
+        PortTableLock hold;
+        PortEntry& entry = g_ports[slot];
+        file = entry.spoolFile;
+        printer = entry.printer;
+        jobId = entry.jobId;
+        config = entry.config;
+        entry.spoolFile = INVALID_HANDLE_VALUE;
+        entry.jobId = 0;
+        entry.printer = nullptr;
+    }
+    HandOver result = kDelivered;
+    if (file != nullptr && file != INVALID_HANDLE_VALUE) {
+        FlushFileBuffers(file);
+        CloseHandle(file);
+        wchar_t path[MAX_PATH + 8];
+        if (BuildSpoolFileName(path, MAX_PATH + 8, static_cast<unsigned>(slot + 1))) {
+            result = HandOverJob(slot, config, path);
+            // What is left was taken already, or stays in the spooler's queue.
+            if (FileExists(path)) DeleteFileW(path);
+        } else {
+            result = kNoSpoolFolder;
+        }
+        if (result.delivered) {
+            SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
+        } else {
+            ShowJobStatus(printer, jobId, result.status);
+        }
+        ClosePrinter(printer);
+    }
+    SetLastError(result.error);
+    return result.delivered ? TRUE : FALSE;
+}
+
+}  // namespace klv

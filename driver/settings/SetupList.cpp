@@ -1,0 +1,105 @@
+#include "SetupList.h"
+
+namespace klv {
+namespace {
+
+bool IsSeparator(char16_t c) { return c <= 32; }
+
+struct FieldSpan {
+    size_t begin;  // first character of the field as stored (the quote when quoted)
+    size_t end;    // one past its last character
+};
+
+// The end of the field starting at `begin`: a quoted field runs to its closing
+// quote (a doubled quote is part of the text), a plain one to the next separator.
+size_t FieldEnd(std::u16string_view value, size_t begin) {
+    size_t i = begin;
+    if (value[i] == u'"') {
+        ++i;
+        while (i < value.size()) {
+            if (value[i] == u'"') {
+                if (i + 1 < value.size() && value[i + 1] == u'"') { i += 2; continue; }
+                return i + 1;
+            }
+            ++i;
+        }
+        return i;  // unterminated: the rest of the value
+    }
+    while (i < value.size() && !IsSeparator(value[i])) ++i;
+    return i;
+}
+
+// Finds field `index`; false when the value has fewer fields.
+bool FindField(std::u16string_view value, size_t index, FieldSpan& span) {
+    size_t i = 0;
+    for (size_t n = 0;; ++n) {
+        while (i < value.size() && IsSeparator(value[i])) ++i;
+        if (i >= value.size()) return false;
+        const size_t end = FieldEnd(value, i);
+        if (n == index) {
+            span = {i, end};
+            return true;
+        }
+        i = end;
+    }
+}
+
+std::u16string Unquote(std::u16string_view field) {
+    if (field.empty() || field[0] != u'"') return std::u16string(field);
+    std::u16string text;
+    for (size_t i = 1; i < field.size(); ++i) {
+        if (field[i] == u'"') {
+            if (i + 1 < field.size() && field[i + 1] == u'"') {
+                text += u'"';
+                ++i;
+                continue;
+            }
+            break;
+        }
+        text += field[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+bool GetListField(std::u16string_view value, size_t index, size_t limit, std::u16string& field) {
+    field.clear();
+    FieldSpan span{};
+    if (limit == 0 || !FindField(value, index, span)) return false;
+    field = Unquote(value.substr(span.begin, span.end - span.begin));
+    if (field.size() > limit - 1) field.resize(limit - 1);
+    return true;
+}
+
+bool SetListField(std::u16string& value, size_t index, std::u16string_view text, size_t limit) {
+    std::u16string result = value;
+    FieldSpan span{};
+    if (FindField(result, index, span)) {
+        result.replace(span.begin, span.end - span.begin, text);
+    } else {
+        // Appending is allowed only directly after field index - 1.
+        FieldSpan previous{};
+        if (index > 0 && !FindField(result, index - 1, previous)) return false;
+        if (!result.empty() && !IsSeparator(result.back())) result += u' ';
+        result += text;
+    }
+    if (result.size() > limit) return false;
+    value = std::move(result);
+    return true;
+}
+
+std::u16string QuoteListField(std::u16string_view text) {
+    bool plain = !text.empty() && text[0] != u'"';
+    for (char16_t c : text) plain = plain && !IsSeparator(c);
+    if (plain) return std::u16string(text);
+    std::u16string quoted = u"\"";
+    for (char16_t c : text) {
+        if (c == u'"') quoted += u'"';
+        quoted += c;
+    }
+    quoted += u'"';
+    return quoted;
+}
+
+}  // namespace klv

@@ -1,0 +1,75 @@
+#include <cstring>
+
+#include "SpoolerStandIn.h"
+#include "SpoolerState.h"
+
+using klv::spooler::State;
+
+extern "C" {
+
+void KlvSpoolReset() {
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.printers.clear();
+    s.jobs.clear();
+    s.failingLevels.clear();
+}
+
+BOOL KlvSpoolAddPrinter(const wchar_t* printer, const wchar_t* driver, const wchar_t* port) {
+    if (!printer || !driver || !port) return FALSE;
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    auto& p = s.printers[printer];
+    p.driver = driver;
+    p.port = port;
+    return TRUE;
+}
+
+void KlvSpoolSetDriverDirectory(const wchar_t* folder) {
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.driverDirectory = folder ? folder : L"";
+}
+
+BOOL KlvSpoolSetStored(const wchar_t* printer, DWORD level, const void* devMode, DWORD size) {
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    auto it = s.printers.find(printer ? printer : L"");
+    if (it == s.printers.end()) return FALSE;
+    if (devMode == nullptr) {
+        it->second.devModes.erase(level);
+    } else {
+        const auto* bytes = static_cast<const BYTE*>(devMode);
+        it->second.devModes[level].assign(bytes, bytes + size);
+    }
+    return TRUE;
+}
+
+DWORD KlvSpoolGetStored(const wchar_t* printer, DWORD level, void* buffer, DWORD size) {
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    auto it = s.printers.find(printer ? printer : L"");
+    if (it == s.printers.end()) return 0;
+    auto stored = it->second.devModes.find(level);
+    if (stored == it->second.devModes.end()) return 0;
+    const DWORD n = static_cast<DWORD>(stored->second.size());
+    if (buffer && size >= n) std::memcpy(buffer, stored->second.data(), n);
+    return n;
+}
+
+DWORD KlvSpoolWriteCount(const wchar_t* printer, DWORD level) {
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    auto it = s.printers.find(printer ? printer : L"");
+    if (it == s.printers.end()) return 0;
+    auto count = it->second.writes.find(level);
+    return count == it->second.writes.end() ? 0 : count->second;
+}
+
+void KlvSpoolFailLevel(DWORD level, BOOL fail) {
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.failingLevels[level] = fail != FALSE;
+}
+
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Test control of the spooler stand-in (the winspool.drv that tests place
+// beside their program). The printer calls themselves are the platform's own
+// names; these set up and inspect the stand-in's printers.
+#include <windows.h>
+#include <winspool.h>
+#include <winsplp.h>
+
+extern "C" {
+
+// Forgets every printer, stored record and count.
+void KlvSpoolReset();
+
+// Adds a printer with its driver (model) and port names.
+BOOL KlvSpoolAddPrinter(const wchar_t* printer, const wchar_t* driver, const wchar_t* port);
+
+// The folder GetPrinterDriverDirectory reports.
+void KlvSpoolSetDriverDirectory(const wchar_t* folder);
+
+// The device settings stored at level 2, 8 or 9 (null clears them).
+BOOL KlvSpoolSetStored(const wchar_t* printer, DWORD level, const void* devMode, DWORD size);
+
+// Copies the stored settings; returns their size (0 when none).
+DWORD KlvSpoolGetStored(const wchar_t* printer, DWORD level, void* buffer, DWORD size);
+
+// How often SetPrinter wrote the level.
+DWORD KlvSpoolWriteCount(const wchar_t* printer, DWORD level);
+
+// Makes GetPrinter at the level fail from now on (or work again).
+void KlvSpoolFailLevel(DWORD level, BOOL fail);
+
+// Loads a port monitor as the spooler does (InitializePrintMonitor2 with
+// bLocal as given) and serves other processes' transceive calls for it until
+// it is unloaded. The monitor's table, or null.
+LPMONITOR2 KlvSpoolLoadMonitor(const wchar_t* path, BOOL local, HANDLE* monitorHandle);
+
+// Shuts the monitor down and unloads it.
+void KlvSpoolUnloadMonitor();
+
+// The SetJob commands a job received, in order (their count is returned).
+DWORD KlvSpoolJobCommands(const wchar_t* printer, DWORD jobId, DWORD* commands, DWORD capacity);
+
+// The status text set on a job (its length is returned).
+DWORD KlvSpoolJobStatus(const wchar_t* printer, DWORD jobId, wchar_t* status, DWORD capacity);
+
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BandLoop.h"
 #include "RenderTestSupport.h"
 #include "SpoolBuffer.h"
@@ -10,9 +12,10 @@ namespace klv::test {
 namespace {
 
 std::vector<uint8_t> PassThroughInput(uint16_t count, std::vector<uint8_t> data) {
-    std::vector<uint8_t> in = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
-    in.insert(in.end(), data.begin(), data.end());
-    while (in.size() < 4) in.push_back(0);
+    std::vector<uint8_t> in(std::max<size_t>(data.size() + 2, 4), 0);
+    in[0] = static_cast<uint8_t>(count);
+    in[1] = static_cast<uint8_t>(count >> 8);
+    std::copy(data.begin(), data.end(), in.begin() + 2);
     return in;
 }
 

@@ -70,6 +70,12 @@ bool FillDevInfo(PDEV& pdev, DEVINFO& di) {
     return pdev.hpalDefault != nullptr;
 }
 
+// The engine hands over buffers of the 32-bit sizes at most; a 64-bit build's
+// records are larger by their pointers and are copied whole.
+#if !defined(_WIN64)
+static_assert(sizeof(GDIINFO) == 304 && sizeof(DEVINFO) == 300);
+#endif
+
 }  // namespace
 
 void ShowDriverError(const wchar_t* text, const wchar_t* caption) {
@@ -118,6 +124,7 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG cjCaps
     const WinDriverHost& host = DriverPlatform();
     PDEV* pdev = AllocatePdev(host, hDriver);
     if (!pdev) return nullptr;
+    pdev->pStages = host.Stages();
     const auto* given = reinterpret_cast<const EngraverDevMode*>(pdm);
     if (IsValidDevMode(given)) {
         MergeDevMode(host.Settings(), hDriver, given, &pdev->DevMode);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "DriverHost.h"
+#include "RenderStages.h"
 
 namespace klv {
 
@@ -35,10 +36,16 @@ public:
     void SetStoredDevModeReader(StoredDevModeReader reader) { reader_ = reader; }
     void SetSettingsHost(const DevModeHost* settings) { settings_ = settings; }
 
+    // The band and page work of the raster, vector, legacy and materials
+    // stages, given to every device record this driver makes.
+    RenderStages* Stages() const { return stages_; }
+    void SetStages(RenderStages* stages) { stages_ = stages; }
+
 private:
     UserSessionMessenger messenger_ = nullptr;
     StoredDevModeReader reader_ = nullptr;
     const DevModeHost* settings_ = nullptr;
+    RenderStages* stages_ = nullptr;
 };
 
 // The one platform every entry of the driver uses.

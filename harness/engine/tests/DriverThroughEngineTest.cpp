@@ -189,5 +189,20 @@ TEST_F(DriverThroughEngine, CancelledOrFailedJobsStillEndTheirPage) {
     }
 }
 
+// Band dumps of an earlier debug run are cleared only by a job that writes them again.
+TEST_F(DriverThroughEngine, ClearsOldBandDumpsOnlyWhenDumping) {
+    const wchar_t kDump[] = L"C:\\PREVIEW_9.BMP";
+    for (int32_t debug : {0, 1}) {
+        HANDLE file = CreateFileW(kDump, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+        settings.DebugBandBitmaps = debug;
+        EngineJob job(driver);
+        ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
+        EXPECT_EQ(GetFileAttributesW(kDump) == INVALID_FILE_ATTRIBUTES, debug == 1) << debug;
+    }
+    DeleteFileW(kDump);
+}
+
 }  // namespace
 }  // namespace klv::engine

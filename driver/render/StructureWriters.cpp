@@ -1,6 +1,7 @@
 #include "StructureWriters.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "DriverHost.h"
 #include "Pdev.h"
@@ -82,12 +83,12 @@ int SpoolGeneration7Settings(PDEV& p) {
     const EngraverDevMode& dm = p.DevMode;
     int ok = 1;
     if (dm.Model.UiClass == kUiClassMaterialDatabase) {
-        ok &= SpoolJobNameToken(p, p.wszJobTitle);
+        ok &= SpoolJobNameToken(p, p.wszJobTitle, std::size(p.wszJobTitle));
         ok &= SpoolExhaustFactorToken(p, dm.ExhaustFactor);
-        ok &= SpoolMaterialNameToken(p, dm.MaterialName);
+        ok &= SpoolMaterialNameToken(p, dm.MaterialName, std::size(dm.MaterialName));
         if (dm.FixtureType == 1) ok &= SpoolRotorCircumferenceToken(p, dm.RotorCircumference);
     } else if (dm.Rotary) {
-        ok &= SpoolJobNameToken(p, p.wszJobTitle);
+        ok &= SpoolJobNameToken(p, p.wszJobTitle, std::size(p.wszJobTitle));
         ok &= SpoolFixtureTypeToken(p, 1);
         ok &= SpoolRotorCircumferenceToken(p, dm.RotorCircumference);
     } else {
@@ -242,7 +243,7 @@ int SpoolPenSettings(PDEV& p, int32_t pen) {
         const bool fullPower = !p.bs.bVectorBand && RasterEnhanceMode(dm);
         ok &= SpoolMechTweakToken(p, dm.MechTweak);
         ok &= SpoolLLTweakToken(p, dm.LLTweak);
-        ok &= SpoolPenColorNameToken(p, pen_.Name);
+        ok &= SpoolPenColorNameToken(p, pen_.Name, std::size(pen_.Name));
         ok &= SpoolSpeedToken(p, speed);
         ok &= SpoolPowerToken(p, fullPower ? 100.0 : pen_.Power * 0.1);
         ok &= SpoolPpiToken(p, pen_.Rate);

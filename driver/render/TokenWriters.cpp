@@ -27,10 +27,11 @@ int SpoolFormatted(PDEV& pdev, const void* payload, uint32_t payloadLength, cons
 }
 
 // The runtime's wide-to-narrow conversion of "%S" in the C locale: characters
-// up to 0xFF pass as bytes, the rest cannot be shown and become '?'.
-int SpoolNarrowed(PDEV& pdev, const char* keyword, const char16_t* text, size_t limit) {
+// up to 0xFF pass as bytes, the rest cannot be shown and become '?'. The text
+// is read only within its field (`capacity` characters).
+int SpoolNarrowed(PDEV& pdev, const char* keyword, const char16_t* text, size_t capacity, size_t limit) {
     if (!text || !pdev.pbWorkBuffer) return 0;
-    const size_t length = BoundedLength(text, limit + 1);
+    const size_t length = BoundedLength(text, capacity < limit + 1 ? capacity : limit + 1);
     if (length > limit) return 0;
     const size_t keywordLength = std::strlen(keyword);
     if (keywordLength + length + 3 > kWorkBufferSize) return 0;
@@ -74,22 +75,22 @@ int SpoolDpiToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "DP
 int SpoolExhaustFactorToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "EXHAUSTFACTOR(%d)", v); }
 int SpoolFixtureTypeToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "FIXTURETYPE(%d)", v); }
 int SpoolImageDensityToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "IMAGEDENSITY(%d)", v); }
-int SpoolJobNameToken(PDEV& p, const char16_t* name) {
-    return SpoolNarrowed(p, "JOBNAME", name, kJobTitleLength);
+int SpoolJobNameToken(PDEV& p, const char16_t* name, size_t capacity) {
+    return SpoolNarrowed(p, "JOBNAME", name, capacity, kJobTitleLength);
 }
 int SpoolLaserCalibToken(PDEV& p, int32_t a, int32_t b) {
     return SpoolFormatted(p, nullptr, 0, "LASERCALIB(%d,%d)", a, b);
 }
 int SpoolLLTweakToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "LLTWEAK(%d)", v * 16); }
 int SpoolMachineIdToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "MACHINEID(%d)", v & 0xFF); }
-int SpoolMaterialNameToken(PDEV& p, const char16_t* name) {
-    return SpoolNarrowed(p, "MATERIALNAME", name, kMaxMaterialNameLength);
+int SpoolMaterialNameToken(PDEV& p, const char16_t* name, size_t capacity) {
+    return SpoolNarrowed(p, "MATERIALNAME", name, capacity, kMaxMaterialNameLength);
 }
 int SpoolMaxSpeedToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "MAXSPEED(%u)", v); }
 int SpoolMechTweakToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "MECHTWEAK(%d)", v * 16); }
 int SpoolMechTweakRawToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "MECHTWEAK(%d)", v); }
-int SpoolPenColorNameToken(PDEV& p, const char16_t* name) {
-    return SpoolNarrowed(p, "PENCOLOR", name, 32);
+int SpoolPenColorNameToken(PDEV& p, const char16_t* name, size_t capacity) {
+    return SpoolNarrowed(p, "PENCOLOR", name, capacity, capacity);
 }
 int SpoolPenColorIndexToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "PENCOLOR(%u)", v); }
 int SpoolSpeedToken(PDEV& p, double v) { return SpoolFormatted(p, nullptr, 0, "SPEED(%.02f)", v); }

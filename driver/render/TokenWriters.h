@@ -1,6 +1,7 @@
 #pragma once
 // One writer per keyword of the job stream: each formats its keyword text into
 // the device's work buffer and spools one token record. 1 on success, else 0.
+#include <cstddef>
 #include <cstdint>
 
 namespace klv {
@@ -19,15 +20,16 @@ int SpoolDpiToken(PDEV& pdev, int32_t dpi);
 int SpoolExhaustFactorToken(PDEV& pdev, int32_t value);
 int SpoolFixtureTypeToken(PDEV& pdev, int32_t value);
 int SpoolImageDensityToken(PDEV& pdev, int32_t code);
-int SpoolJobNameToken(PDEV& pdev, const char16_t* name);
+// Names are read within their field of `capacity` characters.
+int SpoolJobNameToken(PDEV& pdev, const char16_t* name, size_t capacity);
 int SpoolLaserCalibToken(PDEV& pdev, int32_t first, int32_t second);
 int SpoolLLTweakToken(PDEV& pdev, int32_t stored);        // sends the value x 16
 int SpoolMachineIdToken(PDEV& pdev, int32_t machineId);   // sends the low 8 bits
-int SpoolMaterialNameToken(PDEV& pdev, const char16_t* name);
+int SpoolMaterialNameToken(PDEV& pdev, const char16_t* name, size_t capacity);
 int SpoolMaxSpeedToken(PDEV& pdev, uint32_t value);
 int SpoolMechTweakToken(PDEV& pdev, int32_t stored);      // sends the value x 16
 int SpoolMechTweakRawToken(PDEV& pdev, int32_t stored);
-int SpoolPenColorNameToken(PDEV& pdev, const char16_t* name);
+int SpoolPenColorNameToken(PDEV& pdev, const char16_t* name, size_t capacity);
 int SpoolPenColorIndexToken(PDEV& pdev, uint32_t index);
 int SpoolSpeedToken(PDEV& pdev, double percent);
 int SpoolPowerToken(PDEV& pdev, double percent);

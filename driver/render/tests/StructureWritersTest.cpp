@@ -51,6 +51,24 @@ TEST(StructureWriters, Generation8HeadersInTheirOrder) {
     EXPECT_EQ(records[40], "LASERCALIB(100,100)");
 }
 
+TEST(StructureWriters, Generation7MaterialJobHeader) {
+    RecordingHost host;
+    PdevPtr pdev = MakeDevice(host, nullptr, u"Model 57", [](EngraverDevMode& dm) {
+        dm.FixtureType = 1;
+        for (char16_t& c : dm.MaterialName) c = u'A';  // a full field without its NUL
+        dm.MaterialName[0] = u'\u00C9';                  // shown as its Latin-1 byte
+        dm.MaterialName[1] = u'\u0416';                  // not shown in 8 bits
+    });
+    CopyToField(pdev->wszJobTitle, u"Tag");
+    SpoolJobHeader(*pdev);
+    const auto records = Written(host, *pdev);
+    EXPECT_EQ(Keywords(records),
+              Split("HEADER COMMENT COMMENT COMMENT EXHAUSTFACTOR MACHINEID MAXSPEED ROTORCIRCUMMMT "
+                    "FIXTURETYPE JOBNAME EXHAUSTFACTOR MATERIALNAME ROTORCIRCUMMMT"));
+    EXPECT_EQ(records[9], "JOBNAME(Tag)");
+    EXPECT_EQ(records[11], "MATERIALNAME(\xC9?" + std::string(126, 'A') + ")");
+}
+
 TEST(StructureWriters, StepsPerPixelFollowTheRoundedDivisor) {
     RecordingHost host;
     PdevPtr pdev = MakeDevice(host, nullptr, u"BRX6.60", [](EngraverDevMode& dm) {

@@ -53,6 +53,12 @@ void TakeJobTitle(PDEV& pdev) {
     }
 }
 
+BOOL GiveOrigin(BandOrigin origin, POINTL& out) {
+    out.x = origin.x;
+    out.y = origin.y;
+    return TRUE;
+}
+
 }  // namespace
 }  // namespace klv
 
@@ -125,19 +131,13 @@ BOOL APIENTRY DrvStartPage(SURFOBJ* pso) {
 BOOL APIENTRY DrvStartBanding(SURFOBJ* pso, POINTL* pptl) {
     PDEV* pdev = GetSurfacePPDEV(pso);
     if (!pdev || !pptl) return FALSE;
-    const BandOrigin origin = StartBanding(*pdev);
-    pptl->x = origin.x;
-    pptl->y = origin.y;
-    return TRUE;
+    return GiveOrigin(StartBanding(*pdev), *pptl);
 }
 
 BOOL APIENTRY DrvNextBand(SURFOBJ* pso, POINTL* pptl) {
     PDEV* pdev = GetSurfacePPDEV(pso);
     if (!pdev || !pdev->hRastSurf || !pptl) return FALSE;
-    const BandOrigin origin = NextBand(*pdev);
-    pptl->x = origin.x;
-    pptl->y = origin.y;
-    return TRUE;
+    return GiveOrigin(NextBand(*pdev), *pptl);
 }
 
 ULONG APIENTRY DrvQueryPerBandInfo(SURFOBJ* pso, PERBANDINFO* pbi) {

@@ -73,11 +73,9 @@ int EngineJob::PlayPage(const BandPainter& painter) {
     // A page has at most 1000 preview bands, eight raster passes and the vector band.
     constexpr int kBandLimit = 9 * 1000 + 1;
     while (origin.y != -1 && bands < kBandLimit) {
-        if (perBand) {
-            PERBANDINFO info{};
-            if (perBand(surface_, &info) == 1) bandSizes_.push_back(info.szlBand);
-        }
-        if (painter) painter(surface_, pdev_, origin);
+        PERBANDINFO info{};
+        if (perBand && perBand(surface_, &info) == 1) bandSizes_.push_back(info.szlBand);
+        if (painter) painter(surface_, pdev_, origin, info.szlBand);
         ++bands;
         if (!nextBand(surface_, &origin)) return -1;
     }

@@ -36,8 +36,9 @@ private:
     std::map<ULONG, PFN> hooks_;
 };
 
-// Called once per band the engine plays: the device surface and the band's origin.
-using BandPainter = std::function<void(SURFOBJ* surface, DHPDEV pdev, POINTL origin)>;
+// Called once per band the engine plays: the device surface, the band's page
+// origin and its size.
+using BandPainter = std::function<void(SURFOBJ* surface, DHPDEV pdev, POINTL origin, SIZEL band)>;
 
 class EngineJob {
 public:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineControl.h"
+#include "EngineSurfaces.h"
 
 namespace {
 
@@ -225,6 +226,11 @@ __declspec(dllexport) WINBOOL WINAPI GetJobW(HANDLE, DWORD JobId, DWORD Level, L
 }
 
 }  // extern "C"
+
+HBITMAP HarnessSurfaceDib(HSURF handle) {
+    auto* surface = reinterpret_cast<HarnessSurface*>(handle);
+    return State().surfaces.count(surface) ? surface->dib : nullptr;
+}
 
 // --- control ------------------------------------------------------------------
 

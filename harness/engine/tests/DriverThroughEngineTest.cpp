@@ -41,7 +41,7 @@ const std::vector<std::string> kPageEnd = {"COMMENT(PAGETRAILER)", "COMMENT(JOBT
 
 // Marks pen `pen` as drawn in every preview band, as the drawing calls would.
 BandPainter DrawPenEverywhere(int32_t pen) {
-    return [pen](SURFOBJ*, DHPDEV dhpdev, POINTL) {
+    return [pen](SURFOBJ*, DHPDEV dhpdev, POINTL, SIZEL) {
         auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
         if (!pdev->bs.bPreviewPass) return;
         const int32_t k = PhysicalBandIndex(CurrentBandPage(*pdev), pdev->bs.iBandCode);
@@ -175,7 +175,7 @@ TEST_F(DriverThroughEngine, CancelledOrFailedJobsStillEndTheirPage) {
         EngineJob job(driver);
         ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
         KlvEngineAbortAtCheck(c.abortAtCheck);
-        const int bands = job.PlayPage(c.failWrites ? BandPainter([](SURFOBJ*, DHPDEV, POINTL) {
+        const int bands = job.PlayPage(c.failWrites ? BandPainter([](SURFOBJ*, DHPDEV, POINTL, SIZEL) {
             KlvEngineFailWrites(TRUE);
         }) : DrawPenEverywhere(1));
         auto* pdev = reinterpret_cast<PDEV*>(job.Pdev());

@@ -1,0 +1,106 @@
+#pragma once
+// The graphics driver's per-job device record. Portable: platform handles are
+// kept as opaque pointers and the platform is reached only through the
+// DriverHost the record is made with, so the writers and the band loop can be
+// exercised without the graphics engine.
+#include <cstdint>
+
+#include "BandLayout.h"
+#include "EngraverDevMode.h"
+
+namespace klv {
+
+class DriverHost;
+class RenderStages;
+
+constexpr uint32_t PDEV_BEG_ID = 0x50444556;
+constexpr uint32_t PDEV_END_ID = 0x56454450;
+
+constexpr uint32_t kAbortRequested = 0x40000000;   // the spooler asked to cancel the job
+constexpr uint32_t kAbortWriteFailed = 0x80000000;  // writing to the spooler failed
+
+constexpr uint32_t kSpoolBufferSize = 0x20000;
+constexpr uint32_t kWorkBufferSize = 256032;
+constexpr uint32_t kCompressBufferSize = 258000;
+constexpr uint32_t kBandLineSlots = 250;
+constexpr uint32_t kPathRecordInts = 68;
+constexpr uint32_t kPathRecords = 50000;
+constexpr int kJobTitleLength = 256;
+
+// Same layout as the engine's brush object, so the drawing calls can hand it on.
+struct DriverBrush {
+    uint32_t iSolidColor;
+    void* pvRbrush;
+    uint32_t flColorType;
+};
+
+struct ArtworkRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+// Where the band bitmap's pixels lie (filled by the surface code).
+struct BandBits {
+    uint8_t* pbBits;    // first (top) line
+    int32_t lStride;    // bytes from one line to the next
+};
+
+struct PDEV {
+    uint32_t ulBegId;
+    uint32_t cjPDev;
+    void* hDriver;          // spooler printer handle
+    void* hdev;             // engine device handle
+    uint32_t dwJobId;
+    void* pJobLog;
+    uint32_t bNewJob;
+    char16_t wszJobTitle[kJobTitleLength];
+    uint32_t flAbort;
+    void* hVectSurf;
+    void* hRastSurf;
+    void* psoRastSurf;
+    BandBits band;
+    ArtworkRect rclArtwork;
+    DriverBrush boPass;
+    void* hpalDefault;
+    int32_t iLastDeflection;
+    uint32_t iScanDir;
+    int32_t iLastAirAssist;
+    uint32_t bPenUp;
+    int32_t cPaths;
+    uint32_t iFirstRasterPen;
+    int32_t alPowerTable[256];
+    BandState bs;
+    uint32_t iPageNumber;
+    uint32_t iShoulderScans;
+    int32_t iTopScans;
+    int32_t iMidScans;
+    int32_t iBotScans;
+    int32_t iMidBands;
+    int32_t iBotBandIndex;
+    uint32_t bRasterSent;
+    uint32_t bVectorSent;
+    uint32_t cjSpooled;
+    uint8_t* pbSpoolBuffer;
+    char* pbWorkBuffer;
+    uint8_t* pbCompressBuffer;
+    int32_t* piDitherPropBuffer;
+    int32_t* piScanDir;
+    int32_t* plLeftPixelStart;
+    int32_t* plRightPixelStart;
+    int32_t* pKLVPath;
+    int32_t* BandingSpeedUp;   // [physical band][pen 0..8]
+    EngraverDevMode DevMode;
+    const DriverHost* pHost;      // the platform the job runs on
+    RenderStages* pStages;        // band and page work of the later stages, or none
+    uint32_t ulEndId;
+};
+
+// W and L of the page, from the effective DPI and LPI.
+int32_t PageWidthPixels(const EngraverDevMode& dm);
+int32_t PageHeightLines(const EngraverDevMode& dm);
+
+inline int32_t Generation(const PDEV& p) { return p.DevMode.Model.Generation; }
+
+}  // namespace klv

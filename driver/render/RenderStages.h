@@ -1,0 +1,54 @@
+#pragma once
+// The work the band loop hands on: raster band processing, the power table,
+// the vector path cache and its output, the legacy command stream, the
+// materials program and the debug outputs. Each is built on its own; until a
+// device record is given an implementation, the band loop produces none of
+// that output and the writers that depend on it report failure.
+#include <cstdint>
+
+namespace klv {
+
+struct PDEV;
+
+// Structure items whose bytes come from the legacy command stream.
+enum class LegacyItem {
+    JobHeader,
+    PageHeaderStart,
+    Deflection,
+    LaserCalib,
+    Resolution,
+    RasterEnhanceFlag,
+    ImageDensity,
+    PenSettings,
+    AirAssist,
+    PageTrailer,
+    JobTrailer,
+    Comment,
+    PenUp,
+    PenDown,
+};
+
+class RenderStages {
+public:
+    virtual ~RenderStages() = default;
+
+    // Fills the device's power table and spools its record; 1 or 0.
+    virtual int SpoolPowerTable(PDEV& pdev) = 0;
+    virtual void SeedDitherNoise(PDEV& pdev) = 0;
+    virtual void ClearPathCache(PDEV& pdev) = 0;
+    // End of a preview band (artwork bounds, preview dumps).
+    virtual int PreviewBandDone(PDEV& pdev) = 0;
+    // End of a raster band: grey conversion, screening and the raster lines.
+    virtual int RasterBandDone(PDEV& pdev) = 0;
+    // End of the vector band: the cached paths, optimised and spooled.
+    virtual int VectorBandDone(PDEV& pdev) = 0;
+    // The materials program of a new job; 0 when the job must not print.
+    virtual int RunMaterialDatabase(PDEV& pdev) = 0;
+    // One legacy stream item with its arguments; 1 or 0.
+    virtual int SpoolLegacy(PDEV& pdev, LegacyItem item, int32_t a, int32_t b, const char* text) = 0;
+    // The debug job log: one line, and closing it.
+    virtual void WriteJobLog(PDEV& pdev, const char* line) = 0;
+    virtual void CloseJobLog(PDEV& pdev) = 0;
+};
+
+}  // namespace klv

@@ -1,0 +1,201 @@
+#include "TokenWriters.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Pdev.h"
+#include "SpoolBuffer.h"
+#include "base/Utf16.h"
+#include "jobstream/JobRecords.h"
+#include "jobstream/RunLength.h"
+
+namespace klv {
+namespace {
+
+// Formats the keyword text into the work buffer and spools the token record.
+int SpoolFormatted(PDEV& pdev, const void* payload, uint32_t payloadLength, const char* format, ...) {
+    if (!pdev.pbWorkBuffer) return 0;
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(pdev.pbWorkBuffer, kWorkBufferSize, format, args);
+    va_end(args);
+    if (length < 0 || static_cast<uint32_t>(length) >= kWorkBufferSize) return 0;
+    SpoolSink sink(pdev);
+    return WriteTokenRecord(sink, std::string_view(pdev.pbWorkBuffer, static_cast<size_t>(length)),
+                            payload, payloadLength) ? 1 : 0;
+}
+
+// The runtime's wide-to-narrow conversion of "%S" in the C locale: characters
+// up to 0xFF pass as bytes, the rest cannot be shown and become '?'. The text
+// is read only within its field (`capacity` characters).
+int SpoolNarrowed(PDEV& pdev, const char* keyword, const char16_t* text, size_t capacity, size_t limit) {
+    if (!text || !pdev.pbWorkBuffer) return 0;
+    const size_t length = BoundedLength(text, capacity < limit + 1 ? capacity : limit + 1);
+    if (length > limit) return 0;
+    const size_t keywordLength = std::strlen(keyword);
+    if (keywordLength + length + 3 > kWorkBufferSize) return 0;
+    char* out = pdev.pbWorkBuffer;
+    std::memcpy(out, keyword, keywordLength);
+    size_t n = keywordLength;
+    out[n++] = '(';
+    for (size_t i = 0; i < length; ++i) {
+        out[n++] = text[i] <= 0xFF ? static_cast<char>(text[i]) : '?';
+    }
+    out[n++] = ')';
+    SpoolSink sink(pdev);
+    return WriteTokenRecord(sink, std::string_view(out, n)) ? 1 : 0;
+}
+
+}  // namespace
+
+int SpoolScanToken(PDEV& pdev, int32_t x, int32_t y, char direction, const uint8_t* pixels,
+                   uint32_t count) {
+    if (!pixels || count == 0) return 0;
+    const EngraverDevMode& dm = pdev.DevMode;
+    const bool landscape = dm.dm.dmOrientation == 2;
+    const ScanPlacement place =
+        PlaceScanLine(x, y, direction == 'E', landscape, dm.Model.FieldWidthMils);
+    uint8_t* code = nullptr;
+    if (dm.Compress && Generation(pdev) == 8) {
+        if (!pdev.pbCompressBuffer || RunLengthBound(count) > kCompressBufferSize) return 0;
+        code = pdev.pbCompressBuffer;
+    }
+    SpoolSink sink(pdev);
+    return WriteScanRecord(sink, place, pixels, count, code) ? 1 : 0;
+}
+
+int SpoolCommentToken(PDEV& pdev, const char* text) {
+    if (!text || std::strlen(text) > kMaxCommentLength) return 0;
+    return SpoolFormatted(pdev, nullptr, 0, "COMMENT(%s)", text);
+}
+
+int SpoolDeflectionToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "DEFLECTION(%d)", v); }
+int SpoolDpiToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "DPI(%d)", v); }
+int SpoolExhaustFactorToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "EXHAUSTFACTOR(%d)", v); }
+int SpoolFixtureTypeToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "FIXTURETYPE(%d)", v); }
+int SpoolImageDensityToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "IMAGEDENSITY(%d)", v); }
+int SpoolJobNameToken(PDEV& p, const char16_t* name, size_t capacity) {
+    return SpoolNarrowed(p, "JOBNAME", name, capacity, kJobTitleLength);
+}
+int SpoolLaserCalibToken(PDEV& p, int32_t a, int32_t b) {
+    return SpoolFormatted(p, nullptr, 0, "LASERCALIB(%d,%d)", a, b);
+}
+int SpoolLLTweakToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "LLTWEAK(%d)", v * 16); }
+int SpoolMachineIdToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "MACHINEID(%d)", v & 0xFF); }
+int SpoolMaterialNameToken(PDEV& p, const char16_t* name, size_t capacity) {
+    return SpoolNarrowed(p, "MATERIALNAME", name, capacity, kMaxMaterialNameLength);
+}
+int SpoolMaxSpeedToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "MAXSPEED(%u)", v); }
+int SpoolMechTweakToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "MECHTWEAK(%d)", v * 16); }
+int SpoolMechTweakRawToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "MECHTWEAK(%d)", v); }
+int SpoolPenColorNameToken(PDEV& p, const char16_t* name, size_t capacity) {
+    return SpoolNarrowed(p, "PENCOLOR", name, capacity, capacity);
+}
+int SpoolPenColorIndexToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "PENCOLOR(%u)", v); }
+int SpoolSpeedToken(PDEV& p, double v) { return SpoolFormatted(p, nullptr, 0, "SPEED(%.02f)", v); }
+int SpoolPowerToken(PDEV& p, double v) { return SpoolFormatted(p, nullptr, 0, "POWER(%.02f)", v); }
+int SpoolPowerTableToken(PDEV& p, const int32_t (&table)[256]) {
+    return SpoolFormatted(p, table, kPowerTablePayloadSize, "POWERTABLE()");
+}
+int SpoolPpiToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "PPI(%d)", v); }
+int SpoolRotorCircumferenceToken(PDEV& p, int32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "ROTORCIRCUMMMT(%d)", v);
+}
+int SpoolSpixToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "SPIX(%u)", v); }
+int SpoolSpiyToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "SPIY(%u)", v); }
+
+// Steps per pixel as the raster is actually laid out: the rounded divisor
+// that also fixed the effective DPI, not the model's steps over the request.
+int SpoolStepDpiToken(PDEV& p) {
+    if (p.DevMode.DPI == 0) return 0;
+    return SpoolFormatted(p, nullptr, 0, "STEPDPI(%u)", p.DevMode.DpiStepDivisor);
+}
+
+int SpoolStepLpiToken(PDEV& p) {
+    if (p.DevMode.LPI == 0) return 0;
+    const uint32_t steps = static_cast<uint32_t>(p.DevMode.Model.StepsPerInchY) / p.DevMode.LPI;
+    return SpoolFormatted(p, nullptr, 0, "STEPLPI(%u)", steps);
+}
+
+int SpoolZPosToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "ZPOS(%d)", v); }
+int SpoolVectOptToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "VECTOPT(%d)", v); }
+int SpoolVectScaleXToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "VECTSCALEX(%u)", v); }
+int SpoolVectScaleYToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "VECTSCALEY(%u)", v); }
+int SpoolInvertColorToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "INVERTCOLOR(%d)", v); }
+int SpoolDitherTypeToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "DITHERTYPE(%d)", v); }
+int SpoolDualHeadToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "DUALHEAD(%d)", v); }
+int SpoolEnhanceContrastToken(PDEV& p, uint32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "ENHANCECONTRAST(%u)", v);
+}
+int SpoolEnhanceDefinitionToken(PDEV& p, uint32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "ENHANCEDEFINITION(%u)", v);
+}
+int SpoolEnhanceDensityToken(PDEV& p, uint32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "ENHANCEDENSITY(%u)", v);
+}
+int SpoolFieldHeightToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "FIELDHEIGHT(%u)", v); }
+int SpoolFieldWidthToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "FIELDWIDTH(%u)", v); }
+int SpoolFixtureHeightToken(PDEV& p, uint32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "FIXTUREHEIGHT(%u)", v);
+}
+int SpoolMirrorPageToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "MIRRORPAGE(%d)", v); }
+int SpoolIntensityAdjToken(PDEV& p, int32_t black, int32_t blue, int32_t red) {
+    return SpoolFormatted(p, nullptr, 0, "INTENSITYADJ(BLK=%d,BLU=%d,RED=%d)", black, blue, red);
+}
+
+int SpoolJobNameWToken(PDEV& p) {
+    const size_t length = BoundedLength(p.wszJobTitle, kJobTitleLength - 1);
+    char16_t title[kJobTitleLength] = {};
+    std::memcpy(title, p.wszJobTitle, length * sizeof(char16_t));
+    return SpoolFormatted(p, title, static_cast<uint32_t>((length + 1) * sizeof(char16_t)), "JOBNAMEW()");
+}
+
+int SpoolMarginEnableToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "MARGINENABLE(%u)", v); }
+int SpoolMaterialCodeToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "MATERIALCODE(%u)", v); }
+int SpoolMaterialThicknessToken(PDEV& p, int32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "MATERIALTHICKNESS(%d)", v);
+}
+int SpoolMaxZMilsToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "MAXZMILS(%u)", v); }
+int SpoolMinSpeedToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "MINSPEED(%u)", v); }
+
+// The pens as stored, with each speed given per mille of the model's maximum.
+// A model row without a maximum speed (a damaged record) gives speed 0 rather
+// than a division by zero.
+int SpoolPensToken(PDEV& p) {
+    PenSettings pens[kPenCount];
+    std::memcpy(pens, p.DevMode.Pens, sizeof(pens));
+    const uint32_t maxSpeed = static_cast<uint32_t>(p.DevMode.Model.MaxSpeed);
+    for (PenSettings& pen : pens) {
+        pen.Speed = maxSpeed == 0 ? 0 : pen.Speed * 1000u / maxSpeed;
+    }
+    static_assert(sizeof(pens) == kPensPayloadSize);
+    return SpoolFormatted(p, pens, kPensPayloadSize, "PENS(%u)", static_cast<unsigned>(kPenCount));
+}
+
+int SpoolPrintDirToken(PDEV& p, char v) { return SpoolFormatted(p, nullptr, 0, "PRINTDIR(%c)", v); }
+int SpoolPrintModeToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "PRINTMODE(%d)", v); }
+int SpoolRasterEnhancedToken(PDEV& p, int32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "RASTERENHANCED(%d)", v);
+}
+int SpoolReductionMilsToken(PDEV& p, uint32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "REDUCTIONMILS(%u)", v);
+}
+int SpoolRotaryFactorToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "ROTARYFACTOR(%u)", v); }
+
+int SpoolShoulderToken(PDEV& p) {
+    static_assert(sizeof(ShoulderSettings) == kShoulderPayloadSize);
+    return SpoolFormatted(p, &p.DevMode.Shoulder, kShoulderPayloadSize, "SHOULDER()");
+}
+
+int SpoolTwinbeamToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "TWINBEAM(%d)", v); }
+int SpoolTexturizeToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "TEXTURIZE(%d)", v); }
+
+int SpoolPowerThreeDeeToken(PDEV& p) {
+    static_assert(sizeof(p.DevMode.ThreeDPwrCalib) == kPowerThreeDeePayloadSize);
+    return SpoolFormatted(p, p.DevMode.ThreeDPwrCalib, kPowerThreeDeePayloadSize, "POWERTHREEDEE()");
+}
+
+int SpoolUseZPosToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "USEZPOS(%d)", v); }
+
+}  // namespace klv

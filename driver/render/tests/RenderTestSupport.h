@@ -1,0 +1,150 @@
+#pragma once
+// A device record on a recording platform: what the driver writes to the
+// spooler, the messages it shows and the work it hands to the later stages.
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DeviceRecord.h"
+#include "DevModeSettings.h"
+#include "DriverHost.h"
+#include "Pdev.h"
+#include "RenderStages.h"
+#include "StructureWriters.h"
+#include "TokenWriters.h"
+#include "jobstream/JobStreamReader.h"
+#include "../../settings/tests/FakeDevModeHost.h"
+
+namespace klv::test {
+
+class RecordingHost : public DriverHost {
+public:
+    mutable std::vector<uint8_t> spooled;
+    mutable std::vector<uint32_t> writeSizes;
+    mutable std::vector<std::u16string> messages;
+    bool failWrites = false;
+    int abortAtCheck = -1;  // answers "abort" from this abort check on (-1: never)
+    mutable int checks = 0;
+    FakeDevModeHost settings;
+
+    bool WritePrinter(void*, const void* data, uint32_t size, uint32_t* written) const override {
+        if (failWrites) return false;
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        spooled.insert(spooled.end(), bytes, bytes + size);
+        writeSizes.push_back(size);
+        *written = size;
+        return true;
+    }
+    void ShowMessageInUserSession(const char16_t* text, const char16_t* caption, uint32_t) const override {
+        messages.push_back(std::u16string(caption) + u"|" + text);
+    }
+    bool LoadDriverString(uint32_t id, char16_t* buffer, int capacity) const override {
+        const char16_t* text = id == kEmptyFileCaptionId ? u"Empty File"
+                               : id == kEmptyFileTextId ? u"The printed document contains no data."
+                                                        : nullptr;
+        if (!text) return false;
+        CopyToField(buffer, static_cast<size_t>(capacity), text);
+        return true;
+    }
+    bool CheckAbort(PDEV&) const override {
+        return abortAtCheck >= 0 && checks++ >= abortAtCheck;
+    }
+    int GetPrinterDevMode(void* printer, EngraverDevMode* record, bool) const override {
+        SetDefaultDevMode(settings, printer, record);
+        return 0;
+    }
+    void DeleteBandDumps() const override {}
+    const DevModeHost& Settings() const override { return settings; }
+};
+
+// Records the band work and writes a linear power table, as the raster stage would.
+class RecordingStages : public RenderStages {
+public:
+    std::vector<std::string> calls;
+    int SpoolPowerTable(PDEV& p) override {
+        for (int i = 0; i < 256; ++i) p.alPowerTable[i] = i * 1000 / 255;
+        calls.push_back("powertable");
+        return SpoolPowerTableToken(p, p.alPowerTable);
+    }
+    void SeedDitherNoise(PDEV&) override {}
+    void ClearPathCache(PDEV&) override { calls.push_back("clearpaths"); }
+    int PreviewBandDone(PDEV& p) override { return Band("preview", p); }
+    int RasterBandDone(PDEV& p) override {
+        p.bRasterSent = 1;
+        return Band("raster", p);
+    }
+    int VectorBandDone(PDEV& p) override { return Band("vector", p); }
+    int RunMaterialDatabase(PDEV&) override { return 1; }
+    int SpoolLegacy(PDEV&, LegacyItem, int32_t, int32_t, const char*) override { return 0; }
+    void WriteJobLog(PDEV&, const char*) override {}
+    void CloseJobLog(PDEV&) override {}
+
+private:
+    int Band(const char* kind, PDEV& p) {
+        calls.push_back(std::string(kind) + " " + std::to_string(p.bs.iBandCode));
+        return 1;
+    }
+};
+
+struct PdevDeleter {
+    void operator()(PDEV* p) const {
+        FreeDynamicBuffers(*p);
+        ReleasePdev(p);
+    }
+};
+using PdevPtr = std::unique_ptr<PDEV, PdevDeleter>;
+
+// A device for `model` with the defaults, changed by `configure` before
+// validation, its buffers allocated and a band bitmap in `bits`.
+template <typename Configure>
+PdevPtr MakeDevice(RecordingHost& host, RenderStages* stages, const char16_t* model,
+                   Configure configure, std::vector<uint8_t>* bits = nullptr) {
+    host.settings.driverName = model;
+    PdevPtr p(AllocatePdev(host, SomePrinter()));
+    SetDefaultDevMode(host.settings, SomePrinter(), &p->DevMode);
+    configure(p->DevMode);
+    ValidatePDEV(p->DevMode);
+    ResetJobState(*p);
+    p->pStages = stages;
+    AllocateAllDynamicDriverMem(*p);
+    static int surface;
+    p->hRastSurf = &surface;
+    if (bits) {
+        const int32_t stride = (PageWidthPixels(p->DevMode) * 3 + 3) & ~3;
+        bits->assign(static_cast<size_t>(stride) * kMaxBandHeight, 0);
+        p->band = {bits->data(), stride};
+    }
+    return p;
+}
+
+inline void NoChange(EngraverDevMode&) {}
+
+// The records of a stream in readable form: keyword texts, "HEADER", "POLYLINE", "END".
+inline std::vector<std::string> ListRecords(const std::vector<uint8_t>& bytes) {
+    std::vector<std::string> out;
+    size_t offset = 0;
+    JobRecordHead head{};
+    while (ReadRecordAt(bytes.data(), bytes.size(), offset, head) == RecordRead::Ok) {
+        if (head.type == JobRecordTokenHeader) out.push_back("HEADER");
+        else if (head.type == JobRecordEnd) out.push_back("END");
+        else if (head.type == JobRecordPolyline) out.push_back("POLYLINE");
+        else {
+            TokenView token{};
+            ParseTokenRecord(bytes.data() + offset, head.size, token);
+            out.emplace_back(token.text);
+        }
+        offset += head.size;
+    }
+    return out;
+}
+
+// Keyword names only ("SPIX" for "SPIX(1000)").
+inline std::vector<std::string> Keywords(const std::vector<std::string>& records) {
+    std::vector<std::string> out;
+    for (const std::string& r : records) out.push_back(r.substr(0, r.find('(')));
+    return out;
+}
+
+}  // namespace klv::test

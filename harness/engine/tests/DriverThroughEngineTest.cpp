@@ -1,0 +1,208 @@
+// KLV2000 as the graphics engine drives it: loaded from its DLL, enabled, a
+// document printed page by page and band by band, reset and disabled, with the
+// engine's services and the spooler played by the harness.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "BandLoop.h"
+#include "EngineControl.h"
+#include "EngineRunner.h"
+#include "Pdev.h"
+#include "../../../driver/render/tests/RenderTestSupport.h"
+
+namespace klv::engine {
+namespace {
+
+using test::ListRecords;
+
+EngraverDevMode SmallPageSettings() {
+    test::FakeDevModeHost host;
+    EngraverDevMode dm{};
+    SetDefaultDevMode(host, test::SomePrinter(), &dm);
+    dm.dm.dmPaperLength = 254;   // 100 pixels at 100 DPI
+    dm.dm.dmPaperWidth = 2540;   // 1000 lines: four bands
+    dm.DPI = dm.LPI = 100;
+    dm.MaterialCode = 0;
+    return dm;
+}
+
+std::vector<std::string> Spooled() {
+    const uint8_t* bytes = KlvEngineSpooledBytes();
+    return ListRecords(std::vector<uint8_t>(bytes, bytes + KlvEngineSpooledSize()));
+}
+
+std::vector<std::string> Tail(const std::vector<std::string>& records, size_t n) {
+    return std::vector<std::string>(records.end() - static_cast<long>(std::min(n, records.size())), records.end());
+}
+
+const std::vector<std::string> kPageEnd = {"COMMENT(PAGETRAILER)", "COMMENT(JOBTRAILER)", "END"};
+
+// Marks pen `pen` as drawn in every preview band, as the drawing calls would.
+BandPainter DrawPenEverywhere(int32_t pen) {
+    return [pen](SURFOBJ*, DHPDEV dhpdev, POINTL, SIZEL) {
+        auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
+        if (!pdev->bs.bPreviewPass) return;
+        const int32_t k = PhysicalBandIndex(CurrentBandPage(*pdev), pdev->bs.iBandCode);
+        *PenUsageSlot(*pdev, k, pen) = 1;
+    };
+}
+
+class DriverThroughEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KlvEngineReset();
+        ASSERT_TRUE(driver.Load(L"KLV2000.dll"));
+    }
+    HANDLE printer = reinterpret_cast<HANDLE>(0x5150);
+    EngraverDevMode settings = SmallPageSettings();
+    LoadedDriver driver;
+};
+
+TEST_F(DriverThroughEngine, HooksTheTwentyOneCalls) {
+    const DRVENABLEDATA& data = driver.EnableData();
+    EXPECT_EQ(data.iDriverVersion, 0x20000u);
+    std::set<ULONG> indices;
+    for (ULONG i = 0; i < data.c; ++i) indices.insert(data.pdrvfn[i].iFunc);
+    EXPECT_EQ(indices, (std::set<ULONG>{0, 1, 2, 3, 4, 7, 8, 14, 15, 18, 19, 20, 23, 24, 32, 33, 34, 35,
+                                        57, 58, 75}));
+
+    auto enable = reinterpret_cast<PFN_DrvEnableDriver>(
+        reinterpret_cast<void (*)()>(GetProcAddress(driver.Module(), "DrvEnableDriver")));
+    DRVENABLEDATA small{};
+    EXPECT_FALSE(enable(DDI_DRIVER_VERSION_NT5, 11, &small));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    auto query = reinterpret_cast<BOOL(APIENTRY*)(DWORD, PVOID, DWORD, PDWORD)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(driver.Module(), "DrvQueryDriverInfo")));
+    struct Case { DWORD mode; DWORD size; BOOL ok; DWORD error; };
+    const Case cases[] = {{1, 4, TRUE, 0}, {1, 2, FALSE, ERROR_INSUFFICIENT_BUFFER}, {2, 4, FALSE, ERROR_INVALID_PARAMETER}};
+    for (const Case& c : cases) {
+        DWORD answer = 0xCCCC, needed = 0;
+        SetLastError(0);
+        EXPECT_EQ(query(c.mode, &answer, c.size, &needed), c.ok) << c.mode << "/" << c.size;
+        EXPECT_EQ(needed, 4u);
+        EXPECT_EQ(answer, c.ok ? 1u : 0xCCCCu);
+        if (!c.ok) {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+}
+
+TEST_F(DriverThroughEngine, PrintsADocumentIntoOneStreamPerPage) {
+    KlvEngineSetDocument(L"C:\\Jobs\\Sign.txt");
+    {
+        EngineJob job(driver);
+        ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
+        EXPECT_EQ(job.GdiInfo().ulHorzRes, 100u);
+        EXPECT_EQ(job.GdiInfo().ulVertRes, 1000u);
+        EXPECT_EQ(job.DevInfo().flGraphicsCaps, 0x104u);
+        EXPECT_TRUE(KlvEngineIsBandingSurface(job.SurfaceHandle()));
+        EXPECT_EQ(KlvEngineSurfaceHooks(job.SurfaceHandle()), 0x46Bu);
+        ASSERT_TRUE(job.StartDoc(L"Sign", 7));
+        EXPECT_EQ(job.PlayPage(DrawPenEverywhere(1)), 4 + 4 + 1);  // preview, pen 1, vector band
+        EXPECT_EQ(job.BandSizes().front().cx, 100);
+        EXPECT_EQ(job.BandSizes().front().cy, 250);
+        EXPECT_EQ(job.BandSizes().back().cy, 1000);  // the vector band is the whole page
+        EXPECT_EQ(job.PlayPage(DrawPenEverywhere(1)), 9);
+        EXPECT_TRUE(job.EndDoc());
+    }
+    const auto records = ListRecords(
+        std::vector<uint8_t>(KlvEngineSpooledBytes(), KlvEngineSpooledBytes() + KlvEngineSpooledSize()));
+    EXPECT_EQ(std::count(records.begin(), records.end(), "HEADER"), 2);
+    EXPECT_EQ(std::count(records.begin(), records.end(), "END"), 2);
+    EXPECT_EQ(std::count(records.begin(), records.end(), "PENCOLOR(0)"), 2);
+    EXPECT_EQ(Tail(records, 3), kPageEnd);
+
+    // The title is the document's file title, carried in UTF-16.
+    const uint8_t* bytes = KlvEngineSpooledBytes();
+    const size_t size = KlvEngineSpooledSize();
+    size_t offset = 0;
+    JobRecordHead head{};
+    std::u16string title;
+    while (ReadRecordAt(bytes, size, offset, head) == RecordRead::Ok) {
+        TokenView token{};
+        if (ParseTokenRecord(bytes + offset, head.size, token) && token.text == "JOBNAMEW()") {
+            title.assign(reinterpret_cast<const char16_t*>(token.payload));
+            break;
+        }
+        offset += head.size;
+    }
+    EXPECT_EQ(title, u"Sign.txt");
+    EXPECT_EQ(KlvEngineLiveSurfaces(), 0);
+    EXPECT_EQ(KlvEngineLivePalettes(), 0);
+    EXPECT_EQ(KlvEngineMisuseCount(), 0);
+}
+
+TEST_F(DriverThroughEngine, EscapesAnswerThroughTheSurface) {
+    EngineJob job(driver);
+    ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
+    auto escape = driver.Call<PFN_DrvEscape>(INDEX_DrvEscape);
+    ULONG asked = 19;
+    EXPECT_EQ(escape(job.Surface(), 8, 4, &asked, 0, nullptr), 1u);
+    SetLastError(0);
+    EXPECT_EQ(escape(job.Surface(), 4242, 4, &asked, 0, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
+    SURFOBJ stranger{};
+    EXPECT_EQ(escape(&stranger, 8, 4, &asked, 0, nullptr), 0u);
+}
+
+TEST_F(DriverThroughEngine, ResetContinuesTheJobOnTheNewRecord) {
+    KlvEngineSetDocument(L"Badge.bmp");
+    EngineJob job(driver);
+    ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
+    ASSERT_TRUE(job.StartDoc(L"Badge", 3));
+    job.PlayPage(DrawPenEverywhere(1));
+    ASSERT_TRUE(job.Reset(reinterpret_cast<DEVMODEW*>(&settings)));
+    auto* pdev = reinterpret_cast<PDEV*>(job.Pdev());
+    EXPECT_EQ(pdev->bNewJob, 0u);
+    EXPECT_EQ(pdev->iPageNumber, 1u);
+    EXPECT_EQ(pdev->iFirstRasterPen, 1u);
+    EXPECT_EQ(std::u16string(pdev->wszJobTitle), u"Badge.bmp");
+    job.PlayPage(DrawPenEverywhere(1));
+    EXPECT_EQ(pdev->iPageNumber, 2u);
+    job.Disable();
+    EXPECT_EQ(KlvEngineLiveSurfaces(), 0);
+    EXPECT_EQ(KlvEngineMisuseCount(), 0);
+}
+
+TEST_F(DriverThroughEngine, CancelledOrFailedJobsStillEndTheirPage) {
+    struct Case { int abortAtCheck; bool failWrites; uint32_t flag; };
+    const Case cases[] = {{5, false, kAbortRequested}, {-1, true, kAbortWriteFailed}};
+    for (const Case& c : cases) {
+        KlvEngineReset();
+        EngineJob job(driver);
+        ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
+        KlvEngineAbortAtCheck(c.abortAtCheck);
+        const int bands = job.PlayPage(c.failWrites ? BandPainter([](SURFOBJ*, DHPDEV, POINTL, SIZEL) {
+            KlvEngineFailWrites(TRUE);
+        }) : DrawPenEverywhere(1));
+        auto* pdev = reinterpret_cast<PDEV*>(job.Pdev());
+        EXPECT_EQ(pdev->flAbort & c.flag, c.flag);
+        if (c.failWrites) {
+            EXPECT_EQ(bands, 1);  // the page ends at the first band request after the failure
+        } else {
+            EXPECT_EQ(bands, 6);
+            EXPECT_EQ(Tail(Spooled(), 3), kPageEnd);
+        }
+    }
+}
+
+// Band dumps of an earlier debug run are cleared only by a job that writes them again.
+TEST_F(DriverThroughEngine, ClearsOldBandDumpsOnlyWhenDumping) {
+    const wchar_t kDump[] = L"C:\\PREVIEW_9.BMP";
+    for (int32_t debug : {0, 1}) {
+        HANDLE file = CreateFileW(kDump, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+        settings.DebugBandBitmaps = debug;
+        EngineJob job(driver);
+        ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
+        EXPECT_EQ(GetFileAttributesW(kDump) == INVALID_FILE_ATTRIBUTES, debug == 1) << debug;
+    }
+    DeleteFileW(kDump);
+}
+
+}  // namespace
+}  // namespace klv::engine

@@ -1,0 +1,106 @@
+// The page replay and the engine's drawing routines: with the engine's own
+// routines standing in for a driver's hooks, a replayed band must hold the
+// page's pixels at the band's position.
+#include <gtest/gtest.h>
+
+#include "EngineControl.h"
+#include "PageReplay.h"
+
+namespace klv::engine {
+namespace {
+
+constexpr ULONG kWhite = 0xFFFFFF;
+constexpr ULONG kRed = 0xFF0000;
+constexpr ULONG kBlue = 0x0000FF;
+constexpr ULONG kBlack = 0x000000;
+
+class Bitmap {
+public:
+    Bitmap(LONG width, LONG height) {
+        handle_ = EngCreateBitmap(SIZEL{width, height}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+        surface_ = EngLockSurface(reinterpret_cast<HSURF>(handle_));
+    }
+    ~Bitmap() {
+        EngUnlockSurface(surface_);
+        EngDeleteSurface(reinterpret_cast<HSURF>(handle_));
+    }
+    SURFOBJ* Surface() const { return surface_; }
+    void Fill(ULONG color) {
+        for (LONG y = 0; y < surface_->sizlBitmap.cy; ++y) {
+            for (LONG x = 0; x < surface_->sizlBitmap.cx; ++x) Set(x, y, color);
+        }
+    }
+    ULONG At(LONG x, LONG y) const {
+        const BYTE* p = Pixel(x, y);
+        return (ULONG{p[2]} << 16) | (ULONG{p[1]} << 8) | p[0];
+    }
+    void Set(LONG x, LONG y, ULONG color) {
+        BYTE* p = const_cast<BYTE*>(Pixel(x, y));
+        p[0] = static_cast<BYTE>(color);
+        p[1] = static_cast<BYTE>(color >> 8);
+        p[2] = static_cast<BYTE>(color >> 16);
+    }
+
+private:
+    const BYTE* Pixel(LONG x, LONG y) const {
+        return static_cast<const BYTE*>(surface_->pvScan0) + y * surface_->lDelta + x * 3;
+    }
+    HBITMAP handle_;
+    SURFOBJ* surface_;
+};
+
+DrawingHooks EngineRoutines() {
+    DrawingHooks hooks;
+    hooks.bitBlt = EngBitBlt;
+    hooks.fillPath = EngFillPath;
+    hooks.strokePath = EngStrokePath;
+    hooks.copyBits = EngCopyBits;
+    return hooks;
+}
+
+TEST(PageReplay, BandHoldsThePageAtItsOrigin) {
+    Bitmap stamp(4, 4);
+    stamp.Fill(kBlack);
+    const std::vector<PageItem> page = {
+        {PageItem::FillRect, kRed, {{10, 95}, {20, 130}}},
+        {PageItem::FillPolygon, kBlue, {{40, 100}, {60, 100}, {60, 120}, {40, 120}}},
+        {PageItem::StrokePath, kBlack, {{0, 140}, {79, 140}}},
+        {PageItem::Blit, 0, {{70, 102}}, 0, false, stamp.Surface()},
+    };
+    Bitmap band(80, 50);
+    band.Fill(kWhite);
+    auto counts = std::make_shared<ReplayCounts>();
+    ReplayPage(page, EngineRoutines(), counts)(band.Surface(), nullptr, POINTL{0, 100}, SIZEL{80, 50});
+    EXPECT_EQ(counts->calls, 4);
+    EXPECT_EQ(counts->refused, 0);
+
+    struct Probe { LONG x; LONG y; ULONG color; };
+    const Probe probes[] = {
+        {10, 0, kRed}, {19, 29, kRed}, {20, 0, kWhite}, {15, 30, kWhite},  // rect 95..130 seen from line 100
+        {40, 0, kBlue}, {60, 20, kBlue}, {61, 10, kWhite},                 // polygon edges included
+        {0, 40, kBlack}, {79, 40, kBlack}, {5, 39, kWhite},                 // thin line, both ends
+        {70, 2, kBlack}, {73, 5, kBlack}, {74, 5, kWhite},                  // the bitmap
+    };
+    for (const Probe& p : probes) EXPECT_EQ(band.At(p.x, p.y), p.color) << p.x << "," << p.y;
+}
+
+TEST(PageReplay, DrawingStaysInsideTheBand) {
+    const std::vector<PageItem> page = {{PageItem::FillRect, kRed, {{0, 0}, {80, 400}}}};
+    Bitmap band(80, 60);
+    band.Fill(kWhite);
+    // The clip says the band is 50 lines; the bitmap's last 10 lines stay white.
+    ReplayPage(page, EngineRoutines())(band.Surface(), nullptr, POINTL{0, 200}, SIZEL{80, 50});
+    EXPECT_EQ(band.At(0, 49), kRed);
+    EXPECT_EQ(band.At(0, 50), kWhite);
+}
+
+TEST(PageReplay, RefusedHooksAreCounted) {
+    const std::vector<PageItem> page = {{PageItem::FillRect, kRed, {{0, 0}, {8, 8}}}};
+    Bitmap band(8, 8);
+    auto counts = std::make_shared<ReplayCounts>();
+    ReplayPage(page, DrawingHooks{}, counts)(band.Surface(), nullptr, POINTL{0, 0}, SIZEL{8, 8});
+    EXPECT_EQ(counts->refused, 1);
+}
+
+}  // namespace
+}  // namespace klv::engine

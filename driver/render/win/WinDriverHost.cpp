@@ -5,7 +5,9 @@
 
 #include "DevModeSettings.h"
 #include "Pdev.h"
-#include "base/Utf16.h"
+#include "SpoolerDevModeHost.h"
+#include "SpoolerSettingsStore.h"
+#include "UserSessionMessage.h"
 
 namespace klv {
 
@@ -15,39 +17,6 @@ namespace {
 
 constexpr uint32_t kLanguageBlock = 1000;
 constexpr uint32_t kEnglishBlockStart = 20000;
-
-// Printer names from the spooler's level-2 information; settings files cannot
-// be read until the settings library provides its reader.
-class SpoolerSettingsHost final : public DevModeHost {
-public:
-    bool GetPrinterDriverName(PrinterHandle printer, char16_t (&name)[32]) const override {
-        return CopyLevel2(printer, true, name, 32);
-    }
-    bool GetPrinterName(PrinterHandle printer, char16_t* name, size_t limit) const override {
-        return CopyLevel2(printer, false, name, limit);
-    }
-    int LoadDevModeFile(const char16_t*, EngraverDevMode&) const override { return -1; }
-
-private:
-    static bool CopyLevel2(PrinterHandle printer, bool driver, char16_t* out, size_t limit) {
-        DWORD needed = 0;
-        GetPrinterW(static_cast<HANDLE>(printer), 2, nullptr, 0, &needed);
-        if (needed == 0) return false;
-        auto* block = static_cast<BYTE*>(GlobalAlloc(GPTR, needed));
-        if (!block) return false;
-        bool ok = false;
-        if (GetPrinterW(static_cast<HANDLE>(printer), 2, block, needed, &needed)) {
-            const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block);
-            const wchar_t* text = driver ? info->pDriverName : info->pPrinterName;
-            if (text) {
-                CopyToField(out, limit, reinterpret_cast<const char16_t*>(text));
-                ok = true;
-            }
-        }
-        GlobalFree(block);
-        return ok;
-    }
-};
 
 void DeleteMatching(const wchar_t* pattern) {
     WIN32_FIND_DATAW found;
@@ -80,10 +49,8 @@ bool WinDriverHost::WritePrinter(void* printer, const void* data, uint32_t size,
 
 void WinDriverHost::ShowMessageInUserSession(const char16_t* text, const char16_t* caption,
                                              uint32_t flags) const {
-    if (messenger_) {
-        messenger_(nullptr, reinterpret_cast<const wchar_t*>(text),
-                   reinterpret_cast<const wchar_t*>(caption), flags);
-    }
+    const UserSessionMessenger show = messenger_ ? messenger_ : &klv::ShowMessageInUserSession;
+    show(nullptr, reinterpret_cast<const wchar_t*>(text), reinterpret_cast<const wchar_t*>(caption), flags);
 }
 
 // Strings of a language block the table lacks are taken from the English block.
@@ -104,10 +71,8 @@ bool WinDriverHost::CheckAbort(PDEV& pdev) const {
 }
 
 int WinDriverHost::GetPrinterDevMode(void* printer, EngraverDevMode* record, bool showMessage) const {
-    if (reader_) return reader_(static_cast<HANDLE>(printer), record, showMessage);
-    if (!printer || !record) return 0;
-    SetDefaultDevMode(Settings(), printer, record);
-    return 0;
+    const StoredDevModeReader read = reader_ ? reader_ : &klv::GetPrinterDevMode;
+    return read(static_cast<HANDLE>(printer), record, showMessage);
 }
 
 void WinDriverHost::DeleteBandDumps() const {
@@ -116,8 +81,7 @@ void WinDriverHost::DeleteBandDumps() const {
 }
 
 const DevModeHost& WinDriverHost::Settings() const {
-    static SpoolerSettingsHost spooler;
-    return settings_ ? *settings_ : spooler;
+    return settings_ ? *settings_ : SpoolerHost();
 }
 
 }  // namespace klv

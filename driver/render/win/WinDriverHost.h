@@ -1,8 +1,8 @@
 #pragma once
 // The driver's platform on Windows: the spooler's WritePrinter, the engine's
-// abort check, the driver's own string table and two seams that the settings
-// library fills in: the message program in the user's session and the
-// printer's stored settings.
+// abort check, the driver's own string table, the message program in the
+// user's session and the printer's stored settings (the settings store's, or
+// what a test sets in their place).
 #include <windows.h>
 
 #include "DriverHost.h"
@@ -30,8 +30,8 @@ public:
     void DeleteBandDumps() const override;
     const DevModeHost& Settings() const override;
 
-    // Until these are set, messages are not shown (as when the user's session
-    // cannot be reached) and the printer's settings are the defaults.
+    // Replace the settings store's message, stored-settings and printer-name
+    // calls (tests); null restores them.
     void SetUserSessionMessenger(UserSessionMessenger messenger) { messenger_ = messenger; }
     void SetStoredDevModeReader(StoredDevModeReader reader) { reader_ = reader; }
     void SetSettingsHost(const DevModeHost* settings) { settings_ = settings; }

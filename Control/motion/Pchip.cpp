@@ -1,0 +1,141 @@
+#include "Pchip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace klv {
+namespace {
+
+// Sign of a * b without forming the product.
+double pchst(double a, double b)
+{
+    if (a == 0 || b == 0)
+        return 0;
+    return (a > 0) == (b > 0) ? 1 : -1;
+}
+
+// Zero widths would divide by zero; the planner takes them as 2.
+double width(double h)
+{
+    return h == 0 ? 2.0 : h;
+}
+
+void report(const char* routine, const char* detail)
+{
+    std::printf("%s - Fatal error!\n%s", routine, detail);
+}
+
+} // namespace
+
+int SPLINE_PCHIP_SET(int n, const double* x, const double* f, double* d)
+{
+    if (n < 2) {
+        report("SPLINE_PCHIP_SET", "  Number of data points less than 2.\n");
+        return -1;
+    }
+    double h1 = x[1] - x[0];
+    double del1 = (f[1] - f[0]) / h1;
+    if (n == 2) {
+        d[0] = d[1] = del1;
+        return 0;
+    }
+    double h2 = width(x[2] - x[1]);
+    double del2 = (f[2] - f[1]) / h2;
+    double hsum = h1 + h2;
+    double w1 = (h1 + hsum) / hsum;
+    double w2 = -h1 / hsum;
+    d[0] = w1 * del1 + w2 * del2;
+    if (pchst(d[0], del1) <= 0) {
+        d[0] = 0;
+    } else if (pchst(del1, del2) < 0) {
+        const double dmax = 3 * del1;
+        if (std::fabs(d[0]) > std::fabs(dmax))
+            d[0] = dmax;
+    }
+    for (int i = 1; i < n - 1; ++i) {
+        if (i > 1) {
+            h1 = h2;
+            h2 = width(x[i + 1] - x[i]);
+            hsum = h1 + h2;
+            del1 = del2;
+            del2 = (f[i + 1] - f[i]) / h2;
+        }
+        // Zero where the slopes change sign or one of them is flat.
+        d[i] = 0;
+        if (pchst(del1, del2) > 0) {
+            const double hsumt3 = 3 * hsum;
+            w1 = (hsum + h1) / hsumt3;
+            w2 = (hsum + h2) / hsumt3;
+            const double dmax = std::max(std::fabs(del1), std::fabs(del2));
+            const double dmin = std::min(std::fabs(del1), std::fabs(del2));
+            const double drat1 = del1 / dmax, drat2 = del2 / dmax;
+            d[i] = dmin / (w1 * drat1 + w2 * drat2);
+        }
+    }
+    w1 = -h2 / hsum;
+    w2 = (h2 + hsum) / hsum;
+    d[n - 1] = w1 * del1 + w2 * del2;
+    if (pchst(d[n - 1], del2) <= 0) {
+        d[n - 1] = 0;
+    } else if (pchst(del1, del2) < 0) {
+        const double dmax = 3 * del2;
+        if (std::fabs(d[n - 1]) > std::fabs(dmax))
+            d[n - 1] = dmax;
+    }
+    return 0;
+}
+
+int CHFEV(double x1, double x2, double f1, double f2, double d1, double d2, int ne, const double* xe,
+          double* fe, int next[2])
+{
+    if (ne < 1) {
+        report("CHFEV", "  Number of evaluation points is less than 1.\n");
+        std::printf("  NE = %d\n", ne);
+        return -1;
+    }
+    const double h = width(x2 - x1);
+    next[0] = next[1] = 0;
+    const double xmi = std::min(0.0, h), xma = std::max(0.0, h);
+    const double delta = (f2 - f1) / h;
+    const double del1 = (d1 - delta) / h;
+    const double del2 = (d2 - delta) / h;
+    const double c2 = -(del1 + del1 + del2);
+    const double c3 = (del1 + del2) / h;
+    for (int i = 0; i < ne; ++i) {
+        const double t = xe[i] - x1;
+        fe[i] = f1 + t * (d1 + t * (c2 + t * c3));
+        if (t < xmi)
+            ++next[0];
+        if (t > xma)
+            ++next[1];
+    }
+    return 0;
+}
+
+int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, int ne, const double* xe,
+                     double* fe)
+{
+    if (n < 2) {
+        report("SPLINE_PCHIP_VAL", "  Number of data points less than 2.\n");
+        return -1;
+    }
+    if (ne < 1) {
+        report("SPLINE_PCHIP_VAL", "  Number of evaluation points less than 1.\n");
+        return -2;
+    }
+    // Each point is evaluated on the interval that holds it: the first whose
+    // right end lies beyond it, the end intervals extrapolating.
+    int ir = 1;
+    for (int j = 0; j < ne; ++j) {
+        if (ir > 1 && xe[j] < x[ir - 1])
+            ir = 1;
+        while (ir < n - 1 && xe[j] >= x[ir])
+            ++ir;
+        int next[2];
+        CHFEV(x[ir - 1], x[ir], f[ir - 1], f[ir], d[ir - 1], d[ir], 1, &xe[j], &fe[j], next);
+    }
+    return 0;
+}
+
+} // namespace klv

@@ -1,0 +1,22 @@
+#pragma once
+// Piecewise cubic Hermite interpolation with shape-preserving derivatives
+// (Fritsch and Carlson): monotone data gives a monotone curve.
+#include <cstdint>
+
+namespace klv {
+
+// Derivative estimates d[0..n-1] at the points (x, f). 0 on success, negative
+// on bad arguments (fewer than two points).
+int SPLINE_PCHIP_SET(int n, const double* x, const double* f, double* d);
+
+// Values fe[0..ne-1] of the spline at xe[0..ne-1]. 0 on success, negative on
+// bad arguments.
+int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, int ne, const double* xe,
+                     double* fe);
+
+// One cubic Hermite piece between (x1, f1, d1) and (x2, f2, d2), evaluated at
+// ne points; next[0] and next[1] count the points left and right of the interval.
+int CHFEV(double x1, double x2, double f1, double f2, double d1, double d2, int ne, const double* xe,
+          double* fe, int next[2]);
+
+} // namespace klv

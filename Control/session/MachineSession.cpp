@@ -72,9 +72,15 @@ void MachineSession::ThreadMain() {
 }
 
 void MachineSession::TimeoutThunk(void* self) {
+    // A command that cannot leave for 10 s: nothing on the link is waited for
+    // any more, and a running job stops.
     MachineSession* session = static_cast<MachineSession*>(self);
+    CancelAllPipeIo(session->pipes);
     InterlockedExchange(&session->errorCode, kErrCommandTimeout);
-    InterlockedExchange(&session->state, kStateStopped);
+    if (session->state == kStateJobRunning) {
+        InterlockedExchange(&session->state, kStateStopped);
+        SignalCommandEventByName(L"ZRV.STOP");
+    }
     session->WakeParent();
 }
 

@@ -161,6 +161,9 @@ public:
     int32_t MoveHomeAndStart(int32_t mode);
     bool RunFirePulses(uint8_t penByte);
     bool PlanEstimatePiece(int32_t token, double& totalMs);
+    // Lets the job's planning worker finish, so that no second plan (the
+    // move home, say) is made beside it.
+    void FinishJobWorker();
     // The job runner's part of a stop: pens, Z and head position of the job.
     bool RestoreJobAfterStop(bool& flag);
 

@@ -15,8 +15,6 @@ namespace {
 
 bool Bit(uint32_t value, int bit) { return ((value >> bit) & 1u) != 0; }
 
-bool HasPowerButton(int32_t family) { return family == 2 || family == 4 || family == 5; }
-
 // Mils below the focal reference: above it (a count past the reference)
 // gives a small negative value rather than a wrapped one.
 int32_t MilsBelowFocus(uint32_t focalReference, uint32_t zCount) {

@@ -10,8 +10,6 @@ namespace klv {
 
 namespace {
 
-bool HasPowerButton(int32_t family) { return family == 2 || family == 4 || family == 5; }
-
 constexpr DWORD kManualMoveIdleMs = 9999;
 constexpr DWORD kJobModeIdleMs = 299999;
 
@@ -260,6 +258,7 @@ void MachineSession::StartOrResume(bool resume) {
         if (quitting_) return;
 
         if (state == kStateStopped) {
+            FinishJobWorker();
             const int32_t r = MoveHomeAndStart(0);
             homeAfter = (r == 1);
             CommandWith(kCmdBeforePositioning, 4, 0);

@@ -11,8 +11,6 @@ namespace klv {
 
 namespace {
 
-bool HasPowerButton(int32_t family) { return family == 2 || family == 4 || family == 5; }
-
 constexpr DWORD kAirFlowLimitMs = 10000;
 constexpr DWORD kAirAssistSettleMs = 5000;
 constexpr uint32_t kStepSlack = 50;
@@ -331,6 +329,7 @@ bool MachineSession::StopJob(bool& flag) {
     watchPosition = 0;
     PJP* job = Job();
     if (state == kStateStopped) {
+        FinishJobWorker();
         StopStream();
         EndStream();
         return true;

@@ -609,5 +609,32 @@ TEST_F(SessionTest, JobWaitLoopWaitsWhileTheCountMoves) {
     EXPECT_TRUE(s.JobWaitLoop());
 }
 
+TEST_F(SessionTest, PowerUpThatNeverParksEndsTheSessionWithAnError) {
+    StartEngraver(L"00E5", 50, false);
+    MachineSession& s = *session;
+    ASSERT_TRUE(s.SetModelConstants(50));  // park X 16000 mils; the head stays at 0
+    s.powerBusy = 1;
+    s.PowerUpSequence();
+    EXPECT_EQ(s.TakeErrorCode(), kErrPowerUpFailed);
+    EXPECT_EQ(s.state, kStateStopped);
+    EXPECT_EQ(s.powerBusy, 0);
+    EXPECT_TRUE(s.Quitting());  // the machine thread unwinds; the program goes on
+    EXPECT_EQ(CountOf(kCmdHomeXY), 1u);
+}
+
+TEST_F(SessionTest, StopJobWhenStoppedEndsTheStreamOnly) {
+    StartEngraver(L"00a5", 12, false);
+    MachineSession& s = *session;
+    PJP current("job", nullptr, 0);
+    job = &current;
+    s.state = kStateStopped;
+    bool flag = true;
+    EXPECT_TRUE(s.StopJob(flag));
+    EXPECT_FALSE(flag);
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.Commands().size() >= 2; }, 5000));
+    EXPECT_EQ(OpcodesSince(0), (std::vector<uint8_t>{kCmdStopMoveStream, kCmdEndMoveStream}));
+    job = nullptr;
+}
+
 }  // namespace
 }  // namespace klv

@@ -278,6 +278,8 @@ private:
     void RequestStatus();
     void MarkWritesIdle();
     bool NestedEvent(DWORD event);
+    // One tick of a nested wait; false on QUIT or STOP (STOP raised again).
+    bool WaitUnlessStopped(DWORD& r);
     int32_t JobFixtureType() const;
     uint32_t JobAirAssist() const;
     PJP* Job() const { return currentJob != nullptr ? *currentJob : nullptr; }

@@ -18,6 +18,19 @@ constexpr int32_t kHaltTicks = 5;
 
 }  // namespace
 
+bool MachineSession::WaitUnlessStopped(DWORD& r) {
+    r = WaitEvents(kMainLoopTickMs);
+    if (r == kCmdEvQuit) {
+        Quit();
+        return false;
+    }
+    if (r == kCmdEvStop) {
+        SignalCommandEvent(kCmdEvStop);  // the caller's caller stops too
+        return false;
+    }
+    return true;
+}
+
 int32_t MachineSession::CheckReady() {
     if (state == kStateStopped) return errorCode;
     if ((!doors.AllClosed() && !doors.OnlyTopOpen()) ||
@@ -102,15 +115,8 @@ bool MachineSession::WaitAirFlow() {
     const DWORD t0 = Now();
     while (Now() - t0 < kAirFlowLimitMs) {
         if (quitting_) return false;
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        if (r == kCmdEvQuit) {
-            Quit();
-            return false;
-        }
-        if (r == kCmdEvStop) {
-            SignalCommandEvent(kCmdEvStop);
-            return false;
-        }
+        DWORD r = 0;
+        if (!WaitUnlessStopped(r)) return false;
         if (r == WAIT_IO_COMPLETION) {
             if (statusReader.IsComplete()) {
                 statusReader.SetIdle();
@@ -149,15 +155,8 @@ bool MachineSession::WaitAirAssist() {
     const DWORD t0 = Now();
     while (Now() - t0 < kAirAssistSettleMs) {
         if (quitting_) return false;
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        if (r == kCmdEvQuit) {
-            Quit();
-            return false;
-        }
-        if (r == kCmdEvStop) {
-            SignalCommandEvent(kCmdEvStop);
-            return false;
-        }
+        DWORD r = 0;
+        if (!WaitUnlessStopped(r)) return false;
         NestedEvent(r);
     }
     return true;
@@ -168,15 +167,8 @@ void MachineSession::WaitAirOff() {
     // never comes must not hold the machine thread for ever.
     const DWORD t0 = Now();
     while (Now() - t0 < kAirOffLimitMs) {
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        if (r == kCmdEvQuit) {
-            Quit();
-            return;
-        }
-        if (r == kCmdEvStop) {
-            SignalCommandEvent(kCmdEvStop);
-            return;
-        }
+        DWORD r = 0;
+        if (!WaitUnlessStopped(r)) return;
         if (r == WAIT_IO_COMPLETION && statusReader.IsComplete()) {
             statusReader.SetIdle();
             HandleStatusReport();

@@ -406,45 +406,49 @@ TEST_F(SessionTest, StartAndResumeChecks) {
     job = nullptr;
 }
 
-TEST_F(SessionTest, ResumeWhileNotStoppedEndsTheStreamAndCompletes) {
+TEST_F(SessionTest, StartAndResumeWithAJobButNoJobRunner) {
     Connect(L"00a5", 12);
+    struct Case {
+        const char* name;
+        int event;
+        std::vector<uint8_t> sent;
+        bool completes;
+        LONG state;
+    };
+    const Case cases[] = {
+        // Resume while not stopped: nothing to resume, the stream is reset.
+        {"resume while idle", kCmdEvResume, {kCmdStopMoveStream, kCmdEndMoveStream}, true,
+         kStateIdle},
+        // A job that cannot run ends stopped, positioned for the next start.
+        {"start", kCmdEvStart,
+         {kCmdBeforeFirstJob, kCmdAirAssistOff, kCmdBeforePositioning, kCmdStopMoveStream,
+          kCmdEndMoveStream},
+         false, kStateStopped},
+    };
     PJP current("job", nullptr, 0);
-    ASSERT_TRUE(panel->Exchange([&](MachineSession&) { job = &current; }));
-    panel->Notified(kNoteJobComplete);
-    const size_t first = simulator.Commands().size();
-    PanelStandIn::Signal(kCmdEvResume);
-    ASSERT_TRUE(WaitForCommand(kCmdEndMoveStream, 0));
-    Settle();
-    std::vector<uint8_t> sent;
-    for (uint8_t op : OpcodesSince(first)) {
-        if (op == kCmdStopMoveStream || op == kCmdEndMoveStream) sent.push_back(op);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(panel->Exchange([&](MachineSession& s) {
+            job = &current;
+            s.state = kStateIdle;
+        }));
+        panel->Notified(kNoteJobComplete);
+        const size_t first = simulator.Commands().size();
+        const size_t ends = CountOf(kCmdEndMoveStream);
+        PanelStandIn::Signal(c.event);
+        ASSERT_TRUE(WaitForCommand(kCmdEndMoveStream, ends));
+        Settle();
+        std::vector<uint8_t> sent;
+        for (uint8_t op : OpcodesSince(first)) {
+            if (op != kCmdReadParameter) sent.push_back(op);  // the connect's reads may still run
+        }
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(panel->Notified(kNoteJobComplete), c.completes);
+        ASSERT_TRUE(panel->Exchange([&](MachineSession& s) {
+            EXPECT_EQ(s.state, c.state);
+            job = nullptr;
+        }));
     }
-    EXPECT_EQ(sent, (std::vector<uint8_t>{kCmdStopMoveStream, kCmdEndMoveStream}));
-    EXPECT_TRUE(panel->Notified(kNoteJobComplete));
-    ASSERT_TRUE(panel->Exchange([&](MachineSession&) { job = nullptr; }));
-}
-
-TEST_F(SessionTest, StartWithoutAJobRunnerEndsStopped) {
-    Connect(L"00a5", 12);
-    PJP current("job", nullptr, 0);
-    ASSERT_TRUE(panel->Exchange([&](MachineSession&) { job = &current; }));
-    panel->Notified(kNoteJobComplete);
-    const size_t first = simulator.Commands().size();
-    PanelStandIn::Signal(kCmdEvStart);
-    ASSERT_TRUE(WaitForCommand(kCmdEndMoveStream, 0));
-    Settle();
-    std::vector<uint8_t> sent;
-    for (uint8_t op : OpcodesSince(first)) {
-        if (op != kCmdReadParameter) sent.push_back(op);  // the connect's reads may still run
-    }
-    EXPECT_EQ(sent, (std::vector<uint8_t>{kCmdBeforeFirstJob, kCmdAirAssistOff,
-                                          kCmdBeforePositioning, kCmdStopMoveStream,
-                                          kCmdEndMoveStream}));
-    EXPECT_FALSE(panel->Notified(kNoteJobComplete));
-    ASSERT_TRUE(panel->Exchange([&](MachineSession& s) {
-        EXPECT_EQ(s.state, kStateStopped);
-        job = nullptr;
-    }));
 }
 
 TEST_F(SessionTest, ExchangeNobodyTakesRunsOutAndAHeldOneWaits) {
@@ -492,7 +496,7 @@ TEST_F(SessionTest, SettingsPushes) {
     EXPECT_FALSE(s.SetLensType(5, false));
     s.state = kStateIdle;
     ASSERT_TRUE(s.SetLensType(5, false));
-    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.Commands().size() >= 12; }, 5000));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.Commands().size() >= 13; }, 5000));
     const std::vector<SimCommand> all = simulator.Commands();
     EXPECT_EQ(all[0].opcode, kCmdDualHead);
     EXPECT_EQ(all[0].param1, 1u);

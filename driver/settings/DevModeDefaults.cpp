@@ -127,7 +127,7 @@ int SetDefaultDevMode(const DevModeHost& host, PrinterHandle printer, EngraverDe
     r.dm.dmPaperWidth = static_cast<int16_t>(field.height);
 
     char16_t printerName[32] = {};
-    if (!host.GetPrinterName(printer, printerName, 32)) printerName[0] = u'\0';
+    if (!host.GetPrinterName(printer, printerName, 32)) CopyToField(printerName, u"UNKNOWN CONTROLPANELNAME");
     CopyToField(r.dm.dmDeviceName, FieldView(printerName));
     CopyToField(r.VersionStamp, kDriverVersionStamp);
 

@@ -18,7 +18,8 @@ public:
     // false, with "UNKNOWN DRIVERNAME", when it is unavailable.
     virtual bool GetPrinterDriverName(PrinterHandle printer, char16_t (&name)[32]) const = 0;
 
-    // The printer's own name, at most `limit` characters including the NUL.
+    // The printer's own name, at most `limit` characters including the NUL;
+    // false, with "UNKNOWN CONTROLPANELNAME", when it is unavailable.
     virtual bool GetPrinterName(PrinterHandle printer, char16_t* name, size_t limit) const = 0;
 
     // Loads an engraver settings file into the record: 0 loaded, -1 cannot be

@@ -69,7 +69,7 @@ const NumberKey kMachineKeys[] = {
     {u"VectorYScale", kInt32Min, kInt32Max, KLV_FIELD(VectorYScale), false},
     {u"Definition", kInt32Min, kInt32Max, KLV_FIELD(Definition), false},
     {u"Contrast", kInt32Min, kInt32Max, KLV_FIELD(Contrast), false},
-    {u"Density", kInt32Min, kInt32Max, KLV_FIELD(Density), false},
+    {u"Density", 0, 1000, KLV_FIELD(Density), false},
     {u"YagPulse", kInt32Min, kInt32Max, KLV_FIELD(YagPulse), false},
     {u"PrintMode", PrintModeNormal, PrintModeReduction, KLV_FIELD(PrintMode), false},
     {u"PrintDir", u'D', u'U', KLV_FIELD(PrintDir), false},
@@ -255,7 +255,7 @@ int LoadDevModeFile(const SetupFile& file, EngraverDevMode& record, std::u16stri
         (rasterDir == u'B' || rasterDir == u'E' || rasterDir == u'W'))
         r.RasterDir = rasterDir;
     ReadNumberKeys(file, section, kMachineKeys, std::size(kMachineKeys), r);
-    ReadIntList(file, section, u"3DPwrCalib", kInt32Min, kInt32Max, r.ThreeDPwrCalib);
+    ReadIntList(file, section, u"3DPwrCalib", 0, 1000, r.ThreeDPwrCalib);
     ReadNumberKeys(file, section, kShoulderKeys, std::size(kShoulderKeys), r);
     for (int first = 0; first < kShoulderProfileLength; first += 16)
         ReadIntList(file, section, ProfileKeyName(first), 0, 1000, r.Shoulder.Profile, first, 16);

@@ -141,7 +141,7 @@ TEST(DevModeDefaults, UnknownPrinterGetsTheInvalidMachine) {
     EngraverDevMode r;
     ASSERT_EQ(SetDefaultDevMode(host, SomePrinter(), &r), 1);
     EXPECT_EQ(FieldView(r.Model.Name), u"INVALID MACHINE");
-    EXPECT_EQ(r.dm.dmDeviceName[0], 0);
+    EXPECT_EQ(FieldView(r.dm.dmDeviceName), u"UNKNOWN CONTROLPANELNAME");
     EXPECT_EQ(IsValidDevMode(&r), 1);
 }
 

@@ -125,6 +125,8 @@ TEST_F(SettingsFile, OutOfRangeValuesAreIgnored) {
         {u"PenPowers", u"1001", [&](auto& r) { return r.Pens[0].Power == d.Pens[0].Power; }},
         {u"Contrast", u"12abc", [&](auto& r) { return r.Contrast == d.Contrast; }},
         {u"RasterDir", u"Q", [&](auto& r) { return r.RasterDir == d.RasterDir; }},
+        {u"Density", u"1001", [&](auto& r) { return r.Density == d.Density; }},
+        {u"3DPwrCalib", u"-1 1001", [&](auto& r) { return r.ThreeDPwrCalib[0] == 0 && r.ThreeDPwrCalib[1] == 0; }},
     };
     for (const Case& c : cases) {
         MemorySetupFile file;

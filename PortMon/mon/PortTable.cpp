@@ -100,7 +100,8 @@ BOOL WINAPI EnumPorts(HANDLE, LPWSTR, DWORD level, LPBYTE buffer, DWORD size, LP
     for (const PortEntry& entry : g_ports) count += InUse(entry) ? 1 : 0;
     *needed = count * (fixed + strings);
     *returned = 0;
-    if (buffer == nullptr || size < *needed) {
+    // An empty table needs no buffer: the spooler's first call, without one, must succeed.
+    if (size < *needed || (buffer == nullptr && *needed != 0)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }

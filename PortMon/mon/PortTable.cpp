@@ -48,12 +48,13 @@ void LoadPortEntry(int slot) {
     UpdatePortDescription(entry);
 }
 
-bool ProfileSectionEmpty() {
-    wchar_t keys[8] = {};
-    return GetProfileSectionW(kProfileSection, keys, 8) == 0;
-}
-
 }  // namespace
+
+void RemoveEmptyProfileSection() {
+    // A value kept because it could not be read still has its key here.
+    wchar_t keys[8] = {};
+    if (GetProfileSectionW(kProfileSection, keys, 8) == 0) WriteProfileStringW(kProfileSection, nullptr, nullptr);
+}
 
 void LockPortTable() { EnterCriticalSection(&g_lock); }
 void UnlockPortTable() { LeaveCriticalSection(&g_lock); }
@@ -184,7 +185,7 @@ extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT init, PHANDLE 
             LoadPortEntry(slot);
             anyPort = anyPort || InUse(g_ports[slot]);
         }
-        if (!anyPort && ProfileSectionEmpty()) WriteProfileStringW(kProfileSection, nullptr, nullptr);
+        if (!anyPort) RemoveEmptyProfileSection();
         MONITOR2& m = g_monitor2;
         std::memset(&m, 0, sizeof m);
         // The table ends before the bidirectional slot on Windows 2000.

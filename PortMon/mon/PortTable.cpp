@@ -48,12 +48,13 @@ void LoadPortEntry(int slot) {
     UpdatePortDescription(entry);
 }
 
-bool ProfileSectionEmpty() {
-    wchar_t keys[8] = {};
-    return GetProfileSectionW(kProfileSection, keys, 8) == 0;
-}
-
 }  // namespace
+
+void RemoveEmptyProfileSection() {
+    // A value kept because it could not be read still has its key here.
+    wchar_t keys[8] = {};
+    if (GetProfileSectionW(kProfileSection, keys, 8) == 0) WriteProfileStringW(kProfileSection, nullptr, nullptr);
+}
 
 void LockPortTable() { EnterCriticalSection(&g_lock); }
 void UnlockPortTable() { LeaveCriticalSection(&g_lock); }
@@ -100,7 +101,8 @@ BOOL WINAPI EnumPorts(HANDLE, LPWSTR, DWORD level, LPBYTE buffer, DWORD size, LP
     for (const PortEntry& entry : g_ports) count += InUse(entry) ? 1 : 0;
     *needed = count * (fixed + strings);
     *returned = 0;
-    if (buffer == nullptr || size < *needed) {
+    // An empty table needs no buffer: the spooler's first call, without one, must succeed.
+    if (size < *needed || (buffer == nullptr && *needed != 0)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
@@ -183,7 +185,7 @@ extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT init, PHANDLE 
             LoadPortEntry(slot);
             anyPort = anyPort || InUse(g_ports[slot]);
         }
-        if (!anyPort && ProfileSectionEmpty()) WriteProfileStringW(kProfileSection, nullptr, nullptr);
+        if (!anyPort) RemoveEmptyProfileSection();
         MONITOR2& m = g_monitor2;
         std::memset(&m, 0, sizeof m);
         // The table ends before the bidirectional slot on Windows 2000.

@@ -52,6 +52,8 @@ LONG ShutdownCount();
 void CountShutdown();
 
 BOOL WritePortProfile(const PortConfig& config, const wchar_t* portName);
+// Deletes the section of stored ports once no key is left in it.
+void RemoveEmptyProfileSection();
 void UpdatePortDescription(PortEntry& entry);
 
 BOOL WINAPI EnumPorts(HANDLE monitor, LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,

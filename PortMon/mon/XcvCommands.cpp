@@ -73,7 +73,7 @@ DWORD DeletePort(const BYTE* input, DWORD inputSize) {
         }
         anyLeft = anyLeft || InUse(entry);
     }
-    if (!anyLeft) WriteProfileStringW(kProfileSection, nullptr, nullptr);
+    if (!anyLeft) RemoveEmptyProfileSection();
     return ERROR_SUCCESS;
 }
 

@@ -84,6 +84,18 @@ TEST_F(PortTable, EnumPortsBufferSizes) {
     }
 }
 
+TEST_F(PortTable, EnumPortsOfAnEmptyTable) {
+    Load({});
+    for (DWORD level : {1ul, 2ul}) {
+        DWORD needed = 99, count = 99;
+        SetLastError(ERROR_GEN_FAILURE);
+        EXPECT_TRUE(monitor->pfnEnumPorts(monitorHandle, nullptr, level, nullptr, 0, &needed, &count)) << level;
+        EXPECT_EQ(GetLastError(), 0u) << level;
+        EXPECT_EQ(needed, 0u) << level;
+        EXPECT_EQ(count, 0u) << level;
+    }
+}
+
 TEST_F(PortTable, HandlesAndNames) {
     Load({{L"ZRV-1", L"0,4294967295,ZRV"}});
     HANDLE port = nullptr;

@@ -98,6 +98,15 @@ TEST_F(XcvCommands, CommandTable) {
     ClosePrinter(admin);
 }
 
+TEST_F(XcvCommands, DeletingTheLastPortKeepsAnUnreadableStoredValue) {
+    Load({{L"ZRV-1", L"1,0"}, {L"ZRV-2", L"0,4294967295,ZRV"}});
+    HANDLE admin = OpenXcv(SERVER_ACCESS_ADMINISTER);
+    EXPECT_EQ(Xcv(admin, L"DeletePort", L"ZRV-2", 12, nullptr, 0), 0u);
+    EXPECT_EQ(test::StoredPort(L"ZRV-2"), L"<none>");
+    EXPECT_EQ(test::StoredPort(L"ZRV-1"), L"1,0") << "a value start-up could not read stays to be put right";
+    ClosePrinter(admin);
+}
+
 TEST_F(XcvCommands, AccessBelongsToEachHandle) {
     Load({{L"ZRV-1", L"0,4294967295,ZRV"}});
     const std::string name = Text(L"ZRV-1", 12);

@@ -1,4 +1,4 @@
-# Shared by scripts/setup and scripts/test.
+# Shared by scripts/setup, scripts/test and scripts/run.
 
 repo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
@@ -22,4 +22,50 @@ wine_test_preset() {
 
 wine_loader_for() {
     if [ "$1" = win64 ]; then echo /usr/lib/wine/wine64; else echo /usr/lib/wine/wine; fi
+}
+
+# configure_and_build <preset> [cmake build args...]
+configure_and_build() {
+    local preset=$1
+    shift
+    cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$(nproc)" "$@"
+}
+
+# True when a wineserver already serves the prefix (its socket answers).
+wineserver_running() {
+    local id dir
+    id=$(stat -c '%d %i' "$1" 2>/dev/null) || return 1
+    # shellcheck disable=SC2086
+    dir="/tmp/.wine-$(id -u)/server-$(printf '%x-%x' $id)"
+    [ -S "$dir/socket" ]
+}
+
+# start_wine_session <preset>: a display for windowed programs and one
+# wineserver kept alive for the whole run, both ours alone. Sets DISPLAY and
+# WINE_SESSION_PREFIX; stop_wine_session stops both.
+start_wine_session() {
+    local preset=$1 root display
+    root=$(repo_root)
+    WINE_SESSION_PREFIX="$root/build/$preset/wineprefix"
+    display=97
+    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    WINE_SESSION_XVFB=$!
+    export DISPLAY=":$display"
+    WINE_SESSION_OWN_SERVER=
+    if ! wineserver_running "$WINE_SESSION_PREFIX"; then
+        WINEPREFIX="$WINE_SESSION_PREFIX" wineserver -p
+        WINE_SESSION_OWN_SERVER=1
+    fi
+    # Start Wine's own background services now, detached from any program's
+    # output: started by the first test they would hold its output pipe open
+    # and ctest would wait for them.
+    WINEPREFIX="$WINE_SESSION_PREFIX" "$root/scripts/wine-run" "$WINE_SESSION_PREFIX" \
+        "$(basename "$(wine_loader_for "$preset")")" cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+stop_wine_session() {
+    [ -n "${WINE_SESSION_OWN_SERVER:-}" ] && WINEPREFIX="$WINE_SESSION_PREFIX" wineserver -k 2>/dev/null
+    [ -n "${WINE_SESSION_XVFB:-}" ] && kill "$WINE_SESSION_XVFB" 2>/dev/null
+    return 0
 }

@@ -21,6 +21,11 @@ KLV_ENGINE_API const uint8_t* KlvEngineSpooledBytes();
 KLV_ENGINE_API size_t KlvEngineSpooledSize();
 KLV_ENGINE_API int KlvEngineWriteCount();
 
+// Also hands every write to `sink` (null stops it), as the spooler passes a
+// job's bytes on to its port; a write fails when the sink refuses it.
+typedef BOOL (*KlvEngineWriteSink)(void* context, const void* data, DWORD size);
+KLV_ENGINE_API void KlvEngineSetWriteSink(KlvEngineWriteSink sink, void* context);
+
 // From now on every WritePrinter fails.
 KLV_ENGINE_API void KlvEngineFailWrites(BOOL fail);
 // EngCheckAbort answers TRUE from its check number `check` on (0 = the first; -1 never).

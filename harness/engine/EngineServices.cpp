@@ -37,6 +37,8 @@ struct EngineState {
     std::vector<uint8_t> spooled;
     int writes = 0;
     bool failWrites = false;
+    KlvEngineWriteSink sink = nullptr;
+    void* sinkContext = nullptr;
     int abortAtCheck = -1;
     int checks = 0;
     std::wstring document = L"UNTITLED";
@@ -196,6 +198,7 @@ __declspec(dllexport) WINBOOL WINAPI WritePrinter(HANDLE, LPVOID pBuf, DWORD cbB
         SetLastError(ERROR_PRINT_CANCELLED);
         return FALSE;
     }
+    if (s.sink && !s.sink(s.sinkContext, pBuf, cbBuf)) return FALSE;
     const auto* bytes = static_cast<const uint8_t*>(pBuf);
     s.spooled.insert(s.spooled.end(), bytes, bytes + cbBuf);
     ++s.writes;
@@ -243,11 +246,17 @@ KLV_ENGINE_API void KlvEngineReset() {
     s.checks = 0;
     s.document = L"UNTITLED";
     s.misuse = 0;
+    s.sink = nullptr;
+    s.sinkContext = nullptr;
 }
 
 KLV_ENGINE_API const uint8_t* KlvEngineSpooledBytes() { return State().spooled.data(); }
 KLV_ENGINE_API size_t KlvEngineSpooledSize() { return State().spooled.size(); }
 KLV_ENGINE_API int KlvEngineWriteCount() { return State().writes; }
+KLV_ENGINE_API void KlvEngineSetWriteSink(KlvEngineWriteSink sink, void* context) {
+    State().sink = sink;
+    State().sinkContext = context;
+}
 KLV_ENGINE_API void KlvEngineFailWrites(BOOL fail) { State().failWrites = fail != FALSE; }
 KLV_ENGINE_API void KlvEngineAbortAtCheck(int check) {
     State().abortAtCheck = check;

@@ -1,0 +1,129 @@
+#include "PrintPath.h"
+
+#include "SpoolerDevModeHost.h"
+#include "SpoolerStandIn.h"
+#include "protocol/JobArrivalProtocol.h"
+
+namespace klv::e2e {
+namespace {
+
+const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+std::wstring CommonAppData() {
+    wchar_t folder[MAX_PATH] = {};
+    DWORD size = sizeof folder - sizeof(wchar_t);
+    RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                 L"Common AppData", RRF_RT_REG_SZ, nullptr, folder, &size);
+    return folder;
+}
+
+std::string Failed(const char* what) { return std::string(what) + " (error " + std::to_string(GetLastError()) + ")"; }
+
+}  // namespace
+
+PrintPath::~PrintPath() { Close(); }
+
+bool PrintPath::Open(const std::wstring& work, const wchar_t* printer, const wchar_t* model, unsigned port,
+                     std::string& error) {
+    work_ = work;
+    printerName_ = printer;
+    port_ = port;
+    const std::wstring portName = W(protocol::PortName(port).c_str());
+    KlvSpoolReset();
+    if (!KlvSpoolAddPrinter(printer, model, portName.c_str())) return error = "cannot add the printer", false;
+    if (!OpenPrinterW(const_cast<wchar_t*>(printer), &printer_, nullptr)) return error = Failed("cannot open the printer"), false;
+
+    // The installation's parts: the signal program under the program files
+    // folder, the spool folder under the common application data.
+    CreateDirectoryW((work + L"\\KLV").c_str(), nullptr);
+    CreateDirectoryW((work + L"\\taken").c_str(), nullptr);
+    if (!CopyFileW((ProgramFolder() + L"\\zrvsignal.exe").c_str(), (work + L"\\KLV\\zrvsignal.exe").c_str(), FALSE))
+        return error = Failed("cannot place zrvsignal.exe"), false;
+    SetEnvironmentVariableW(L"PROGRAMFILES", work.c_str());
+    CreateDirectoryW((CommonAppData() + W(protocol::kSpoolFolder)).c_str(), nullptr);
+    // One USB engraver port, as the port set-up stores it.
+    WriteProfileStringW(L"ZRV", nullptr, nullptr);
+    WriteProfileStringW(L"ZRV", portName.c_str(), L"0,4294967295,ZRV");
+
+    if (!StartPanel(error)) return false;
+    monitor_ = KlvSpoolLoadMonitor(L"KLVMON.dll", TRUE, &monitorHandle_);
+    if (monitor_ == nullptr) return error = Failed("cannot load KLVMON.dll"), false;
+    if (!monitor_->pfnOpenPort(monitorHandle_, const_cast<wchar_t*>(portName.c_str()), &portHandle_))
+        return error = Failed("the monitor does not open its port"), false;
+    return true;
+}
+
+bool PrintPath::StoreSettings(EngraverDevMode& settings, void (*change)(EngraverDevMode&), std::string& error) {
+    if (!SetDefaultDevMode(printer_, &settings)) return error = "no default settings for the printer's model", false;
+    change(settings);
+    if (!KlvSpoolSetStored(printerName_.c_str(), 2, &settings, sizeof settings))
+        return error = "cannot store the printer's settings", false;
+    return true;
+}
+
+bool PrintPath::StartPanel(std::string& error) {
+    std::wstring line = L"zrvcontrol_standin.exe take " + work_ + L"\\taken";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW((ProgramFolder() + L"\\zrvcontrol_standin.exe").c_str(), line.data(), nullptr, nullptr,
+                        FALSE, 0, nullptr, nullptr, &startup, &panel_))
+        return error = Failed("cannot start zrvcontrol_standin.exe"), false;
+    CloseHandle(panel_.hThread);
+    panel_.hThread = nullptr;
+    for (int i = 0; i < 200 && !FindWindowW(W(protocol::kPanelWindowClass), nullptr); ++i) Sleep(50);
+    if (!FindWindowW(W(protocol::kPanelWindowClass), nullptr)) return error = "the stand-in panel shows no window", false;
+    return true;
+}
+
+bool PrintPath::StartDoc(DWORD jobId, const wchar_t* document, std::string& error) {
+    DOC_INFO_1W info{const_cast<wchar_t*>(document), nullptr, nullptr};
+    if (!monitor_->pfnStartDocPort(portHandle_, const_cast<wchar_t*>(printerName_.c_str()), jobId, 1,
+                                   reinterpret_cast<BYTE*>(&info)))
+        return error = Failed("the port refuses the document"), false;
+    return true;
+}
+
+bool PrintPath::Write(const void* data, DWORD size) {
+    DWORD written = 0;
+    return monitor_->pfnWritePort(portHandle_, static_cast<BYTE*>(const_cast<void*>(data)), size, &written) &&
+           written == size;
+}
+
+bool PrintPath::EndDoc(std::string& error) {
+    if (!monitor_->pfnEndDocPort(portHandle_)) return error = Failed("the job did not reach the control panel"), false;
+    return true;
+}
+
+std::wstring PrintPath::TakenFile(unsigned job) const {
+    return work_ + L"\\taken\\job-" + std::to_wstring(port_) + L"-" + std::to_wstring(job) + L".bin";
+}
+
+bool PrintPath::JobMarkedSent(DWORD jobId) const {
+    DWORD commands[4] = {};
+    return KlvSpoolJobCommands(printerName_.c_str(), jobId, commands, 4) == 1 &&
+           commands[0] == JOB_CONTROL_SENT_TO_PRINTER;
+}
+
+void PrintPath::Close() {
+    if (portHandle_) monitor_->pfnClosePort(portHandle_);
+    portHandle_ = nullptr;
+    if (monitor_) KlvSpoolUnloadMonitor();
+    monitor_ = nullptr;
+    if (panel_.hProcess) {
+        if (HWND window = FindWindowW(W(protocol::kPanelWindowClass), nullptr)) PostMessageW(window, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(panel_.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(panel_.hProcess, 1);
+        CloseHandle(panel_.hProcess);
+        panel_ = {};
+    }
+    if (printer_) ClosePrinter(printer_);
+    printer_ = nullptr;
+}
+
+}  // namespace klv::e2e

@@ -1,0 +1,53 @@
+#pragma once
+// The way a job travels from the spooler to the control panel, set up in this
+// process: a printer of the spooler stand-in with its stored settings, the
+// port monitor loaded with one engraver port, the monitor's signal program
+// where it looks for it, and the stand-in panel that takes the spooled file.
+#include <windows.h>
+#include <winspool.h>
+#include <winsplp.h>
+
+#include <string>
+
+#include "EngraverDevMode.h"
+
+namespace klv::e2e {
+
+class PrintPath {
+public:
+    PrintPath() = default;
+    PrintPath(const PrintPath&) = delete;
+    PrintPath& operator=(const PrintPath&) = delete;
+    ~PrintPath();
+
+    // Everything up to an open port; false with `error` set.
+    bool Open(const std::wstring& work, const wchar_t* printer, const wchar_t* model, unsigned port,
+              std::string& error);
+    HANDLE Printer() const { return printer_; }
+    // The printer's settings: the defaults for its model, changed by `change`
+    // and stored as the printer's own.
+    bool StoreSettings(EngraverDevMode& settings, void (*change)(EngraverDevMode&), std::string& error);
+
+    bool StartDoc(DWORD jobId, const wchar_t* document, std::string& error);
+    bool Write(const void* data, DWORD size);
+    // Ends the document at the port: returns once the panel has the file.
+    bool EndDoc(std::string& error);
+    // Where the stand-in panel moved the job file.
+    std::wstring TakenFile(unsigned job) const;
+    bool JobMarkedSent(DWORD jobId) const;
+
+private:
+    bool StartPanel(std::string& error);
+    void Close();
+
+    std::wstring work_;
+    std::wstring printerName_;
+    unsigned port_ = 0;
+    HANDLE printer_ = nullptr;
+    LPMONITOR2 monitor_ = nullptr;
+    HANDLE monitorHandle_ = nullptr;
+    HANDLE portHandle_ = nullptr;
+    PROCESS_INFORMATION panel_{};
+};
+
+}  // namespace klv::e2e

@@ -1,0 +1,159 @@
+// Prints a two-page sample document end to end: the engine harness drives
+// the graphics driver, whose spooler writes go through the port monitor to a
+// spool file; the monitor signals the stand-in control panel, which takes the
+// file and acknowledges; the job file is then read back as the control panel
+// reads it. Prints a summary; exit code 0 only when every step worked.
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BandLoop.h"
+#include "EngineControl.h"
+#include "EngineRunner.h"
+#include "JobFileSummary.h"
+#include "PageReplay.h"
+#include "Pdev.h"
+#include "PrintPath.h"
+#include "TestFolder.h"
+#include "base/Utf16.h"
+
+namespace {
+
+using namespace klv;
+
+constexpr wchar_t kPrinter[] = L"Engraver";
+// A driver name outside the model table: the driver takes its default model.
+// Table models send nothing through the engine harness yet.
+constexpr wchar_t kModel[] = L"BRX6.60";
+constexpr unsigned kPort = 1;
+constexpr DWORD kJobId = 1;
+constexpr int kPages = 2;
+
+std::string Narrow(const std::wstring& text) {
+    return ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text.c_str()), text.size()));
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "e2e: FAILED: %s\n", message.c_str());
+    return 1;
+}
+
+// A 2 x 4 inch page at 100 dpi keeps the run short.
+void SamplePageSettings(EngraverDevMode& dm) {
+    dm.dm.dmPaperLength = 254;
+    dm.dm.dmPaperWidth = 2540;
+    dm.DPI = dm.LPI = 100;
+    dm.MaterialCode = 0;
+}
+
+// The sample artwork: a filled square and a stroked frame.
+std::vector<engine::PageItem> SampleArtwork() {
+    return {
+        {engine::PageItem::FillRect, 0x000000, {{20, 20}, {80, 80}}},
+        {engine::PageItem::StrokePath, 0xFF0000, {{10, 10}, {190, 10}, {190, 390}, {10, 390}}, 0, true},
+    };
+}
+
+// Replays the artwork through the driver's drawing hooks; until those draw,
+// pen 1 is marked as used in every preview band, as they would mark it, so
+// that the driver sends the page rather than its empty-page notice.
+engine::BandPainter SamplePainter(const engine::LoadedDriver& driver, std::shared_ptr<engine::ReplayCounts> counts) {
+    engine::BandPainter replay = engine::ReplayPage(SampleArtwork(), engine::DriverDrawingHooks(driver), counts);
+    return [replay](SURFOBJ* surface, DHPDEV dhpdev, POINTL origin, SIZEL band) {
+        replay(surface, dhpdev, origin, band);
+        auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
+        if (!pdev->bs.bPreviewPass) return;
+        *PenUsageSlot(*pdev, PhysicalBandIndex(CurrentBandPage(*pdev), pdev->bs.iBandCode), 1) = 1;
+    };
+}
+
+BOOL ToPort(void* context, const void* data, DWORD size) {
+    if (static_cast<e2e::PrintPath*>(context)->Write(data, size)) return TRUE;
+    std::fprintf(stderr, "e2e: the port refused %lu bytes (error %lu)\n", static_cast<unsigned long>(size),
+                 static_cast<unsigned long>(GetLastError()));
+    return FALSE;
+}
+
+void PrintSummary(const e2e::JobSummary& job, size_t spooled, int writes, const engine::ReplayCounts& drawing) {
+    std::printf("printer      %s (%s) on port ZRV-%u, stand-in spooler\n", Narrow(kPrinter).c_str(),
+                Narrow(kModel).c_str(), kPort);
+    std::printf("driver       %d pages printed, %d writes, %zu bytes to WritePrinter\n", kPages, writes, spooled);
+    std::printf("drawing      %d drawing calls replayed, %d refused by the driver\n", drawing.calls, drawing.refused);
+    std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP, zrvsignal signalled the panel\n", kPort);
+    std::printf("panel        stand-in took the file and acknowledged; the spooler job is marked sent\n");
+    std::printf("job file     %llu bytes, identical to what the driver wrote; %zu pages\n",
+                static_cast<unsigned long long>(job.fileBytes), job.pages.size());
+    for (size_t i = 0; i < job.pages.size(); ++i) {
+        const e2e::PageSummary& p = job.pages[i];
+        std::printf("page %zu       \"%s\", machine id %d, %d x %d steps per inch, step divisors %d/%d, "
+                    "%u pens, pen %d selected\n",
+                    i + 1, ToUtf8(p.jobName).c_str(), p.machineId, p.spiX, p.spiY, p.stepDpi, p.stepLpi,
+                    p.penCount, p.lastPen);
+        std::string records;
+        for (const auto& [name, count] : p.records)
+            records += (records.empty() ? "" : ", ") + name + (count > 1 ? " x" + std::to_string(count) : "");
+        std::printf("             %d records: %s\n", p.recordCount, records.c_str());
+    }
+}
+
+bool SameBytes(const std::wstring& file, const uint8_t* bytes, size_t size) {
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    std::vector<uint8_t> read(size + 1);
+    DWORD got = 0;
+    const BOOL ok = ReadFile(handle, read.data(), static_cast<DWORD>(read.size()), &got, nullptr);
+    CloseHandle(handle);
+    return ok && got == size && std::equal(bytes, bytes + size, read.begin());
+}
+
+int Run() {
+    test::TestFolder work(L"e2e-run");
+    std::string error;
+    e2e::PrintPath path;
+    if (!path.Open(work.Path(), kPrinter, kModel, kPort, error)) return Fail(error);
+    EngraverDevMode settings{};
+    if (!path.StoreSettings(settings, SamplePageSettings, error)) return Fail(error);
+
+    engine::LoadedDriver driver;
+    if (!driver.Load(L"KLV2000.dll")) return Fail("cannot load and enable KLV2000.dll");
+    KlvEngineReset();
+    KlvEngineSetDocument(L"C:\\Samples\\Sample page.txt");
+    KlvEngineSetWriteSink(ToPort, &path);
+    auto drawing = std::make_shared<engine::ReplayCounts>();
+    if (!path.StartDoc(kJobId, L"Sample page", error)) return Fail(error);
+    {
+        engine::EngineJob job(driver);
+        if (!job.Enable(reinterpret_cast<DEVMODEW*>(&settings), path.Printer()))
+            return Fail("the driver refuses the device settings");
+        if (!job.StartDoc(L"Sample page", kJobId)) return Fail("the driver refuses the document");
+        for (int page = 0; page < kPages; ++page)
+            if (job.PlayPage(SamplePainter(driver, drawing)) <= 0) return Fail("the driver played no band");
+        if (!job.EndDoc()) return Fail("the driver failed to end the document");
+    }
+    KlvEngineSetWriteSink(nullptr, nullptr);
+    if (KlvEngineMisuseCount() != 0) return Fail("the driver misused the engine's services");
+    if (KlvEngineSpooledSize() == 0) return Fail("the driver wrote nothing");
+    if (!path.EndDoc(error)) return Fail(error);
+    if (!path.JobMarkedSent(kJobId)) return Fail("the monitor did not mark the job as sent");
+
+    const std::wstring taken = path.TakenFile(1);
+    if (!SameBytes(taken, KlvEngineSpooledBytes(), KlvEngineSpooledSize()))
+        return Fail("the job file the panel took differs from what the driver wrote");
+    e2e::JobSummary job;
+    if (!e2e::SummarizeJobFile(Narrow(taken), job, error)) return Fail(error);
+    if (job.pages.size() != static_cast<size_t>(kPages))
+        return Fail("the job file holds " + std::to_string(job.pages.size()) + " pages, not " + std::to_string(kPages));
+    PrintSummary(job, KlvEngineSpooledSize(), KlvEngineWriteCount(), *drawing);
+    std::printf("e2e: OK\n");
+    return 0;
+}
+
+}  // namespace
+
+int wmain() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    return Run();
+}

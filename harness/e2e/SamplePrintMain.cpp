@@ -14,6 +14,7 @@
 #include "EngineControl.h"
 #include "EngineRunner.h"
 #include "JobFileSummary.h"
+#include "MachineModel.h"
 #include "PageReplay.h"
 #include "Pdev.h"
 #include "PrintPath.h"
@@ -25,8 +26,8 @@ namespace {
 using namespace klv;
 
 constexpr wchar_t kPrinter[] = L"Engraver";
-// A driver name outside the model table: the driver takes its default model.
-// Table models send nothing through the engine harness yet.
+// A generation-8 model: the page structure of older generations goes through
+// the legacy stage, which the driver does not have yet.
 constexpr wchar_t kModel[] = L"BRX6.60";
 constexpr unsigned kPort = 1;
 constexpr DWORD kJobId = 1;
@@ -77,6 +78,13 @@ BOOL ToPort(void* context, const void* data, DWORD size) {
     return FALSE;
 }
 
+// The first model of the table that sends this machine id.
+std::string ModelOfMachine(int32_t machineId) {
+    for (const MachineModel& model : MachineModelTable)
+        if ((model.MachineId & 0xFF) == machineId) return ToUtf8(model.Name);
+    return "an unknown model";
+}
+
 void PrintSummary(const e2e::JobSummary& job, size_t spooled, int writes, const engine::ReplayCounts& drawing) {
     std::printf("printer      %s (%s) on port ZRV-%u, stand-in spooler\n", Narrow(kPrinter).c_str(),
                 Narrow(kModel).c_str(), kPort);
@@ -88,10 +96,11 @@ void PrintSummary(const e2e::JobSummary& job, size_t spooled, int writes, const 
                 static_cast<unsigned long long>(job.fileBytes), job.pages.size());
     for (size_t i = 0; i < job.pages.size(); ++i) {
         const e2e::PageSummary& p = job.pages[i];
-        std::printf("page %zu       \"%s\", machine id %d, %d x %d steps per inch, step divisors %d/%d, "
+        std::printf("page %zu       \"%s\" for %s (machine id %d), %d x %d dpi (%d x %d steps per inch / %d, %d), "
                     "%u pens, pen %d selected\n",
-                    i + 1, ToUtf8(p.jobName).c_str(), p.machineId, p.spiX, p.spiY, p.stepDpi, p.stepLpi,
-                    p.penCount, p.lastPen);
+                    i + 1, ToUtf8(p.jobName).c_str(), ModelOfMachine(p.machineId).c_str(), p.machineId,
+                    p.stepDpi ? p.spiX / p.stepDpi : 0, p.stepLpi ? p.spiY / p.stepLpi : 0, p.spiX, p.spiY,
+                    p.stepDpi, p.stepLpi, p.penCount, p.lastPen);
         std::string records;
         for (const auto& [name, count] : p.records)
             records += (records.empty() ? "" : ", ") + name + (count > 1 ? " x" + std::to_string(count) : "");

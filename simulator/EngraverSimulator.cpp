@@ -322,6 +322,8 @@ void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
     default: break;
     }
     StatusPacket reply = LiveStatus();
+    // A halt abandons what is still queued; its reply carries where the head stopped.
+    if (command.opcode == kCmdHalt) queued_.clear();
     reply.replyCode = command.opcode;
     PutLe32(reply.replyValue, ReplyValue(command));
     if (command.opcode == kCmdEndMoveStream) steps_ = 0;

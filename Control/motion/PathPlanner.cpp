@@ -140,6 +140,8 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
     steps.moveY = std::move(moveY);
     steps.moveX.resize(N);
     steps.moveY.resize(N);
+    // A path that starts on its first point keeps its last step: dropping it
+    // would leave the head one step short of where the next path starts.
     steps.dwell.assign(N, 0);
 
     const int32_t S = static_cast<int32_t>(list.size());

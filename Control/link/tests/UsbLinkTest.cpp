@@ -54,8 +54,24 @@ protected:
         return false;
     }
 
+    // Queues Z steps of one code and dwell on an engraver that runs them in
+    // real time; true once the write has completed in full.
+    bool QueueRealTimeZSteps(uint8_t code, uint32_t count, uint32_t dwellNs) {
+        simulator.SetRealTimeMoves(true);
+        const std::vector<uint8_t> data(count, code);
+        const std::vector<uint32_t> dwells(count, dwellNs);
+        moveBuffer.assign(2 * size_t(count) + 1, MovePacket{});
+        const ZStepBatch batch = EncodeZStepPackets(data.data(), dwells.data(), 0, count, {},
+                                                    moveBuffer.data(), moveBuffer.size());
+        MoveDataPipe moves(pipes, events);
+        return batch.ok &&
+               moves.WriteRetryingOnce(moveBuffer.data(), batch.packets, 500, false) &&
+               Complete(moves) && moves.LastWriteInFull();
+    }
+
     SimulatorOptions options;
     EngraverSimulator simulator;
+    std::vector<MovePacket> moveBuffer;  // outlives the writes that send it
     UsbPipes pipes;
     CommandEvents events;
     FakeLinkClock clock;
@@ -226,15 +242,7 @@ TEST_F(UsbLinkTest, ZStepsReachTheEngraver) {
 
 TEST_F(UsbLinkTest, RealTimeEngraverReportsStepsAsTheirDwellsPass) {
     ASSERT_TRUE(pipes.Open());
-    simulator.SetRealTimeMoves(true);
-    std::vector<uint8_t> data(100, 2);          // Z down
-    std::vector<uint32_t> dwells(100, 1000000);  // 1 ms each
-    std::vector<MovePacket> buffer(201);
-    const ZStepBatch batch =
-        EncodeZStepPackets(data.data(), dwells.data(), 0, 100, {}, buffer.data(), buffer.size());
-    MoveDataPipe moves(pipes, events);
-    ASSERT_TRUE(moves.WriteRetryingOnce(buffer.data(), batch.packets, 500, false));
-    ASSERT_TRUE(Complete(moves));
+    ASSERT_TRUE(QueueRealTimeZSteps(2, 100, 1000000));  // Z down, 1 ms each
     StatusReader reader(pipes, events);
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return s.ExecutedSteps() > 0; }, 3000));
     EXPECT_LT(simulator.ExecutedSteps(), 100u);
@@ -247,6 +255,25 @@ TEST_F(UsbLinkTest, RealTimeEngraverReportsStepsAsTheirDwellsPass) {
     EXPECT_EQ(GetLe32(reader.status.replyValue), 100u);
     EXPECT_EQ(GetLe32(reader.status.posZ), uint32_t(-100));
     EXPECT_NE(reader.status.statusB & 4, 0);
+}
+
+TEST_F(UsbLinkTest, HaltAbandonsTheQueuedMovesAndReportsWhereTheHeadStopped) {
+    ASSERT_TRUE(pipes.Open());
+    ASSERT_TRUE(QueueRealTimeZSteps(1, 400, 10000000));  // Z up, 10 ms each
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return s.ExecutedSteps() > 0; }, 3000));
+    CommandPipe commands(pipes, events);
+    StatusReader reader(pipes, events);
+    ASSERT_TRUE(commands.Command(kCmdHalt));
+    ASSERT_TRUE(ReadReply(reader, kCmdHalt));
+    const uint32_t stopped = GetLe32(reader.status.posZ);
+    EXPECT_GT(stopped, 0u);
+    EXPECT_LT(stopped, 400u);
+    SleepEx(100, TRUE);  // ten more dwells would have passed
+    EXPECT_EQ(simulator.ExecutedSteps(), stopped);
+    reader.SetIdle();
+    ASSERT_TRUE(reader.RequestRead());
+    ASSERT_TRUE(Complete(reader));
+    EXPECT_NE(reader.status.statusB & 4, 0);  // nothing left to run
 }
 
 TEST_F(UsbLinkTest, StalledMoveWriteStaysPending) {

@@ -118,7 +118,7 @@ bool SameBytes(const std::wstring& file, const uint8_t* bytes, size_t size) {
     return ok && got == size && std::equal(bytes, bytes + size, read.begin());
 }
 
-int Run() {
+int Run(const wchar_t* keepJobAs) {
     test::TestFolder work(L"e2e-run");
     std::string error;
     e2e::PrintPath path;
@@ -156,13 +156,16 @@ int Run() {
     if (job.pages.size() != static_cast<size_t>(kPages))
         return Fail("the job file holds " + std::to_string(job.pages.size()) + " pages, not " + std::to_string(kPages));
     PrintSummary(job, KlvEngineSpooledSize(), KlvEngineWriteCount(), *drawing);
+    if (keepJobAs && !CopyFileW(taken.c_str(), keepJobAs, FALSE)) return Fail("cannot keep a copy of the job file");
     std::printf("e2e: OK\n");
     return 0;
 }
 
 }  // namespace
 
-int wmain() {
+// Optional argument: a path that receives a copy of the job file (the job
+// reader's fuzz seeds are made this way).
+int wmain(int argc, wchar_t** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    return Run();
+    return Run(argc > 1 ? argv[1] : nullptr);
 }

@@ -15,20 +15,18 @@ constexpr DWORD kMaxMessageBytes = 1 << 20;
 
 // A high-speed device: configuration, interface, two bulk endpoints of 512.
 std::vector<uint8_t> HighSpeedDescriptor() {
-    std::vector<uint8_t> d = {9, 2, 32, 0, 1, 1, 0, 0x80, 50, 9, 4, 0, 0, 2, 0xFF, 0, 0, 0,
-                              7, 5, 0x81, 2, 0, 2, 0, 7, 5, 0x02, 2, 0, 2, 0};
+    std::vector<uint8_t> d = {9, 2, 32, 0, 1,    1, 0, 0x80, 50, 9, 4, 0,    0, 2, 0xFF, 0,
+                              0, 0, 7,  5, 0x81, 2, 0, 2,    0,  7, 5, 0x02, 2, 0, 2,    0};
     return d;
 }
 
-bool SetString(HKEY root, const std::wstring& path, const wchar_t* name,
-               const std::wstring& value) {
+bool SetString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
         return false;
-    const LONG status =
-        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    const LONG status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
 }
@@ -46,8 +44,7 @@ struct EngraverSimulator::Server {
 };
 
 bool WriteDriverEnumValue(const std::wstring& value) {
-    return SetString(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\KlvPrint\\Enum",
-                     L"0", value);
+    return SetString(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\KlvPrint\\Enum", L"0", value);
 }
 
 bool WriteDeviceLink(const std::wstring& productId, const std::wstring& instanceId,
@@ -56,8 +53,8 @@ bool WriteDeviceLink(const std::wstring& productId, const std::wstring& instance
         reinterpret_cast<const char16_t*>(UsbVendorId()),
         reinterpret_cast<const char16_t*>(productId.c_str()),
         std::u16string(reinterpret_cast<const char16_t*>(instanceId.c_str()), instanceId.size()));
-    return SetString(HKEY_LOCAL_MACHINE, reinterpret_cast<const wchar_t*>(key.c_str()),
-                     L"SymbolicName", L"\\??\\pipe\\" + prefix);
+    return SetString(HKEY_LOCAL_MACHINE, reinterpret_cast<const wchar_t*>(key.c_str()), L"SymbolicName",
+                     L"\\??\\pipe\\" + prefix);
 }
 
 EngraverSimulator::EngraverSimulator() : descriptor_(HighSpeedDescriptor()) {}
@@ -87,9 +84,9 @@ bool EngraverSimulator::Start(const SimulatorOptions& options) {
         auto* server = new Server;
         server->owner = this;
         server->pipe = pipe;
-        server->handle = CreateNamedPipeW(
-            name.c_str(), direction | FILE_FLAG_OVERLAPPED,
-            PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+        server->handle =
+            CreateNamedPipeW(name.c_str(), direction | FILE_FLAG_OVERLAPPED,
+                             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
         server->ioEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         servers_.push_back(server);
         if (server->handle == INVALID_HANDLE_VALUE) {
@@ -136,8 +133,7 @@ namespace {
 
 // Waits for an overlapped operation or the stop event; on stop the operation
 // is cancelled and awaited so that its buffer may go.
-bool Finish(HANDLE pipe, OVERLAPPED& overlapped, HANDLE stop, DWORD& transferred,
-            DWORD& error) {
+bool Finish(HANDLE pipe, OVERLAPPED& overlapped, HANDLE stop, DWORD& transferred, DWORD& error) {
     HANDLE waits[2] = {overlapped.hEvent, stop};
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
         CancelIo(pipe);
@@ -205,8 +201,8 @@ void EngraverSimulator::ServeWrites(Server& server) {
             overlapped.hEvent = server.ioEvent;
             ResetEvent(server.ioEvent);
             DWORD transferred = 0;
-            if (!ReadFile(server.handle, message.data() + used,
-                          static_cast<DWORD>(message.size() - used), nullptr, &overlapped)) {
+            if (!ReadFile(server.handle, message.data() + used, static_cast<DWORD>(message.size() - used),
+                          nullptr, &overlapped)) {
                 const DWORD started = GetLastError();
                 if (started != ERROR_IO_PENDING && started != ERROR_MORE_DATA) return;
             }
@@ -392,8 +388,7 @@ void EngraverSimulator::StallWrites(int pipe, bool stalled) {
     if (pipe == kMovePipe || pipe == kCommandPipe) writesStalled_[pipe] = stalled;
 }
 
-void EngraverSimulator::SetConfigurationDescriptor(const std::vector<uint8_t>& bytes,
-                                                   bool queryWorks) {
+void EngraverSimulator::SetConfigurationDescriptor(const std::vector<uint8_t>& bytes, bool queryWorks) {
     std::lock_guard<std::mutex> guard(lock_);
     descriptor_ = bytes;
     queryWorks_ = queryWorks;
@@ -443,8 +438,7 @@ uint32_t EngraverSimulator::Parameter(uint32_t number) const {
     return found == parameters_.end() ? 0 : found->second;
 }
 
-bool EngraverSimulator::WaitUntil(std::function<bool(EngraverSimulator&)> done,
-                                  DWORD timeoutMs) {
+bool EngraverSimulator::WaitUntil(std::function<bool(EngraverSimulator&)> done, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     while (!done(*this)) {
         if (GetTickCount() - start > timeoutMs) return false;
@@ -453,12 +447,10 @@ bool EngraverSimulator::WaitUntil(std::function<bool(EngraverSimulator&)> done,
     return true;
 }
 
-bool EngraverSimulator::QueryConfiguration(HANDLE, BYTE* buffer, DWORD capacity,
-                                           DWORD* returned) {
+bool EngraverSimulator::QueryConfiguration(HANDLE, BYTE* buffer, DWORD capacity, DWORD* returned) {
     std::lock_guard<std::mutex> guard(lock_);
     if (!queryWorks_) return false;
-    const DWORD size = static_cast<DWORD>(descriptor_.size() < capacity ? descriptor_.size()
-                                                                         : capacity);
+    const DWORD size = static_cast<DWORD>(descriptor_.size() < capacity ? descriptor_.size() : capacity);
     if (size != 0) std::memcpy(buffer, descriptor_.data(), size);
     if (returned != nullptr) *returned = size;
     return true;

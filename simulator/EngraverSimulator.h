@@ -77,11 +77,11 @@ public:
     // Off (the default): moves run the moment they arrive. On: each move takes
     // its dwell, and reports show the steps done so far.
     void SetRealTimeMoves(bool realTime);
-    void SetConnecting(bool connecting);      // serve connect reports (ends with command 134)
+    void SetConnecting(bool connecting);  // serve connect reports (ends with command 134)
     void SetReplyValue(uint8_t opcode, uint32_t value);
     void SendDeviceMessage(uint8_t code, uint16_t value);  // front-panel message, once
-    void StallReports(bool stalled);          // no report is sent while set
-    void StallWrites(int pipe, bool stalled); // pipe 1 or 2 is not read while set
+    void StallReports(bool stalled);                       // no report is sent while set
+    void StallWrites(int pipe, bool stalled);              // pipe 1 or 2 is not read while set
     void SetConfigurationDescriptor(const std::vector<uint8_t>& bytes, bool queryWorks);
     void SetReenumerateResult(bool ok);
 
@@ -132,8 +132,8 @@ private:
     bool laserOn_ = false;
     uint32_t steps_ = 0;
     bool realTime_ = false;
-    std::vector<MovePacket> queued_;   // real-time moves not yet run
-    double queueDue_ = 0;              // when the next queued move ends, in ms
+    std::vector<MovePacket> queued_;  // real-time moves not yet run
+    double queueDue_ = 0;             // when the next queued move ends, in ms
 
     std::vector<CapturedPacket> capture_;
     std::vector<SimCommand> commands_;

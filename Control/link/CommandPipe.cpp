@@ -27,8 +27,8 @@ void CommandPipe::SetDataExchangeCallback(Callback callback, void* argument) {
     dataExchangeArgument_ = argument;
 }
 
-bool CommandPipe::Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t param2,
-                       const uint8_t* data, size_t n, bool remember) {
+bool CommandPipe::Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t param2, const uint8_t* data,
+                       size_t n, bool remember) {
     if (!IsOpen() || (data != nullptr && n > kCommandMaxData)) return false;
 
     // The previous command may still be leaving from the packet buffer, so the

@@ -26,8 +26,8 @@ public:
 
     // Writes one command. True only when it was written in full within the
     // wait; a command still on its way is left running for the next Send.
-    bool Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t param2,
-              const uint8_t* data, size_t n, bool remember);
+    bool Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t param2, const uint8_t* data, size_t n,
+              bool remember);
     // Waits up to `limitMs` for the write to complete, dropping jog requests,
     // running data exchanges and re-raising every other command event.
     bool WaitWritten(DWORD limitMs);
@@ -42,9 +42,7 @@ public:
     bool CommandWord(CommandOpcode opcode, uint32_t value) {
         return Send(opcode, 4, value, 0, nullptr, 0, true);
     }
-    bool ReadParameter(uint32_t number) {
-        return Send(kCmdReadParameter, 0, 0, number, nullptr, 0, true);
-    }
+    bool ReadParameter(uint32_t number) { return Send(kCmdReadParameter, 0, 0, number, nullptr, 0, true); }
     bool ReadSerialNumber() { return Send(kCmdReadSerialNumber, 2, 0, 0, nullptr, 0, true); }
     bool HomeStage(uint8_t subCode) { return CommandByte(kCmdHomeXY, subCode); }
     bool WriteParameter(uint8_t length, uint32_t value, uint32_t number) {

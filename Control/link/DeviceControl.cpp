@@ -10,10 +10,9 @@ constexpr DWORD kGetConfigurationIoctl = 0x220000;
 
 class SystemDeviceControl final : public DeviceControl {
 public:
-    bool QueryConfiguration(HANDLE pipe, BYTE* buffer, DWORD capacity,
-                            DWORD* returned) override {
-        return DeviceIoControl(pipe, kGetConfigurationIoctl, nullptr, 0, buffer, capacity,
-                               returned, nullptr) != FALSE;
+    bool QueryConfiguration(HANDLE pipe, BYTE* buffer, DWORD capacity, DWORD* returned) override {
+        return DeviceIoControl(pipe, kGetConfigurationIoctl, nullptr, 0, buffer, capacity, returned,
+                               nullptr) != FALSE;
     }
     bool Reenumerate() override {
         DEVINST root = 0;
@@ -27,9 +26,7 @@ DeviceControl* gInstalled = nullptr;
 
 }  // namespace
 
-DeviceControl& CurrentDeviceControl() {
-    return gInstalled != nullptr ? *gInstalled : gSystemControl;
-}
+DeviceControl& CurrentDeviceControl() { return gInstalled != nullptr ? *gInstalled : gSystemControl; }
 
 void SetDeviceControl(DeviceControl* control) { gInstalled = control; }
 

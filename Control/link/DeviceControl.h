@@ -10,8 +10,7 @@ class DeviceControl {
 public:
     virtual ~DeviceControl() = default;
     // DeviceIoControl(handle, 0x220000) into `buffer`; false on failure.
-    virtual bool QueryConfiguration(HANDLE pipe, BYTE* buffer, DWORD capacity,
-                                    DWORD* returned) = 0;
+    virtual bool QueryConfiguration(HANDLE pipe, BYTE* buffer, DWORD capacity, DWORD* returned) = 0;
     // CM_Locate_DevNodeW for the root node, then CM_Reenumerate_DevNode.
     virtual bool Reenumerate() = 0;
 };

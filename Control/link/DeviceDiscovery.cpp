@@ -34,8 +34,7 @@ bool SymbolicNameToPath(const char16_t* link, size_t length, std::u16string& pat
     path.clear();
     size_t used = 0;
     while (link != nullptr && used < length && link[used] != 0) ++used;
-    if (used < 4 || link[0] != u'\\' || link[1] != u'?' || link[2] != u'?' || link[3] != u'\\')
-        return false;
+    if (used < 4 || link[0] != u'\\' || link[1] != u'?' || link[2] != u'?' || link[3] != u'\\') return false;
     path = u"\\\\.\\";
     path.append(link + 4, used - 4);
     return true;

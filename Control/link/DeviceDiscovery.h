@@ -20,8 +20,7 @@ struct DeviceInstance {
 };
 
 // False when the value is too short to hold a product id and an instance id.
-bool ParseDriverEnumValue(const char16_t* value, size_t length, size_t instanceCapacity,
-                          DeviceInstance& out);
+bool ParseDriverEnumValue(const char16_t* value, size_t length, size_t instanceCapacity, DeviceInstance& out);
 
 // "SYSTEM\CurrentControlSet\Enum\USB\Vid_<vendor>&Pid_<product>\<instance>\Device Parameters"
 std::u16string DeviceParametersKey(const std::u16string& vendorId, const char16_t* productId,

@@ -36,8 +36,8 @@ EventSecurity::EventSecurity() {
     if (sid.empty()) return;
     // Protected DACL: full access for the system and for this user only.
     const std::wstring sddl = L"D:P(A;;GA;;;SY)(A;;GA;;;" + sid + L")";
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                              &descriptor_, nullptr)) {
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_,
+                                                              nullptr)) {
         descriptor_ = nullptr;
         return;
     }

@@ -30,8 +30,7 @@ bool MoveDataPipe::Write(const MovePacket* packets, size_t n) {
     return false;
 }
 
-bool MoveDataPipe::WriteRetryingOnce(const MovePacket* packets, size_t n, DWORD delayMs,
-                                     bool alertable) {
+bool MoveDataPipe::WriteRetryingOnce(const MovePacket* packets, size_t n, DWORD delayMs, bool alertable) {
     if (Write(packets, n)) return true;
     if (!IsOpen()) return false;
     clock_.Sleep(delayMs, alertable);

@@ -2,9 +2,7 @@
 
 namespace klv {
 
-uint32_t DwellUnits(uint32_t nanoseconds) {
-    return static_cast<uint32_t>(nanoseconds / 20.833333333);
-}
+uint32_t DwellUnits(uint32_t nanoseconds) { return static_cast<uint32_t>(nanoseconds / 20.833333333); }
 
 namespace {
 
@@ -42,8 +40,8 @@ uint32_t JobStepPacketCount(uint32_t units) {
     return units > kMaxDwellUnits ? 1 + units / kMaxDwellUnits : 1;
 }
 
-MovePacket MakeMovePacket(uint8_t steps, uint16_t dwell, uint8_t powerX, uint8_t powerY,
-                          uint8_t powerZ, uint32_t pulse1, uint32_t pulse2) {
+MovePacket MakeMovePacket(uint8_t steps, uint16_t dwell, uint8_t powerX, uint8_t powerY, uint8_t powerZ,
+                          uint32_t pulse1, uint32_t pulse2) {
     MovePacket packet{};
     packet.steps = steps;
     PutBe16(packet.dwell, dwell);
@@ -61,9 +59,8 @@ MovePacket JobClosingPacket(uint8_t code, uint8_t powerX, uint8_t powerY) {
     return MakeMovePacket(code, kJobClosingDwell, powerX, powerY, 0, 0, 0);
 }
 
-ZStepBatch EncodeZStepPackets(const uint8_t* data, const uint32_t* dwells, uint32_t chunk,
-                              uint32_t end, MotorPowers powers, MovePacket* out,
-                              size_t capacity) {
+ZStepBatch EncodeZStepPackets(const uint8_t* data, const uint32_t* dwells, uint32_t chunk, uint32_t end,
+                              MotorPowers powers, MovePacket* out, size_t capacity) {
     ZStepBatch batch;
     if (data == nullptr || dwells == nullptr || out == nullptr) return batch;
     const uint64_t first = uint64_t(chunk) * kZStepsPerChunk;
@@ -83,11 +80,11 @@ ZStepBatch EncodeZStepPackets(const uint8_t* data, const uint32_t* dwells, uint3
             head = pieces[0];
             tail = units - head > kMaxDwellUnits ? kMaxDwellUnits : units - head;
         }
-        out[batch.packets++] = MakeMovePacket(code, static_cast<uint16_t>(head), powers.x,
-                                              powers.y, powers.z, 0, 0);
+        out[batch.packets++] =
+            MakeMovePacket(code, static_cast<uint16_t>(head), powers.x, powers.y, powers.z, 0, 0);
         if (tail != 0)
-            out[batch.packets++] = MakeMovePacket(0, static_cast<uint16_t>(tail), powers.x,
-                                                  powers.y, powers.z, 0, 0);
+            out[batch.packets++] =
+                MakeMovePacket(0, static_cast<uint16_t>(tail), powers.x, powers.y, powers.z, 0, 0);
         ++batch.steps;
     }
     out[batch.packets++] = PlainClosingPacket(kClosingCodeTwoBeam);

@@ -9,7 +9,7 @@
 namespace klv {
 
 constexpr uint32_t kMaxDwellUnits = 65535;
-constexpr uint32_t kMinSplitRemainder = 480;        // 10 us: no split-off piece is shorter
+constexpr uint32_t kMinSplitRemainder = 480;  // 10 us: no split-off piece is shorter
 constexpr uint32_t kJobBatchPacketLimit = 3570;
 constexpr uint32_t kBatchEndingDwellNs = 2500000;  // a step list ending on this dwell ends its batch
 constexpr size_t kMoveBufferPackets = 65534;
@@ -32,8 +32,8 @@ size_t SplitJogDwell(uint32_t units, uint16_t* pieces, size_t capacity);
 // Packets a job step takes when counting a batch before encoding.
 uint32_t JobStepPacketCount(uint32_t units);
 
-MovePacket MakeMovePacket(uint8_t steps, uint16_t dwell, uint8_t powerX, uint8_t powerY,
-                          uint8_t powerZ, uint32_t pulse1, uint32_t pulse2);
+MovePacket MakeMovePacket(uint8_t steps, uint16_t dwell, uint8_t powerX, uint8_t powerY, uint8_t powerZ,
+                          uint32_t pulse1, uint32_t pulse2);
 
 // Closing packet of a jog or Z batch: the code, all else zero.
 MovePacket PlainClosingPacket(uint8_t code);
@@ -48,17 +48,16 @@ struct MotorPowers {
 };
 
 struct ZStepBatch {
-    bool ok = false;         // false when an input array is missing or the buffer is too small
-    size_t packets = 0;      // packets written, closing packet included
-    uint32_t steps = 0;      // steps encoded
-    bool more = false;       // this chunk was full: call again with the next chunk
+    bool ok = false;     // false when an input array is missing or the buffer is too small
+    size_t packets = 0;  // packets written, closing packet included
+    uint32_t steps = 0;  // steps encoded
+    bool more = false;   // this chunk was full: call again with the next chunk
 };
 
 // Encodes Z steps chunk*800 .. min(end, chunk*800 + 800) - 1 followed by a
 // closing packet. `data` holds the step codes (Z code in bits 1-0), `dwells`
 // nanoseconds per step; powers are the Z packets' motor power indices.
-ZStepBatch EncodeZStepPackets(const uint8_t* data, const uint32_t* dwells, uint32_t chunk,
-                              uint32_t end, MotorPowers powers, MovePacket* out,
-                              size_t capacity);
+ZStepBatch EncodeZStepPackets(const uint8_t* data, const uint32_t* dwells, uint32_t chunk, uint32_t end,
+                              MotorPowers powers, MovePacket* out, size_t capacity);
 
 }  // namespace klv

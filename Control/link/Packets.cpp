@@ -4,8 +4,8 @@
 
 namespace klv {
 
-size_t EncodeCommand(CommandPacket& packet, uint8_t opcode, uint8_t length, uint32_t param1,
-                     uint32_t param2, const uint8_t* data, size_t n) {
+size_t EncodeCommand(CommandPacket& packet, uint8_t opcode, uint8_t length, uint32_t param1, uint32_t param2,
+                     const uint8_t* data, size_t n) {
     if (data != nullptr && n > kCommandMaxData) return 0;
     packet.opcode = opcode;
     packet.length = length;

@@ -15,24 +15,24 @@ namespace klv {
 
 struct CommandPacket {
     uint8_t opcode;
-    uint8_t length;      // parameter form: width of parameter 1; data form: data byte count
-    uint8_t param1[4];   // big-endian
-    uint8_t param2[4];   // big-endian (device parameter number of 22 and 151)
-    uint8_t data[28];    // data form only
+    uint8_t length;     // parameter form: width of parameter 1; data form: data byte count
+    uint8_t param1[4];  // big-endian
+    uint8_t param2[4];  // big-endian (device parameter number of 22 and 151)
+    uint8_t data[28];   // data form only
 };
 
 struct MovePacket {
-    uint8_t steps;       // 2 bits per axis: X 7-6, Y 5-4, Z 3-2, rotary 1-0
-    uint8_t dwell[2];    // big-endian, units of 1/48,000,000 s
+    uint8_t steps;     // 2 bits per axis: X 7-6, Y 5-4, Z 3-2, rotary 1-0
+    uint8_t dwell[2];  // big-endian, units of 1/48,000,000 s
     uint8_t powerX;
     uint8_t powerY;
     uint8_t powerZ;
-    uint8_t pulse1[4];   // big-endian, same units as the dwell
+    uint8_t pulse1[4];  // big-endian, same units as the dwell
     uint8_t pulse2[4];
 };
 
 struct StatusPacket {
-    uint8_t replyCode;        // opcode this report answers, 0 for a plain report
+    uint8_t replyCode;  // opcode this report answers, 0 for a plain report
     uint8_t unused1;
     uint8_t statusWord[2];
     uint8_t statusA;
@@ -42,9 +42,9 @@ struct StatusPacket {
     uint8_t posY[4];
     uint8_t posZ[4];
     uint8_t posR[4];
-    uint8_t replyValue[4];    // reply value, or executed step count
+    uint8_t replyValue[4];  // reply value, or executed step count
     uint8_t statusC;
-    uint8_t message[3];       // device message: code, 16-bit value
+    uint8_t message[3];  // device message: code, 16-bit value
     uint8_t autoInputs;
     uint8_t unused32;
     uint8_t displayFlags;
@@ -141,8 +141,8 @@ constexpr uint8_t kFrontPanelOpcode = 136;
 // Fills a command packet and returns how many bytes to write: 10 in the
 // parameter form, 10 + n in the data form. More than 28 data bytes do not
 // fit the packet and give 0 (nothing to write).
-size_t EncodeCommand(CommandPacket& packet, uint8_t opcode, uint8_t length, uint32_t param1,
-                     uint32_t param2, const uint8_t* data, size_t n);
+size_t EncodeCommand(CommandPacket& packet, uint8_t opcode, uint8_t length, uint32_t param1, uint32_t param2,
+                     const uint8_t* data, size_t n);
 
 struct DecodedCommand {
     uint8_t opcode = 0;

@@ -33,7 +33,10 @@ IoState& CommandIo();
 class PipeChannel {
 public:
     PipeChannel(HANDLE& handle, IoState& io, CommandEvents& events, LinkClock& clock)
-        : handle_(handle), io_(io), events_(events), clock_(clock) {}
+        : handle_(handle)
+        , io_(io)
+        , events_(events)
+        , clock_(clock) {}
 
     bool IsPending() const { return io_.state == kIoPending; }
     bool IsComplete() const { return io_.state == kIoComplete; }

@@ -6,8 +6,7 @@
 
 namespace klv {
 
-bool ReadMachineString(const wchar_t* keyPath, const wchar_t* valueName, size_t maxChars,
-                       std::wstring& out) {
+bool ReadMachineString(const wchar_t* keyPath, const wchar_t* valueName, size_t maxChars, std::wstring& out) {
     out.clear();
     std::vector<wchar_t> buffer(maxChars + 1, L'\0');
     DWORD type = 0;

@@ -10,7 +10,6 @@ namespace klv {
 // The value's characters up to its terminator, never more than it holds and
 // never more than `maxChars`; false when the key or value is missing or not
 // a string.
-bool ReadMachineString(const wchar_t* keyPath, const wchar_t* valueName, size_t maxChars,
-                       std::wstring& out);
+bool ReadMachineString(const wchar_t* keyPath, const wchar_t* valueName, size_t maxChars, std::wstring& out);
 
 }  // namespace klv

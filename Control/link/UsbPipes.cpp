@@ -35,8 +35,7 @@ bool UsbPipes::FindDevice(wchar_t* dest, size_t capacity) {
     std::wstring value;
     if (!ReadMachineString(kDriverEnumKey, L"0", kEnumValueChars, value)) return false;
     DeviceInstance instance;
-    if (!ParseDriverEnumValue(Utf16(value.c_str()), value.size(), capacity, instance))
-        return false;
+    if (!ParseDriverEnumValue(Utf16(value.c_str()), value.size(), capacity, instance)) return false;
     for (size_t i = 0; i <= kProductIdChars; ++i) productId[i] = instance.productId[i];
     const std::wstring id(Wide(instance.instanceId.c_str()), instance.instanceId.size());
     CopyCut(id, dest, capacity);
@@ -49,11 +48,9 @@ bool UsbPipes::GetDevicePath(wchar_t* dest, size_t capacity) {
     dest[0] = L'\0';
     wchar_t instance[kDevicePathChars];
     if (!FindDevice(instance, kDevicePathChars)) return false;
-    const std::u16string key = DeviceParametersKey(Utf16(UsbVendorId()), Utf16(productId),
-                                                   Utf16(instance));
+    const std::u16string key = DeviceParametersKey(Utf16(UsbVendorId()), Utf16(productId), Utf16(instance));
     std::wstring link;
-    if (!ReadMachineString(Wide(key.c_str()), L"SymbolicName", kDevicePathChars, link))
-        return false;
+    if (!ReadMachineString(Wide(key.c_str()), L"SymbolicName", kDevicePathChars, link)) return false;
     std::u16string path;
     if (!SymbolicNameToPath(Utf16(link.c_str()), link.size(), path)) return false;
     if (path.size() >= capacity) return false;
@@ -92,8 +89,7 @@ bool IsHighSpeedDevice(HANDLE pipe) {
     if (pipe == INVALID_HANDLE_VALUE || pipe == nullptr) return false;
     BYTE descriptor[256] = {};
     DWORD returned = 0;
-    if (!CurrentDeviceControl().QueryConfiguration(pipe, descriptor, sizeof descriptor,
-                                                   &returned))
+    if (!CurrentDeviceControl().QueryConfiguration(pipe, descriptor, sizeof descriptor, &returned))
         return false;
     if (returned > sizeof descriptor) returned = sizeof descriptor;
     return IsHighSpeedDescriptor(descriptor, returned);

@@ -22,7 +22,7 @@ public:
     virtual bool ReadDatabaseLanguageNames(std::vector<std::u16string>& names) = 0;
     // The index of an upper-case language name in the database's list, or -1.
     virtual int32_t DatabaseLanguageIndex(std::u16string_view upperCaseName) = 0;
-    virtual int32_t ReadLanguageSetting() = 0;                  // "Lang", 0 when missing
+    virtual int32_t ReadLanguageSetting() = 0;  // "Lang", 0 when missing
     virtual void WriteLanguageSetting(int32_t languageIndex) = 0;
 
 protected:

@@ -20,7 +20,9 @@ std::u16string LoadLocalizedWString(uint32_t id) { return ProcessLocalisation().
 
 int32_t GetLanguageIndex() { return ProcessLocalisation().GetLanguageIndex(); }
 
-bool GetDayName(uint32_t day, std::u16string& name) { return GetDayName(day, CurrentLanguageStrings(), name); }
+bool GetDayName(uint32_t day, std::u16string& name) {
+    return GetDayName(day, CurrentLanguageStrings(), name);
+}
 
 bool GetMonthName(uint32_t month, std::u16string& name) {
     return GetMonthName(month, CurrentLanguageStrings(), name);

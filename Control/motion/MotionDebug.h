@@ -13,7 +13,7 @@ MotionDebugSink set_motion_debug_sink(MotionDebugSink sink);
 
 void motion_debug_message(const char* message);
 
-} // namespace klv
+}  // namespace klv
 
 namespace klv {
 
@@ -26,4 +26,4 @@ void planner_trace(const char* format, ...);
 // files of the planners are written there.
 std::string program_folder();
 
-} // namespace klv
+}  // namespace klv

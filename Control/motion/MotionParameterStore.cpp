@@ -41,10 +41,10 @@ const IntValue kDwellLimits[] = {
 };
 
 const ByteValue kPowerIndices[] = {
-    {u"SHPIX", &P::SHPIX}, {u"SHPIY", &P::SHPIY}, {u"CPVX", &P::CPVX},   {u"CPVY", &P::CPVY},
-    {u"RPVX", &P::RPVX},   {u"RPVY", &P::RPVY},   {u"CPRX", &P::CPRX},   {u"CPRXA", &P::CPRXA},
-    {u"CPRY", &P::CPRY},   {u"CPRYA", &P::CPRYA}, {u"RPRX", &P::RPRX},   {u"RPRXA", &P::RPRXA},
-    {u"RPRY", &P::RPRY},   {u"RPRYA", &P::RPRYA}, {u"CPMX", &P::CPMX},   {u"CPMY", &P::CPMY},
+    {u"SHPIX", &P::SHPIX}, {u"SHPIY", &P::SHPIY}, {u"CPVX", &P::CPVX}, {u"CPVY", &P::CPVY},
+    {u"RPVX", &P::RPVX},   {u"RPVY", &P::RPVY},   {u"CPRX", &P::CPRX}, {u"CPRXA", &P::CPRXA},
+    {u"CPRY", &P::CPRY},   {u"CPRYA", &P::CPRYA}, {u"RPRX", &P::RPRX}, {u"RPRXA", &P::RPRXA},
+    {u"RPRY", &P::RPRY},   {u"RPRYA", &P::RPRYA}, {u"CPMX", &P::CPMX}, {u"CPMY", &P::CPMY},
     {u"CPVZ", &P::CPVZ},
 };
 
@@ -69,11 +69,16 @@ const IntValue kSpeedsAndTimes[] = {
 };
 
 const RealValue kFactors[] = {
-    {u"RampFactorRast", &P::RampFactorRast}, {u"RampFactorVect", &P::RampFactorVect},
-    {u"RampFactorVectTE", &P::RampFactorVectTE}, {u"RampFactorR", &P::RampFactorR},
-    {u"ExponentVect", &P::ExponentVect},     {u"ExponentVectTE", &P::ExponentVectTE},
-    {u"ExponentRast", &P::ExponentRast},     {u"ExponentZ", &P::ExponentZ},
-    {u"ExponentR", &P::ExponentR},           {u"PulseWidthFactor", &P::PulseWidthFactor},
+    {u"RampFactorRast", &P::RampFactorRast},
+    {u"RampFactorVect", &P::RampFactorVect},
+    {u"RampFactorVectTE", &P::RampFactorVectTE},
+    {u"RampFactorR", &P::RampFactorR},
+    {u"ExponentVect", &P::ExponentVect},
+    {u"ExponentVectTE", &P::ExponentVectTE},
+    {u"ExponentRast", &P::ExponentRast},
+    {u"ExponentZ", &P::ExponentZ},
+    {u"ExponentR", &P::ExponentR},
+    {u"PulseWidthFactor", &P::PulseWidthFactor},
 };
 
 const IntValue kMargins[] = {
@@ -83,8 +88,7 @@ const IntValue kMargins[] = {
 
 const RealValue kZFactors[] = {{u"KZ0", &P::KZ0}, {u"KZ1", &P::KZ1}, {u"KZ2", &P::KZ2}};
 
-bool accepted(uint32_t raw, Check check)
-{
+bool accepted(uint32_t raw, Check check) {
     const int32_t value = static_cast<int32_t>(raw);
     switch (check) {
     case Check::None: return true;
@@ -96,54 +100,43 @@ bool accepted(uint32_t raw, Check check)
 }
 
 template <size_t N>
-void read_ints(P& p, MotionRegistry& reg, const std::u16string& key, const IntValue (&values)[N])
-{
+void read_ints(P& p, MotionRegistry& reg, const std::u16string& key, const IntValue (&values)[N]) {
     for (const IntValue& v : values) {
         uint32_t raw = 0;
-        if (reg.ReadDword(key, v.name, raw) && accepted(raw, v.check))
-            p.*v.field = static_cast<int32_t>(raw);
+        if (reg.ReadDword(key, v.name, raw) && accepted(raw, v.check)) p.*v.field = static_cast<int32_t>(raw);
     }
 }
 
 template <size_t N>
-void read_reals(P& p, MotionRegistry& reg, const std::u16string& key, const RealValue (&values)[N])
-{
+void read_reals(P& p, MotionRegistry& reg, const std::u16string& key, const RealValue (&values)[N]) {
     for (const RealValue& v : values) {
         double value = 0;
-        if (reg.ReadBinary(key, v.name, &value, sizeof value))
-            p.*v.field = value;
+        if (reg.ReadBinary(key, v.name, &value, sizeof value)) p.*v.field = value;
     }
 }
 
 template <size_t N>
-void write_ints(const P& p, MotionRegistry& reg, const std::u16string& key, const IntValue (&values)[N])
-{
-    for (const IntValue& v : values)
-        reg.WriteDword(key, v.name, static_cast<uint32_t>(p.*v.field));
+void write_ints(const P& p, MotionRegistry& reg, const std::u16string& key, const IntValue (&values)[N]) {
+    for (const IntValue& v : values) reg.WriteDword(key, v.name, static_cast<uint32_t>(p.*v.field));
 }
 
-void write_real(MotionRegistry& reg, const std::u16string& key, const char16_t* name, double value)
-{
+void write_real(MotionRegistry& reg, const std::u16string& key, const char16_t* name, double value) {
     reg.WriteBinary(key, name, &value, sizeof value);
 }
 
 template <size_t N>
-void write_reals(const P& p, MotionRegistry& reg, const std::u16string& key, const RealValue (&values)[N])
-{
-    for (const RealValue& v : values)
-        write_real(reg, key, v.name, p.*v.field);
+void write_reals(const P& p, MotionRegistry& reg, const std::u16string& key, const RealValue (&values)[N]) {
+    for (const RealValue& v : values) write_real(reg, key, v.name, p.*v.field);
 }
 
-} // namespace
+}  // namespace
 
-void load_motion_parameters(MotionParameters& p, MotionRegistry& reg, int32_t code)
-{
+void load_motion_parameters(MotionParameters& p, MotionRegistry& reg, int32_t code) {
     set_default_motion_parameters(p, code);
     const std::u16string key = motion_parameters_key(code);
     read_ints(p, reg, key, kDwellLimits);
     double ksh = 0;
-    if (reg.ReadBinary(key, u"KSH", &ksh, sizeof ksh))
-        p.KSH = ksh;
+    if (reg.ReadBinary(key, u"KSH", &ksh, sizeof ksh)) p.KSH = ksh;
     for (const ByteValue& v : kPowerIndices) {
         uint32_t raw = 0;
         if (reg.ReadDword(key, v.name, raw) && accepted(raw, Check::PowerIndex))
@@ -154,17 +147,14 @@ void load_motion_parameters(MotionParameters& p, MotionRegistry& reg, int32_t co
     read_ints(p, reg, key, kMargins);
     read_reals(p, reg, key, kZFactors);
     uint32_t printToFile = 0;
-    if (reg.ReadDword(key, u"PrintToFile", printToFile))
-        p.PrintToFile = printToFile != 0;
+    if (reg.ReadDword(key, u"PrintToFile", printToFile)) p.PrintToFile = printToFile != 0;
 }
 
-void save_motion_parameters(const MotionParameters& p, MotionRegistry& reg, int32_t code)
-{
+void save_motion_parameters(const MotionParameters& p, MotionRegistry& reg, int32_t code) {
     const std::u16string key = motion_parameters_key(code);
     write_ints(p, reg, key, kDwellLimits);
     write_real(reg, key, u"KSH", p.KSH);
-    for (const ByteValue& v : kPowerIndices)
-        reg.WriteDword(key, v.name, p.*v.field);
+    for (const ByteValue& v : kPowerIndices) reg.WriteDword(key, v.name, p.*v.field);
     write_ints(p, reg, key, kSpeedsAndTimes);
     write_reals(p, reg, key, kFactors);
     write_ints(p, reg, key, kMargins);
@@ -175,4 +165,4 @@ void save_motion_parameters(const MotionParameters& p, MotionRegistry& reg, int3
     write_real(reg, key, u"CurveDegree2", p.CurveDegree2);
 }
 
-} // namespace klv
+}  // namespace klv

@@ -31,19 +31,19 @@ struct MotionParameters {
     uint8_t CPVZ = 7;
     uint8_t RPRX = 6, RPRXA = 6, RPRY = 7, RPRYA = 7;
     int32_t ShortLength = 250;
-    int32_t PenUpSpeedVect = 400;   // per mille of MaxVelVect
-    int32_t PenUpDelayVect = 50000; // us
+    int32_t PenUpSpeedVect = 400;    // per mille of MaxVelVect
+    int32_t PenUpDelayVect = 50000;  // us
     int32_t PenUpSpeedRast = 200;
     int32_t PenUpDelayRast = 50000;
     int32_t MinTimeToRampVect = 80, MinTimeToRampVectTE = 80, MinTimeToRampRast = 40, MinTimeToRampR = 40;
     int32_t MaxTimeToRampVect = 110, MaxTimeToRampVectTE = 150, MaxTimeToRampRast = 80, MaxTimeToRampR = 80;
     int32_t TimeToRampZ = 500;
     int32_t ManualXYRamp = 300;
-    int32_t gHAP = 1; // parameter of the next START command
+    int32_t gHAP = 1;  // parameter of the next START command
     double RampFactorRast = 1.3, RampFactorVect = 1.0, RampFactorVectTE = 1.0, RampFactorR = 1.0;
     double ExponentVect = 2.0, ExponentVectTE = 2.0, ExponentRast = 2.0, ExponentZ = 2.0, ExponentR = 2.0;
     double PulseWidthFactor = 1.0;
-    int32_t ManualSpeed = 150; // per mille of MaxVelVect
+    int32_t ManualSpeed = 150;  // per mille of MaxVelVect
     int32_t ZSpeed = 300;
     int32_t MinRastMargin = 10, MaxRastMargin = 1500;
     int32_t CurveSpeedMax = 160;
@@ -52,10 +52,10 @@ struct MotionParameters {
     double KZ0 = 0.995, KZ1 = 0.999, KZ2 = 0.999;
 
     // Motion flags.
-    int32_t VectorRampSlot = 0; // 0 or 8 (two-beam vector ramp)
+    int32_t VectorRampSlot = 0;  // 0 or 8 (two-beam vector ramp)
     bool PrintToFile = false;
     bool VectorCsvEnable = false;
-    int32_t RasterPowerVariant = 0; // 1 selects the A raster power indices
+    int32_t RasterPowerVariant = 0;  // 1 selects the A raster power indices
     bool JogRampsStale = false;
 };
 
@@ -82,4 +82,4 @@ void save_motion_parameters(const MotionParameters& params, MotionRegistry& regi
 bool fill_ramp_power_indices(const MotionParameters& params, int32_t slot, uint32_t count,
                              const uint32_t* dwells, uint8_t* xPower, uint8_t* yPower);
 
-} // namespace klv
+}  // namespace klv

@@ -12,9 +12,9 @@ namespace klv {
 struct PathVertex {
     int32_t x = 0;
     int32_t y = 0;
-    double direction = 0; // degrees, of the edge to the next vertex; Y grows downwards
+    double direction = 0;  // degrees, of the edge to the next vertex; Y grows downwards
     double length = 0;
-    int32_t steps = 0;    // unit steps from the previous matched vertex
+    int32_t steps = 0;  // unit steps from the previous matched vertex
 };
 
 struct CurveGroup {
@@ -49,4 +49,4 @@ void positions_to_moves(const std::vector<PlanPoint>& positions, std::vector<int
 // many vertices, from the first, were matched.
 int32_t match_vertices_to_steps(std::vector<PathVertex>& vertices, const std::vector<PlanPoint>& positions);
 
-} // namespace klv
+}  // namespace klv

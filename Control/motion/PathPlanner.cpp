@@ -16,14 +16,12 @@ namespace {
 
 constexpr int32_t kPositioningSlot = 2;
 
-int32_t to_steps(int32_t coordinate, int32_t stepsPerMil)
-{
+int32_t to_steps(int32_t coordinate, int32_t stepsPerMil) {
     return static_cast<int32_t>(coordinate * 0.0625 * stepsPerMil);
 }
 
 PathRecord* make_path_record(const PathPlanRequest& request, const std::vector<PathVertex>& vertices,
-                             uint32_t positions)
-{
+                             uint32_t positions) {
     PathRecord* record = new PathRecord;
     record->kind = kPathRecordPolyline;
     record->stepCount = static_cast<int32_t>(positions);
@@ -38,20 +36,15 @@ PathRecord* make_path_record(const PathPlanRequest& request, const std::vector<P
     return record;
 }
 
-} // namespace
+}  // namespace
 
-PlanContext default_plan_context()
-{
-    return PlanContext(&motion_parameters(), &ramp_table());
-}
+PlanContext default_plan_context() { return PlanContext(&motion_parameters(), &ramp_table()); }
 
-void set_active_splitter(PlanContext& context, VectorPathSplitter* splitter)
-{
+void set_active_splitter(PlanContext& context, VectorPathSplitter* splitter) {
     context.activeSplitter = splitter;
 }
 
-void scale_ramp_segments(int32_t stepsPerMil, RampSegmentList& list, std::vector<double>& factors)
-{
+void scale_ramp_segments(int32_t stepsPerMil, RampSegmentList& list, std::vector<double>& factors) {
     planner_trace("Index %d Seg %d\n", int(factors.size()), list.empty() ? 0 : list[0].LastIndex);
     for (size_t i = 0; i + 1 < list.size() && 2 * i + 2 < factors.size(); ++i) {
         RampSegment& s = list[i];
@@ -61,26 +54,23 @@ void scale_ramp_segments(int32_t stepsPerMil, RampSegmentList& list, std::vector
         if (x > 1) {
             factor = x;
             s.TargetVelocity /= x;
-            if (s.PreviousVelocity > 0.05 || list[i + 1].PreviousVelocity > 0.05)
-                factor *= 1.1;
+            if (s.PreviousVelocity > 0.05 || list[i + 1].PreviousVelocity > 0.05) factor *= 1.1;
         }
         factors[1 + 2 * i] = factor;
         factors[2 + 2 * i] = double(s.NumofMoves);
-        if (s.TargetVelocity < 0.05)
-            s.TargetVelocity = 0.05;
+        if (s.TargetVelocity < 0.05) s.TargetVelocity = 0.05;
     }
 }
 
-uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathPlan& plan, PathRecordList* paths)
-{
+uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathPlan& plan,
+                     PathRecordList* paths) {
     std::lock_guard<std::mutex> hold(planner_lock());
     plan = PathPlan{};
     MotionParameters& params = *context.params;
     const int32_t slot = request.positioning ? kPositioningSlot : params.VectorRampSlot;
     // Positioning moves count one step per mil; the parameters stay untouched.
     const int32_t stepsPerMil = request.positioning ? 1 : params.StepsPerMil;
-    if (stepsPerMil <= 0 || !request.points || request.pointCount < 1)
-        return 0;
+    if (stepsPerMil <= 0 || !request.points || request.pointCount < 1) return 0;
     params.gHAP = 8 / stepsPerMil;
 
     int32_t V = request.pointCount + 1;
@@ -90,8 +80,7 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
         P = splitter->PieceStart();
         V = splitter->PieceLength(request.pointCount + 1, P);
     }
-    if (P < 0 || V < 1 || P + V > request.pointCount + 1)
-        return 0;
+    if (P < 0 || V < 1 || P + V > request.pointCount + 1) return 0;
     const bool cut = V < request.pointCount + 1;
 
     std::vector<PathVertex> vertices(V);
@@ -113,17 +102,16 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
     std::vector<int32_t> moveX, moveY;
     positions_to_moves(positions, moveX, moveY);
     const uint32_t M = static_cast<uint32_t>(moveX.size());
-    if (M == 0)
-        return 0;
+    if (M == 0) return 0;
 
     RampSegmentList list;
     double firstDwellFactor = 1.0;
     const VelocityPlanInput input{&params, stepsPerMil, request.velocity, cut, request.keepPiece, splitter};
-    const VelocityPlanResult velocities = plan_velocities(input, vertices, positions, M, firstDwellFactor, list);
+    const VelocityPlanResult velocities =
+        plan_velocities(input, vertices, positions, M, firstDwellFactor, list);
     const uint32_t N = velocities.steps;
     planner_trace("\nPP: - Number of Moves %u \n", N);
-    if (N == 0 || list.size() < 2)
-        return 0;
+    if (N == 0 || list.size() < 2) return 0;
 
     uint32_t penUp = 0;
     if (P == 0) {
@@ -150,17 +138,16 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
         plan.velocityFactors[0] = double(plan.velocityFactors.size());
         scale_ramp_segments(stepsPerMil, list, plan.velocityFactors);
     }
-    if (request.wantRampSummary)
-        plan.rampSummary.assign(size_t(S) - 1, RampSummary{});
+    if (request.wantRampSummary) plan.rampSummary.assign(size_t(S) - 1, RampSummary{});
 
-    const bool profiled = VelocityProfiler(*context.ramps, slot, S, list.data(), steps.dwell.data(),
-                                           steps.dwell.data() + N,
-                                           request.wantRampSummary ? plan.rampSummary.data() : nullptr,
-                                           params.VectorCsvEnable);
+    const bool profiled =
+        VelocityProfiler(*context.ramps, slot, S, list.data(), steps.dwell.data(), steps.dwell.data() + N,
+                         request.wantRampSummary ? plan.rampSummary.data() : nullptr, params.VectorCsvEnable);
     for (uint32_t i = 0; i < N; ++i) {
         if (!profiled || steps.dwell[i] == 0) {
-            planner_trace("\n PathPlanner Error Dwell or MoveX & MoveY  = 0  Index:%d Dwell:%u MoveX:%d MoveY:%d\n",
-                          int(i), steps.dwell[i], steps.moveX[i], steps.moveY[i]);
+            planner_trace(
+                "\n PathPlanner Error Dwell or MoveX & MoveY  = 0  Index:%d Dwell:%u MoveX:%d MoveY:%d\n",
+                int(i), steps.dwell[i], steps.moveX[i], steps.moveY[i]);
             plan = PathPlan{};
             return 0;
         }
@@ -173,11 +160,10 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
         planner_trace("Storing pen color = %d\n", request.penColor);
         paths->Append(make_path_record(request, vertices, static_cast<uint32_t>(positions.size())));
     }
-    if (penUp == N && penUp != 0)
-        --penUp;
+    if (penUp == N && penUp != 0) --penUp;
     plan.steps = std::move(steps);
     plan.penUpIndex = penUp;
     return N;
 }
 
-} // namespace klv
+}  // namespace klv

@@ -16,10 +16,11 @@ class VectorPathSplitter;
 // What plans share between calls: the parameters and ramps they read, and the
 // splitter through which piece plans take their piece.
 struct PlanContext {
-    PlanContext(MotionParameters* parameters, const RampTable* rampTable, VectorPathSplitter* splitter = nullptr)
-        : params(parameters), ramps(rampTable), activeSplitter(splitter)
-    {
-    }
+    PlanContext(MotionParameters* parameters, const RampTable* rampTable,
+                VectorPathSplitter* splitter = nullptr)
+        : params(parameters)
+        , ramps(rampTable)
+        , activeSplitter(splitter) {}
 
     MotionParameters* params;
     const RampTable* ramps;
@@ -37,34 +38,35 @@ PlanContext default_plan_context();
 void set_active_splitter(PlanContext& context, VectorPathSplitter* splitter);
 
 struct PathPlanRequest {
-    int32_t startX = 0;            // job units (1/16 mil)
+    int32_t startX = 0;  // job units (1/16 mil)
     int32_t startY = 0;
     const PlanPoint* points = nullptr;
     int32_t pointCount = 0;
-    double velocity = 0;           // requested path velocity, in/s
-    bool positioning = false;      // one step per mil and the positioning ramp
-    bool storePath = false;        // append a PathRecord
-    bool usePiece = false;         // plan the active splitter's current piece
-    bool keepPiece = false;        // do not advance the splitter
+    double velocity = 0;       // requested path velocity, in/s
+    bool positioning = false;  // one step per mil and the positioning ramp
+    bool storePath = false;    // append a PathRecord
+    bool usePiece = false;     // plan the active splitter's current piece
+    bool keepPiece = false;    // do not advance the splitter
     bool wantRampSummary = false;
-    bool wantVelocityFactors = false; // only with usePiece
+    bool wantVelocityFactors = false;  // only with usePiece
     int32_t callerValue = 0;
     int32_t penColor = 0;
 };
 
 struct PathPlan {
     StepPlan steps;
-    uint32_t penUpIndex = 0;       // leading steps that travel with the pen up
+    uint32_t penUpIndex = 0;  // leading steps that travel with the pen up
     std::vector<RampSummary> rampSummary;
-    std::vector<double> velocityFactors; // entry 0: length; then factor, steps per segment
+    std::vector<double> velocityFactors;  // entry 0: length; then factor, steps per segment
 };
 
 // Returns the number of steps (0: nothing to send, plan empty). A plan never
 // hands out a zero dwell: a plan whose dwells could not all be written fails.
-uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathPlan& plan, PathRecordList* paths);
+uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathPlan& plan,
+                     PathRecordList* paths);
 
 // Scales each segment's target velocity by how far its steps fall short of its
 // length and records the factors.
 void scale_ramp_segments(int32_t stepsPerMil, RampSegmentList& list, std::vector<double>& factors);
 
-} // namespace klv
+}  // namespace klv

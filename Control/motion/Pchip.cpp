@@ -8,28 +8,21 @@ namespace klv {
 namespace {
 
 // Sign of a * b without forming the product.
-double pchst(double a, double b)
-{
-    if (a == 0 || b == 0)
-        return 0;
+double pchst(double a, double b) {
+    if (a == 0 || b == 0) return 0;
     return (a > 0) == (b > 0) ? 1 : -1;
 }
 
 // Zero widths would divide by zero; the planner takes them as 2.
-double width(double h)
-{
-    return h == 0 ? 2.0 : h;
-}
+double width(double h) { return h == 0 ? 2.0 : h; }
 
-void report(const char* routine, const char* detail)
-{
+void report(const char* routine, const char* detail) {
     std::printf("%s - Fatal error!\n%s", routine, detail);
 }
 
-} // namespace
+}  // namespace
 
-int SPLINE_PCHIP_SET(int n, const double* x, const double* f, double* d)
-{
+int SPLINE_PCHIP_SET(int n, const double* x, const double* f, double* d) {
     if (n < 2) {
         report("SPLINE_PCHIP_SET", "  Number of data points less than 2.\n");
         return -1;
@@ -50,8 +43,7 @@ int SPLINE_PCHIP_SET(int n, const double* x, const double* f, double* d)
         d[0] = 0;
     } else if (pchst(del1, del2) < 0) {
         const double dmax = 3 * del1;
-        if (std::fabs(d[0]) > std::fabs(dmax))
-            d[0] = dmax;
+        if (std::fabs(d[0]) > std::fabs(dmax)) d[0] = dmax;
     }
     for (int i = 1; i < n - 1; ++i) {
         if (i > 1) {
@@ -80,15 +72,13 @@ int SPLINE_PCHIP_SET(int n, const double* x, const double* f, double* d)
         d[n - 1] = 0;
     } else if (pchst(del1, del2) < 0) {
         const double dmax = 3 * del2;
-        if (std::fabs(d[n - 1]) > std::fabs(dmax))
-            d[n - 1] = dmax;
+        if (std::fabs(d[n - 1]) > std::fabs(dmax)) d[n - 1] = dmax;
     }
     return 0;
 }
 
 int CHFEV(double x1, double x2, double f1, double f2, double d1, double d2, int ne, const double* xe,
-          double* fe, int next[2])
-{
+          double* fe, int next[2]) {
     if (ne < 1) {
         report("CHFEV", "  Number of evaluation points is less than 1.\n");
         std::printf("  NE = %d\n", ne);
@@ -105,17 +95,14 @@ int CHFEV(double x1, double x2, double f1, double f2, double d1, double d2, int 
     for (int i = 0; i < ne; ++i) {
         const double t = xe[i] - x1;
         fe[i] = f1 + t * (d1 + t * (c2 + t * c3));
-        if (t < xmi)
-            ++next[0];
-        if (t > xma)
-            ++next[1];
+        if (t < xmi) ++next[0];
+        if (t > xma) ++next[1];
     }
     return 0;
 }
 
 int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, int ne, const double* xe,
-                     double* fe)
-{
+                     double* fe) {
     if (n < 2) {
         report("SPLINE_PCHIP_VAL", "  Number of data points less than 2.\n");
         return -1;
@@ -128,14 +115,12 @@ int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, i
     // right end lies beyond it, the end intervals extrapolating.
     int ir = 1;
     for (int j = 0; j < ne; ++j) {
-        if (ir > 1 && xe[j] < x[ir - 1])
-            ir = 1;
-        while (ir < n - 1 && xe[j] >= x[ir])
-            ++ir;
+        if (ir > 1 && xe[j] < x[ir - 1]) ir = 1;
+        while (ir < n - 1 && xe[j] >= x[ir]) ++ir;
         int next[2];
         CHFEV(x[ir - 1], x[ir], f[ir - 1], f[ir], d[ir - 1], d[ir], 1, &xe[j], &fe[j], next);
     }
     return 0;
 }
 
-} // namespace klv
+}  // namespace klv

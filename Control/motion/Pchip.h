@@ -19,4 +19,4 @@ int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, i
 int CHFEV(double x1, double x2, double f1, double f2, double d1, double d2, int ne, const double* xe,
           double* fe, int next[2]);
 
-} // namespace klv
+}  // namespace klv

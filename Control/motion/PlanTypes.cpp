@@ -2,8 +2,7 @@
 
 namespace klv {
 
-void PathRecordList::Append(PathRecord* record)
-{
+void PathRecordList::Append(PathRecord* record) {
     record->next = nullptr;
     if (tail)
         tail->next = record;
@@ -12,8 +11,7 @@ void PathRecordList::Append(PathRecord* record)
     tail = record;
 }
 
-void PathRecordList::Free()
-{
+void PathRecordList::Free() {
     while (head) {
         PathRecord* record = head;
         head = record->next;
@@ -27,22 +25,17 @@ void PathRecordList::Free()
     tail = nullptr;
 }
 
-void StepPlan::Resize(size_t n)
-{
+void StepPlan::Resize(size_t n) {
     moveX.assign(n, 0);
     moveY.assign(n, 0);
     dwell.assign(n, 0);
 }
 
-void StepPlan::Clear()
-{
-    Resize(0);
-}
+void StepPlan::Clear() { Resize(0); }
 
-std::mutex& planner_lock()
-{
+std::mutex& planner_lock() {
     static std::mutex lock;
     return lock;
 }
 
-} // namespace klv
+}  // namespace klv

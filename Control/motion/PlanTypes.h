@@ -21,9 +21,9 @@ struct RampSegment {
     double TargetVelocity = 0;
     double PreviousVelocity = 0;
     int32_t NumofMoves = 0;
-    int32_t LastIndex = 0; // entry 0 only: index of the terminal entry
+    int32_t LastIndex = 0;  // entry 0 only: index of the terminal entry
     double AxisScale = 1;
-    int32_t PositionX = 0; // mils
+    int32_t PositionX = 0;  // mils
     int32_t PositionY = 0;
     double LengthMils = 0;
 };
@@ -86,4 +86,4 @@ struct StepPlan {
 // every plan holds this lock for its whole length so that two never overlap.
 std::mutex& planner_lock();
 
-} // namespace klv
+}  // namespace klv

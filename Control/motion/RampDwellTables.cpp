@@ -7,10 +7,8 @@
 
 namespace klv {
 
-bool check_dwell_array(const MotionParameters& params, uint32_t n, uint32_t* dwells)
-{
-    if (n == 0 || !dwells || params.StepsPerMil <= 0 || !(params.MaxVelVect > 0))
-        return false;
+bool check_dwell_array(const MotionParameters& params, uint32_t n, uint32_t* dwells) {
+    if (n == 0 || !dwells || params.StepsPerMil <= 0 || !(params.MaxVelVect > 0)) return false;
     const uint32_t lo = static_cast<uint32_t>(1e6 / (params.StepsPerMil * params.MaxVelVect));
     const uint32_t hi = static_cast<uint32_t>(1e6 / (params.StepsPerMil * 0.01));
     bool clean = true;
@@ -23,17 +21,14 @@ bool check_dwell_array(const MotionParameters& params, uint32_t n, uint32_t* dwe
     return clean && dwells[0] >= hi && dwells[n - 1] >= hi;
 }
 
-std::vector<uint32_t> build_step_dwell_table(const MotionParameters& params, double a, double speed, uint32_t& count)
-{
+std::vector<uint32_t> build_step_dwell_table(const MotionParameters& params, double a, double speed,
+                                             uint32_t& count) {
     std::vector<uint32_t> table;
-    if (!(a > 0) || !(speed > 0) || params.StepsPerMil <= 0)
-        return table;
-    if (count == 0)
-        count = 1;
+    if (!(a > 0) || !(speed > 0) || params.StepsPerMil <= 0) return table;
+    if (count == 0) count = 1;
     const double fastest = 1e6 / speed;
     std::vector<double> coarse = {20000000.0, 10000000.0};
-    while (coarse.size() < 10)
-        coarse.push_back(7500000.0);
+    while (coarse.size() < 10) coarse.push_back(7500000.0);
     for (;;) {
         const double next = coarse.back() * params.KSH;
         // A factor of 1 or more never gets faster: stop at the fastest dwell.
@@ -55,11 +50,9 @@ std::vector<uint32_t> build_step_dwell_table(const MotionParameters& params, dou
     return table;
 }
 
-bool dump_ramp_csv(const uint32_t* dwells, uint32_t count, const char* fileName)
-{
+bool dump_ramp_csv(const uint32_t* dwells, uint32_t count, const char* fileName) {
     std::FILE* file = std::fopen((program_folder() + fileName).c_str(), "wb");
-    if (!file)
-        return false;
+    if (!file) return false;
     bool ok = true;
     for (uint32_t i = 1; i < count; ++i)
         ok &= std::fprintf(file, "%d,%d\r\n", int(i), int(dwells[i - 1])) > 0;
@@ -67,4 +60,4 @@ bool dump_ramp_csv(const uint32_t* dwells, uint32_t count, const char* fileName)
     return ok;
 }
 
-} // namespace klv
+}  // namespace klv

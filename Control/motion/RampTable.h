@@ -17,13 +17,13 @@ struct RampProfile {
     bool ready = false;
     double minVelocity = 0;
     double maxVelocity = 0;
-    uint32_t longestTime = 0;  // T, ns
-    uint32_t shortestTime = 0; // Tmin, ns
+    uint32_t longestTime = 0;   // T, ns
+    uint32_t shortestTime = 0;  // Tmin, ns
     double factor = 0;
-    uint32_t sampleBase = 0;   // steps per inch the dwells are computed for
+    uint32_t sampleBase = 0;  // steps per inch the dwells are computed for
     double samples[kRampSamples] = {};
-    double sampleSum = 0; // sum of samples 0..999, the ones a ramp walks
-    int32_t stepCounts[100] = {}; // entry k-1: steps from the minimum to k % of the maximum
+    double sampleSum = 0;          // sum of samples 0..999, the ones a ramp walks
+    int32_t stepCounts[100] = {};  // entry k-1: steps from the minimum to k % of the maximum
 };
 
 struct RampTable {
@@ -50,7 +50,8 @@ uint32_t numsteps_for_ramp(const RampTable& table, int32_t slot, double vs, doub
 
 // Writes the ramp's dwells into first..last (both included); returns the
 // number written, which equals numsteps_for_ramp, or 0 on refusal.
-uint32_t apply_ramp(const RampTable& table, int32_t slot, double vs, double ve, uint32_t* first, uint32_t* last);
+uint32_t apply_ramp(const RampTable& table, int32_t slot, double vs, double ve, uint32_t* first,
+                    uint32_t* last);
 uint32_t apply_const_vel(const RampTable& table, int32_t slot, double v, uint32_t count, uint32_t* first,
                          uint32_t* last);
 
@@ -65,7 +66,7 @@ double ramp_min_velocity(const RampTable& table, int32_t slot);
 // Clamps value into [low, high]; true when it changed.
 bool clamp_velocity(double low, double high, double& value);
 
-} // namespace klv
+}  // namespace klv
 
 namespace klv {
 
@@ -77,10 +78,11 @@ bool check_dwell_array(const MotionParameters& params, uint32_t n, uint32_t* dwe
 
 // A table of dwells (ns) that slows down step by step: coarse entries
 // subdivided into StepsPerMil entries each. Empty when the arguments are bad.
-std::vector<uint32_t> build_step_dwell_table(const MotionParameters& params, double a, double speed, uint32_t& count);
+std::vector<uint32_t> build_step_dwell_table(const MotionParameters& params, double a, double speed,
+                                             uint32_t& count);
 
 // Rows "i,dwell" for i = 1..count-1 into the named file in the program's
 // folder, replacing it; false when any write failed.
 bool dump_ramp_csv(const uint32_t* dwells, uint32_t count, const char* fileName);
 
-} // namespace klv
+}  // namespace klv

@@ -22,12 +22,11 @@ struct Ramp {
 };
 
 // A ramp from vmin to top with its power bytes; empty when there is none.
-Ramp make_ramp(const RampTable& ramps, const MotionParameters& params, int32_t slot, double vmin, double top)
-{
+Ramp make_ramp(const RampTable& ramps, const MotionParameters& params, int32_t slot, double vmin,
+               double top) {
     Ramp r;
     const uint32_t n = numsteps_for_ramp(ramps, slot, vmin, top);
-    if (n == 0)
-        return r;
+    if (n == 0) return r;
     r.dwells.assign(n, 0);
     r.x.assign(n, 0);
     r.y.assign(n, 0);
@@ -39,15 +38,11 @@ Ramp make_ramp(const RampTable& ramps, const MotionParameters& params, int32_t s
 
 // Index into a ramp for step j of a symmetric profile of count steps: up the
 // ramp for the first half, down from its end for the rest.
-size_t symmetric_index(size_t j, size_t count)
-{
-    return j < count / 2 ? j : count - 1 - j;
-}
+size_t symmetric_index(size_t j, size_t count) { return j < count / 2 ? j : count - 1 - j; }
 
-} // namespace
+}  // namespace
 
-std::vector<PlanPoint> build_raster_steps(const std::vector<PlanPoint>& points, uint32_t& travelSteps)
-{
+std::vector<PlanPoint> build_raster_steps(const std::vector<PlanPoint>& points, uint32_t& travelSteps) {
     std::vector<PlanPoint> out;
     travelSteps = 0;
     for (size_t k = 0; k + 1 < points.size(); ++k) {
@@ -71,33 +66,29 @@ std::vector<PlanPoint> build_raster_steps(const std::vector<PlanPoint>& points, 
                 threshold += double(major) / double(minor);
             }
         }
-        if (k == 0)
-            travelSteps = static_cast<uint32_t>(out.size());
+        if (k == 0) travelSteps = static_cast<uint32_t>(out.size());
     }
-    if (!points.empty())
-        out.push_back(points.back());
+    if (!points.empty()) out.push_back(points.back());
     return out;
 }
 
 uint32_t RasterLinePlanner(PlanContext& context, const RasterLineRequest& request, RasterLinePlan& plan,
-                           PathRecordList* paths)
-{
+                           PathRecordList* paths) {
     std::lock_guard<std::mutex> hold(planner_lock());
     plan = RasterLinePlan{};
     MotionParameters& params = *context.params;
     const RampTable& ramps = *context.ramps;
     params.gHAP = 8;
-    if (!request.points || request.pointCount < 1 || params.DmaxRX <= 0 || params.DmaxVX <= 0)
-        return 0;
+    if (!request.points || request.pointCount < 1 || params.DmaxRX <= 0 || params.DmaxVX <= 0) return 0;
     std::vector<PlanPoint> points;
-    points.push_back({static_cast<int32_t>(request.start.x * 0.0625), static_cast<int32_t>(request.start.y * 0.0625)});
+    points.push_back(
+        {static_cast<int32_t>(request.start.x * 0.0625), static_cast<int32_t>(request.start.y * 0.0625)});
     for (int32_t k = 0; k < request.pointCount; ++k)
         points.push_back({static_cast<int32_t>(request.points[k].x * 0.0625),
                           static_cast<int32_t>(request.points[k].y * 0.0625)});
     uint32_t T = 0;
     const std::vector<PlanPoint> positions = build_raster_steps(points, T);
-    if (positions.size() < 2)
-        return 0;
+    if (positions.size() < 2) return 0;
     const uint32_t N = static_cast<uint32_t>(positions.size() - 1);
     T = std::min(T, N);
 
@@ -145,19 +136,19 @@ uint32_t RasterLinePlanner(PlanContext& context, const RasterLineRequest& reques
     // The line: a line too short for any ramp runs at the slowest raster dwell.
     const uint32_t lineSteps = N - T;
     uint32_t slowestDwell = 0;
-    if (raster.dwells.empty() && apply_const_vel(ramps, kRasterSlot, vmin, 1, &slowestDwell, &slowestDwell) != 1)
+    if (raster.dwells.empty() &&
+        apply_const_vel(ramps, kRasterSlot, vmin, 1, &slowestDwell, &slowestDwell) != 1)
         return 0;
     for (uint32_t j = 0; j < lineSteps; ++j) {
         const size_t r = symmetric_index(j, lineSteps);
         const bool onRamp = r < raster.dwells.size();
-        out.steps.dwell[T + j] = raster.dwells.empty() ? slowestDwell
-                                                       : raster.dwells[std::min(r, raster.dwells.size() - 1)];
+        out.steps.dwell[T + j] =
+            raster.dwells.empty() ? slowestDwell : raster.dwells[std::min(r, raster.dwells.size() - 1)];
         out.powerBytes[2 * (T + j)] = onRamp ? raster.x[r] : constX;
         out.powerBytes[2 * (T + j) + 1] = kRasterYPower;
     }
     for (uint32_t i = 0; i < N; ++i)
-        if (out.steps.dwell[i] == 0 || (out.steps.moveX[i] == 0 && out.steps.moveY[i] == 0))
-            return 0;
+        if (out.steps.dwell[i] == 0 || (out.steps.moveX[i] == 0 && out.steps.moveY[i] == 0)) return 0;
 
     if (request.storePath && paths) {
         PathRecord* record = new PathRecord;
@@ -177,16 +168,14 @@ uint32_t RasterLinePlanner(PlanContext& context, const RasterLineRequest& reques
     return N;
 }
 
-uint32_t plan_z_move(PlanContext& context, int32_t target, int32_t current, ZMovePlan& plan, int32_t speed)
-{
+uint32_t plan_z_move(PlanContext& context, int32_t target, int32_t current, ZMovePlan& plan, int32_t speed) {
     std::lock_guard<std::mutex> hold(planner_lock());
     plan = ZMovePlan{};
     MotionParameters& params = *context.params;
     const RampTable& ramps = *context.ramps;
     params.gHAP = 1;
     const int64_t distance = std::llabs(int64_t(target) - current);
-    if (distance == 0 || params.DmaxZ <= 0)
-        return 0;
+    if (distance == 0 || params.DmaxZ <= 0) return 0;
     const uint32_t steps = static_cast<uint32_t>(distance);
     const double vmin = 1e6 / params.DmaxZ;
     const double top = params.MaxVelVect * (speed / 10) / 100;
@@ -197,8 +186,7 @@ uint32_t plan_z_move(PlanContext& context, int32_t target, int32_t current, ZMov
     // slowest Z dwell throughout.
     if (ramp.empty()) {
         ramp.assign(1, 0);
-        if (apply_const_vel(ramps, kZSlot, vmin, 1, ramp.data(), ramp.data()) != 1)
-            return 0;
+        if (apply_const_vel(ramps, kZSlot, vmin, 1, ramp.data(), ramp.data()) != 1) return 0;
     }
     ZMovePlan out;
     out.directions.assign(steps, target > current ? 1 : 2);
@@ -209,4 +197,4 @@ uint32_t plan_z_move(PlanContext& context, int32_t target, int32_t current, ZMov
     return steps;
 }
 
-} // namespace klv
+}  // namespace klv

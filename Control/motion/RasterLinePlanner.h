@@ -11,11 +11,11 @@
 namespace klv {
 
 struct RasterLineRequest {
-    PlanPoint start;               // current position, job units
-    const PlanPoint* points = nullptr; // line start and line end, job units
+    PlanPoint start;                    // current position, job units
+    const PlanPoint* points = nullptr;  // line start and line end, job units
     int32_t pointCount = 0;
-    int32_t powerVariant = 0;      // 1 selects CPRXA/CPRYA as the constant power bytes
-    double velocity = 0;           // requested raster velocity
+    int32_t powerVariant = 0;  // 1 selects CPRXA/CPRYA as the constant power bytes
+    double velocity = 0;       // requested raster velocity
     bool storePath = false;
     int32_t callerValue = 0;
     int32_t penColor = 0;
@@ -23,9 +23,9 @@ struct RasterLineRequest {
 
 struct RasterLinePlan {
     StepPlan steps;
-    std::vector<uint8_t> powerBytes; // X and Y power index per step
-    uint32_t travelSteps = 0;        // leading steps with the laser off
-    uint32_t rampSteps = 0;          // length of the raster ramp
+    std::vector<uint8_t> powerBytes;  // X and Y power index per step
+    uint32_t travelSteps = 0;         // leading steps with the laser off
+    uint32_t rampSteps = 0;           // length of the raster ramp
 };
 
 // Returns the number of steps, 0 when the line cannot be planned.
@@ -37,11 +37,11 @@ uint32_t RasterLinePlanner(PlanContext& context, const RasterLineRequest& reques
 std::vector<PlanPoint> build_raster_steps(const std::vector<PlanPoint>& points, uint32_t& travelSteps);
 
 struct ZMovePlan {
-    std::vector<uint8_t> directions; // 1 up the scale, 2 down
+    std::vector<uint8_t> directions;  // 1 up the scale, 2 down
     std::vector<uint32_t> dwells;
 };
 
 // speed is tenths of a percent of MaxVelVect. Returns the number of steps.
 uint32_t plan_z_move(PlanContext& context, int32_t target, int32_t current, ZMovePlan& plan, int32_t speed);
 
-} // namespace klv
+}  // namespace klv

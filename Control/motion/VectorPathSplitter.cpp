@@ -14,14 +14,13 @@ struct Break {
     double startVelocity;
 };
 
-} // namespace
+}  // namespace
 
-bool VectorPathSplitter::Analyse(int32_t startX, int32_t startY, const PlanPoint* points, int32_t pointCount)
-{
+bool VectorPathSplitter::Analyse(int32_t startX, int32_t startY, const PlanPoint* points,
+                                 int32_t pointCount) {
     ClearPieces();
     splitLength = baseSplitLength;
-    if (!points || pointCount < 1)
-        return false;
+    if (!points || pointCount < 1) return false;
     const int32_t n = pointCount + 1;
     std::vector<int32_t> xs(n), ys(n);
     xs[0] = static_cast<int32_t>(startX * 0.0625 * 8);
@@ -42,12 +41,10 @@ bool VectorPathSplitter::Analyse(int32_t startX, int32_t startY, const PlanPoint
         breaks.push_back({first, walk.segmentEndVertex, walk.segmentLength, walk.startVelocity});
     };
     for (int32_t i = 0; i < n; ++i)
-        if (walk.ProcessVertex(xs.data(), ys.data(), i, n, 0, false))
-            add_break();
+        if (walk.ProcessVertex(xs.data(), ys.data(), i, n, 0, false)) add_break();
 
     double total = 0;
-    for (const Break& b : breaks)
-        total += b.length;
+    for (const Break& b : breaks) total += b.length;
     const int64_t whole = static_cast<int64_t>(std::trunc(total));
     if (total >= 2.0 * baseSplitLength)
         splitLength = static_cast<int32_t>(whole / 6);
@@ -61,7 +58,8 @@ bool VectorPathSplitter::Analyse(int32_t startX, int32_t startY, const PlanPoint
     for (const Break& b : breaks) {
         running += b.length;
         const int32_t previous = cuts.empty() ? 0 : cuts.back();
-        if (running >= splitLength && b.startVelocity == velocityFloor && b.first > previous && b.first < n - 1) {
+        if (running >= splitLength && b.startVelocity == velocityFloor && b.first > previous &&
+            b.first < n - 1) {
             cuts.push_back(b.first);
             running = b.length;
         }
@@ -81,40 +79,29 @@ bool VectorPathSplitter::Analyse(int32_t startX, int32_t startY, const PlanPoint
     return total >= minimumLength;
 }
 
-bool VectorPathSplitter::IsDone() const
-{
-    return pieces_.empty() || taken_;
-}
+bool VectorPathSplitter::IsDone() const { return pieces_.empty() || taken_; }
 
-int32_t VectorPathSplitter::PieceStart() const
-{
-    if (pieces_.size() < 2 || taken_)
-        return 0;
+int32_t VectorPathSplitter::PieceStart() const {
+    if (pieces_.size() < 2 || taken_) return 0;
     return pieces_[current_].first > 0 ? pieces_[current_].first : 0;
 }
 
-int32_t VectorPathSplitter::PieceLength(int32_t c, int32_t s)
-{
-    if (pieces_.empty() || taken_)
-        return c;
+int32_t VectorPathSplitter::PieceLength(int32_t c, int32_t s) {
+    if (pieces_.empty() || taken_) return c;
     const Piece& piece = pieces_[current_];
-    if (piece.isLast)
-        taken_ = true;
+    if (piece.isLast) taken_ = true;
     const int32_t length = piece.last - s + 1;
     return length > 0 ? length : 0;
 }
 
-void VectorPathSplitter::NextPiece(bool keep)
-{
-    if (!keep && !pieces_.empty() && current_ + 1 < pieces_.size())
-        ++current_;
+void VectorPathSplitter::NextPiece(bool keep) {
+    if (!keep && !pieces_.empty() && current_ + 1 < pieces_.size()) ++current_;
 }
 
-void VectorPathSplitter::ClearPieces()
-{
+void VectorPathSplitter::ClearPieces() {
     pieces_.clear();
     current_ = 0;
     taken_ = false;
 }
 
-} // namespace klv
+}  // namespace klv

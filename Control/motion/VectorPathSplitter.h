@@ -31,7 +31,7 @@ public:
 
     const std::vector<Piece>& Pieces() const { return pieces_; }
 
-    int32_t baseSplitLength = 10000000; // paths shorter than this stay whole
+    int32_t baseSplitLength = 10000000;  // paths shorter than this stay whole
     int32_t splitLength = 10000000;
     int32_t minimumLength = 60000;
     double velocityFloor = 0.05;
@@ -44,4 +44,4 @@ private:
     bool taken_ = false;
 };
 
-} // namespace klv
+}  // namespace klv

@@ -32,63 +32,46 @@ const double kTableSet1[20] = {0.05, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 7.5, 10
 const double kTableOther[20] = {0.05, 0.5, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0,
                                 7.0,  8.0, 8.5, 9.0,  9.5, 10,  10,  10,  10,  10};
 
-double edge_length(const Edge& e)
-{
-    return std::sqrt(e.dx * e.dx + e.dy * e.dy);
-}
+double edge_length(const Edge& e) { return std::sqrt(e.dx * e.dx + e.dy * e.dy); }
 
-double y_angle(const Edge& e)
-{
+double y_angle(const Edge& e) {
     const double len = edge_length(e);
     return len >= kShortestEdge ? std::asin(e.dy / len) * kDegrees : 0;
 }
 
-double x_angle(const Edge& e)
-{
+double x_angle(const Edge& e) {
     const double len = edge_length(e);
     return len >= kShortestEdge ? std::asin(e.dx / len) * kDegrees : 0;
 }
 
-double turn_between(const Edge& a, const Edge& b)
-{
+double turn_between(const Edge& a, const Edge& b) {
     return std::max(std::fabs(y_angle(a) - y_angle(b)), std::fabs(x_angle(a) - x_angle(b)));
 }
 
-Edge edge_between(const int32_t* x, const int32_t* y, int32_t from, int32_t to)
-{
+Edge edge_between(const int32_t* x, const int32_t* y, int32_t from, int32_t to) {
     return {double(x[to]) - x[from], double(y[to]) - y[from]};
 }
 
-double axis_scale_of(const Edge& e)
-{
+double axis_scale_of(const Edge& e) {
     const double len = edge_length(e);
     const double extent = std::max(std::fabs(e.dx), std::fabs(e.dy));
     return len < kShortestEdge || extent == 0 ? 1.0 : len / extent;
 }
 
-int sign_of(double v)
-{
-    return (v > 0) - (v < 0);
-}
+int sign_of(double v) { return (v > 0) - (v < 0); }
 
 // Sign pattern (+, +, -, -) or (-, -, +, +) of four successive differences.
-bool turning_point(const double (&a)[5])
-{
+bool turning_point(const double (&a)[5]) {
     int s[4];
-    for (int k = 0; k < 4; ++k)
-        s[k] = sign_of(a[k] - a[k + 1]);
+    for (int k = 0; k < 4; ++k) s[k] = sign_of(a[k] - a[k + 1]);
     return (s[0] > 0 && s[1] > 0 && s[2] < 0 && s[3] < 0) || (s[0] < 0 && s[1] < 0 && s[2] > 0 && s[3] > 0);
 }
 
-double corner_for_turn(double turn)
-{
-    return 32.581 * std::pow(std::fabs(turn), -1.0277);
-}
+double corner_for_turn(double turn) { return 32.581 * std::pow(std::fabs(turn), -1.0277); }
 
-} // namespace
+}  // namespace
 
-void VectorVelocityPlanner::SetDefaults()
-{
+void VectorVelocityPlanner::SetDefaults() {
     speedRatio = 100;
     axisScale = 1;
     cruiseVelocity = 15;
@@ -102,8 +85,7 @@ void VectorVelocityPlanner::SetDefaults()
     SelectVelocityTable(3);
 }
 
-void VectorVelocityPlanner::SelectVelocityTable(int32_t set)
-{
+void VectorVelocityPlanner::SelectVelocityTable(int32_t set) {
     tableSet = set;
     if (set == 3 || set == 4)
         table_.assign(std::begin(kTableSet3), std::end(kTableSet3));
@@ -113,41 +95,31 @@ void VectorVelocityPlanner::SelectVelocityTable(int32_t set)
         table_.assign(std::begin(kTableOther), std::end(kTableOther));
 }
 
-void VectorVelocityPlanner::SetSpeeds(int32_t penUpSpeedVect, double velocity)
-{
+void VectorVelocityPlanner::SetSpeeds(int32_t penUpSpeedVect, double velocity) {
     penUpVelocity = double(penUpSpeedVect / 10) * maxVelocity / 100;
     speedRatio = maxVelocity > 0 ? velocity / maxVelocity : 0;
 }
 
-void VectorVelocityPlanner::OpenCsv()
-{
-    if (!csvEnabled || csv_)
-        return;
+void VectorVelocityPlanner::OpenCsv() {
+    if (!csvEnabled || csv_) return;
     csv_ = std::fopen((program_folder() + "Vector.csv").c_str(), "ab");
     csvBroken = csv_ == nullptr;
 }
 
-void VectorVelocityPlanner::CloseCsv()
-{
-    if (csv_)
-        std::fclose(csv_);
+void VectorVelocityPlanner::CloseCsv() {
+    if (csv_) std::fclose(csv_);
     csv_ = nullptr;
 }
 
-void VectorVelocityPlanner::Csv(const char* label, double a, double b) const
-{
-    if (csv_)
-        std::fprintf(csv_, "%s, %lf, %lf \n", label, a, b);
+void VectorVelocityPlanner::Csv(const char* label, double a, double b) const {
+    if (csv_) std::fprintf(csv_, "%s, %lf, %lf \n", label, a, b);
 }
 
-void VectorVelocityPlanner::Csv(const char* label, double a, double b, double c) const
-{
-    if (csv_)
-        std::fprintf(csv_, "%s, %lf, %lf, %lf \n", label, a, b, c);
+void VectorVelocityPlanner::Csv(const char* label, double a, double b, double c) const {
+    if (csv_) std::fprintf(csv_, "%s, %lf, %lf, %lf \n", label, a, b, c);
 }
 
-double VectorVelocityPlanner::InterpolateVelocity(double length, bool edgeTable)
-{
+double VectorVelocityPlanner::InterpolateVelocity(double length, bool edgeTable) {
     double v = cruiseVelocity;
     bool fromTable = true;
     const double limit = edgeTable ? kLongPenUpMils : kLengthBreaks[19];
@@ -159,21 +131,18 @@ double VectorVelocityPlanner::InterpolateVelocity(double length, bool edgeTable)
         const auto velocity = [&](int k) { return edgeTable ? kTableSet3[k] : table_[k]; };
         const int count = edgeTable ? 21 : 20;
         int k = 0;
-        while (k + 1 < count && breakpoint(k + 1) <= length)
-            ++k;
+        while (k + 1 < count && breakpoint(k + 1) <= length) ++k;
         if (length == breakpoint(k) || k >= 1)
             v = velocity(k);
         else
-            fromTable = false; // below the first non-zero breakpoint
+            fromTable = false;  // below the first non-zero breakpoint
     }
-    if (fromTable && tableSet == 2)
-        v /= 2;
+    if (fromTable && tableSet == 2) v /= 2;
     Csv("InterpolatedVelocity ", edgeTable ? 1 : 0, v, length);
     return v;
 }
 
-void VectorVelocityPlanner::MeasureAngles(const int32_t* x, const int32_t* y, int32_t i, int32_t n)
-{
+void VectorVelocityPlanner::MeasureAngles(const int32_t* x, const int32_t* y, int32_t i, int32_t n) {
     const bool hasNext = vertexKind != kLast && i + 1 < n;
     prevEdge = edge_between(x, y, i - 1, i);
     nextEdge = hasNext ? edge_between(x, y, i, i + 1) : Edge{};
@@ -191,12 +160,12 @@ void VectorVelocityPlanner::MeasureAngles(const int32_t* x, const int32_t* y, in
     }
 }
 
-void VectorVelocityPlanner::FinishSegment()
-{
+void VectorVelocityPlanner::FinishSegment() {
     if (vertexKind == kPenUpEnd) {
         cornerVelocity = velocityFloor;
         if (slowHere)
-            cornerVelocity = std::clamp(corner_for_turn(turnAngle), velocityFloor, std::max(velocityFloor, cruiseVelocity));
+            cornerVelocity = std::clamp(corner_for_turn(turnAngle), velocityFloor,
+                                        std::max(velocityFloor, cruiseVelocity));
     } else if (vertexKind == kEnd) {
         startVelocity = velocityFloor;
         cumulativeAtClose = 0;
@@ -205,16 +174,14 @@ void VectorVelocityPlanner::FinishSegment()
         cruiseVelocity = 0;
     }
     startVelocity = std::max(startVelocity, velocityFloor);
-    if (cruiseVelocity > velocityFloor && cruiseVelocity < startVelocity)
-        startVelocity = cruiseVelocity;
+    if (cruiseVelocity > velocityFloor && cruiseVelocity < startVelocity) startVelocity = cruiseVelocity;
     stopHere = slowHere = longSegment = false;
 }
 
-bool VectorVelocityPlanner::ProcessFirstVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n, int32_t total)
-{
+bool VectorVelocityPlanner::ProcessFirstVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n,
+                                               int32_t total) {
     Csv("Pen Location", x[i - 1], y[i - 1]);
-    if (x[i] == x[i - 1] && y[i] == y[i - 1])
-        return false;
+    if (x[i] == x[i - 1] && y[i] == y[i - 1]) return false;
     startVelocity = velocityFloor;
     cruiseVelocity = penUpVelocity;
     MeasureAngles(x, y, i, n);
@@ -235,22 +202,18 @@ bool VectorVelocityPlanner::ProcessFirstVertex(const int32_t* x, const int32_t* 
     return true;
 }
 
-bool VectorVelocityPlanner::AverageVertexLengthCheck(const int32_t* x, const int32_t* y, int32_t i, int32_t n) const
-{
-    if (!(5 <= i && i + 4 < n))
-        return false;
+bool VectorVelocityPlanner::AverageVertexLengthCheck(const int32_t* x, const int32_t* y, int32_t i,
+                                                     int32_t n) const {
+    if (!(5 <= i && i + 4 < n)) return false;
     const double a = edge_length(edge_between(x, y, i - 4, i)) / 4;
     const double b = edge_length(edge_between(x, y, i, i + 4)) / 4;
-    if (b == 0)
-        return a > 0;
+    if (b == 0) return a > 0;
     const double ratio = a / b;
     return ratio > kAverageLengthRatio || ratio < 1 / kAverageLengthRatio;
 }
 
-bool VectorVelocityPlanner::MinMaxCheck(const int32_t* x, const int32_t* y, int32_t i, int32_t n) const
-{
-    if (!(3 < i && i + 3 < n))
-        return false;
+bool VectorVelocityPlanner::MinMaxCheck(const int32_t* x, const int32_t* y, int32_t i, int32_t n) const {
+    if (!(3 < i && i + 3 < n)) return false;
     double a[5], b[5];
     for (int k = 0; k < 5; ++k) {
         const Edge e = edge_between(x, y, i - 3 + k, i - 2 + k);
@@ -260,10 +223,8 @@ bool VectorVelocityPlanner::MinMaxCheck(const int32_t* x, const int32_t* y, int3
     return turning_point(a) && turning_point(b);
 }
 
-bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n)
-{
-    if (x[i] == x[i - 1] && y[i] == y[i - 1])
-        return false;
+bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n) {
+    if (x[i] == x[i - 1] && y[i] == y[i - 1]) return false;
     Csv("Vector Location", x[i] / stepsPerMil, y[i] / stepsPerMil, axisScale);
     MeasureAngles(x, y, i, n);
     const bool last = vertexKind == kLast;
@@ -289,8 +250,7 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
         slowHere = true;
     }
     const double b = 246.47 * std::pow(nextMils, -0.718);
-    if (nextVertexTurn > b || turnAngle > b)
-        slowHere = true;
+    if (nextVertexTurn > b || turnAngle > b) slowHere = true;
 
     if (turnAngle > kLargeAngle) {
         stopHere = true;
@@ -313,7 +273,8 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
             holdOff = kHoldOff;
             slowHere = true;
             Csv("GreaterRadAngle", kGreaterRadAngle, std::fabs(accumulatedTurn));
-        } else if ((sign_of(prevEdge.dx) != sign_of(nextEdge.dx) || sign_of(prevEdge.dy) != sign_of(nextEdge.dy)) &&
+        } else if ((sign_of(prevEdge.dx) != sign_of(nextEdge.dx) ||
+                    sign_of(prevEdge.dy) != sign_of(nextEdge.dy)) &&
                    turnAngle >= kTurnaroundAngle) {
             stopHere = true;
             slowHere = false;
@@ -327,8 +288,7 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
     }
 
     if (!(stopHere || slowHere || last || vertexCount == 3)) {
-        if (holdOff > 0)
-            --holdOff;
+        if (holdOff > 0) --holdOff;
         axisScale = axis_scale_of(nextEdge);
         prevEdge = nextEdge;
         nextEdge = Edge{};
@@ -342,7 +302,8 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
         cruiseVelocity = InterpolateVelocity(prevMils, true);
     } else {
         const double turn = std::fabs(accumulatedTurn) / kDegrees;
-        const double radius = turn > 0 ? accumulatedLength / turn / stepsPerMil : accumulatedLength / stepsPerMil;
+        const double radius =
+            turn > 0 ? accumulatedLength / turn / stepsPerMil : accumulatedLength / stepsPerMil;
         lengthMils = accumulatedLength / stepsPerMil;
         cruiseVelocity = InterpolateVelocity(radius, false);
     }
@@ -370,9 +331,8 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
     return true;
 }
 
-bool VectorVelocityPlanner::ProcessVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n, int32_t total,
-                                          bool startOnPath)
-{
+bool VectorVelocityPlanner::ProcessVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n,
+                                          int32_t total, bool startOnPath) {
     // The last vertex always closes its segment, so that no step of the path
     // is left out of the profile.
     if (i == 1 && !cutPath && !startOnPath && n > 1)
@@ -390,18 +350,12 @@ bool VectorVelocityPlanner::ProcessVertex(const int32_t* x, const int32_t* y, in
 
     bool closed = false;
     switch (vertexKind) {
-    case kPenUpEnd:
-        return ProcessFirstVertex(x, y, i, n, total);
+    case kPenUpEnd: return ProcessFirstVertex(x, y, i, n, total);
     case kFirstInterior:
     case kInterior:
-    case kLast:
-        closed = ProcessSegmentVertex(x, y, i, n);
-        break;
-    case kEnd:
-        FinishSegment();
-        return true;
-    default:
-        return false;
+    case kLast: closed = ProcessSegmentVertex(x, y, i, n); break;
+    case kEnd: FinishSegment(); return true;
+    default: return false;
     }
     if (closed) {
         segmentMoves = total - cumulativeAtClose;
@@ -410,10 +364,8 @@ bool VectorVelocityPlanner::ProcessVertex(const int32_t* x, const int32_t* y, in
     return closed;
 }
 
-void append_ramp_segment(VectorVelocityPlanner& planner, RampSegmentList& list)
-{
-    if (list.size() <= size_t(planner.segmentIndex))
-        list.resize(planner.segmentIndex + 1);
+void append_ramp_segment(VectorVelocityPlanner& planner, RampSegmentList& list) {
+    if (list.size() <= size_t(planner.segmentIndex)) list.resize(planner.segmentIndex + 1);
     RampSegment& entry = list[planner.segmentIndex];
     entry.TargetVelocity = planner.cruiseVelocity;
     entry.PreviousVelocity = planner.startVelocity;
@@ -426,21 +378,18 @@ void append_ramp_segment(VectorVelocityPlanner& planner, RampSegmentList& list)
 
 namespace {
 
-void set_position(RampSegmentList& list, int32_t index, const PathVertex& v, int32_t stepsPerMil)
-{
-    if (list.size() <= size_t(index))
-        list.resize(index + 1);
+void set_position(RampSegmentList& list, int32_t index, const PathVertex& v, int32_t stepsPerMil) {
+    if (list.size() <= size_t(index)) list.resize(index + 1);
     list[index].PositionX = v.x / stepsPerMil;
     list[index].PositionY = v.y / stepsPerMil;
 }
 
-void finish_ramp_segments(VectorVelocityPlanner& planner, RampSegmentList& list, const VelocityPlanInput& input)
-{
+void finish_ramp_segments(VectorVelocityPlanner& planner, RampSegmentList& list,
+                          const VelocityPlanInput& input) {
     append_ramp_segment(planner, list);
     const RampSegment& closed = list[planner.segmentIndex - 1];
     if (closed.NumofMoves > 0 && !input.cutPath) {
-        if (list.size() <= size_t(planner.segmentIndex))
-            list.resize(planner.segmentIndex + 1);
+        if (list.size() <= size_t(planner.segmentIndex)) list.resize(planner.segmentIndex + 1);
         RampSegment& terminal = list[planner.segmentIndex];
         terminal = RampSegment{};
         terminal.PreviousVelocity = 0.05;
@@ -448,16 +397,14 @@ void finish_ramp_segments(VectorVelocityPlanner& planner, RampSegmentList& list,
         planner_trace("RR: Segment %d X%d \n", planner.segmentIndex, terminal.PositionX);
         ++planner.segmentIndex;
     }
-    if (input.splitter && input.cutPath)
-        input.splitter->NextPiece(input.keepPiece);
+    if (input.splitter && input.cutPath) input.splitter->NextPiece(input.keepPiece);
 }
 
-} // namespace
+}  // namespace
 
 VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<PathVertex>& vertices,
                                    const std::vector<PlanPoint>& positions, uint32_t moveCount,
-                                   double& firstDwellFactor, RampSegmentList& list)
-{
+                                   double& firstDwellFactor, RampSegmentList& list) {
     VelocityPlanResult result;
     if (vertices.empty() || positions.empty()) {
         result.steps = moveCount;
@@ -478,7 +425,7 @@ VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<P
     // The walk starts where the steps start; a start on the first point is
     // left out, and repeated vertices are walked once.
     std::vector<PathVertex> kept;
-    std::vector<size_t> origin; // index in vertices of each kept vertex
+    std::vector<size_t> origin;  // index in vertices of each kept vertex
     kept.reserve(vertices.size());
     PathVertex start = vertices[0];
     start.x = positions[0].x;
@@ -508,14 +455,11 @@ VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<P
     // The last vertex takes every remaining step, so that the steps of the
     // walk are all the moves of the path.
     int64_t counted = 0;
-    for (size_t k = 0; k + 1 < kept.size(); ++k)
-        counted += kept[k].steps;
+    for (size_t k = 0; k + 1 < kept.size(); ++k) counted += kept[k].steps;
     kept.back().steps = static_cast<int32_t>(int64_t(moveCount) - counted);
     const int32_t K = static_cast<int32_t>(kept.size());
-    for (PathVertex& v : vertices)
-        v.steps = 0;
-    for (int32_t k = 0; k < K; ++k)
-        vertices[origin[k]].steps = kept[k].steps;
+    for (PathVertex& v : vertices) v.steps = 0;
+    for (int32_t k = 0; k < K; ++k) vertices[origin[k]].steps = kept[k].steps;
 
     std::vector<int32_t> xs(K), ys(K);
     for (int32_t k = 0; k < K; ++k) {
@@ -540,11 +484,10 @@ VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<P
     list.resize(list[0].LastIndex + 1);
 
     int64_t moves = 0;
-    for (const RampSegment& s : list)
-        moves += s.NumofMoves > 0 ? s.NumofMoves : 0;
+    for (const RampSegment& s : list) moves += s.NumofMoves > 0 ? s.NumofMoves : 0;
     result.steps = static_cast<uint32_t>(std::min<int64_t>(moveCount, moves));
     planner.CloseCsv();
     return result;
 }
 
-} // namespace klv
+}  // namespace klv

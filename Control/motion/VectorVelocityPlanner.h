@@ -34,7 +34,8 @@ public:
     void CloseCsv();
 
     // True when a segment closes at vertex i (i = n: the end of the walk).
-    bool ProcessVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n, int32_t total, bool startOnPath);
+    bool ProcessVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n, int32_t total,
+                       bool startOnPath);
     double InterpolateVelocity(double length, bool edgeTable);
 
     double stepsPerMil = 8;
@@ -86,15 +87,15 @@ void append_ramp_segment(VectorVelocityPlanner& planner, RampSegmentList& list);
 
 struct VelocityPlanInput {
     const MotionParameters* params;
-    int32_t stepsPerMil;         // StepsPerMil of this plan (1 in positioning mode)
+    int32_t stepsPerMil;  // StepsPerMil of this plan (1 in positioning mode)
     double velocity;
     bool cutPath;
     bool keepPiece;
-    VectorPathSplitter* splitter; // advanced to its next piece when a cut piece ends
+    VectorPathSplitter* splitter;  // advanced to its next piece when a cut piece ends
 };
 
 struct VelocityPlanResult {
-    uint32_t steps = 0;          // N, never above the move count
+    uint32_t steps = 0;  // N, never above the move count
     bool startOnPath = false;
 };
 
@@ -106,4 +107,4 @@ VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<P
                                    const std::vector<PlanPoint>& positions, uint32_t moveCount,
                                    double& firstDwellFactor, RampSegmentList& list);
 
-} // namespace klv
+}  // namespace klv

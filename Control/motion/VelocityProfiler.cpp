@@ -8,19 +8,14 @@
 
 namespace klv {
 
-double ramp_velocity_factor(int64_t shortfall)
-{
-    if (shortfall <= 0)
-        return 1.0;
-    if (shortfall <= 200)
-        return 0.98;
-    if (shortfall <= 4000)
-        return 0.93;
+double ramp_velocity_factor(int64_t shortfall) {
+    if (shortfall <= 0) return 1.0;
+    if (shortfall <= 200) return 0.98;
+    if (shortfall <= 4000) return 0.93;
     return 0.9;
 }
 
-bool check_ramp_segments(int32_t S, RampSegment* list)
-{
+bool check_ramp_segments(int32_t S, RampSegment* list) {
     for (int32_t i = 0; i + 2 < S; ++i) {
         double& s = list[i].PreviousVelocity;
         double& t = list[i].TargetVelocity;
@@ -46,8 +41,7 @@ bool check_ramp_segments(int32_t S, RampSegment* list)
     return true;
 }
 
-bool limit_ramp_velocities(const RampTable& ramps, int32_t slot, int32_t S, RampSegment* list)
-{
+bool limit_ramp_velocities(const RampTable& ramps, int32_t slot, int32_t S, RampSegment* list) {
     const double vmin = ramp_min_velocity(ramps, slot);
     int32_t i = 0;
     while (i < S - 1) {
@@ -58,8 +52,7 @@ bool limit_ramp_velocities(const RampTable& ramps, int32_t slot, int32_t S, Ramp
         if (s >= vmin) {
             for (;;) {
                 const int64_t steps = numsteps_for_ramp(ramps, slot, s, e);
-                if (steps <= m)
-                    break;
+                if (steps <= m) break;
                 double f = ramp_velocity_factor(steps - m);
                 if (e < s) {
                     if (f * s < e) {
@@ -101,13 +94,11 @@ bool limit_ramp_velocities(const RampTable& ramps, int32_t slot, int32_t S, Ramp
         const double e = list[k + 1].PreviousVelocity;
         const int64_t m = list[k].NumofMoves;
         for (;;) {
-            if (s < vmin)
-                t = s;
-            const int64_t needed = (s == t || e == t)
-                                       ? numsteps_for_ramp(ramps, slot, s, e)
-                                       : int64_t(numsteps_for_ramp(ramps, slot, s, t)) + numsteps_for_ramp(ramps, slot, t, e);
-            if (needed <= m)
-                break;
+            if (s < vmin) t = s;
+            const int64_t needed = (s == t || e == t) ? numsteps_for_ramp(ramps, slot, s, e)
+                                                      : int64_t(numsteps_for_ramp(ramps, slot, s, t)) +
+                                                            numsteps_for_ramp(ramps, slot, t, e);
+            if (needed <= m) break;
             const double f = ramp_velocity_factor(needed - m);
             const double h = std::max(s, e);
             if (f * t >= h)
@@ -117,18 +108,17 @@ bool limit_ramp_velocities(const RampTable& ramps, int32_t slot, int32_t S, Ramp
             else if (t != h)
                 t = h;
             else
-                break; // nothing left to lower; the segment runs at constant velocity
+                break;  // nothing left to lower; the segment runs at constant velocity
         }
     }
     return true;
 }
 
-bool dump_ramp_segments_csv(const char* fileName, int32_t S, const RampSegment* list)
-{
+bool dump_ramp_segments_csv(const char* fileName, int32_t S, const RampSegment* list) {
     std::FILE* file = std::fopen((program_folder() + fileName).c_str(), "ab");
-    if (!file)
-        return false;
-    bool ok = std::fprintf(file, "n, PositionX, PositionY, PreviousVelocity, TargetVelocity, NumofMoves\r\n") > 0;
+    if (!file) return false;
+    bool ok =
+        std::fprintf(file, "n, PositionX, PositionY, PreviousVelocity, TargetVelocity, NumofMoves\r\n") > 0;
     for (int32_t i = 0; i < S; ++i)
         ok &= std::fprintf(file, "%d,%d,%d,%lf,%lf,%d\r\n", i, list[i].PositionX, list[i].PositionY,
                            list[i].PreviousVelocity, list[i].TargetVelocity, list[i].NumofMoves) > 0;
@@ -137,8 +127,7 @@ bool dump_ramp_segments_csv(const char* fileName, int32_t S, const RampSegment* 
 }
 
 bool VelocityProfiler(const RampTable& ramps, int32_t slot, int32_t S, RampSegment* list, uint32_t* first,
-                      uint32_t* last, RampSummary* summary, bool csv)
-{
+                      uint32_t* last, RampSummary* summary, bool csv) {
     if (!first || first >= last) {
         motion_debug_message("VelocityProfiler: bad pDwell pointer, abort\n");
         return false;
@@ -147,14 +136,12 @@ bool VelocityProfiler(const RampTable& ramps, int32_t slot, int32_t S, RampSegme
         motion_debug_message("VelocityProfiler: RSILength<2, abort\n");
         return false;
     }
-    if (csv)
-        dump_ramp_segments_csv("_rampseg_input.csv", S, list);
+    if (csv) dump_ramp_segments_csv("_rampseg_input.csv", S, list);
     check_ramp_segments(S, list);
     limit_ramp_velocities(ramps, slot, S, list);
-    if (csv)
-        dump_ramp_segments_csv("_rampseg_output.csv", S, list);
+    if (csv) dump_ramp_segments_csv("_rampseg_output.csv", S, list);
 
-    uint32_t* const end = last - 1; // last usable entry
+    uint32_t* const end = last - 1;  // last usable entry
     uint32_t* at = first;
     bool complete = true;
     for (int32_t i = 0; i + 1 < S; ++i) {
@@ -182,16 +169,13 @@ bool VelocityProfiler(const RampTable& ramps, int32_t slot, int32_t S, RampSegme
                 } else if (s < e) {
                     up = numsteps_for_ramp(ramps, slot, s, e);
                     constant = m - up;
-                    if (up >= 1)
-                        up = ramp(s, e);
+                    if (up >= 1) up = ramp(s, e);
                 } else {
                     down = numsteps_for_ramp(ramps, slot, s, e);
                     constant = m - down;
                 }
-                if (constant > 0)
-                    cruise(constant);
-                if (down > 0)
-                    down = ramp(s, e);
+                if (constant > 0) cruise(constant);
+                if (down > 0) down = ramp(s, e);
             } else {
                 up = s < t ? numsteps_for_ramp(ramps, slot, s, t) : 0;
                 down = e < t ? numsteps_for_ramp(ramps, slot, t, e) : 0;
@@ -204,14 +188,11 @@ bool VelocityProfiler(const RampTable& ramps, int32_t slot, int32_t S, RampSegme
                 } else if (up > 0) {
                     up = ramp(s, t);
                 }
-                if (constant > 0)
-                    cruise(constant);
-                if (down > 0)
-                    down = ramp(t, e);
+                if (constant > 0) cruise(constant);
+                if (down > 0) down = ramp(t, e);
             }
             // Every step of the segment must have its dwell.
-            if (written != m)
-                complete = false;
+            if (written != m) complete = false;
         }
         if (summary)
             summary[i] = RampSummary{S - 1, int32_t(up), int32_t(constant > 0 ? constant : 0), int32_t(down)};
@@ -219,4 +200,4 @@ bool VelocityProfiler(const RampTable& ramps, int32_t slot, int32_t S, RampSegme
     return complete;
 }
 
-} // namespace klv
+}  // namespace klv

@@ -23,4 +23,4 @@ bool limit_ramp_velocities(const RampTable& ramps, int32_t slot, int32_t S, Ramp
 double ramp_velocity_factor(int64_t shortfall);
 bool dump_ramp_segments_csv(const char* fileName, int32_t S, const RampSegment* list);
 
-} // namespace klv
+}  // namespace klv

@@ -37,13 +37,11 @@ KLV_ASSERT_OFFSET(DisplayStatus, sensor2, 53);
 
 // Bits of the flag bytes.
 constexpr uint8_t kDs1OverTemperature = 0x01, kDs1LowBattery = 0x02, kDs1PressureLow = 0x04,
-                  kDs1SideOverride = 0x08, kDs1TopDoor = 0x20, kDs1FrontDoor = 0x40,
-                  kDs1RearDoor = 0x80;
-constexpr uint8_t kDs2RightDoor = 0x01, kDs2LeftDoor = 0x02, kDs2StatusB5 = 0x20,
-                  kDs2ExhaustA = 0x40, kDs2ExhaustB = 0x80;
-constexpr uint8_t kDs3TableProbe = 0x02, kDs3ZUpper = 0x04, kDs3ZLower = 0x08,
-                  kDs3Report33Bit0 = 0x10, kDs3Report33Bit1 = 0x20, kDs3SideDoor1 = 0x40,
-                  kDs3SideDoor2 = 0x80;
+                  kDs1SideOverride = 0x08, kDs1TopDoor = 0x20, kDs1FrontDoor = 0x40, kDs1RearDoor = 0x80;
+constexpr uint8_t kDs2RightDoor = 0x01, kDs2LeftDoor = 0x02, kDs2StatusB5 = 0x20, kDs2ExhaustA = 0x40,
+                  kDs2ExhaustB = 0x80;
+constexpr uint8_t kDs3TableProbe = 0x02, kDs3ZUpper = 0x04, kDs3ZLower = 0x08, kDs3Report33Bit0 = 0x10,
+                  kDs3Report33Bit1 = 0x20, kDs3SideDoor1 = 0x40, kDs3SideDoor2 = 0x80;
 constexpr uint8_t kDs4MotionIdle = 0x02;
 
 }  // namespace klv

@@ -14,14 +14,14 @@
 namespace klv {
 
 MachineSession::MachineSession(PJP** job, LinkClock& clock, MotionRegistry* registry)
-    : currentJob(job),
-      statusReader(pipes, commandEvents, clock),
-      commandPipe(pipes, commandEvents, clock),
-      moveDataPipe(pipes, commandEvents, clock),
-      autoPortLink(commandPipe),
-      autoPort(autoPortLink),
-      clock_(clock),
-      registry_(registry) {
+    : currentJob(job)
+    , statusReader(pipes, commandEvents, clock)
+    , commandPipe(pipes, commandEvents, clock)
+    , moveDataPipe(pipes, commandEvents, clock)
+    , autoPortLink(commandPipe)
+    , autoPort(autoPortLink)
+    , clock_(clock)
+    , registry_(registry) {
     if (registry_ == nullptr) {
         ownRegistry_ = make_machine_motion_registry();
         registry_ = ownRegistry_.get();
@@ -148,10 +148,13 @@ bool MachineSession::WaitForReply() {
                 return false;
             }
             break;
-        case kCmdEvHaltX: case kCmdEvHaltY: case kCmdEvHalt: case kCmdEvAlignmentModeOn:
-            SignalCommandEvent(static_cast<int>(r));
-            return false;
-        case kCmdEvGotoXY: case kCmdEvGotoZ: case kCmdEvAlignmentModeOff:
+        case kCmdEvHaltX:
+        case kCmdEvHaltY:
+        case kCmdEvHalt:
+        case kCmdEvAlignmentModeOn: SignalCommandEvent(static_cast<int>(r)); return false;
+        case kCmdEvGotoXY:
+        case kCmdEvGotoZ:
+        case kCmdEvAlignmentModeOff:
             SignalCommandEvent(static_cast<int>(r));
             Sleep(10);
             return false;
@@ -385,15 +388,13 @@ void MachineSession::GetDisplayStatus(DisplayStatus* r) const {
     r->valueO = display.o;
     r->autoFocusOffset = autoFocusOffset / 128;
     r->focalReference = static_cast<int32_t>(focalReference / 128);
-    r->flags1 = static_cast<uint8_t>(
-        (overTemperature ? kDs1OverTemperature : 0) | (lowBattery ? kDs1LowBattery : 0) |
-        (pressureOk ? 0 : kDs1PressureLow) | (doors.override ? kDs1SideOverride : 0) |
-        (doors.top ? kDs1TopDoor : 0) | (doors.front ? kDs1FrontDoor : 0) |
-        (doors.rear ? kDs1RearDoor : 0));
-    r->flags2 = static_cast<uint8_t>(
-        (doors.right ? kDs2RightDoor : 0) | (doors.left ? kDs2LeftDoor : 0) |
-        (statusB5 ? kDs2StatusB5 : 0) | (exhaustSensorA ? kDs2ExhaustA : 0) |
-        (exhaustSensorB ? kDs2ExhaustB : 0));
+    r->flags1 = static_cast<uint8_t>((overTemperature ? kDs1OverTemperature : 0) |
+                                     (lowBattery ? kDs1LowBattery : 0) | (pressureOk ? 0 : kDs1PressureLow) |
+                                     (doors.override ? kDs1SideOverride : 0) | (doors.top ? kDs1TopDoor : 0) |
+                                     (doors.front ? kDs1FrontDoor : 0) | (doors.rear ? kDs1RearDoor : 0));
+    r->flags2 = static_cast<uint8_t>((doors.right ? kDs2RightDoor : 0) | (doors.left ? kDs2LeftDoor : 0) |
+                                     (statusB5 ? kDs2StatusB5 : 0) | (exhaustSensorA ? kDs2ExhaustA : 0) |
+                                     (exhaustSensorB ? kDs2ExhaustB : 0));
     r->flags3 = static_cast<uint8_t>(
         (family == 3 && tableProbe ? kDs3TableProbe : 0) | (zUpperLimit ? kDs3ZUpper : 0) |
         (zLowerLimit ? kDs3ZLower : 0) | (report33Flags[0] ? kDs3Report33Bit0 : 0) |

@@ -27,18 +27,42 @@ class PJP;
 class MotionRegistry;
 
 enum MachineState : int32_t {
-    kStateIdle = 0, kStateStopped = 1, kStateConnecting = 2, kStateHoming = 3, kStateZMove = 4,
-    kStateJobRunning = 5, kStateAutofocus = 6, kStateAlignment = 7, kStateEndThread = 8,
-    kStateEstimating = 9, kStateJobRun10 = 10, kStateJobRun11 = 11, kStateJobResult12 = 12,
+    kStateIdle = 0,
+    kStateStopped = 1,
+    kStateConnecting = 2,
+    kStateHoming = 3,
+    kStateZMove = 4,
+    kStateJobRunning = 5,
+    kStateAutofocus = 6,
+    kStateAlignment = 7,
+    kStateEndThread = 8,
+    kStateEstimating = 9,
+    kStateJobRun10 = 10,
+    kStateJobRun11 = 11,
+    kStateJobResult12 = 12,
 };
 
 // Reasons in `errorCode` the user interface turns into messages.
 enum MachineError : int32_t {
-    kErrDoorOpen = 1, kErrLowBattery = 2, kErrOverTemperature = 3, kErrNotActivated = 8,
-    kErrNoExhaust = 9, kErrAirflow = 10, kErrZRestore = 11, kErrRotaryMissing = 13,
-    kErrRotaryAttached = 14, kErrAirAssistMissing = 15, kErrDoorsAtStart = 16,
-    kErrCommandTimeout = 17, kErrNoTable = 18, kErrNoDensityTable = 23, kErrLensDensity = 24,
-    kErrSideDoor1 = 25, kErrSideDoor2 = 26, kErrNoExhaustSensor = 27, kErrPositionLost = 28,
+    kErrDoorOpen = 1,
+    kErrLowBattery = 2,
+    kErrOverTemperature = 3,
+    kErrNotActivated = 8,
+    kErrNoExhaust = 9,
+    kErrAirflow = 10,
+    kErrZRestore = 11,
+    kErrRotaryMissing = 13,
+    kErrRotaryAttached = 14,
+    kErrAirAssistMissing = 15,
+    kErrDoorsAtStart = 16,
+    kErrCommandTimeout = 17,
+    kErrNoTable = 18,
+    kErrNoDensityTable = 23,
+    kErrLensDensity = 24,
+    kErrSideDoor1 = 25,
+    kErrSideDoor2 = 26,
+    kErrNoExhaustSensor = 27,
+    kErrPositionLost = 28,
     kErrPowerUpFailed = 29,
 };
 

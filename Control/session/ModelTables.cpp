@@ -6,11 +6,23 @@ namespace klv {
 
 int32_t ModelFamily(int32_t modelCode) {
     switch (modelCode) {
-    case 12: case 21: case 23: case 25: case 99: return 1;
-    case 50: case 51: case 98: return 2;
-    case 38: case 40: case 97: return 3;
-    case 60: case 62: case 64: case 96: return 5;
-    case 65: case 95: return 6;
+    case 12:
+    case 21:
+    case 23:
+    case 25:
+    case 99: return 1;
+    case 50:
+    case 51:
+    case 98: return 2;
+    case 38:
+    case 40:
+    case 97: return 3;
+    case 60:
+    case 62:
+    case 64:
+    case 96: return 5;
+    case 65:
+    case 95: return 6;
     default: return 0;
     }
 }
@@ -31,9 +43,11 @@ bool EqualsIgnoringCase(const char16_t* text, const char* ascii) {
 }  // namespace
 
 int32_t FamilyFromProductId(const char16_t* productId) {
-    struct Entry { const char* id; int32_t family; };
-    static const Entry kEntries[] = {
-        {"00c5", 3}, {"00a5", 1}, {"00e5", 2}, {"00b5", 4}, {"00d5", 2}};
+    struct Entry {
+        const char* id;
+        int32_t family;
+    };
+    static const Entry kEntries[] = {{"00c5", 3}, {"00a5", 1}, {"00e5", 2}, {"00b5", 4}, {"00d5", 2}};
     for (const Entry& e : kEntries) {
         if (EqualsIgnoringCase(productId, e.id)) return e.family;
     }
@@ -41,10 +55,12 @@ int32_t FamilyFromProductId(const char16_t* productId) {
 }
 
 bool LookUpModel(int32_t modelCode, ModelConstants& constants, ModelEffects& effects) {
-    struct Entry { int32_t code, width, height, family, activated; };
+    struct Entry {
+        int32_t code, width, height, family, activated;
+    };
     static const Entry kModels[] = {
-        {12, 384000, 192000, 1, 1},  {21, 384000, 288000, 1, 1}, {23, 512000, 288000, 1, 1},
-        {25, 512000, 288000, 1, 1},  {38, 576000, 384000, 3, 1}, {40, 768000, 384000, 3, 1},
+        {12, 384000, 192000, 1, 1},  {21, 384000, 288000, 1, 1},  {23, 512000, 288000, 1, 1},
+        {25, 512000, 288000, 1, 1},  {38, 576000, 384000, 3, 1},  {40, 768000, 384000, 3, 1},
         {50, 256000, 192000, 2, -1}, {51, 384000, 192000, 2, -1}, {60, 384000, 192000, -1, 0},
         {62, 384000, 288000, -1, 0}, {64, 512000, 288000, -1, 0}, {65, 256000, 192000, 2, 0}};
     for (const Entry& m : kModels) {
@@ -99,13 +115,9 @@ void DoorState::Decode(uint8_t b5, uint16_t w) {
     if (override) right = left = false;
 }
 
-bool DoorState::AllClosed() const {
-    return !top && !front && !rear && (override || (!right && !left));
-}
+bool DoorState::AllClosed() const { return !top && !front && !rear && (override || (!right && !left)); }
 
-bool DoorState::OnlyTopOpen() const {
-    return top && !front && (override || (!right && !left));
-}
+bool DoorState::OnlyTopOpen() const { return top && !front && (override || (!right && !left)); }
 
 int32_t DensityFocusTable::AValue(int32_t lensType, int32_t i) const {
     if (i < 0 || i > 8 || disabled) return 0;

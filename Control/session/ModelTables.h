@@ -16,12 +16,12 @@ int32_t FamilyFromProductId(const char16_t* productId);
 struct ModelConstants {
     int32_t fieldWidth = 0;
     int32_t fieldHeight = 0;
-    int32_t motionA = 0;     // 192000 for every listed model
-    int32_t motionB = 0;     // 318080
-    int32_t parkX = 0;       // = fieldWidth
+    int32_t motionA = 0;  // 192000 for every listed model
+    int32_t motionB = 0;  // 318080
+    int32_t parkX = 0;    // = fieldWidth
     int32_t parkY = 0;
     int32_t reserved[2] = {};
-    int32_t motionC = 0;     // 159040
+    int32_t motionC = 0;  // 159040
 };
 
 // What a model code sets besides its constants: -1 means "leave unchanged".

@@ -201,14 +201,18 @@ void MachineSession::HandleStatusReport() {
             return;
         }
         break;
-    case kCmdReadParameter:
-        HandleParamReply(static_cast<int32_t>(v));
-        return;
+    case kCmdReadParameter: HandleParamReply(static_cast<int32_t>(v)); return;
     case kCmdStopMoveStream:
-        if (!readyForMoves) readyForMoves = 1; else unlisted = true;
+        if (!readyForMoves)
+            readyForMoves = 1;
+        else
+            unlisted = true;
         break;
     case kCmdAfterJobRun:
-        if (!readyAnswered) readyAnswered = 1; else unlisted = true;
+        if (!readyAnswered)
+            readyAnswered = 1;
+        else
+            unlisted = true;
         break;
     case kCmdActivate:
         s.replyCode = 0;
@@ -220,8 +224,7 @@ void MachineSession::HandleStatusReport() {
         SetModelConstants(modelCode);
         // A new model also reads reports of its own length and moves by its
         // own parameters.
-        statusReader.readLength =
-            ModelFamily(modelCode) == 5 ? kShortStatusReportBytes : kStatusReportBytes;
+        statusReader.readLength = ModelFamily(modelCode) == 5 ? kShortStatusReportBytes : kStatusReportBytes;
         load_motion_parameters(motion_parameters(), *registry_, modelCode);
         NotificationEvents::Signal(kNoteModelChanged);
         break;
@@ -236,9 +239,7 @@ void MachineSession::HandleStatusReport() {
         break;
     case kCmdEndMoveStream: lastReplyValue = v; break;
     case kCmdProgressCounter1:
-    case kCmdProgressCounter2:
-        progressCounters[c - kCmdProgressCounter1] = v / stepFactor;
-        break;
+    case kCmdProgressCounter2: progressCounters[c - kCmdProgressCounter1] = v / stepFactor; break;
     case kCmdReadLensReference:
         lensValueArrived = 1;
         lensValue = v;
@@ -294,8 +295,7 @@ void MachineSession::HandleStatusReport() {
     display.b = s.displayB;
 
     const uint32_t z = GetLe32(s.posZ), r = GetLe32(s.posR);
-    if (job != nullptr && state == kStateJobRunning && job->LastRecordKind() == 2 &&
-        Bit(s.statusB, 2)) {
+    if (job != nullptr && state == kStateJobRunning && job->LastRecordKind() == 2 && Bit(s.statusB, 2)) {
         watchPosition = 0;
     }
     if (job != nullptr && (state == kStateJobRunning || state == kStateStopped) && watchPosition) {
@@ -397,9 +397,7 @@ void MachineSession::HandleParamReply(int32_t value) {
         manualFocusY = value;
         ReadParam(4, 64);
         break;
-    case 4:
-        focusOffset = (value > 1000 || value < -1000) ? 0 : value;
-        break;
+    case 4: focusOffset = (value > 1000 || value < -1000) ? 0 : value; break;
     default: break;
     }
 }

@@ -48,9 +48,11 @@ bool MachineSession::Dispatch(DWORD event) {
     const bool allowed = !HasPowerButton(family) || activated;
     const MotionParameters& params = motion_parameters();
     switch (event) {
-    case kCmdEvQuit: case kCmdEvSendQueuedMsg: case kCmdEvXYMenu: case kCmdEvZMenu:
-    case kCmdEvMainMenu:
-        return true;
+    case kCmdEvQuit:
+    case kCmdEvSendQueuedMsg:
+    case kCmdEvXYMenu:
+    case kCmdEvZMenu:
+    case kCmdEvMainMenu: return true;
     case kCmdEvStart: StartOrResume(false); return state == kStateEndThread;
     case kCmdEvResume: StartOrResume(true); return false;
     case kCmdEvStop:
@@ -59,20 +61,25 @@ bool MachineSession::Dispatch(DWORD event) {
             WaitForReply();
         }
         return false;
-    case kCmdEvHomeXY: HomeXY(); topDoorArmed = 1; return false;
+    case kCmdEvHomeXY:
+        HomeXY();
+        topDoorArmed = 1;
+        return false;
     case kCmdEvHomeZ:
         zBackOffMark = 0;
         HomeZ(params.ZSpeed);
         Command(kCmdHomeZ);
         WaitForReply();
         return false;
-    case kCmdEvStepNorth: case kCmdEvStepSouth:
+    case kCmdEvStepNorth:
+    case kCmdEvStepSouth:
         if (allowed) {
             topDoorAway = 1;
             StepXY(0, event == kCmdEvStepNorth ? 2 : 1);
         }
         return false;
-    case kCmdEvStepLeft: case kCmdEvStepRight:
+    case kCmdEvStepLeft:
+    case kCmdEvStepRight:
         if (allowed) StepXY(event == kCmdEvStepLeft ? 2 : 1, 0);
         return false;
     case kCmdEvStepZUp:
@@ -81,11 +88,18 @@ bool MachineSession::Dispatch(DWORD event) {
     case kCmdEvStepZDown:
         if (allowed && !zLowerLimit && StepZ(2)) SignalCommandEventByName(L"ZRV.MOVEZDOWN");
         return false;
-    case kCmdEvMoveNorth: case kCmdEvMoveSouth: case kCmdEvMoveLeft: case kCmdEvMoveRight:
-    case kCmdEvMoveNorthRight: case kCmdEvMoveNorthLeft: case kCmdEvMoveSouthLeft:
+    case kCmdEvMoveNorth:
+    case kCmdEvMoveSouth:
+    case kCmdEvMoveLeft:
+    case kCmdEvMoveRight:
+    case kCmdEvMoveNorthRight:
+    case kCmdEvMoveNorthLeft:
+    case kCmdEvMoveSouthLeft:
     case kCmdEvMoveSouthRight: {
         if (!allowed) return false;
-        struct Direction { int32_t x, y; };
+        struct Direction {
+            int32_t x, y;
+        };
         static const Direction kDirections[8] = {{0, 2}, {0, 1}, {2, 0}, {1, 0},
                                                  {1, 2}, {2, 2}, {2, 1}, {1, 1}};
         const Direction d = kDirections[event - kCmdEvMoveNorth];
@@ -98,11 +112,17 @@ bool MachineSession::Dispatch(DWORD event) {
     case kCmdEvMoveZDown:
         if (allowed && !zLowerLimit) return JogMove(0, 0, 2);
         return false;
-    case kCmdEvHaltX: case kCmdEvHaltY: case kCmdEvFocusMode: case kCmdEvTimer:
-        return false;
+    case kCmdEvHaltX:
+    case kCmdEvHaltY:
+    case kCmdEvFocusMode:
+    case kCmdEvTimer: return false;
     case kCmdEvHalt: zStepRepeatMark = 0; return false;
-    case kCmdEvGotoXY: if (allowed) GotoXY(gotoX, gotoY); return false;
-    case kCmdEvGotoZ: if (allowed) GotoZ(gotoZ); return false;
+    case kCmdEvGotoXY:
+        if (allowed) GotoXY(gotoX, gotoY);
+        return false;
+    case kCmdEvGotoZ:
+        if (allowed) GotoZ(gotoZ);
+        return false;
     case kCmdEvAutofocus: autoFocusRequest = 1; return false;
     case kCmdEvDataExchange: OnDataExchange(); return false;
     case kCmdEvUpdateLcdMenu:
@@ -113,10 +133,18 @@ bool MachineSession::Dispatch(DWORD event) {
         }
         return false;
     case kCmdEvUpdatePrintJob: UpdatePrintJob(); return false;
-    case kCmdEvLensCal: if (allowed) LensCalibration(); return false;
-    case kCmdEvAfCal: if (!HasPowerButton(family)) AutoFocusCalibration(); return false;
-    case kCmdEvFireLaser: if (allowed) FireTest(); return false;
-    case kCmdEvRotaryOffset: if (allowed) WriteRotaryOffset(); return false;
+    case kCmdEvLensCal:
+        if (allowed) LensCalibration();
+        return false;
+    case kCmdEvAfCal:
+        if (!HasPowerButton(family)) AutoFocusCalibration();
+        return false;
+    case kCmdEvFireLaser:
+        if (allowed) FireTest();
+        return false;
+    case kCmdEvRotaryOffset:
+        if (allowed) WriteRotaryOffset();
+        return false;
     case kCmdEvPowerButton: PowerButton(); return false;
     case kCmdEvJobEstimate: EstimateJob(); return false;
     case kCmdEvAlignmentModeOn:
@@ -126,8 +154,14 @@ bool MachineSession::Dispatch(DWORD event) {
         }
         return false;
     case kCmdEvAlignmentModeOff: InterlockedExchange(&state, savedState); return false;
-    case kCmdEvLimitZAxis: CommandWith(kCmdZAxisLimit, 4, 1); WaitForReply(); return false;
-    case kCmdEvFreeZAxis: CommandWith(kCmdZAxisLimit, 4, 2); WaitForReply(); return false;
+    case kCmdEvLimitZAxis:
+        CommandWith(kCmdZAxisLimit, 4, 1);
+        WaitForReply();
+        return false;
+    case kCmdEvFreeZAxis:
+        CommandWith(kCmdZAxisLimit, 4, 2);
+        WaitForReply();
+        return false;
     case kCmdEvAfz1:
         afzCount1 = static_cast<int32_t>(GetLe32(statusReader.status.posZ));
         Command(kCmdAfz1);
@@ -395,8 +429,14 @@ void MachineSession::EstimateJob() {
         if (!PlanEstimatePiece(token, totalMs)) break;
         const DWORD r = WaitEvents(kMainLoopTickMs);
         switch (r) {
-        case kCmdEvQuit: Quit(); done = true; break;
-        case kCmdEvStop: totalMs = 0; done = true; break;
+        case kCmdEvQuit:
+            Quit();
+            done = true;
+            break;
+        case kCmdEvStop:
+            totalMs = 0;
+            done = true;
+            break;
         default: NestedEvent(r); break;
         }
     }

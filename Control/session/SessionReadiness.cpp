@@ -33,8 +33,7 @@ bool MachineSession::WaitUnlessStopped(DWORD& r) {
 
 int32_t MachineSession::CheckReady() {
     if (state == kStateStopped) return errorCode;
-    if ((!doors.AllClosed() && !doors.OnlyTopOpen()) ||
-        (doors.OnlyTopOpen() && !doors.topDoorAccepted)) {
+    if ((!doors.AllClosed() && !doors.OnlyTopOpen()) || (doors.OnlyTopOpen() && !doors.topDoorAccepted)) {
         return kErrDoorOpen;
     }
     if (overTemperature) return kErrOverTemperature;

@@ -46,16 +46,16 @@ bool ParsePortProfileValue(std::u16string_view value, PortConfig& config) {
 }
 
 std::u16string FormatIpAddress(uint32_t address) {
-    return Decimal(address & 0xFF) + u"." + Decimal((address >> 8) & 0xFF) + u"." + Decimal((address >> 16) & 0xFF) +
-           u"." + Decimal(address >> 24);
+    return Decimal(address & 0xFF) + u"." + Decimal((address >> 8) & 0xFF) + u"." +
+           Decimal((address >> 16) & 0xFF) + u"." + Decimal(address >> 24);
 }
 
 std::u16string DescribePort(const PortConfig& config, std::u16string_view unconfigured) {
     switch (config.connectionType) {
-        case ConnectionUsb: return u"USB";
-        case ConnectionNetworkId: return u"FTP: " + std::u16string(FieldView(config.networkId));
-        case ConnectionFixedIp: return u"FTP: " + FormatIpAddress(config.ipAddress);
-        default: return std::u16string(unconfigured);
+    case ConnectionUsb: return u"USB";
+    case ConnectionNetworkId: return u"FTP: " + std::u16string(FieldView(config.networkId));
+    case ConnectionFixedIp: return u"FTP: " + FormatIpAddress(config.ipAddress);
+    default: return std::u16string(unconfigured);
     }
 }
 

@@ -16,12 +16,12 @@ constexpr size_t kNetworkIdChars = 6;  // five characters and the NUL
 
 #pragma pack(push, 4)
 struct PortConfig {
-    uint16_t cbSize;        // kPortConfigSize when the port is in use
-    uint8_t index;          // port number - 1
+    uint16_t cbSize;  // kPortConfigSize when the port is in use
+    uint8_t index;    // port number - 1
     uint8_t connectionType;
-    uint8_t acknowledged;   // the control panel has taken the current job
+    uint8_t acknowledged;  // the control panel has taken the current job
     uint8_t reserved[3];
-    uint32_t ipAddress;     // first octet in the low byte
+    uint32_t ipAddress;  // first octet in the low byte
     char16_t networkId[kNetworkIdChars];
 };
 #pragma pack(pop)

@@ -53,7 +53,8 @@ void LoadPortEntry(int slot) {
 void RemoveEmptyProfileSection() {
     // A value kept because it could not be read still has its key here.
     wchar_t keys[8] = {};
-    if (GetProfileSectionW(kProfileSection, keys, 8) == 0) WriteProfileStringW(kProfileSection, nullptr, nullptr);
+    if (GetProfileSectionW(kProfileSection, keys, 8) == 0)
+        WriteProfileStringW(kProfileSection, nullptr, nullptr);
 }
 
 void LockPortTable() { EnterCriticalSection(&g_lock); }
@@ -81,11 +82,13 @@ BOOL WritePortProfile(const PortConfig& config, const wchar_t* portName) {
 }
 
 void UpdatePortDescription(PortEntry& entry) {
-    const std::u16string text = DescribePort(entry.config, reinterpret_cast<const char16_t*>(entry.description));
+    const std::u16string text =
+        DescribePort(entry.config, reinterpret_cast<const char16_t*>(entry.description));
     CopyWide(entry.description, 32, W(text));
 }
 
-BOOL WINAPI EnumPorts(HANDLE, LPWSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
+BOOL WINAPI EnumPorts(HANDLE, LPWSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                      LPDWORD returned) {
     if (level != 1 && level != 2) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
@@ -96,7 +99,8 @@ BOOL WINAPI EnumPorts(HANDLE, LPWSTR, DWORD level, LPBYTE buffer, DWORD size, LP
     }
     PortTableLock hold;
     const DWORD fixed = level == 1 ? sizeof(PORT_INFO_1W) : sizeof(PORT_INFO_2W);
-    const DWORD strings = kPortInfoNameBytes + (level == 2 ? kPortInfoMonitorBytes + kPortInfoDescriptionBytes : 0);
+    const DWORD strings =
+        kPortInfoNameBytes + (level == 2 ? kPortInfoMonitorBytes + kPortInfoDescriptionBytes : 0);
     DWORD count = 0;
     for (const PortEntry& entry : g_ports) count += InUse(entry) ? 1 : 0;
     *needed = count * (fixed + strings);

@@ -68,11 +68,11 @@ BOOL WINAPI EndDocPort(HANDLE port);
 
 // Administration (XcvCommands.cpp).
 BOOL WINAPI XcvOpenPort(HANDLE monitor, LPCWSTR object, ACCESS_MASK granted, PHANDLE handle);
-DWORD WINAPI XcvDataPort(HANDLE xcv, LPCWSTR command, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
-                         PDWORD needed);
+DWORD WINAPI XcvDataPort(HANDLE xcv, LPCWSTR command, PBYTE input, DWORD inputSize, PBYTE output,
+                         DWORD outputSize, PDWORD needed);
 BOOL WINAPI XcvClosePort(HANDLE xcv);
-BOOL WINAPI GetPrinterDataFromPort(HANDLE port, DWORD controlId, LPWSTR valueName, LPWSTR input, DWORD inputSize,
-                                   LPWSTR output, DWORD outputSize, LPDWORD returned);
+BOOL WINAPI GetPrinterDataFromPort(HANDLE port, DWORD controlId, LPWSTR valueName, LPWSTR input,
+                                   DWORD inputSize, LPWSTR output, DWORD outputSize, LPDWORD returned);
 VOID WINAPI Shutdown(HANDLE monitor);
 
 }  // namespace klv

@@ -12,7 +12,7 @@
 namespace klv {
 namespace {
 
-constexpr DWORD kCreateRetryMs = 7000;     // the control panel may still hold the previous file
+constexpr DWORD kCreateRetryMs = 7000;  // the control panel may still hold the previous file
 constexpr DWORD kCreateRetryPauseMs = 50;
 constexpr DWORD kHandOverPollMs = 200;
 constexpr DWORD kHandOverLimitMs = 120000;  // the panel answers before the signal program ends
@@ -27,21 +27,25 @@ struct HandOver {
 };
 
 constexpr HandOver kDelivered{true, ERROR_SUCCESS, nullptr};
-constexpr HandOver kPanelNotRunning{false, ERROR_SERVICE_NOT_ACTIVE,
-                                    L"Not sent: the engraver control panel is not running. Start it, then restart "
-                                    L"this job."};
-constexpr HandOver kPanelTimedOut{false, ERROR_TIMEOUT,
-                                  L"Not sent: the engraver control panel did not take the job. Restart this job."};
-constexpr HandOver kStopped{false, ERROR_OPERATION_ABORTED,
-                            L"Not sent: the port monitor was stopped during the hand-over. Restart this job."};
-constexpr HandOver kNoNetwork{false, ERROR_NOT_SUPPORTED,
-                              L"Not sent: network engravers cannot be reached from this port. Restart this job "
-                              L"on a USB port."};
+constexpr HandOver kPanelNotRunning{
+    false, ERROR_SERVICE_NOT_ACTIVE,
+    L"Not sent: the engraver control panel is not running. Start it, then restart "
+    L"this job."};
+constexpr HandOver kPanelTimedOut{
+    false, ERROR_TIMEOUT, L"Not sent: the engraver control panel did not take the job. Restart this job."};
+constexpr HandOver kStopped{
+    false, ERROR_OPERATION_ABORTED,
+    L"Not sent: the port monitor was stopped during the hand-over. Restart this job."};
+constexpr HandOver kNoNetwork{
+    false, ERROR_NOT_SUPPORTED,
+    L"Not sent: network engravers cannot be reached from this port. Restart this job "
+    L"on a USB port."};
 constexpr HandOver kNoSpoolFolder{false, ERROR_PATH_NOT_FOUND,
                                   L"Not sent: the spool folder cannot be found. Restart this job."};
-constexpr HandOver kUnknownType{false, ERROR_INVALID_PARAMETER,
-                                L"Not sent: this engraver port is not configured. Configure the port, then restart "
-                                L"this job."};
+constexpr HandOver kUnknownType{
+    false, ERROR_INVALID_PARAMETER,
+    L"Not sent: this engraver port is not configured. Configure the port, then restart "
+    L"this job."};
 
 bool Acknowledged(int slot) {
     PortTableLock hold;
@@ -85,10 +89,10 @@ HandOver SignalControlPanel(int slot, const wchar_t* path) {
 
 HandOver HandOverJob(int slot, const PortConfig& config, const wchar_t* path) {
     switch (config.connectionType) {
-        case ConnectionUsb: return SignalControlPanel(slot, path);
-        case ConnectionNetworkId:
-        case ConnectionFixedIp: return kNoNetwork;
-        default: return kUnknownType;
+    case ConnectionUsb: return SignalControlPanel(slot, path);
+    case ConnectionNetworkId:
+    case ConnectionFixedIp: return kNoNetwork;
+    default: return kUnknownType;
     }
 }
 
@@ -110,7 +114,8 @@ void ShowJobStatus(HANDLE printer, DWORD jobId, const wchar_t* status) {
 BOOL GetCommonAppDataDir(wchar_t* buffer, DWORD size) {
     DWORD bytes = 256;
     wchar_t value[129] = {};
-    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE,
+                           L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                            L"Common AppData", value, &bytes))
         return FALSE;
     const size_t n = wcsnlen(value, 128);
@@ -150,8 +155,9 @@ BOOL StartInUserSession(const wchar_t* program, const wchar_t* folder, const wch
     GetStartupInfoW(&startup);
     PROCESS_INFORMATION process{};
     std::wstring line(commandLine);
-    const BOOL created = CreateProcessAsUserW(token, program, line.data(), nullptr, nullptr, FALSE,
-                                              CREATE_UNICODE_ENVIRONMENT, nullptr, folder, &startup, &process);
+    const BOOL created =
+        CreateProcessAsUserW(token, program, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                             nullptr, folder, &startup, &process);
     if (created) {
         WaitForSingleObject(process.hProcess, INFINITE);
         CloseHandle(process.hThread);

@@ -32,7 +32,9 @@ std::u16string InputText(const BYTE* input, DWORD size) {
     return text.substr(0, text.find(u'\0'));
 }
 
-bool StartsWithZrv(const std::u16string& text) { return text.size() >= 3 && EqualsNoCase(text.substr(0, 3), u"ZRV"); }
+bool StartsWithZrv(const std::u16string& text) {
+    return text.size() >= 3 && EqualsNoCase(text.substr(0, 3), u"ZRV");
+}
 
 std::u16string NameOf(const PortEntry& entry) { return reinterpret_cast<const char16_t*>(entry.portName); }
 
@@ -108,7 +110,8 @@ DWORD SetPort(const BYTE* input, DWORD inputSize) {
 }
 
 DWORD Acknowledge(const BYTE* input, DWORD inputSize) {
-    if (input == nullptr || inputSize != 1 || input[0] < 1 || input[0] > kPortSlots) return ERROR_INVALID_PARAMETER;
+    if (input == nullptr || inputSize != 1 || input[0] < 1 || input[0] > kPortSlots)
+        return ERROR_INVALID_PARAMETER;
     const int slot = input[0] - 1;
     if (!InUse(g_ports[slot])) return ERROR_INVALID_PARAMETER;
     g_ports[slot].config.acknowledged = 1;
@@ -154,7 +157,8 @@ DWORD WINAPI XcvDataPort(HANDLE handle, LPCWSTR command, PBYTE input, DWORD inpu
     }
     if (name == L"GetPort") return GetPort(input, inputSize, output, outputSize, needed);
     if (name == L"SetPort") return SetPort(input, inputSize);
-    if (name == reinterpret_cast<const wchar_t*>(protocol::kAcknowledgeCommand)) return Acknowledge(input, inputSize);
+    if (name == reinterpret_cast<const wchar_t*>(protocol::kAcknowledgeCommand))
+        return Acknowledge(input, inputSize);
     return ERROR_INVALID_PARAMETER;
 }
 

@@ -9,8 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#define KLV_ASSERT_SIZE(type, size) \
-    static_assert(sizeof(type) == (size), #type " must be " #size " bytes")
+#define KLV_ASSERT_SIZE(type, size) static_assert(sizeof(type) == (size), #type " must be " #size " bytes")
 
 #define KLV_ASSERT_OFFSET(type, field, offset) \
     static_assert(offsetof(type, field) == (offset), #type "::" #field " must be at " #offset)

@@ -16,9 +16,7 @@ static CRITICAL_SECTION* Native(unsigned char* storage) {
 
 // Spin count 1024 with the high bit set: the system allocates the section's
 // wait event up front, so Enter cannot fail later for lack of memory.
-CriticalSection::CriticalSection() {
-    InitializeCriticalSectionAndSpinCount(Native(section_), 0x80000400);
-}
+CriticalSection::CriticalSection() { InitializeCriticalSectionAndSpinCount(Native(section_), 0x80000400); }
 CriticalSection::~CriticalSection() { DeleteCriticalSection(Native(section_)); }
 void CriticalSection::Enter() { EnterCriticalSection(Native(section_)); }
 void CriticalSection::Leave() { LeaveCriticalSection(Native(section_)); }

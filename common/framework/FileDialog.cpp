@@ -22,8 +22,8 @@ static std::u16string AsU16(const wchar_t* text) {
 
 bool ShowFileDialog(HWND owner, FileDialogRequest& request, bool save, const StringSource& strings,
                     const FileDialogCalls& calls) {
-    const std::u16string filter =
-        BuildFileDialogFilter(strings, request.filterTextId, AsU16(request.extension), request.allFilesTextId);
+    const std::u16string filter = BuildFileDialogFilter(strings, request.filterTextId,
+                                                        AsU16(request.extension), request.allFilesTextId);
     char16_t title[256] = {};
     strings.Load(request.titleId, title, 256);
 

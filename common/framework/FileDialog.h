@@ -11,11 +11,11 @@
 namespace klv {
 
 struct FileDialogRequest {
-    wchar_t file[MAX_PATH];     // in: initial name (may be empty or a pattern); out: the chosen path
-    const wchar_t* extension;   // default extension without the dot, e.g. L"emf"
-    uint32_t filterTextId;      // description of the main filter
-    uint32_t titleId;           // dialog title
-    uint32_t allFilesTextId;    // description of a second "*.*" filter, or 0 for none
+    wchar_t file[MAX_PATH];    // in: initial name (may be empty or a pattern); out: the chosen path
+    const wchar_t* extension;  // default extension without the dot, e.g. L"emf"
+    uint32_t filterTextId;     // description of the main filter
+    uint32_t titleId;          // dialog title
+    uint32_t allFilesTextId;   // description of a second "*.*" filter, or 0 for none
 };
 
 // The system calls the dialog makes; tests replace them.

@@ -9,8 +9,8 @@
 
 namespace klv {
 
-inline constexpr int kFilterTextCapacity = 128;    // main description
-inline constexpr int kAllFilesTextCapacity = 32;   // second description
+inline constexpr int kFilterTextCapacity = 128;   // main description
+inline constexpr int kAllFilesTextCapacity = 32;  // second description
 
 // The main description (string filterTextId) with "*." + extension, then,
 // when allFilesTextId is not 0, its description with "*.*". The returned

@@ -13,8 +13,8 @@ bool ReadRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, vo
     return status == ERROR_SUCCESS;
 }
 
-bool WriteRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, const void* data,
-                        DWORD size, DWORD type) {
+bool WriteRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, const void* data, DWORD size,
+                        DWORD type) {
     HKEY key = nullptr;
     wchar_t emptyClass[] = L"";
     if (RegCreateKeyExW(root, subkey, 0, emptyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,

@@ -12,7 +12,7 @@ bool ReadRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, vo
                        DWORD* type, DWORD* bytesRead = nullptr);
 
 // Creates every missing key of the subkey path, then sets the value.
-bool WriteRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, const void* data,
-                        DWORD size, DWORD type);
+bool WriteRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, const void* data, DWORD size,
+                        DWORD type);
 
 }  // namespace klv

@@ -18,7 +18,8 @@ const wchar_t kSharedFolderSddl[] =
 bool GetCommonAppDataPath(wchar_t* buffer, size_t capacity, const wchar_t* name) {
     // One character more than the value may fill, so the text always ends.
     wchar_t folder[MAX_PATH + 1] = {};
-    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE,
+                           L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                            L"Common AppData", folder, MAX_PATH * sizeof(wchar_t), nullptr))
         return false;
     const size_t folderLength = wcslen(folder);
@@ -53,8 +54,8 @@ bool SetSharedFolderAcl(const wchar_t* path) {
     PACL dacl = nullptr;
     bool ok = GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) && present;
     if (ok) {
-        ok = SetNamedSecurityInfoW(const_cast<wchar_t*>(path), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                   nullptr, dacl, nullptr) == ERROR_SUCCESS;
+        ok = SetNamedSecurityInfoW(const_cast<wchar_t*>(path), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                   nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
     }
     LocalFree(descriptor);
     return ok;

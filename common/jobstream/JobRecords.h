@@ -14,10 +14,10 @@ namespace klv {
 static_assert(std::endian::native == std::endian::little, "the job stream is little-endian");
 
 enum JobRecordType : uint32_t {
-    JobRecordTokenHeader = 1,   // page start
-    JobRecordPolyline = 4,      // one vector path group
-    JobRecordEnd = 14,          // page end
-    JobRecordToken = 70,        // keyword text, NUL, optional payload
+    JobRecordTokenHeader = 1,  // page start
+    JobRecordPolyline = 4,     // one vector path group
+    JobRecordEnd = 14,         // page end
+    JobRecordToken = 70,       // keyword text, NUL, optional payload
 };
 
 constexpr uint32_t kTokenHeaderSignature = 0x464D4520;  // the bytes " EMF"
@@ -34,7 +34,7 @@ constexpr uint32_t kShoulderPayloadSize = 1096;     // one shoulder block
 // The two words every record starts with.
 struct JobRecordHead {
     uint32_t type;
-    uint32_t size;   // whole record, head included
+    uint32_t size;  // whole record, head included
 };
 
 struct TokenHeaderRecord {
@@ -53,9 +53,9 @@ struct TokenRecordHead {
 };
 
 struct PolylineRecordHead {
-    uint32_t type;        // JobRecordPolyline
-    uint32_t size;        // 28 + 8 x count
-    int32_t bounds[4];    // always zero
+    uint32_t type;      // JobRecordPolyline
+    uint32_t size;      // 28 + 8 x count
+    int32_t bounds[4];  // always zero
     uint32_t count;
 };
 

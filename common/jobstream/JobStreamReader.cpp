@@ -40,8 +40,7 @@ bool PolylinePointCount(const uint8_t* record, size_t size, uint32_t& count) {
 
 PolylinePoint PolylinePointAt(const uint8_t* record, uint32_t index) {
     PolylinePoint point;
-    std::memcpy(&point, record + sizeof(PolylineRecordHead) + size_t{index} * sizeof point,
-                sizeof point);
+    std::memcpy(&point, record + sizeof(PolylineRecordHead) + size_t{index} * sizeof point, sizeof point);
     return point;
 }
 

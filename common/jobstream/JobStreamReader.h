@@ -22,9 +22,9 @@ RecordRead ReadRecordAt(const uint8_t* window, size_t length, size_t offset, Job
 // Parts of one token record; `record` points at its head and `size` is its
 // record size (already checked against the window).
 struct TokenView {
-    std::string_view text;  // the keyword text up to its NUL
-    const uint8_t* payload; // directly behind the NUL
-    size_t payloadLength;   // up to the end of the record's data
+    std::string_view text;   // the keyword text up to its NUL
+    const uint8_t* payload;  // directly behind the NUL
+    size_t payloadLength;    // up to the end of the record's data
 };
 
 // False when the record is not a token record, its data length does not fit

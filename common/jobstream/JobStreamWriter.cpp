@@ -22,11 +22,10 @@ bool WriteEndRecord(JobStreamSink& sink) {
     return sink.Put(&record, sizeof record);
 }
 
-bool WriteTokenRecord(JobStreamSink& sink, std::string_view text, const void* payload,
-                      size_t payloadLength) {
+bool WriteTokenRecord(JobStreamSink& sink, std::string_view text, const void* payload, size_t payloadLength) {
     if (payload == nullptr) payloadLength = 0;
-    const TokenRecordHead head = MakeTokenRecordHead(static_cast<uint32_t>(text.size()),
-                                                     static_cast<uint32_t>(payloadLength));
+    const TokenRecordHead head =
+        MakeTokenRecordHead(static_cast<uint32_t>(text.size()), static_cast<uint32_t>(payloadLength));
     static const uint8_t zeros[4] = {};
     bool ok = sink.Put(&head, sizeof head);
     if (!text.empty()) ok &= sink.Put(text.data(), text.size());
@@ -42,9 +41,7 @@ bool WritePolylineHead(JobStreamSink& sink, uint32_t count) {
     return sink.Put(&head, sizeof head);
 }
 
-bool WritePolylinePoint(JobStreamSink& sink, PolylinePoint point) {
-    return sink.Put(&point, sizeof point);
-}
+bool WritePolylinePoint(JobStreamSink& sink, PolylinePoint point) { return sink.Put(&point, sizeof point); }
 
 bool WritePolylineRecord(JobStreamSink& sink, const PolylinePoint* points, uint32_t count) {
     bool ok = WritePolylineHead(sink, count);

@@ -35,8 +35,8 @@ bool WriteTokenHeader(JobStreamSink& sink);
 bool WriteEndRecord(JobStreamSink& sink);
 
 // One token record: head, keyword text, NUL, payload, zero padding to 4.
-bool WriteTokenRecord(JobStreamSink& sink, std::string_view text,
-                      const void* payload = nullptr, size_t payloadLength = 0);
+bool WriteTokenRecord(JobStreamSink& sink, std::string_view text, const void* payload = nullptr,
+                      size_t payloadLength = 0);
 
 // A polyline record is its head followed by `count` points; the driver puts
 // the points of a path group one by one behind the head.

@@ -10,9 +10,7 @@ namespace klv {
 constexpr size_t kRunLengthMaxBlock = 127;
 
 // Worst-case coded length of n input bytes (all literal).
-constexpr size_t RunLengthBound(size_t n) {
-    return n + (n + kRunLengthMaxBlock - 1) / kRunLengthMaxBlock;
-}
+constexpr size_t RunLengthBound(size_t n) { return n + (n + kRunLengthMaxBlock - 1) / kRunLengthMaxBlock; }
 
 // Codes n input bytes into output (which holds RunLengthBound(n) bytes) and
 // returns the coded length; 0 for a missing buffer or no input.

@@ -77,28 +77,25 @@ bool IsRunLengthCodedDirection(char direction) {
     return direction == 'e' || direction == 'w' || direction == 's' || direction == 'n';
 }
 
-ScanPlacement PlaceScanLine(int32_t x, int32_t y, bool east, bool landscape,
-                            int32_t fieldWidthMils) {
+ScanPlacement PlaceScanLine(int32_t x, int32_t y, bool east, bool landscape, int32_t fieldWidthMils) {
     if (landscape) return {x, y, east ? 'E' : 'W'};
     return {fieldWidthMils * 16 - y, x, east ? 'S' : 'N'};
 }
 
 size_t FormatScanText(const ScanArguments& args, char* out, size_t capacity) {
     if (out == nullptr || capacity < kScanTextCapacity) return 0;
-    const int length = std::snprintf(out, capacity, "SCAN(%ld,%ld,%c,%X,%X)",
-                                     static_cast<long>(args.x), static_cast<long>(args.y),
-                                     args.direction, static_cast<unsigned>(args.payloadLength),
-                                     static_cast<unsigned>(args.pixelCount));
+    const int length = std::snprintf(
+        out, capacity, "SCAN(%ld,%ld,%c,%X,%X)", static_cast<long>(args.x), static_cast<long>(args.y),
+        args.direction, static_cast<unsigned>(args.payloadLength), static_cast<unsigned>(args.pixelCount));
     return length > 0 ? static_cast<size_t>(length) : 0;
 }
 
 bool ParseScanText(std::string_view text, ScanArguments& args) {
     TextScanner scan(text);
     ScanArguments read;
-    if (scan.Literal("SCAN(") && scan.Decimal(read.x) && scan.Literal(",") &&
-        scan.Decimal(read.y) && scan.Literal(",") && scan.Char(read.direction) &&
-        scan.Literal(",") && scan.Hex(read.payloadLength) && scan.Literal(",") &&
-        scan.Hex(read.pixelCount)) {
+    if (scan.Literal("SCAN(") && scan.Decimal(read.x) && scan.Literal(",") && scan.Decimal(read.y) &&
+        scan.Literal(",") && scan.Char(read.direction) && scan.Literal(",") && scan.Hex(read.payloadLength) &&
+        scan.Literal(",") && scan.Hex(read.pixelCount)) {
         args = read;
         return true;
     }

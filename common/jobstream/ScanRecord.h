@@ -29,8 +29,7 @@ struct ScanPlacement {
     int32_t y;
     char direction;
 };
-ScanPlacement PlaceScanLine(int32_t x, int32_t y, bool east, bool landscape,
-                            int32_t fieldWidthMils);
+ScanPlacement PlaceScanLine(int32_t x, int32_t y, bool east, bool landscape, int32_t fieldWidthMils);
 
 // Writes the text (no NUL) into out and returns its length; 0 when out is
 // smaller than kScanTextCapacity.

@@ -37,16 +37,16 @@ PageBandLayout ComputePageBandLayout(int32_t pageLines, int32_t bandHeight, int3
 
 // What the band geometry depends on besides the code.
 struct BandPage {
-    int32_t pageWidth;     // W, pixels
-    int32_t pageLines;     // L
-    int32_t bandHeight;    // B
-    int32_t shoulderScans; // e
+    int32_t pageWidth;      // W, pixels
+    int32_t pageLines;      // L
+    int32_t bandHeight;     // B
+    int32_t shoulderScans;  // e
     PageBandLayout layout;
-    bool printUpward;      // PrintDir 'U'
+    bool printUpward;  // PrintDir 'U'
     bool rotary;
     bool portrait;
-    double pixelPitch;     // mils
-    double linePitch;      // mils
+    double pixelPitch;  // mils
+    double linePitch;   // mils
 };
 
 // The band state of the device record, in its field order.

@@ -56,8 +56,7 @@ BandPage CurrentBandPage(const PDEV& p) {
 }
 
 int32_t* PenUsageSlot(PDEV& p, int32_t physicalBand, int32_t pen) {
-    if (!p.BandingSpeedUp || physicalBand < 0 || physicalBand >= kMaxBands || pen < 0 ||
-        pen >= kPenSlots) {
+    if (!p.BandingSpeedUp || physicalBand < 0 || physicalBand >= kMaxBands || pen < 0 || pen >= kPenSlots) {
         return nullptr;
     }
     return &p.BandingSpeedUp[physicalBand * kPenSlots + pen];
@@ -104,10 +103,10 @@ void StartPage(PDEV& p) {
     EngraverDevMode& dm = p.DevMode;
     const int32_t lines = PageHeightLines(dm);
     const int32_t bandHeight = ComputeBandHeight(lines);
-    p.iShoulderScans = dm.PrintMode == PrintModeRubberStamp
-                           ? static_cast<uint32_t>(ComputeShoulderScans(dm.Shoulder.ShoulderMils,
-                                                                        dm.LinePitch, bandHeight))
-                           : 0;
+    p.iShoulderScans =
+        dm.PrintMode == PrintModeRubberStamp
+            ? static_cast<uint32_t>(ComputeShoulderScans(dm.Shoulder.ShoulderMils, dm.LinePitch, bandHeight))
+            : 0;
     // Beyond the shoulder the stamp is engraved at full power; the width is
     // clamped so that a damaged record never writes outside the profile.
     for (int i = ShoulderWidthMils(dm.Shoulder) + 1; i < kShoulderProfileLength; ++i) {
@@ -167,9 +166,12 @@ BandOrigin StartBanding(PDEV& p) {
 
 BandOrigin NextBand(PDEV& p) {
     if (p.pStages) {
-        if (p.bs.bPreviewPass) p.pStages->PreviewBandDone(p);
-        else if (p.bs.bRasterPass) p.pStages->RasterBandDone(p);
-        else if (p.bs.bVectorBand) p.pStages->VectorBandDone(p);
+        if (p.bs.bPreviewPass)
+            p.pStages->PreviewBandDone(p);
+        else if (p.bs.bRasterPass)
+            p.pStages->RasterBandDone(p);
+        else if (p.bs.bVectorBand)
+            p.pStages->VectorBandDone(p);
     }
     FlushSpoolBuffer(&p);
     AdvanceBand(p);

@@ -68,22 +68,21 @@ void ValidatePDEV(EngraverDevMode& dm) {
     };
     PenSettings* pens = dm.Pens;
     switch (dm.PrintMode) {
-        case PrintModeClipart:
-            for (int i = 0; i < kPenCount; ++i) pens[i].Mode = PenRaster;
-            break;
-        case PrintMode3D:
-        case PrintModeRubberStamp:
-            pens[0].Mode = firstPen(pens[0].Mode);
-            for (int i = 1; i < kPenCount; ++i) pens[i].Mode = vectorPen(pens[i].Mode);
-            break;
-        case PrintModeMarkAndCut:
-            pens[0].Mode = firstPen(pens[0].Mode);
-            for (int i = 1; i < kPenCount; ++i) {
-                pens[i].Mode = (i == 1 || i == 4) ? vectorPen(pens[i].Mode) : PenRaster;
-            }
-            break;
-        default:
-            break;
+    case PrintModeClipart:
+        for (int i = 0; i < kPenCount; ++i) pens[i].Mode = PenRaster;
+        break;
+    case PrintMode3D:
+    case PrintModeRubberStamp:
+        pens[0].Mode = firstPen(pens[0].Mode);
+        for (int i = 1; i < kPenCount; ++i) pens[i].Mode = vectorPen(pens[i].Mode);
+        break;
+    case PrintModeMarkAndCut:
+        pens[0].Mode = firstPen(pens[0].Mode);
+        for (int i = 1; i < kPenCount; ++i) {
+            pens[i].Mode = (i == 1 || i == 4) ? vectorPen(pens[i].Mode) : PenRaster;
+        }
+        break;
+    default: break;
     }
     if (dm.PrintMode != PrintModeRubberStamp) {
         dm.Mirror = 0;
@@ -121,18 +120,14 @@ int AllocateAllDynamicDriverMem(PDEV& p) {
     p.cjSpooled = 0;
     p.pbCompressBuffer = static_cast<uint8_t*>(std::malloc(kCompressBufferSize));
     p.pbWorkBuffer = static_cast<char*>(std::malloc(kWorkBufferSize));
-    p.piDitherPropBuffer =
-        static_cast<int32_t*>(std::calloc(1, static_cast<size_t>(width) * 8 + 32));
+    p.piDitherPropBuffer = static_cast<int32_t*>(std::calloc(1, static_cast<size_t>(width) * 8 + 32));
     p.piScanDir = static_cast<int32_t*>(std::calloc(kBandLineSlots, sizeof(int32_t)));
     p.plLeftPixelStart = static_cast<int32_t*>(std::calloc(kBandLineSlots, sizeof(int32_t)));
     p.plRightPixelStart = static_cast<int32_t*>(std::calloc(kBandLineSlots, sizeof(int32_t)));
-    p.pKLVPath = static_cast<int32_t*>(
-        std::malloc(size_t{kPathRecords} * kPathRecordInts * sizeof(int32_t)));
-    p.BandingSpeedUp = static_cast<int32_t*>(
-        std::calloc(size_t{kMaxBands} * kPenSlots, sizeof(int32_t)));
-    if (p.pbSpoolBuffer && p.pbCompressBuffer && p.pbWorkBuffer && p.piDitherPropBuffer &&
-        p.piScanDir && p.plLeftPixelStart && p.plRightPixelStart && p.pKLVPath &&
-        p.BandingSpeedUp) {
+    p.pKLVPath = static_cast<int32_t*>(std::malloc(size_t{kPathRecords} * kPathRecordInts * sizeof(int32_t)));
+    p.BandingSpeedUp = static_cast<int32_t*>(std::calloc(size_t{kMaxBands} * kPenSlots, sizeof(int32_t)));
+    if (p.pbSpoolBuffer && p.pbCompressBuffer && p.pbWorkBuffer && p.piDitherPropBuffer && p.piScanDir &&
+        p.plLeftPixelStart && p.plRightPixelStart && p.pKLVPath && p.BandingSpeedUp) {
         return 1;
     }
     FreeDynamicBuffers(p);

@@ -13,18 +13,17 @@ struct EngraverDevMode;
 struct PDEV;
 
 // Message-box styles the driver uses (the platform's values).
-constexpr uint32_t kMsgIconStop = 0x10;          // MB_ICONHAND
-constexpr uint32_t kMsgIconExclamation = 0x30;   // MB_ICONEXCLAMATION
-constexpr uint32_t kMsgSystemModal = 0x1000;     // MB_SYSTEMMODAL
-constexpr uint32_t kMsgForeground = 0x10000;     // MB_SETFOREGROUND
+constexpr uint32_t kMsgIconStop = 0x10;         // MB_ICONHAND
+constexpr uint32_t kMsgIconExclamation = 0x30;  // MB_ICONEXCLAMATION
+constexpr uint32_t kMsgSystemModal = 0x1000;    // MB_SYSTEMMODAL
+constexpr uint32_t kMsgForeground = 0x10000;    // MB_SETFOREGROUND
 
 class DriverHost {
 public:
     virtual ~DriverHost() = default;
 
     // The spooler's WritePrinter: true with the count actually written.
-    virtual bool WritePrinter(void* printer, const void* data, uint32_t size,
-                              uint32_t* written) const = 0;
+    virtual bool WritePrinter(void* printer, const void* data, uint32_t size, uint32_t* written) const = 0;
 
     // Shows a message box to the interactive user and returns when it is closed;
     // nothing is shown when the user's session cannot be reached.

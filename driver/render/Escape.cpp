@@ -36,29 +36,28 @@ uint32_t PassThrough(PDEV& p, uint32_t inSize, const uint8_t* in) {
 
 }  // namespace
 
-EscapeResult HandleEscape(PDEV& p, uint32_t escape, uint32_t inSize, const void* in,
-                          uint32_t outSize, void* out) {
+EscapeResult HandleEscape(PDEV& p, uint32_t escape, uint32_t inSize, const void* in, uint32_t outSize,
+                          void* out) {
     switch (escape) {
-        case kEscapeQuerySupport: {
-            if (!in || inSize < kMinInput) return {0, false};
-            const uint32_t asked = ReadU32(in);
-            const bool known = asked == kEscapeQuerySupport || asked == kEscapeSetCopyCount ||
-                               asked == kEscapePassThrough;
-            return {known ? 1u : 0u, false};
-        }
-        case kEscapeSetCopyCount: {
-            // The engine plays the page once per band; only the first band acts.
-            if (!p.bs.bFirstCode || !in || inSize < kMinInput) return {0, false};
-            const uint32_t copies = std::min(ReadU32(in), kMaxCopyCount);
-            p.DevMode.dm.dmCopies = static_cast<int16_t>(copies);
-            if (out && outSize > 0) std::memcpy(out, &copies, std::min<uint32_t>(outSize, 4));
-            return {1, false};
-        }
-        case kEscapePassThrough:
-            if (!p.bs.bFirstCode || !in || inSize < kMinInput) return {0, false};
-            return {PassThrough(p, inSize, static_cast<const uint8_t*>(in)), false};
-        default:
-            return {0, true};
+    case kEscapeQuerySupport: {
+        if (!in || inSize < kMinInput) return {0, false};
+        const uint32_t asked = ReadU32(in);
+        const bool known =
+            asked == kEscapeQuerySupport || asked == kEscapeSetCopyCount || asked == kEscapePassThrough;
+        return {known ? 1u : 0u, false};
+    }
+    case kEscapeSetCopyCount: {
+        // The engine plays the page once per band; only the first band acts.
+        if (!p.bs.bFirstCode || !in || inSize < kMinInput) return {0, false};
+        const uint32_t copies = std::min(ReadU32(in), kMaxCopyCount);
+        p.DevMode.dm.dmCopies = static_cast<int16_t>(copies);
+        if (out && outSize > 0) std::memcpy(out, &copies, std::min<uint32_t>(outSize, 4));
+        return {1, false};
+    }
+    case kEscapePassThrough:
+        if (!p.bs.bFirstCode || !in || inSize < kMinInput) return {0, false};
+        return {PassThrough(p, inSize, static_cast<const uint8_t*>(in)), false};
+    default: return {0, true};
     }
 }
 

@@ -15,10 +15,10 @@ constexpr uint8_t kPassThroughRasterDir = 26;
 
 struct EscapeResult {
     uint32_t result;
-    bool unsupported;   // an escape this driver does not know
+    bool unsupported;  // an escape this driver does not know
 };
 
-EscapeResult HandleEscape(PDEV& pdev, uint32_t escape, uint32_t inSize, const void* in,
-                          uint32_t outSize, void* out);
+EscapeResult HandleEscape(PDEV& pdev, uint32_t escape, uint32_t inSize, const void* in, uint32_t outSize,
+                          void* out);
 
 }  // namespace klv

@@ -16,7 +16,7 @@ class RenderStages;
 constexpr uint32_t PDEV_BEG_ID = 0x50444556;
 constexpr uint32_t PDEV_END_ID = 0x56454450;
 
-constexpr uint32_t kAbortRequested = 0x40000000;   // the spooler asked to cancel the job
+constexpr uint32_t kAbortRequested = 0x40000000;    // the spooler asked to cancel the job
 constexpr uint32_t kAbortWriteFailed = 0x80000000;  // writing to the spooler failed
 
 constexpr uint32_t kSpoolBufferSize = 0x20000;
@@ -43,15 +43,15 @@ struct ArtworkRect {
 
 // Where the band bitmap's pixels lie (filled by the surface code).
 struct BandBits {
-    uint8_t* pbBits;    // first (top) line
-    int32_t lStride;    // bytes from one line to the next
+    uint8_t* pbBits;  // first (top) line
+    int32_t lStride;  // bytes from one line to the next
 };
 
 struct PDEV {
     uint32_t ulBegId;
     uint32_t cjPDev;
-    void* hDriver;          // spooler printer handle
-    void* hdev;             // engine device handle
+    void* hDriver;  // spooler printer handle
+    void* hdev;     // engine device handle
     uint32_t dwJobId;
     void* pJobLog;
     uint32_t bNewJob;
@@ -90,10 +90,10 @@ struct PDEV {
     int32_t* plLeftPixelStart;
     int32_t* plRightPixelStart;
     int32_t* pKLVPath;
-    int32_t* BandingSpeedUp;   // [physical band][pen 0..8]
+    int32_t* BandingSpeedUp;  // [physical band][pen 0..8]
     EngraverDevMode DevMode;
-    const DriverHost* pHost;      // the platform the job runs on
-    RenderStages* pStages;        // band and page work of the later stages, or none
+    const DriverHost* pHost;  // the platform the job runs on
+    RenderStages* pStages;    // band and page work of the later stages, or none
     uint32_t ulEndId;
 };
 

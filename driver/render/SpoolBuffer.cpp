@@ -14,8 +14,7 @@ int FlushSpoolBuffer(PDEV* pdev) {
     if (pdev->cjSpooled == 0) return 1;
     uint32_t written = 0;
     const bool ok = pdev->pHost &&
-                    pdev->pHost->WritePrinter(pdev->hDriver, pdev->pbSpoolBuffer, pdev->cjSpooled,
-                                              &written);
+                    pdev->pHost->WritePrinter(pdev->hDriver, pdev->pbSpoolBuffer, pdev->cjSpooled, &written);
     if (!ok || written != pdev->cjSpooled) {
         pdev->flAbort |= kAbortWriteFailed;
         return 0;
@@ -38,8 +37,7 @@ int SpoolBytes(PDEV& pdev, const void* data, int32_t count) {
         pdev.flAbort |= kAbortWriteFailed;
         return 0;
     }
-    if (pdev.cjSpooled + static_cast<uint32_t>(count) > kSpoolBufferLimit &&
-        !FlushSpoolBuffer(&pdev)) {
+    if (pdev.cjSpooled + static_cast<uint32_t>(count) > kSpoolBufferLimit && !FlushSpoolBuffer(&pdev)) {
         return 0;
     }
     std::memcpy(pdev.pbSpoolBuffer + pdev.cjSpooled, data, static_cast<size_t>(count));
@@ -65,8 +63,7 @@ bool SpoolSink::Put(const void* data, size_t n) {
     int ok = 1;
     while (n > 0) {
         const size_t piece = n > kSpoolBufferLimit ? kSpoolBufferLimit : n;
-        ok &= piece == 1 ? SpoolByte(pdev_, bytes[0])
-                         : SpoolBytes(pdev_, bytes, static_cast<int32_t>(piece));
+        ok &= piece == 1 ? SpoolByte(pdev_, bytes[0]) : SpoolBytes(pdev_, bytes, static_cast<int32_t>(piece));
         bytes += piece;
         n -= piece;
     }

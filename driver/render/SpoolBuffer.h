@@ -17,7 +17,7 @@ void ResetSpoolBuffer(PDEV& pdev);
 int FlushSpoolBuffer(PDEV* pdev);
 int SpoolByte(PDEV& pdev, uint8_t value);
 int SpoolBytes(PDEV& pdev, const void* data, int32_t count);
-int SpoolWord(PDEV& pdev, uint16_t value);   // high byte first
+int SpoolWord(PDEV& pdev, uint16_t value);  // high byte first
 int SpoolString(PDEV& pdev, const char* text);
 
 // The job stream codec writes its records into the spool buffer through this.

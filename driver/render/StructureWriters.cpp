@@ -25,8 +25,7 @@ void JobLog(PDEV& p, const char* line) {
 }
 
 bool RasterEnhanceMode(const EngraverDevMode& dm) {
-    return dm.Enhanced && (dm.PrintMode == 0 || dm.PrintMode == 1 || dm.PrintMode == 4 ||
-                           dm.PrintMode == 5);
+    return dm.Enhanced && (dm.PrintMode == 0 || dm.PrintMode == 1 || dm.PrintMode == 4 || dm.PrintMode == 5);
 }
 
 // The three generation-5 models that also take the density command.
@@ -138,14 +137,15 @@ int32_t GetTwinbeamDeflection(const PDEV& p) {
     if (!dm.SuperMode) return 0;
     int index = 7;
     switch (dm.LPI) {
-        case 1000: index = 0; break;
-        case 666: case 667: index = 1; break;
-        case 500: index = 2; break;
-        case 400: index = 3; break;
-        case 333: index = 4; break;
-        case 250: index = 5; break;
-        case 200: index = 6; break;
-        default: break;
+    case 1000: index = 0; break;
+    case 666:
+    case 667: index = 1; break;
+    case 500: index = 2; break;
+    case 400: index = 3; break;
+    case 333: index = 4; break;
+    case 250: index = 5; break;
+    case 200: index = 6; break;
+    default: break;
     }
     return dm.DeflectionTableSelect == 15 ? dm.DeflectionTableA[index] : dm.DeflectionTableB[index];
 }
@@ -173,8 +173,8 @@ int32_t ImageDensityCode(const PDEV& p) {
 int SpoolDeflection(PDEV& p, int32_t value, bool always) {
     if (!p.DevMode.SuperMode) return 1;
     if (!always && value == p.iLastDeflection) return 1;
-    const int ok = Generation(p) >= 7 ? SpoolDeflectionToken(p, value)
-                                      : Legacy(p, LegacyItem::Deflection, value);
+    const int ok =
+        Generation(p) >= 7 ? SpoolDeflectionToken(p, value) : Legacy(p, LegacyItem::Deflection, value);
     p.iLastDeflection = value;
     return ok;
 }
@@ -238,7 +238,8 @@ int SpoolPenSettings(PDEV& p, int32_t pen) {
         ok &= SpoolPenColorIndexToken(p, static_cast<uint32_t>(pen - 1));
     } else if (gen == 7) {
         const double maxSpeed = dm.Model.MaxSpeed;
-        const double factor = dm.DualHeadInstalled && maxSpeed > 0 ? dm.Model.DualHeadMaxSpeed / maxSpeed : 1.0;
+        const double factor =
+            dm.DualHeadInstalled && maxSpeed > 0 ? dm.Model.DualHeadMaxSpeed / maxSpeed : 1.0;
         const double speed = maxSpeed > 0 ? pen_.Speed * factor / maxSpeed * 100.0 : 0.0;
         const bool fullPower = !p.bs.bVectorBand && RasterEnhanceMode(dm);
         ok &= SpoolMechTweakToken(p, dm.MechTweak);

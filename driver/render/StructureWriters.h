@@ -11,7 +11,7 @@ struct PDEV;
 
 int SpoolJobHeader(PDEV& pdev);
 int SpoolPageHeader(PDEV& pdev);
-int SpoolPenSettings(PDEV& pdev, int32_t pen);   // pen 1..8
+int SpoolPenSettings(PDEV& pdev, int32_t pen);  // pen 1..8
 int SpoolPowerTable(PDEV& pdev);
 int SpoolPageTrailer(PDEV& pdev);
 int SpoolJobTrailer(PDEV& pdev);

@@ -22,8 +22,10 @@ int SpoolFormatted(PDEV& pdev, const void* payload, uint32_t payloadLength, cons
     va_end(args);
     if (length < 0 || static_cast<uint32_t>(length) >= kWorkBufferSize) return 0;
     SpoolSink sink(pdev);
-    return WriteTokenRecord(sink, std::string_view(pdev.pbWorkBuffer, static_cast<size_t>(length)),
-                            payload, payloadLength) ? 1 : 0;
+    return WriteTokenRecord(sink, std::string_view(pdev.pbWorkBuffer, static_cast<size_t>(length)), payload,
+                            payloadLength)
+               ? 1
+               : 0;
 }
 
 // The runtime's wide-to-narrow conversion of "%S" in the C locale: characters
@@ -49,13 +51,11 @@ int SpoolNarrowed(PDEV& pdev, const char* keyword, const char16_t* text, size_t 
 
 }  // namespace
 
-int SpoolScanToken(PDEV& pdev, int32_t x, int32_t y, char direction, const uint8_t* pixels,
-                   uint32_t count) {
+int SpoolScanToken(PDEV& pdev, int32_t x, int32_t y, char direction, const uint8_t* pixels, uint32_t count) {
     if (!pixels || count == 0) return 0;
     const EngraverDevMode& dm = pdev.DevMode;
     const bool landscape = dm.dm.dmOrientation == 2;
-    const ScanPlacement place =
-        PlaceScanLine(x, y, direction == 'E', landscape, dm.Model.FieldWidthMils);
+    const ScanPlacement place = PlaceScanLine(x, y, direction == 'E', landscape, dm.Model.FieldWidthMils);
     uint8_t* code = nullptr;
     if (dm.Compress && Generation(pdev) == 8) {
         if (!pdev.pbCompressBuffer || RunLengthBound(count) > kCompressBufferSize) return 0;
@@ -72,9 +72,13 @@ int SpoolCommentToken(PDEV& pdev, const char* text) {
 
 int SpoolDeflectionToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "DEFLECTION(%d)", v); }
 int SpoolDpiToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "DPI(%d)", v); }
-int SpoolExhaustFactorToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "EXHAUSTFACTOR(%d)", v); }
+int SpoolExhaustFactorToken(PDEV& p, int32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "EXHAUSTFACTOR(%d)", v);
+}
 int SpoolFixtureTypeToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "FIXTURETYPE(%d)", v); }
-int SpoolImageDensityToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "IMAGEDENSITY(%d)", v); }
+int SpoolImageDensityToken(PDEV& p, int32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "IMAGEDENSITY(%d)", v);
+}
 int SpoolJobNameToken(PDEV& p, const char16_t* name, size_t capacity) {
     return SpoolNarrowed(p, "JOBNAME", name, capacity, kJobTitleLength);
 }
@@ -82,7 +86,9 @@ int SpoolLaserCalibToken(PDEV& p, int32_t a, int32_t b) {
     return SpoolFormatted(p, nullptr, 0, "LASERCALIB(%d,%d)", a, b);
 }
 int SpoolLLTweakToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "LLTWEAK(%d)", v * 16); }
-int SpoolMachineIdToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "MACHINEID(%d)", v & 0xFF); }
+int SpoolMachineIdToken(PDEV& p, int32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "MACHINEID(%d)", v & 0xFF);
+}
 int SpoolMaterialNameToken(PDEV& p, const char16_t* name, size_t capacity) {
     return SpoolNarrowed(p, "MATERIALNAME", name, capacity, kMaxMaterialNameLength);
 }
@@ -151,8 +157,12 @@ int SpoolJobNameWToken(PDEV& p) {
     return SpoolFormatted(p, title, static_cast<uint32_t>((length + 1) * sizeof(char16_t)), "JOBNAMEW()");
 }
 
-int SpoolMarginEnableToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "MARGINENABLE(%u)", v); }
-int SpoolMaterialCodeToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "MATERIALCODE(%u)", v); }
+int SpoolMarginEnableToken(PDEV& p, uint32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "MARGINENABLE(%u)", v);
+}
+int SpoolMaterialCodeToken(PDEV& p, uint32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "MATERIALCODE(%u)", v);
+}
 int SpoolMaterialThicknessToken(PDEV& p, int32_t v) {
     return SpoolFormatted(p, nullptr, 0, "MATERIALTHICKNESS(%d)", v);
 }
@@ -181,7 +191,9 @@ int SpoolRasterEnhancedToken(PDEV& p, int32_t v) {
 int SpoolReductionMilsToken(PDEV& p, uint32_t v) {
     return SpoolFormatted(p, nullptr, 0, "REDUCTIONMILS(%u)", v);
 }
-int SpoolRotaryFactorToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 0, "ROTARYFACTOR(%u)", v); }
+int SpoolRotaryFactorToken(PDEV& p, uint32_t v) {
+    return SpoolFormatted(p, nullptr, 0, "ROTARYFACTOR(%u)", v);
+}
 
 int SpoolShoulderToken(PDEV& p) {
     static_assert(sizeof(ShoulderSettings) == kShoulderPayloadSize);

@@ -12,8 +12,7 @@ struct PDEV;
 constexpr uint32_t kMaxCommentLength = 256022;
 constexpr uint32_t kMaxMaterialNameLength = 256017;
 
-int SpoolScanToken(PDEV& pdev, int32_t x, int32_t y, char direction, const uint8_t* pixels,
-                   uint32_t count);
+int SpoolScanToken(PDEV& pdev, int32_t x, int32_t y, char direction, const uint8_t* pixels, uint32_t count);
 int SpoolCommentToken(PDEV& pdev, const char* text);
 int SpoolDeflectionToken(PDEV& pdev, int32_t value);
 int SpoolDpiToken(PDEV& pdev, int32_t dpi);
@@ -23,11 +22,11 @@ int SpoolImageDensityToken(PDEV& pdev, int32_t code);
 // Names are read within their field of `capacity` characters.
 int SpoolJobNameToken(PDEV& pdev, const char16_t* name, size_t capacity);
 int SpoolLaserCalibToken(PDEV& pdev, int32_t first, int32_t second);
-int SpoolLLTweakToken(PDEV& pdev, int32_t stored);        // sends the value x 16
-int SpoolMachineIdToken(PDEV& pdev, int32_t machineId);   // sends the low 8 bits
+int SpoolLLTweakToken(PDEV& pdev, int32_t stored);       // sends the value x 16
+int SpoolMachineIdToken(PDEV& pdev, int32_t machineId);  // sends the low 8 bits
 int SpoolMaterialNameToken(PDEV& pdev, const char16_t* name, size_t capacity);
 int SpoolMaxSpeedToken(PDEV& pdev, uint32_t value);
-int SpoolMechTweakToken(PDEV& pdev, int32_t stored);      // sends the value x 16
+int SpoolMechTweakToken(PDEV& pdev, int32_t stored);  // sends the value x 16
 int SpoolMechTweakRawToken(PDEV& pdev, int32_t stored);
 int SpoolPenColorNameToken(PDEV& pdev, const char16_t* name, size_t capacity);
 int SpoolPenColorIndexToken(PDEV& pdev, uint32_t index);

@@ -13,10 +13,9 @@ struct PenDefault {
 };
 
 const PenDefault kPenDefaults[kPenCount] = {
-    {u"Black", 0x000000, 0x000000},   {u"Red", 0x0000FF, 0xFF0000},
-    {u"Green", 0x00FF00, 0x00FF00},   {u"Yellow", 0x00FFFF, 0xFFFF00},
-    {u"Blue", 0xFF0000, 0x0000FF},    {u"Magenta", 0xFF00FF, 0xCC00E6},
-    {u"Cyan", 0xFFFF00, 0x00FFFF},    {u"Orange", 0x0066FF, 0xFF8600},
+    {u"Black", 0x000000, 0x000000},  {u"Red", 0x0000FF, 0xFF0000},    {u"Green", 0x00FF00, 0x00FF00},
+    {u"Yellow", 0x00FFFF, 0xFFFF00}, {u"Blue", 0xFF0000, 0x0000FF},   {u"Magenta", 0xFF00FF, 0xCC00E6},
+    {u"Cyan", 0xFFFF00, 0x00FFFF},   {u"Orange", 0x0066FF, 0xFF8600},
 };
 
 const int32_t kDeflectionTableA[8] = {17, 26, 35, 43, 52, 69, 88, 200};
@@ -149,8 +148,7 @@ int SetDefaultDevMode(const DevModeHost& host, PrinterHandle printer, EngraverDe
 
     if (model.UiClass == kUiClassMaterialDatabase) {
         r.PrintMode = PrintModeMarkAndCut;
-        for (int i = 0; i < kPenCount; ++i)
-            r.Pens[i].Mode = (i == 1 || i == 4) ? PenRasterVector : PenRaster;
+        for (int i = 0; i < kPenCount; ++i) r.Pens[i].Mode = (i == 1 || i == 4) ? PenRasterVector : PenRaster;
     } else if (model.Generation >= 7) {
         r.SimpleUi = 1;
     }

@@ -46,8 +46,14 @@ template <typename T>
 int ClampToRange(T& value, T a, T b) {
     const T low = a < b ? a : b;
     const T high = a < b ? b : a;
-    if (value < low) { value = low; return 0; }
-    if (value > high) { value = high; return 0; }
+    if (value < low) {
+        value = low;
+        return 0;
+    }
+    if (value > high) {
+        value = high;
+        return 0;
+    }
     return 1;
 }
 

@@ -16,8 +16,12 @@ constexpr int kPenCount = 8;
 enum PenMode : int32_t { PenRasterVector = 0, PenRaster = 1, PenVector = 2, PenSkip = 3 };
 enum AirAssist : int32_t { AirManual = 0, AirLow = 1, AirHigh = 2, AirGas = 3 };
 enum PrintModeValue : int32_t {
-    PrintModeNormal = 0, PrintModeClipart = 1, PrintMode3D = 2, PrintModeRubberStamp = 3,
-    PrintModeMarkAndCut = 4, PrintModeReduction = 5,
+    PrintModeNormal = 0,
+    PrintModeClipart = 1,
+    PrintMode3D = 2,
+    PrintModeRubberStamp = 3,
+    PrintModeMarkAndCut = 4,
+    PrintModeReduction = 5,
 };
 enum DitherTypeValue : int32_t { DitherErrorDiffusion = 0, DitherHalftone = 1, DitherThreshold = 2 };
 
@@ -25,15 +29,15 @@ enum DitherTypeValue : int32_t { DitherErrorDiffusion = 0, DitherHalftone = 1, D
 
 struct PenSettings {
     char16_t Name[32];
-    uint32_t ColorValue;   // COLORREF 0x00BBGGRR
-    uint32_t PixelColor;   // 0x00RRGGBB, the drawing surface's order
-    uint32_t Speed;        // 1/100 inch per second
-    int32_t Power;         // 0..1000
-    int32_t Rate;          // pulses per inch
-    int32_t ZDisp;         // mils
-    int32_t Mode;          // PenMode
-    int32_t ModeNormal;    // mode last chosen for print modes 0 and 5
-    int32_t ModeSpecial;   // mode last chosen for print modes 2 and 3
+    uint32_t ColorValue;  // COLORREF 0x00BBGGRR
+    uint32_t PixelColor;  // 0x00RRGGBB, the drawing surface's order
+    uint32_t Speed;       // 1/100 inch per second
+    int32_t Power;        // 0..1000
+    int32_t Rate;         // pulses per inch
+    int32_t ZDisp;        // mils
+    int32_t Mode;         // PenMode
+    int32_t ModeNormal;   // mode last chosen for print modes 0 and 5
+    int32_t ModeSpecial;  // mode last chosen for print modes 2 and 3
     int32_t AirAssist;
     int32_t Reserved;
 };
@@ -48,15 +52,15 @@ struct PublicDevMode {
     uint32_t dmFields;
     int16_t dmOrientation;
     int16_t dmPaperSize;
-    int16_t dmPaperLength;   // the page's WIDTH in 0.1 mm (X extent of the field)
-    int16_t dmPaperWidth;    // the page's HEIGHT in 0.1 mm (Y extent)
+    int16_t dmPaperLength;  // the page's WIDTH in 0.1 mm (X extent of the field)
+    int16_t dmPaperWidth;   // the page's HEIGHT in 0.1 mm (Y extent)
     int16_t dmScale;
     int16_t dmCopies;
     int16_t dmDefaultSource;
     int16_t dmPrintQuality;  // effective DPI
     int16_t dmColor;
     int16_t dmDuplex;
-    int16_t dmYResolution;   // effective LPI
+    int16_t dmYResolution;  // effective LPI
     int16_t dmTTOption;
     int16_t dmCollate;
     char16_t dmFormName[32];
@@ -78,21 +82,21 @@ struct PublicDevMode {
 
 struct EngraverDevMode {
     PublicDevMode dm;
-    char16_t SettingsFile[256];      // engraver settings file loaded on every merge
+    char16_t SettingsFile[256];  // engraver settings file loaded on every merge
     char16_t VersionStamp[64];
     uint32_t PrivateSignature;
     uint32_t PrivateBlockSize;
     MachineModel Model;
     PenSettings Pens[kPenCount];
-    int32_t RotorCircumference;      // 0.1 mm
+    int32_t RotorCircumference;  // 0.1 mm
     int32_t RotaryOverlap;
     int32_t RotaryFactor;
-    uint32_t DPI;                    // requested scan resolution 83..1000
-    uint32_t LPI;                    // requested line resolution 83..1000
-    uint32_t DpiStepDivisor;         // motor steps per pixel in X
-    uint32_t LpiStepDivisor;         // motor steps per line in Y
-    double PixelPitch;               // mils per pixel
-    double LinePitch;                // mils per line
+    uint32_t DPI;             // requested scan resolution 83..1000
+    uint32_t LPI;             // requested line resolution 83..1000
+    uint32_t DpiStepDivisor;  // motor steps per pixel in X
+    uint32_t LpiStepDivisor;  // motor steps per line in Y
+    double PixelPitch;        // mils per pixel
+    double LinePitch;         // mils per line
     int32_t LpiCopyA;
     int32_t LpiCopyB;
     int32_t InvertColor;
@@ -114,22 +118,22 @@ struct EngraverDevMode {
     int32_t Compress;
     int32_t AutoStart;
     int32_t DitherType;
-    int32_t LanguageOffset;          // 1000 x language index
+    int32_t LanguageOffset;  // 1000 x language index
     int32_t DualHeadInstalled;
     int32_t MechTweak;
     int32_t LLTweak;
     int32_t UiValueA;
     int32_t UiValueB;
     int32_t UiSpeedLimit;
-    int32_t VectorXScale;            // 10000 = 1.0
+    int32_t VectorXScale;  // 10000 = 1.0
     int32_t VectorYScale;
     int32_t Reserved2356[2];
-    int32_t SuperMode;               // two-beam mode
+    int32_t SuperMode;  // two-beam mode
     int32_t DeflectionTableA[8];
     int32_t DeflectionTableB[8];
     int32_t TwinbeamLaserLevel1;
     int32_t TwinbeamLaserLevel2;
-    int32_t DeflectionTableSelect;   // 15 selects table A, anything else table B
+    int32_t DeflectionTableSelect;  // 15 selects table A, anything else table B
     int32_t DisableLaser1;
     int32_t DisableLaser2;
     int32_t Enhanced;
@@ -137,12 +141,12 @@ struct EngraverDevMode {
     int32_t Definition;
     int32_t Contrast;
     int32_t Density;
-    int32_t ThreeDPwrCalib[16];      // the settings file's "3DPwrCalib"
-    int32_t PrintDir;                // 'D' or 'U'
-    int32_t RasterDir;               // 'B', 'E' or 'W'
+    int32_t ThreeDPwrCalib[16];  // the settings file's "3DPwrCalib"
+    int32_t PrintDir;            // 'D' or 'U'
+    int32_t RasterDir;           // 'B', 'E' or 'W'
     int32_t RasterOptimizer;
-    int32_t VectorOptimizer;         // bit 1 enhanced vectors, bit 2 vector optimiser
-    double LinearizeTolerance;       // 1/16 mil
+    int32_t VectorOptimizer;    // bit 1 enhanced vectors, bit 2 vector optimiser
+    double LinearizeTolerance;  // 1/16 mil
     int32_t LinearizeEnable;
     int32_t TuningOverride;
     int32_t SettingsDirty;

@@ -43,10 +43,10 @@ struct NumberKey {
     bool readOnly;
 };
 
-#define KLV_FIELD(expr)                                                              \
+#define KLV_FIELD(expr)                                                               \
     [](const EngraverDevMode& r) -> int64_t { return static_cast<int64_t>(r.expr); }, \
         [](EngraverDevMode& r, int64_t v) { r.expr = static_cast<decltype(r.expr)>(v); }
-#define KLV_BOOL(expr)                                                   \
+#define KLV_BOOL(expr)                                                       \
     [](const EngraverDevMode& r) -> int64_t { return r.expr != 0 ? 1 : 0; }, \
         [](EngraverDevMode& r, int64_t v) { r.expr = v != 0 ? 1 : 0; }
 
@@ -110,7 +110,7 @@ struct PenKey {
     int64_t (*get)(const PenSettings&);
     void (*set)(PenSettings&, int64_t);
 };
-#define KLV_PEN(expr)                                                            \
+#define KLV_PEN(expr)                                                             \
     [](const PenSettings& p) -> int64_t { return static_cast<int64_t>(p.expr); }, \
         [](PenSettings& p, int64_t v) { p.expr = static_cast<decltype(p.expr)>(v); }
 const PenKey kPenKeys[] = {
@@ -119,8 +119,7 @@ const PenKey kPenKeys[] = {
     {u"PenRates", kInt32Min, kInt32Max, KLV_PEN(Rate)},
     {u"PenZDisp", kInt32Min, kInt32Max, KLV_PEN(ZDisp)},
     {u"PenAirAssist", AirManual, AirGas, KLV_PEN(AirAssist)},
-    {u"PenMode", PenRasterVector, PenSkip,
-     [](const PenSettings& p) -> int64_t { return p.Mode; },
+    {u"PenMode", PenRasterVector, PenSkip, [](const PenSettings& p) -> int64_t { return p.Mode; },
      [](PenSettings& p, int64_t v) { p.Mode = p.ModeNormal = p.ModeSpecial = static_cast<int32_t>(v); }},
     {u"PenColorValue", 0, 0xFFFFFF, KLV_PEN(ColorValue)},
 };
@@ -151,8 +150,8 @@ std::u16string Decimal(int64_t value) {
     return WidenAscii(text);
 }
 
-void ReadNumberKeys(const SetupFile& file, std::u16string_view section, const NumberKey* keys,
-                    size_t count, EngraverDevMode& r) {
+void ReadNumberKeys(const SetupFile& file, std::u16string_view section, const NumberKey* keys, size_t count,
+                    EngraverDevMode& r) {
     for (size_t k = 0; k < count; ++k) {
         int64_t v = 0;
         if (ReadSetupInt(file, section, keys[k].name, 0, keys[k].low, keys[k].high, v)) keys[k].set(r, v);
@@ -192,20 +191,21 @@ uint32_t ResolutionFromFile(uint32_t value) {
 
 }  // namespace
 
-bool ReadSetupInt(const SetupFile& file, std::u16string_view section, std::u16string_view key,
-                  size_t index, int64_t low, int64_t high, int64_t& target) {
+bool ReadSetupInt(const SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
+                  int64_t low, int64_t high, int64_t& target) {
     std::u16string value;
     if (!file.ReadValue(section, key, value)) return false;
     std::u16string field;
     int64_t v = 0;
-    if (!GetListField(value, index, kNumberFieldLimit, field) || !ParseDecimal(field, v) || v < low || v > high)
+    if (!GetListField(value, index, kNumberFieldLimit, field) || !ParseDecimal(field, v) || v < low ||
+        v > high)
         return false;
     target = v;
     return true;
 }
 
-bool ReadSetupChar(const SetupFile& file, std::u16string_view section, std::u16string_view key,
-                   size_t index, char16_t& target) {
+bool ReadSetupChar(const SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
+                   char16_t& target) {
     std::u16string value;
     if (!file.ReadValue(section, key, value)) return false;
     std::u16string field;
@@ -266,7 +266,8 @@ int LoadDevModeFile(const SetupFile& file, EngraverDevMode& record, std::u16stri
 
     if (r.Model.Generation > 6 || r.Model.Yag != 0 || r.Rotary == 0) r.dm.dmOrientation = 2;
     const bool landscape = r.dm.dmOrientation == 2;
-    if (landscape == (r.dm.dmPaperLength < r.dm.dmPaperWidth)) std::swap(r.dm.dmPaperLength, r.dm.dmPaperWidth);
+    if (landscape == (r.dm.dmPaperLength < r.dm.dmPaperWidth))
+        std::swap(r.dm.dmPaperLength, r.dm.dmPaperWidth);
 
     char16_t modelName[32];
     CopyToField(modelName, FieldView(r.Model.Name));
@@ -279,8 +280,7 @@ int LoadDevModeFile(const SetupFile& file, EngraverDevMode& record, std::u16stri
         }
     }
     for (int i = 0; i < kPenCount; ++i) {
-        if (ReadSetupString(file, section, u"PenColorName", i, 33, text))
-            CopyToField(r.Pens[i].Name, text);
+        if (ReadSetupString(file, section, u"PenColorName", i, 33, text)) CopyToField(r.Pens[i].Name, text);
         if (!landscape && r.Pens[i].Speed > kPortraitSpeedLimit) r.Pens[i].Speed = kPortraitSpeedLimit;
     }
 
@@ -309,7 +309,8 @@ bool SaveDevModeFile(SetupFile& file, const EngraverDevMode& r) {
     ok = WriteNumberKeys(file, section, kResolutionKeys, std::size(kResolutionKeys), r) && ok;
     ok = WriteNumberKeys(file, section, kFlagKeys, std::size(kFlagKeys), r) && ok;
     for (const PenKey& key : kPenKeys)
-        for (int i = 0; i < kPenCount; ++i) ok = WriteSetupInt(file, section, key.name, i, key.get(r.Pens[i])) && ok;
+        for (int i = 0; i < kPenCount; ++i)
+            ok = WriteSetupInt(file, section, key.name, i, key.get(r.Pens[i])) && ok;
     for (int i = 0; i < kPenCount; ++i)
         ok = WriteSetupField(file, section, u"PenColorName", i, FieldView(r.Pens[i].Name)) && ok;
     const char16_t* language = u"ENG";

@@ -36,19 +36,19 @@ bool SaveDevModeFile(SetupFile& file, const EngraverDevMode& record);
 
 // Typed access to field `index` of a key. A read changes `target` only when the
 // key exists and the field converts and lies within [low, high].
-bool ReadSetupInt(const SetupFile& file, std::u16string_view section, std::u16string_view key,
-                  size_t index, int64_t low, int64_t high, int64_t& target);
-bool ReadSetupChar(const SetupFile& file, std::u16string_view section, std::u16string_view key,
-                   size_t index, char16_t& target);
+bool ReadSetupInt(const SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
+                  int64_t low, int64_t high, int64_t& target);
+bool ReadSetupChar(const SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
+                   char16_t& target);
 bool ReadSetupString(const SetupFile& file, std::u16string_view section, std::u16string_view key,
                      size_t index, size_t limit, std::u16string& target);
 
 // A write reads the key's current value, replaces field `index` and writes the key back.
-bool WriteSetupInt(SetupFile& file, std::u16string_view section, std::u16string_view key,
-                   size_t index, int64_t value);
-bool WriteSetupChar(SetupFile& file, std::u16string_view section, std::u16string_view key,
-                    size_t index, char16_t value);
-bool WriteSetupField(SetupFile& file, std::u16string_view section, std::u16string_view key,
-                     size_t index, std::u16string_view text);
+bool WriteSetupInt(SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
+                   int64_t value);
+bool WriteSetupChar(SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
+                    char16_t value);
+bool WriteSetupField(SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
+                     std::u16string_view text);
 
 }  // namespace klv

@@ -11,35 +11,35 @@ namespace klv {
 #pragma pack(push, 4)
 struct MachineModel {
     char16_t Name[32];
-    int32_t DualHeadMaxSpeed;     // 1/100 inch per second with two heads; 0 when none
-    int32_t MaxSpeed;             // 1/100 inch per second
+    int32_t DualHeadMaxSpeed;  // 1/100 inch per second with two heads; 0 when none
+    int32_t MaxSpeed;          // 1/100 inch per second
     int32_t MinSpeed;
     int32_t SlowSpeedLimit;
-    int32_t FieldHeight;          // 0.1 mm
-    int32_t FieldWidth;           // 0.1 mm; half the width in a dual-head row
+    int32_t FieldHeight;  // 0.1 mm
+    int32_t FieldWidth;   // 0.1 mm; half the width in a dual-head row
     int32_t FieldHeightMils;
     int32_t FieldWidthMils;
     int32_t StepsPerInchX;
     int32_t StepsPerInchY;
-    int32_t MachineId;            // low 8 bits are sent to the engraver; 255 for the oldest models
+    int32_t MachineId;  // low 8 bits are sent to the engraver; 255 for the oldest models
     int32_t FlagA;
     int32_t FlagB;
-    int32_t OverrideOff;          // 1: Override defaults to 0
+    int32_t OverrideOff;  // 1: Override defaults to 0
     int32_t MetricDefault;
     int32_t PowerTenths;
     int32_t AirAssistCapable;
-    int32_t DualHeadRow;          // row of the dual-head alternate, 0 = none
+    int32_t DualHeadRow;  // row of the dual-head alternate, 0 = none
     int32_t RotaryOverlapHigh;
     int32_t RotaryOverlapLow;
     int32_t RotaryOverlapDefault;
     int32_t FlagC;
     int32_t Yag;
-    int32_t Family;               // 0..6
+    int32_t Family;  // 0..6
     int32_t TwoBeam;
-    int32_t Generation;           // protocol generation 2..8
-    int32_t UiClass;              // driver UI page set 2..12
+    int32_t Generation;  // protocol generation 2..8
+    int32_t UiClass;     // driver UI page set 2..12
     int32_t MaxZMils;
-    char16_t LibraryFile[16];     // settings library of UI class 12, else empty
+    char16_t LibraryFile[16];  // settings library of UI class 12, else empty
 };
 #pragma pack(pop)
 

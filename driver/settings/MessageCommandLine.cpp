@@ -18,10 +18,14 @@ void AppendBracketed(std::u16string& line, std::u16string_view text, size_t limi
 
 bool ReadNumber(std::u16string_view line, size_t& i, int64_t& value) {
     bool negative = false;
-    if (i < line.size() && line[i] == u'-') { negative = true; ++i; }
+    if (i < line.size() && line[i] == u'-') {
+        negative = true;
+        ++i;
+    }
     const size_t start = i;
     int64_t v = 0;
-    while (i < line.size() && line[i] >= u'0' && line[i] <= u'9' && i - start < 19) v = v * 10 + (line[i++] - u'0');
+    while (i < line.size() && line[i] >= u'0' && line[i] <= u'9' && i - start < 19)
+        v = v * 10 + (line[i++] - u'0');
     if (i == start) return false;
     value = negative ? -v : v;
     return true;
@@ -32,7 +36,11 @@ bool ReadBracketed(std::u16string_view line, size_t& i, std::u16string& text) {
     text.clear();
     for (++i; i < line.size(); ++i) {
         if (line[i] == u']') {
-            if (i + 1 < line.size() && line[i + 1] == u']') { text += u']'; ++i; continue; }
+            if (i + 1 < line.size() && line[i + 1] == u']') {
+                text += u']';
+                ++i;
+                continue;
+            }
             ++i;
             return true;
         }

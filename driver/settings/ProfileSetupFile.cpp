@@ -16,7 +16,8 @@ constexpr DWORD kValueBuffer = 1025;  // a value is read as at most 1024 charact
 // The profile reader drops one pair of quotes round a whole value, so a value
 // that starts and ends with the same quote gets an outer pair to lose.
 bool NeedsOuterQuotes(std::u16string_view value) {
-    return value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
+    return value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+           value.back() == value.front();
 }
 
 }  // namespace
@@ -64,7 +65,8 @@ int LoadDevModeFile(const wchar_t* path, EngraverDevMode& record, wchar_t* secti
 
 int SaveDevModeFile(const wchar_t* path, const EngraverDevMode& record) {
     if (path == nullptr) return 0;
-    const HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     CloseHandle(file);
     ProfileSetupFile setup(path);

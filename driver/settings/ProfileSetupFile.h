@@ -11,7 +11,8 @@ class ProfileSetupFile : public SetupFile {
 public:
     explicit ProfileSetupFile(const wchar_t* path) : path_(path) {}
     bool FirstSection(std::u16string& name) const override;
-    bool ReadValue(std::u16string_view section, std::u16string_view key, std::u16string& value) const override;
+    bool ReadValue(std::u16string_view section, std::u16string_view key,
+                   std::u16string& value) const override;
     bool WriteValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) override;
 
 private:

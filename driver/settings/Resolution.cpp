@@ -21,9 +21,7 @@ double BaseSteps(const EngraverDevMode& r, bool rotary) {
 }
 
 // "Integer part of steps": 0 becomes 1, and so does a negative value from a damaged record.
-uint32_t StepDivisor(double steps) {
-    return steps < 1.0 ? 1u : static_cast<uint32_t>(steps);
-}
+uint32_t StepDivisor(double steps) { return steps < 1.0 ? 1u : static_cast<uint32_t>(steps); }
 
 uint32_t ClampResolution(uint32_t value) {
     ClampToRange(value, kMinResolution, kMaxResolution);
@@ -33,8 +31,7 @@ uint32_t ClampResolution(uint32_t value) {
 }  // namespace
 
 FieldExtent GetFieldExtent(const EngraverDevMode& record) {
-    return {record.Model.FieldWidth,
-            record.Rotary ? record.RotorCircumference : record.Model.FieldHeight};
+    return {record.Model.FieldWidth, record.Rotary ? record.RotorCircumference : record.Model.FieldHeight};
 }
 
 void SetScanResolution(EngraverDevMode& r, uint32_t dpi) {

@@ -18,7 +18,10 @@ size_t FieldEnd(std::u16string_view value, size_t begin) {
         ++i;
         while (i < value.size()) {
             if (value[i] == u'"') {
-                if (i + 1 < value.size() && value[i + 1] == u'"') { i += 2; continue; }
+                if (i + 1 < value.size() && value[i + 1] == u'"') {
+                    i += 2;
+                    continue;
+                }
                 return i + 1;
             }
             ++i;

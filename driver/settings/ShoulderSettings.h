@@ -12,7 +12,7 @@ constexpr int kShoulderProfileLength = 256;
 
 #pragma pack(push, 4)
 struct ShoulderSettings {
-    int32_t ResourceId;                       // string id of the display name
+    int32_t ResourceId;  // string id of the display name
     char16_t Name[32];
     int32_t ShoulderMils;                     // width of the shoulder in mils
     int32_t Profile[kShoulderProfileLength];  // value at 0, 1, 2 .. mils; 0 beyond ShoulderMils

@@ -15,33 +15,40 @@ namespace {
 
 DWORD InfoSize(DWORD level) {
     switch (level) {
-        case 1: return sizeof(PRINTER_INFO_1W);
-        case 2: return sizeof(PRINTER_INFO_2W);
-        case 3: return sizeof(PRINTER_INFO_3);
-        case 4: return sizeof(PRINTER_INFO_4W);
-        case 5: return sizeof(PRINTER_INFO_5W);
-        case 7: return sizeof(PRINTER_INFO_7W);
-        case 8: return sizeof(PRINTER_INFO_8W);
-        case 9: return sizeof(PRINTER_INFO_9W);
-        default: return 0;
+    case 1: return sizeof(PRINTER_INFO_1W);
+    case 2: return sizeof(PRINTER_INFO_2W);
+    case 3: return sizeof(PRINTER_INFO_3);
+    case 4: return sizeof(PRINTER_INFO_4W);
+    case 5: return sizeof(PRINTER_INFO_5W);
+    case 7: return sizeof(PRINTER_INFO_7W);
+    case 8: return sizeof(PRINTER_INFO_8W);
+    case 9: return sizeof(PRINTER_INFO_9W);
+    default: return 0;
     }
 }
 
 // Owns one block from GetPrinterInfo.
 struct InfoBlock {
     InfoBlock(HANDLE printer, DWORD level) : data(GetPrinterInfo(printer, level)) {}
-    ~InfoBlock() { if (data) GlobalFree(data); }
+    ~InfoBlock() {
+        if (data) GlobalFree(data);
+    }
     InfoBlock(const InfoBlock&) = delete;
     InfoBlock& operator=(const InfoBlock&) = delete;
-    template <typename T> T* As() const { return static_cast<T*>(data); }
+    template <typename T>
+    T* As() const {
+        return static_cast<T*>(data);
+    }
     void* data;
 };
 
 DEVMODEW* AsDevMode(EngraverDevMode& record) { return reinterpret_cast<DEVMODEW*>(&record); }
 
 const wchar_t kResetText[] =
-    L"Another user updated this printer driver.\nThe printer driver settings for this\nprinter model & current "
-    L"user have been reset to defaults.\n\n1.  Please close all applications using this printer.\n\n2.  Open this "
+    L"Another user updated this printer driver.\nThe printer driver settings for this\nprinter model & "
+    L"current "
+    L"user have been reset to defaults.\n\n1.  Please close all applications using this printer.\n\n2.  Open "
+    L"this "
     L"printer FROM THE PRINTER CONTROL PANEL.\n\n    (NOT from inside an application.)\n\n    Disregard this "
     L"message if you see it again.  Click OK.\n\n3.  Close the printer (press OK)\n\n4.  Restart your "
     L"applications & continue where you left off.\n";
@@ -123,7 +130,8 @@ int GetPrinterDevMode(HANDLE printer, EngraverDevMode* record, bool showMessage)
         const auto* p2 = own.As<PRINTER_INFO_2W>();
         if (p2 == nullptr || p2->pDevMode == nullptr) {
             SetDefaultDevMode(printer, record);
-        } else if (p2->pDevMode->dmSize == kPublicDevModeSize && p2->pDevMode->dmDriverExtra == kPrivateDevModeSize &&
+        } else if (p2->pDevMode->dmSize == kPublicDevModeSize &&
+                   p2->pDevMode->dmDriverExtra == kPrivateDevModeSize &&
                    IsValidDevMode(reinterpret_cast<const EngraverDevMode*>(p2->pDevMode))) {
             std::memcpy(record, p2->pDevMode, sizeof *record);
             result = 1;
@@ -147,13 +155,18 @@ int GetPrinterDevMode(HANDLE printer, EngraverDevMode* record, bool showMessage)
 int DeleteDevModeKeys(HANDLE printer) {
     wchar_t name[32];
     GetPrinterName(printer, name, 32);
-    struct Key { HKEY root; const wchar_t* prefix; const wchar_t* suffix; };
+    struct Key {
+        HKEY root;
+        const wchar_t* prefix;
+        const wchar_t* suffix;
+    };
     const Key keys[] = {
         {HKEY_CURRENT_USER, L"Printers\\DevModePerUser\\", L""},
         {HKEY_CURRENT_USER, L"Printers\\DevModes2\\", L""},
         {HKEY_USERS, L".DEFAULT\\Printers\\DevModePerUser\\", L""},
         {HKEY_USERS, L".DEFAULT\\Printers\\DevModes2\\", L""},
-        {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Printers\\", L"\\Default Devmode"},
+        {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Printers\\",
+         L"\\Default Devmode"},
         {HKEY_LOCAL_MACHINE, L"SYSTEM\\ControlSet001\\Control\\Print\\Printers\\", L"\\Default Devmode"},
         {HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\", L"\\Default Devmode"},
     };

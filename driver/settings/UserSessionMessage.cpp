@@ -59,7 +59,8 @@ HANDLE FindConsoleShell() {
     const DWORD console = WTSGetActiveConsoleSessionId();
     return FindProcess([console](DWORD id, const wchar_t* name) {
         DWORD session = 0;
-        return lstrcmpiW(name, L"explorer.exe") == 0 && ProcessIdToSessionId(id, &session) && session == console;
+        return lstrcmpiW(name, L"explorer.exe") == 0 && ProcessIdToSessionId(id, &session) &&
+               session == console;
     });
 }
 
@@ -73,8 +74,8 @@ void ShowMessageInUserSession(HWND owner, const wchar_t* text, const wchar_t* ca
 
     wchar_t folder[MAX_PATH + 8] = {};
     DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof(folder) - 8 * sizeof(wchar_t),
-                                    &needed)) {
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder),
+                                    sizeof(folder) - 8 * sizeof(wchar_t), &needed)) {
         CloseHandle(token);
         return;
     }

@@ -11,12 +11,12 @@ namespace klv::e2e {
 
 struct PageSummary {
     int32_t machineId = 0;
-    int32_t spiX = 0;         // engraver steps per inch
+    int32_t spiX = 0;  // engraver steps per inch
     int32_t spiY = 0;
-    int32_t stepDpi = 0;      // step divisors of the scan and line resolution
+    int32_t stepDpi = 0;  // step divisors of the scan and line resolution
     int32_t stepLpi = 0;
     uint32_t penCount = 0;
-    int32_t lastPen = -1;     // the pen the last pen change selected
+    int32_t lastPen = -1;  // the pen the last pen change selected
     std::u16string jobName;
     std::map<std::string, int> records;  // by keyword, or HEADER / POLYLINE / END
     int recordCount = 0;

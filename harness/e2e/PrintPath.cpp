@@ -24,7 +24,9 @@ std::wstring CommonAppData() {
     return folder;
 }
 
-std::string Failed(const char* what) { return std::string(what) + " (error " + std::to_string(GetLastError()) + ")"; }
+std::string Failed(const char* what) {
+    return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
+}
 
 }  // namespace
 
@@ -38,13 +40,15 @@ bool PrintPath::Open(const std::wstring& work, const wchar_t* printer, const wch
     const std::wstring portName = W(protocol::PortName(port).c_str());
     KlvSpoolReset();
     if (!KlvSpoolAddPrinter(printer, model, portName.c_str())) return error = "cannot add the printer", false;
-    if (!OpenPrinterW(const_cast<wchar_t*>(printer), &printer_, nullptr)) return error = Failed("cannot open the printer"), false;
+    if (!OpenPrinterW(const_cast<wchar_t*>(printer), &printer_, nullptr))
+        return error = Failed("cannot open the printer"), false;
 
     // The installation's parts: the signal program under the program files
     // folder, the spool folder under the common application data.
     CreateDirectoryW((work + L"\\KLV").c_str(), nullptr);
     CreateDirectoryW((work + L"\\taken").c_str(), nullptr);
-    if (!CopyFileW((ProgramFolder() + L"\\zrvsignal.exe").c_str(), (work + L"\\KLV\\zrvsignal.exe").c_str(), FALSE))
+    if (!CopyFileW((ProgramFolder() + L"\\zrvsignal.exe").c_str(), (work + L"\\KLV\\zrvsignal.exe").c_str(),
+                   FALSE))
         return error = Failed("cannot place zrvsignal.exe"), false;
     SetEnvironmentVariableW(L"PROGRAMFILES", work.c_str());
     CreateDirectoryW((CommonAppData() + W(protocol::kSpoolFolder)).c_str(), nullptr);
@@ -60,8 +64,10 @@ bool PrintPath::Open(const std::wstring& work, const wchar_t* printer, const wch
     return true;
 }
 
-bool PrintPath::StoreSettings(EngraverDevMode& settings, void (*change)(EngraverDevMode&), std::string& error) {
-    if (!SetDefaultDevMode(printer_, &settings)) return error = "no default settings for the printer's model", false;
+bool PrintPath::StoreSettings(EngraverDevMode& settings, void (*change)(EngraverDevMode&),
+                              std::string& error) {
+    if (!SetDefaultDevMode(printer_, &settings))
+        return error = "no default settings for the printer's model", false;
     change(settings);
     if (!KlvSpoolSetStored(printerName_.c_str(), 2, &settings, sizeof settings))
         return error = "cannot store the printer's settings", false;
@@ -72,13 +78,14 @@ bool PrintPath::StartPanel(std::string& error) {
     std::wstring line = L"zrvcontrol_standin.exe take " + work_ + L"\\taken";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW((ProgramFolder() + L"\\zrvcontrol_standin.exe").c_str(), line.data(), nullptr, nullptr,
-                        FALSE, 0, nullptr, nullptr, &startup, &panel_))
+    if (!CreateProcessW((ProgramFolder() + L"\\zrvcontrol_standin.exe").c_str(), line.data(), nullptr,
+                        nullptr, FALSE, 0, nullptr, nullptr, &startup, &panel_))
         return error = Failed("cannot start zrvcontrol_standin.exe"), false;
     CloseHandle(panel_.hThread);
     panel_.hThread = nullptr;
     for (int i = 0; i < 200 && !FindWindowW(W(protocol::kPanelWindowClass), nullptr); ++i) Sleep(50);
-    if (!FindWindowW(W(protocol::kPanelWindowClass), nullptr)) return error = "the stand-in panel shows no window", false;
+    if (!FindWindowW(W(protocol::kPanelWindowClass), nullptr))
+        return error = "the stand-in panel shows no window", false;
     return true;
 }
 
@@ -97,7 +104,8 @@ bool PrintPath::Write(const void* data, DWORD size) {
 }
 
 bool PrintPath::EndDoc(std::string& error) {
-    if (!monitor_->pfnEndDocPort(portHandle_)) return error = Failed("the job did not reach the control panel"), false;
+    if (!monitor_->pfnEndDocPort(portHandle_))
+        return error = Failed("the job did not reach the control panel"), false;
     return true;
 }
 
@@ -117,7 +125,8 @@ void PrintPath::Close() {
     if (monitor_) KlvSpoolUnloadMonitor();
     monitor_ = nullptr;
     if (panel_.hProcess) {
-        if (HWND window = FindWindowW(W(protocol::kPanelWindowClass), nullptr)) PostMessageW(window, WM_CLOSE, 0, 0);
+        if (HWND window = FindWindowW(W(protocol::kPanelWindowClass), nullptr))
+            PostMessageW(window, WM_CLOSE, 0, 0);
         if (WaitForSingleObject(panel_.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(panel_.hProcess, 1);
         CloseHandle(panel_.hProcess);
         panel_ = {};

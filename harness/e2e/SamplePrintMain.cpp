@@ -61,8 +61,10 @@ std::vector<engine::PageItem> SampleArtwork() {
 // Replays the artwork through the driver's drawing hooks; until those draw,
 // pen 1 is marked as used in every preview band, as they would mark it, so
 // that the driver sends the page rather than its empty-page notice.
-engine::BandPainter SamplePainter(const engine::LoadedDriver& driver, std::shared_ptr<engine::ReplayCounts> counts) {
-    engine::BandPainter replay = engine::ReplayPage(SampleArtwork(), engine::DriverDrawingHooks(driver), counts);
+engine::BandPainter SamplePainter(const engine::LoadedDriver& driver,
+                                  std::shared_ptr<engine::ReplayCounts> counts) {
+    engine::BandPainter replay =
+        engine::ReplayPage(SampleArtwork(), engine::DriverDrawingHooks(driver), counts);
     return [replay](SURFOBJ* surface, DHPDEV dhpdev, POINTL origin, SIZEL band) {
         replay(surface, dhpdev, origin, band);
         auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
@@ -85,22 +87,26 @@ std::string ModelOfMachine(int32_t machineId) {
     return "an unknown model";
 }
 
-void PrintSummary(const e2e::JobSummary& job, size_t spooled, int writes, const engine::ReplayCounts& drawing) {
+void PrintSummary(const e2e::JobSummary& job, size_t spooled, int writes,
+                  const engine::ReplayCounts& drawing) {
     std::printf("printer      %s (%s) on port ZRV-%u, stand-in spooler\n", Narrow(kPrinter).c_str(),
                 Narrow(kModel).c_str(), kPort);
-    std::printf("driver       %d pages printed, %d writes, %zu bytes to WritePrinter\n", kPages, writes, spooled);
-    std::printf("drawing      %d drawing calls replayed, %d refused by the driver\n", drawing.calls, drawing.refused);
+    std::printf("driver       %d pages printed, %d writes, %zu bytes to WritePrinter\n", kPages, writes,
+                spooled);
+    std::printf("drawing      %d drawing calls replayed, %d refused by the driver\n", drawing.calls,
+                drawing.refused);
     std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP, zrvsignal signalled the panel\n", kPort);
     std::printf("panel        stand-in took the file and acknowledged; the spooler job is marked sent\n");
     std::printf("job file     %llu bytes, identical to what the driver wrote; %zu pages\n",
                 static_cast<unsigned long long>(job.fileBytes), job.pages.size());
     for (size_t i = 0; i < job.pages.size(); ++i) {
         const e2e::PageSummary& p = job.pages[i];
-        std::printf("page %zu       \"%s\" for %s (machine id %d), %d x %d dpi (%d x %d steps per inch / %d, %d), "
-                    "%u pens, pen %d selected\n",
-                    i + 1, ToUtf8(p.jobName).c_str(), ModelOfMachine(p.machineId).c_str(), p.machineId,
-                    p.stepDpi ? p.spiX / p.stepDpi : 0, p.stepLpi ? p.spiY / p.stepLpi : 0, p.spiX, p.spiY,
-                    p.stepDpi, p.stepLpi, p.penCount, p.lastPen);
+        std::printf(
+            "page %zu       \"%s\" for %s (machine id %d), %d x %d dpi (%d x %d steps per inch / %d, %d), "
+            "%u pens, pen %d selected\n",
+            i + 1, ToUtf8(p.jobName).c_str(), ModelOfMachine(p.machineId).c_str(), p.machineId,
+            p.stepDpi ? p.spiX / p.stepDpi : 0, p.stepLpi ? p.spiY / p.stepLpi : 0, p.spiX, p.spiY, p.stepDpi,
+            p.stepLpi, p.penCount, p.lastPen);
         std::string records;
         for (const auto& [name, count] : p.records)
             records += (records.empty() ? "" : ", ") + name + (count > 1 ? " x" + std::to_string(count) : "");
@@ -109,7 +115,8 @@ void PrintSummary(const e2e::JobSummary& job, size_t spooled, int writes, const 
 }
 
 bool SameBytes(const std::wstring& file, const uint8_t* bytes, size_t size) {
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle =
+        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     std::vector<uint8_t> read(size + 1);
     DWORD got = 0;
@@ -154,9 +161,11 @@ int Run(const wchar_t* keepJobAs) {
     e2e::JobSummary job;
     if (!e2e::SummarizeJobFile(Narrow(taken), job, error)) return Fail(error);
     if (job.pages.size() != static_cast<size_t>(kPages))
-        return Fail("the job file holds " + std::to_string(job.pages.size()) + " pages, not " + std::to_string(kPages));
+        return Fail("the job file holds " + std::to_string(job.pages.size()) + " pages, not " +
+                    std::to_string(kPages));
     PrintSummary(job, KlvEngineSpooledSize(), KlvEngineWriteCount(), *drawing);
-    if (keepJobAs && !CopyFileW(taken.c_str(), keepJobAs, FALSE)) return Fail("cannot keep a copy of the job file");
+    if (keepJobAs && !CopyFileW(taken.c_str(), keepJobAs, FALSE))
+        return Fail("cannot keep a copy of the job file");
     std::printf("e2e: OK\n");
     return 0;
 }

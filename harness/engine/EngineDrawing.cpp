@@ -16,9 +16,7 @@ namespace {
 
 constexpr int kFixShift = 4;  // FIX is 28.4
 
-COLORREF ToColorRef(ULONG index) {
-    return RGB((index >> 16) & 0xFF, (index >> 8) & 0xFF, index & 0xFF);
-}
+COLORREF ToColorRef(ULONG index) { return RGB((index >> 16) & 0xFF, (index >> 8) & 0xFF, index & 0xFF); }
 
 HBITMAP DibOf(SURFOBJ* surface) {
     if (!surface || surface->iType != STYPE_BITMAP) return nullptr;
@@ -95,14 +93,14 @@ Figures FiguresOf(PATHOBJ* path) {
 
 DWORD GdiRop3(ROP4 rop4) {
     switch (rop4 & 0xFF) {
-        case 0x00: return BLACKNESS;
-        case 0xFF: return WHITENESS;
-        case 0xCC: return SRCCOPY;
-        case 0xF0: return PATCOPY;
-        case 0x88: return SRCAND;
-        case 0xEE: return SRCPAINT;
-        case 0x66: return SRCINVERT;
-        default: return 0;
+    case 0x00: return BLACKNESS;
+    case 0xFF: return WHITENESS;
+    case 0xCC: return SRCCOPY;
+    case 0xF0: return PATCOPY;
+    case 0x88: return SRCAND;
+    case 0xEE: return SRCPAINT;
+    case 0x66: return SRCINVERT;
+    default: return 0;
     }
 }
 
@@ -162,9 +160,9 @@ __declspec(dllexport) WINBOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULO
     return clip->next < clip->count;
 }
 
-__declspec(dllexport) WINBOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco,
-                                                 XLATEOBJ*, RECTL* prclTrg, POINTL* pptlSrc, POINTL*,
-                                                 BRUSHOBJ* pbo, POINTL*, ROP4 rop4) {
+__declspec(dllexport) WINBOOL APIENTRY
+    EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclTrg,
+              POINTL* pptlSrc, POINTL*, BRUSHOBJ* pbo, POINTL*, ROP4 rop4) {
     const DWORD rop = GdiRop3(rop4);
     if (!rop || !prclTrg) return FALSE;
     SurfaceDc target(psoTrg, pco);
@@ -195,12 +193,13 @@ __declspec(dllexport) WINBOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSr
 
 __declspec(dllexport) WINBOOL APIENTRY EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco,
                                                    XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc) {
-    return EngBitBlt(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr, nullptr, nullptr, 0xCCCC);
+    return EngBitBlt(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr, nullptr, nullptr,
+                     0xCCCC);
 }
 
-__declspec(dllexport) WINBOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco,
-                                                     XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL* prclDest,
-                                                     RECTL* prclSrc, POINTL*, ULONG iMode) {
+__declspec(dllexport) WINBOOL APIENTRY
+    EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, COLORADJUSTMENT*,
+                  POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG iMode) {
     HBITMAP dib = DibOf(psoSrc);
     if (!dib || !prclDest || !prclSrc) return FALSE;
     SurfaceDc target(psoDest, pco);
@@ -216,8 +215,8 @@ __declspec(dllexport) WINBOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* 
     return ok;
 }
 
-__declspec(dllexport) WINBOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo,
-                                                   POINTL*, MIX, FLONG flOptions) {
+__declspec(dllexport) WINBOOL APIENTRY
+    EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX, FLONG flOptions) {
     if (!ppo || !pbo) return FALSE;
     SurfaceDc target(pso, pco);
     if (!target.Get()) return FALSE;
@@ -260,7 +259,8 @@ __declspec(dllexport) WINBOOL APIENTRY EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo,
         if (line.size() == 1) line.push_back(line.front());
         ok &= Polyline(target.Get(), line.data(), static_cast<int>(line.size()));
         // GDI leaves out a line's last pixel; the engine draws it.
-        if (!line.empty()) SetPixelV(target.Get(), line.back().x, line.back().y, ToColorRef(pbo->iSolidColor));
+        if (!line.empty())
+            SetPixelV(target.Get(), line.back().x, line.back().y, ToColorRef(pbo->iSolidColor));
         start += static_cast<size_t>(figures.sizes[f]);
     }
     SelectObject(target.Get(), oldPen);

@@ -22,7 +22,7 @@ struct HarnessClip {
     CLIPOBJ co;
     const RECTL* rects;  // the visible rectangles when iDComplexity is DC_COMPLEX
     ULONG count;
-    ULONG next;          // enumeration state
+    ULONG next;  // enumeration state
 };
 
 }  // namespace klv::engine

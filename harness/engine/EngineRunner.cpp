@@ -32,9 +32,8 @@ bool EngineJob::EnableDevice(const DEVMODEW* settings, DHPDEV& pdev, HDEV& hdev)
     auto complete = driver_.Call<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV);
     if (!enable || !complete) return false;
     wchar_t deviceName[] = L"KLV Engraver";
-    pdev = enable(const_cast<DEVMODEW*>(settings), nullptr, 0, nullptr, sizeof(gdiInfo_),
-                  &gdiInfo_, sizeof(devInfo_), &devInfo_, nullptr, deviceName,
-                  printer_);
+    pdev = enable(const_cast<DEVMODEW*>(settings), nullptr, 0, nullptr, sizeof(gdiInfo_), &gdiInfo_,
+                  sizeof(devInfo_), &devInfo_, nullptr, deviceName, printer_);
     if (!pdev) return false;
     hdev = KlvEngineCreateDevice();
     KlvEngineBindDevice(hdev, pdev);

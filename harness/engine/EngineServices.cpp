@@ -78,8 +78,8 @@ extern "C" {
 
 // --- surfaces ---------------------------------------------------------------
 
-__declspec(dllexport) HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl,
-                                                       PVOID pvBits) {
+__declspec(dllexport) HBITMAP APIENTRY
+    EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
     if (iFormat != BMF_24BPP || sizl.cx <= 0 || sizl.cy <= 0) return nullptr;
     const LONG stride = (sizl.cx * kBytesPerPixel24 + 3) & ~3L;
     if (lWidth != 0 && lWidth != stride) return nullptr;
@@ -206,8 +206,8 @@ __declspec(dllexport) WINBOOL WINAPI WritePrinter(HANDLE, LPVOID pBuf, DWORD cbB
     return TRUE;
 }
 
-__declspec(dllexport) WINBOOL WINAPI GetJobW(HANDLE, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
-                                             LPDWORD pcbNeeded) {
+__declspec(dllexport) WINBOOL WINAPI
+    GetJobW(HANDLE, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
     if (Level != 1) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;

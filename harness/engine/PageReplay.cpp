@@ -60,18 +60,18 @@ BOOL Draw(const PageItem& item, const DrawingHooks& hooks, SURFOBJ* surface, POI
     ItemObjects o(item, origin, band);
     POINTL zero{0, 0};
     switch (item.kind) {
-        case PageItem::FillRect:
-            return hooks.bitBlt && hooks.bitBlt(surface, nullptr, nullptr, o.Clip(), nullptr, o.Rect(), nullptr,
-                                                nullptr, o.Brush(), &zero, kPatCopy);
-        case PageItem::FillPolygon:
-            return hooks.fillPath && hooks.fillPath(surface, o.Path(), o.Clip(), o.Brush(), &zero, R2_COPYPEN,
-                                                    FP_ALTERNATEMODE);
-        case PageItem::StrokePath:
-            return hooks.strokePath && hooks.strokePath(surface, o.Path(), o.Clip(), nullptr, o.Brush(), &zero,
-                                                        o.Line(), R2_COPYPEN);
-        case PageItem::Blit:
-            return item.source && hooks.copyBits &&
-                   hooks.copyBits(surface, item.source, o.Clip(), nullptr, o.Rect(), &zero);
+    case PageItem::FillRect:
+        return hooks.bitBlt && hooks.bitBlt(surface, nullptr, nullptr, o.Clip(), nullptr, o.Rect(), nullptr,
+                                            nullptr, o.Brush(), &zero, kPatCopy);
+    case PageItem::FillPolygon:
+        return hooks.fillPath &&
+               hooks.fillPath(surface, o.Path(), o.Clip(), o.Brush(), &zero, R2_COPYPEN, FP_ALTERNATEMODE);
+    case PageItem::StrokePath:
+        return hooks.strokePath &&
+               hooks.strokePath(surface, o.Path(), o.Clip(), nullptr, o.Brush(), &zero, o.Line(), R2_COPYPEN);
+    case PageItem::Blit:
+        return item.source && hooks.copyBits &&
+               hooks.copyBits(surface, item.source, o.Clip(), nullptr, o.Rect(), &zero);
     }
     return FALSE;
 }
@@ -87,7 +87,8 @@ DrawingHooks DriverDrawingHooks(const LoadedDriver& driver) {
     return hooks;
 }
 
-BandPainter ReplayPage(std::vector<PageItem> items, DrawingHooks hooks, std::shared_ptr<ReplayCounts> counts) {
+BandPainter ReplayPage(std::vector<PageItem> items, DrawingHooks hooks,
+                       std::shared_ptr<ReplayCounts> counts) {
     return [items = std::move(items), hooks, counts](SURFOBJ* surface, DHPDEV, POINTL origin, SIZEL band) {
         for (const PageItem& item : items) {
             const BOOL ok = Draw(item, hooks, surface, origin, band);

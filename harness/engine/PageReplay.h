@@ -16,10 +16,11 @@ struct PageItem {
     enum Kind { FillRect, FillPolygon, StrokePath, Blit };
     Kind kind;
     ULONG color;
-    std::vector<POINTL> points;  // FillRect: top-left and bottom-right (exclusive); Blit: the target's top-left
-    LONG width = 0;              // StrokePath: 0 draws a thin (cosmetic) line
-    bool closed = false;         // StrokePath: the figure is closed
-    SURFOBJ* source = nullptr;   // Blit: a 24-bit bitmap surface copied whole
+    std::vector<POINTL>
+        points;           // FillRect: top-left and bottom-right (exclusive); Blit: the target's top-left
+    LONG width = 0;       // StrokePath: 0 draws a thin (cosmetic) line
+    bool closed = false;  // StrokePath: the figure is closed
+    SURFOBJ* source = nullptr;  // Blit: a 24-bit bitmap surface copied whole
 };
 
 struct DrawingHooks {

@@ -52,7 +52,8 @@ void CopyName(wchar_t (&field)[64], const wchar_t* text) {
 BOOL LocalTransact(HANDLE xcv, const wchar_t* command, const BYTE* input, DWORD inputSize, BYTE* output,
                    DWORD outputSize, DWORD* needed, DWORD* status) {
     DWORD n = 0;
-    *status = g_monitor.table->pfnXcvDataPort(xcv, command, const_cast<BYTE*>(input), inputSize, output, outputSize, &n);
+    *status = g_monitor.table->pfnXcvDataPort(xcv, command, const_cast<BYTE*>(input), inputSize, output,
+                                              outputSize, &n);
     if (needed) *needed = n;
     return TRUE;
 }
@@ -62,16 +63,17 @@ void Serve(HANDLE pipe) {
     auto reply = std::make_unique<PipeReply>();
     std::memset(reply.get(), 0, sizeof *reply);
     DWORD read = 0;
-    if (!ReadFile(pipe, request.get(), sizeof *request, &read, nullptr) || read < offsetof(PipeRequest, input))
+    if (!ReadFile(pipe, request.get(), sizeof *request, &read, nullptr) ||
+        read < offsetof(PipeRequest, input))
         return;
     const DWORD inputSize = request->inputSize <= kMaxData ? request->inputSize : kMaxData;
     const DWORD outputSize = request->outputSize <= kMaxData ? request->outputSize : kMaxData;
     request->object[63] = request->command[63] = L'\0';
     HANDLE xcv = nullptr;
     if (g_monitor.table->pfnXcvOpenPort(g_monitor.handle, request->object, request->access, &xcv)) {
-        reply->result = LocalTransact(xcv, request->command, inputSize ? request->input : nullptr, inputSize,
-                                      outputSize ? reply->output : nullptr, outputSize, &reply->needed,
-                                      &reply->status);
+        reply->result =
+            LocalTransact(xcv, request->command, inputSize ? request->input : nullptr, inputSize,
+                          outputSize ? reply->output : nullptr, outputSize, &reply->needed, &reply->status);
         g_monitor.table->pfnXcvClosePort(xcv);
     } else {
         reply->lastError = GetLastError();
@@ -83,9 +85,9 @@ void Serve(HANDLE pipe) {
 
 void ServerLoop(std::wstring name) {
     while (!g_monitor.stopping) {
-        HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE |
-                                       PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, sizeof(PipeReply), sizeof(PipeRequest), 0,
-                                       nullptr);
+        HANDLE pipe = CreateNamedPipeW(
+            name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
+            PIPE_UNLIMITED_INSTANCES, sizeof(PipeReply), sizeof(PipeRequest), 0, nullptr);
         if (pipe == INVALID_HANDLE_VALUE) return;
         const BOOL connected = ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
         if (connected && !g_monitor.stopping) Serve(pipe);
@@ -116,13 +118,14 @@ bool ParseXcvName(const wchar_t* name, std::wstring& object) {
 bool OpenXcvChannel(XcvChannel& channel) {
     if (g_monitor.table == nullptr) return true;  // served by the host process on each call
     return g_monitor.table->pfnXcvOpenPort(g_monitor.handle, channel.object.c_str(), channel.access,
-                                          &channel.monitorHandle) != FALSE;
+                                           &channel.monitorHandle) != FALSE;
 }
 
-BOOL XcvTransact(const XcvChannel& channel, const wchar_t* command, const BYTE* input, DWORD inputSize, BYTE* output,
-                 DWORD outputSize, DWORD* needed, DWORD* status) {
+BOOL XcvTransact(const XcvChannel& channel, const wchar_t* command, const BYTE* input, DWORD inputSize,
+                 BYTE* output, DWORD outputSize, DWORD* needed, DWORD* status) {
     if (channel.monitorHandle != nullptr)
-        return LocalTransact(channel.monitorHandle, command, input, inputSize, output, outputSize, needed, status);
+        return LocalTransact(channel.monitorHandle, command, input, inputSize, output, outputSize, needed,
+                             status);
     wchar_t pipeName[128];
     if (GetEnvironmentVariableW(kPipeVariable, pipeName, 128) == 0 || inputSize > kMaxData) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -145,7 +148,8 @@ BOOL XcvTransact(const XcvChannel& channel, const wchar_t* command, const BYTE* 
         SetLastError(reply->lastError);
         return FALSE;
     }
-    if (output && outputSize) std::memcpy(output, reply->output, outputSize < kMaxData ? outputSize : kMaxData);
+    if (output && outputSize)
+        std::memcpy(output, reply->output, outputSize < kMaxData ? outputSize : kMaxData);
     if (needed) *needed = reply->needed;
     *status = reply->status;
     return TRUE;
@@ -168,7 +172,8 @@ LPMONITOR2 KlvSpoolLoadMonitor(const wchar_t* path, BOOL local, HANDLE* monitorH
     HMODULE module = LoadLibraryW(path);
     if (module == nullptr) return nullptr;
     using Initialize = LPMONITOR2(WINAPI*)(PMONITORINIT, PHANDLE);
-    auto initialize = reinterpret_cast<Initialize>(reinterpret_cast<void*>(GetProcAddress(module, "InitializePrintMonitor2")));
+    auto initialize = reinterpret_cast<Initialize>(
+        reinterpret_cast<void*>(GetProcAddress(module, "InitializePrintMonitor2")));
     g_monitor.init.cbSize = sizeof g_monitor.init;
     g_monitor.init.bLocal = local;
     LPMONITOR2 table = initialize ? initialize(&g_monitor.init, &g_monitor.handle) : nullptr;
@@ -190,8 +195,8 @@ void KlvSpoolUnloadMonitor() {
     if (g_monitor.module == nullptr) return;
     g_monitor.stopping = 1;
     // Wake the server from its wait for a client.
-    HANDLE wake = CreateFileW(g_monitor.pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE wake = CreateFileW(g_monitor.pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (wake != INVALID_HANDLE_VALUE) CloseHandle(wake);
     g_monitor.server.join();
     g_monitor.table->pfnShutdown(g_monitor.handle);
@@ -223,5 +228,4 @@ DWORD KlvSpoolJobStatus(const wchar_t* printer, DWORD jobId, wchar_t* status, DW
     status[n] = L'\0';
     return static_cast<DWORD>(text.size());
 }
-
 }

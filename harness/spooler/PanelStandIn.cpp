@@ -33,12 +33,14 @@ std::wstring SpoolFile(unsigned port) {
     wchar_t folder[MAX_PATH] = {};
     DWORD size = sizeof folder - sizeof(wchar_t);
     HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
                       KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
         RegQueryValueExW(key, L"Common AppData", nullptr, nullptr, reinterpret_cast<BYTE*>(folder), &size);
         RegCloseKey(key);
     }
-    return std::wstring(folder) + W(klv::protocol::kSpoolFolder) + W(klv::protocol::SpoolFileName(port).c_str());
+    return std::wstring(folder) + W(klv::protocol::kSpoolFolder) +
+           W(klv::protocol::SpoolFileName(port).c_str());
 }
 
 void Acknowledge(unsigned port) {
@@ -56,12 +58,13 @@ void Acknowledge(unsigned port) {
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == klv::protocol::kJobArrivedMessage) {
         Log(wParam, lParam);
-        if (lParam != klv::protocol::JobSignalTag || wParam < 1 || wParam > klv::protocol::kPortCount) return 0;
+        if (lParam != klv::protocol::JobSignalTag || wParam < 1 || wParam > klv::protocol::kPortCount)
+            return 0;
         const unsigned port = static_cast<unsigned>(wParam);
         const std::wstring spool = SpoolFile(port);
         if (g_mode == L"take") {
-            const std::wstring target = g_folder + L"\\job-" + std::to_wstring(port) + L"-" +
-                                        std::to_wstring(++g_jobs) + L".bin";
+            const std::wstring target =
+                g_folder + L"\\job-" + std::to_wstring(port) + L"-" + std::to_wstring(++g_jobs) + L".bin";
             if (MoveFileExW(spool.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING))
                 Acknowledge(port);
         } else if (g_mode == L"delete") {
@@ -95,8 +98,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = W(klv::protocol::kPanelWindowClass);
     if (!RegisterClassW(&windowClass)) return 1;
-    if (!CreateWindowW(windowClass.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, instance,
-                       nullptr))
+    if (!CreateWindowW(windowClass.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                       instance, nullptr))
         return 1;
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

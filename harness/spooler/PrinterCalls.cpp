@@ -45,7 +45,8 @@ public:
         return where;
     }
     wchar_t* AddText(const std::wstring& text) {
-        return static_cast<wchar_t*>(Add(text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))));
+        return static_cast<wchar_t*>(
+            Add(text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))));
     }
     DEVMODEW* AddDevMode(const std::vector<BYTE>& devMode) {
         if (devMode.empty()) return nullptr;
@@ -117,8 +118,8 @@ BOOL WINAPI ClosePrinter(HANDLE handle) {
     return TRUE;
 }
 
-BOOL WINAPI XcvDataW(HANDLE handle, PCWSTR command, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
-                     PDWORD needed, PDWORD status) {
+BOOL WINAPI XcvDataW(HANDLE handle, PCWSTR command, PBYTE input, DWORD inputSize, PBYTE output,
+                     DWORD outputSize, PDWORD needed, PDWORD status) {
     PrinterHandle* p = FromHandle(handle);
     if (p == nullptr || !p->transceive || status == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -198,12 +199,10 @@ BOOL WINAPI GetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD size, L
 
     DWORD fixed = 0;
     switch (level) {
-        case 2: fixed = sizeof(PRINTER_INFO_2W); break;
-        case 8: fixed = sizeof(PRINTER_INFO_8W); break;
-        case 9: fixed = sizeof(PRINTER_INFO_9W); break;
-        default:
-            SetLastError(ERROR_INVALID_LEVEL);
-            return FALSE;
+    case 2: fixed = sizeof(PRINTER_INFO_2W); break;
+    case 8: fixed = sizeof(PRINTER_INFO_8W); break;
+    case 9: fixed = sizeof(PRINTER_INFO_9W); break;
+    default: SetLastError(ERROR_INVALID_LEVEL); return FALSE;
     }
     // Measure first, then write only when everything fits.
     BlockWriter measure(nullptr, 0, fixed);
@@ -261,8 +260,8 @@ BOOL WINAPI SetPrinterW(HANDLE handle, DWORD level, LPBYTE info, DWORD command) 
     return TRUE;
 }
 
-BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
-                                       LPDWORD needed) {
+BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE buffer,
+                                       DWORD size, LPDWORD needed) {
     if (level != 1 || needed == nullptr) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
@@ -277,5 +276,4 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD 
     std::memcpy(buffer, s.driverDirectory.c_str(), *needed);
     return TRUE;
 }
-
 }

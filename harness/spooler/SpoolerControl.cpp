@@ -71,5 +71,4 @@ void KlvSpoolFailLevel(DWORD level, BOOL fail) {
     std::lock_guard<std::mutex> hold(s.lock);
     s.failingLevels[level] = fail != FALSE;
 }
-
 }

@@ -42,5 +42,4 @@ DWORD KlvSpoolJobCommands(const wchar_t* printer, DWORD jobId, DWORD* commands, 
 
 // The status text set on a job (its length is returned).
 DWORD KlvSpoolJobStatus(const wchar_t* printer, DWORD jobId, wchar_t* status, DWORD capacity);
-
 }

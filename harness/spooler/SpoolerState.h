@@ -47,8 +47,8 @@ struct XcvChannel {
 // the object is what follows the blank.
 bool ParseXcvName(const wchar_t* name, std::wstring& object);
 bool OpenXcvChannel(XcvChannel& channel);
-BOOL XcvTransact(const XcvChannel& channel, const wchar_t* command, const BYTE* input, DWORD inputSize, BYTE* output,
-                 DWORD outputSize, DWORD* needed, DWORD* status);
+BOOL XcvTransact(const XcvChannel& channel, const wchar_t* command, const BYTE* input, DWORD inputSize,
+                 BYTE* output, DWORD outputSize, DWORD* needed, DWORD* status);
 void CloseXcvChannel(XcvChannel& channel);
 
 }  // namespace klv::spooler

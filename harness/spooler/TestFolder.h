@@ -29,8 +29,10 @@ private:
                 const std::wstring name = found.cFileName;
                 if (name == L"." || name == L"..") continue;
                 const std::wstring full = folder + L"\\" + name;
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Remove(full);
-                else DeleteFileW(full.c_str());
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    Remove(full);
+                else
+                    DeleteFileW(full.c_str());
             } while (FindNextFileW(search, &found));
             FindClose(search);
         }

@@ -16,13 +16,19 @@ TEST(SignalCommandLine, TheMonitorsLineCarriesMessagePortAndTag) {
 }
 
 TEST(SignalCommandLine, FieldTable) {
-    struct Case { const char16_t* line; bool ok; uint32_t message; int32_t w; int32_t l; };
+    struct Case {
+        const char16_t* line;
+        bool ok;
+        uint32_t message;
+        int32_t w;
+        int32_t l;
+    };
     const Case cases[] = {
         {u"zrvsignal 32769 2 77", true, 32769, 2, 77},
-        {u"  x\t1   -2 +3  trailing", true, 1, -2, 3},    // any message passes unchanged
+        {u"  x\t1   -2 +3  trailing", true, 1, -2, 3},  // any message passes unchanged
         {u"x 2147483647 -2147483648 0", true, 2147483647u, INT32_MIN, 0},
-        {u"zrvsignal 32769 2", false, 0, 0, 0},           // two numbers only
-        {u"zrvsignal 32769 2 abc", false, 0, 0, 0},       // non-numeric third
+        {u"zrvsignal 32769 2", false, 0, 0, 0},      // two numbers only
+        {u"zrvsignal 32769 2 abc", false, 0, 0, 0},  // non-numeric third
         {u"zrvsignal 32769 2 99999999999", false, 0, 0, 0},
         {u"", false, 0, 0, 0},
         {u"zrvsignal 1 - 2 3", false, 0, 0, 0},

@@ -29,16 +29,19 @@ protected:
 };
 
 TEST_F(AutoPortIoTest, InputsFireOnFallingEdgesLowestFirst) {
-    struct Step { uint8_t bits; bool fired; int lastFired; };
+    struct Step {
+        uint8_t bits;
+        bool fired;
+        int lastFired;
+    };
     const Step steps[] = {
-        {0xFE, true, 0},    // input 0 falls
-        {0xFE, false, 0},   // still low: not again
-        {0xFF, false, 0},   // rises
-        {0xEB, true, 2},    // inputs 2 and 4 fall together: only 2
-        {0xEB, false, 2},
-        {0xFB, false, 2},   // 4 rises
-        {0xEB, true, 4},    // and falls again
-        {0xE9, false, 4},   // input 1 has no action
+        {0xFE, true, 0},                     // input 0 falls
+        {0xFE, false, 0},                    // still low: not again
+        {0xFF, false, 0},                    // rises
+        {0xEB, true, 2},                     // inputs 2 and 4 fall together: only 2
+        {0xEB, false, 2}, {0xFB, false, 2},  // 4 rises
+        {0xEB, true, 4},                     // and falls again
+        {0xE9, false, 4},                    // input 1 has no action
     };
     int signals = 0;
     for (const Step& s : steps) {
@@ -52,7 +55,11 @@ TEST_F(AutoPortIoTest, InputsFireOnFallingEdgesLowestFirst) {
 TEST_F(AutoPortIoTest, OutputsFollowTheirEvents) {
     int callbacks = 0;
     port.SetOutputCallback([](void* c) { ++*static_cast<int*>(c); }, &callbacks);
-    struct Case { int32_t event; std::vector<uint8_t> sent; uint8_t state; };
+    struct Case {
+        int32_t event;
+        std::vector<uint8_t> sent;
+        uint8_t state;
+    };
     const Case cases[] = {{1, {156, 159}, 2}, {2, {157, 158}, 1}, {0, {157, 159}, 255}};
     for (const Case& c : cases) {
         link.sent.clear();

@@ -27,7 +27,8 @@ TEST(AutoPortSessionLinkTest, OutputsAndInputsTakeTheSessionsRoads) {
         const int32_t actions[6] = {0, 0, 0, 7, 0, 0};
         port.SetFunctions(actions, nullptr);
         port.SetOutputs(2);
-        ASSERT_TRUE(simulator.WaitUntil([](const EngraverSimulator& s) { return s.Commands().size() == 2; }, 3000));
+        ASSERT_TRUE(
+            simulator.WaitUntil([](const EngraverSimulator& s) { return s.Commands().size() == 2; }, 3000));
         EXPECT_EQ(simulator.Commands()[0].opcode, 157);
         EXPECT_EQ(simulator.Commands()[1].opcode, 158);
         EXPECT_EQ(commands.LastOpcode(), 158);

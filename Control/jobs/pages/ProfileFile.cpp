@@ -9,8 +9,8 @@ namespace klv {
 static std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 bool ProfileFile::WriteText(std::u16string_view key, std::u16string_view value) {
-    return WritePrivateProfileStringW(section_.c_str(), Wide(key).c_str(), Wide(value).c_str(), file_.c_str()) !=
-           FALSE;
+    return WritePrivateProfileStringW(section_.c_str(), Wide(key).c_str(), Wide(value).c_str(),
+                                      file_.c_str()) != FALSE;
 }
 
 std::u16string ProfileFile::ReadText(std::u16string_view key, size_t capacity) {

@@ -9,7 +9,9 @@ namespace klv {
 
 class ProfileFile : public ProfileSection {
 public:
-    ProfileFile(std::wstring file, std::wstring section) : file_(std::move(file)), section_(std::move(section)) {}
+    ProfileFile(std::wstring file, std::wstring section)
+        : file_(std::move(file))
+        , section_(std::move(section)) {}
 
     bool WriteText(std::u16string_view key, std::u16string_view value) override;
     std::u16string ReadText(std::u16string_view key, size_t capacity) override;

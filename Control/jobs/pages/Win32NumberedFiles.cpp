@@ -14,8 +14,12 @@ std::u16string_view U(const wchar_t* text) {
 
 class SystemFiles : public NumberedFileSystem {
 public:
-    bool Exists(const std::u16string& path) override { return GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES; }
-    void Copy(const std::u16string& from, const std::u16string& to) override { CopyFileW(W(from), W(to), FALSE); }
+    bool Exists(const std::u16string& path) override {
+        return GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES;
+    }
+    void Copy(const std::u16string& from, const std::u16string& to) override {
+        CopyFileW(W(from), W(to), FALSE);
+    }
     void Delete(const std::u16string& path) override { DeleteFileW(W(path)); }
 };
 

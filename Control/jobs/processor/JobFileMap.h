@@ -24,8 +24,7 @@ struct JobFileWindow {
 // the end of the file) at a 64-bit file offset. False, with nothing mapped,
 // when the file cannot be opened, the offset lies at or past its end, or no
 // view results.
-bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset,
-                  JobFileWindow& window);
+bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset, JobFileWindow& window);
 
 // Unmaps the view and closes the mapping; false when nothing was mapped or
 // the system refused.
@@ -42,7 +41,6 @@ struct JobViewPlan {
     uint64_t length;
     uint32_t dataStart;
 };
-bool PlanJobView(uint64_t fileSize, uint32_t count, uint64_t offset, uint64_t granularity,
-                 JobViewPlan& plan);
+bool PlanJobView(uint64_t fileSize, uint32_t count, uint64_t offset, uint64_t granularity, JobViewPlan& plan);
 
 }  // namespace klv

@@ -8,8 +8,7 @@
 
 namespace klv {
 
-bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset,
-                  JobFileWindow& window) {
+bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset, JobFileWindow& window) {
     const int fd = open(fileName.c_str(), O_RDONLY);
     if (fd < 0) return false;
     struct stat info;
@@ -26,8 +25,8 @@ bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset,
     void* view = mmap(nullptr, plan.length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(plan.rounded));
     close(fd);
     if (view == MAP_FAILED) return false;
-    window = {nullptr, static_cast<const uint8_t*>(view), static_cast<size_t>(plan.length),
-              plan.dataStart, fileSize};
+    window = {nullptr, static_cast<const uint8_t*>(view), static_cast<size_t>(plan.length), plan.dataStart,
+              fileSize};
     return true;
 }
 

@@ -7,10 +7,9 @@
 
 namespace klv {
 
-bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset,
-                  JobFileWindow& window) {
-    HANDLE file = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset, JobFileWindow& window) {
+    HANDLE file = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file, &size)) {
@@ -26,8 +25,7 @@ bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset,
         return false;
     }
     const uint64_t mappingSize = plan.rounded + plan.length;
-    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY,
-                                        static_cast<DWORD>(mappingSize >> 32),
+    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, static_cast<DWORD>(mappingSize >> 32),
                                         static_cast<DWORD>(mappingSize), nullptr);
     if (mapping == nullptr) {
         CloseHandle(file);
@@ -40,8 +38,8 @@ bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset,
         CloseHandle(mapping);
         return false;
     }
-    window = {mapping, static_cast<const uint8_t*>(view), static_cast<size_t>(plan.length),
-              plan.dataStart, fileSize};
+    window = {mapping, static_cast<const uint8_t*>(view), static_cast<size_t>(plan.length), plan.dataStart,
+              fileSize};
     return true;
 }
 

@@ -14,12 +14,12 @@ constexpr size_t kMaxBracketDistance = 127;
 
 // Payload positions, counted from the keyword's first letter: behind the
 // keyword text and its NUL.
-constexpr size_t kPensPayloadAt = 8;          // "PENS(8)" NUL
-constexpr size_t kPensCountAt = 4;            // "(8)"
-constexpr size_t kPowerTablePayloadAt = 13;   // "POWERTABLE()" NUL
-constexpr size_t kPowerThreeDeeAt = 16;       // "POWERTHREEDEE()" NUL
-constexpr size_t kShoulderPayloadAt = 11;     // "SHOULDER()" NUL
-constexpr size_t kJobNameWTextAt = 11;        // "JOBNAMEW()" NUL
+constexpr size_t kPensPayloadAt = 8;         // "PENS(8)" NUL
+constexpr size_t kPensCountAt = 4;           // "(8)"
+constexpr size_t kPowerTablePayloadAt = 13;  // "POWERTABLE()" NUL
+constexpr size_t kPowerThreeDeeAt = 16;      // "POWERTHREEDEE()" NUL
+constexpr size_t kShoulderPayloadAt = 11;    // "SHOULDER()" NUL
+constexpr size_t kJobNameWTextAt = 11;       // "JOBNAMEW()" NUL
 constexpr size_t kMaxJobNameLength = 259;
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -31,7 +31,8 @@ bool IsWordChar(char c) {
 // Decimal integer as the C runtime's atoi reads it, saturated instead of
 // overflowing.
 int32_t Number(const char* text) {
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f') ++text;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f')
+        ++text;
     bool negative = false;
     if (*text == '-' || *text == '+') negative = *text++ == '-';
     int64_t value = 0;
@@ -119,7 +120,9 @@ bool PJP::ApplyKeyword(int index, const char* text, size_t length) {
     };
     JobSettings& s = settings;
     switch (index) {
-    case KwComment: case KwJobData: case KwDisableLaser: break;
+    case KwComment:
+    case KwJobData:
+    case KwDisableLaser: break;
     case KwDitherType: s.ditherType = Number(argText); break;
     case KwDualHead: s.dualHead = Flag(argText); break;
     case KwEnhanceContrast: scanUnsigned(s.enhanceContrast); break;

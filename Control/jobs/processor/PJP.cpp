@@ -16,7 +16,9 @@ constexpr uint32_t kMaxHeaderRecordSize = 2048008;
 }  // namespace
 
 PJP::PJP(std::string fileName_, const uint8_t* filebase_, uint32_t dataStart_)
-    : fileName(std::move(fileName_)), filebase(filebase_), dataStart(dataStart_) {}
+    : fileName(std::move(fileName_))
+    , filebase(filebase_)
+    , dataStart(dataStart_) {}
 
 PJP::~PJP() = default;
 
@@ -136,8 +138,10 @@ uint32_t PJP::OffsetPoints(PolylinePoint* points, uint32_t count) const {
     if (points == nullptr || (offsetX16 == 0 && offsetY16 == 0)) return count;
     // Coordinates wrap like the 32-bit sums they are rather than overflow.
     for (uint32_t i = 0; i < count; ++i) {
-        points[i].x = static_cast<int32_t>(static_cast<uint32_t>(points[i].x) + static_cast<uint32_t>(offsetX16));
-        points[i].y = static_cast<int32_t>(static_cast<uint32_t>(points[i].y) + static_cast<uint32_t>(offsetY16));
+        points[i].x =
+            static_cast<int32_t>(static_cast<uint32_t>(points[i].x) + static_cast<uint32_t>(offsetX16));
+        points[i].y =
+            static_cast<int32_t>(static_cast<uint32_t>(points[i].y) + static_cast<uint32_t>(offsetY16));
     }
     return count;
 }
@@ -149,9 +153,7 @@ bool PJP::SetPen(uint32_t n, const int32_t (&words)[kPenWords]) {
     return true;
 }
 
-PenSettings PJP::GetPen(uint32_t n) const {
-    return n < kPenCount ? pens[n] : PenSettings{};
-}
+PenSettings PJP::GetPen(uint32_t n) const { return n < kPenCount ? pens[n] : PenSettings{}; }
 
 void PJP::SetPowerThreeDee(const int32_t (&values)[16]) {
     std::memcpy(powerThreeDee, values, sizeof powerThreeDee);

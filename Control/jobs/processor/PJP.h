@@ -37,7 +37,7 @@ struct JobSettings {
     int32_t intensityRed = 0;
     int32_t fixtureType = 0;  // 1 = rotary fixture
     int32_t printMode = 0;
-    int32_t printDir = 0;     // the letter as a number
+    int32_t printDir = 0;  // the letter as a number
     int32_t ditherType = 0;
     int32_t vectOpt = 0;
     int32_t fixtureHeight = 0;

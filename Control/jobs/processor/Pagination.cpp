@@ -10,8 +10,7 @@ namespace {
 
 class RecordHeadReader {
 public:
-    explicit RecordHeadReader(const std::string& fileName)
-        : file_(fileName, std::ios::binary) {
+    explicit RecordHeadReader(const std::string& fileName) : file_(fileName, std::ios::binary) {
         if (file_) {
             file_.seekg(0, std::ios::end);
             size_ = static_cast<uint64_t>(static_cast<std::streamoff>(file_.tellg()));
@@ -66,7 +65,10 @@ JobPage* PJP::PaginateMetaFile() const {
     for (const JobPageStart& start : starts) {
         JobPage* page = new JobPage(start.pageNumber);
         page->SetOffset(start.offset);
-        if (last) last->SetNext(page); else first = page;
+        if (last)
+            last->SetNext(page);
+        else
+            first = page;
         last = page;
     }
     return first;

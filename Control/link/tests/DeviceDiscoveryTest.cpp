@@ -22,8 +22,7 @@ TEST(DeviceDiscoveryTest, EnumValueParsing) {
         {u"USB\\Vid_0000&Pid_0A12\\", 256, false, u"", u""},
         {u"USB\\Vid_0000", 256, false, u"", u""},
         {u"", 256, false, u"", u""},
-        {u"USB\\Vid_0000&Pid_0A12\\" + longInstance, 256, true, u"0A12",
-         std::u16string(255, u'7')},
+        {u"USB\\Vid_0000&Pid_0A12\\" + longInstance, 256, true, u"0A12", std::u16string(255, u'7')},
     };
     for (const Case& c : cases) {
         DeviceInstance out;
@@ -34,9 +33,8 @@ TEST(DeviceDiscoveryTest, EnumValueParsing) {
 }
 
 TEST(DeviceDiscoveryTest, ValueWithoutTerminatorIsReadOnlyToItsLength) {
-    const char16_t value[23] = {u'U', u'S', u'B', u'\\', u'V', u'i', u'd', u'_', u'0', u'0',
-                                u'0', u'0', u'&', u'P', u'i', u'd', u'_', u'0', u'A', u'1',
-                                u'2', u'\\', u'Q'};
+    const char16_t value[23] = {u'U', u'S', u'B', u'\\', u'V', u'i', u'd', u'_', u'0', u'0',  u'0', u'0',
+                                u'&', u'P', u'i', u'd',  u'_', u'0', u'A', u'1', u'2', u'\\', u'Q'};
     DeviceInstance out;
     ASSERT_TRUE(ParseDriverEnumValue(value, 23, 256, out));
     EXPECT_EQ(out.instanceId, u"Q");
@@ -63,15 +61,15 @@ TEST(DeviceDiscoveryTest, HighSpeedDescriptorWalk) {
         d[18 + 7 + 5] = uint8_t(secondPacketSize >> 8);
         return d;
     };
-    struct Case { std::basic_string<uint8_t> bytes; size_t returned; bool highSpeed; };
+    struct Case {
+        std::basic_string<uint8_t> bytes;
+        size_t returned;
+        bool highSpeed;
+    };
     const Case cases[] = {
-        {descriptor(512), 32, true},
-        {descriptor(64), 32, false},
-        {descriptor(65), 32, true},
-        {descriptor(512), 0, false},
-        {descriptor(512), 30, false},   // wMaxPacketSize cut off
-        {descriptor(512), 31, true},
-        {descriptor(512), 18, false},   // endpoint offset outside
+        {descriptor(512), 32, true}, {descriptor(64), 32, false},  {descriptor(65), 32, true},
+        {descriptor(512), 0, false}, {descriptor(512), 30, false},  // wMaxPacketSize cut off
+        {descriptor(512), 31, true}, {descriptor(512), 18, false},  // endpoint offset outside
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsHighSpeedDescriptor(c.bytes.data(), c.returned), c.highSpeed) << c.returned;

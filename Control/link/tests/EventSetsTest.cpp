@@ -11,13 +11,18 @@ namespace klv {
 namespace {
 
 TEST(EventSetsTest, NamesByIndex) {
-    struct Case { int index; const wchar_t* name; };
-    const Case commands[] = {{0, L"ZRV.QUIT"}, {6, L"ZRV.STEPNORTH"}, {16, L"ZRV.MOVENORTHRIGHT"},
-                             {28, L"ZRV.DATAEXCHANGE"}, {46, L"ZRV.RESETAUTOOUTPUTS"},
-                             {49, L"ZRV.MAINMENU"}};
+    struct Case {
+        int index;
+        const wchar_t* name;
+    };
+    const Case commands[] = {
+        {0, L"ZRV.QUIT"},          {6, L"ZRV.STEPNORTH"},         {16, L"ZRV.MOVENORTHRIGHT"},
+        {28, L"ZRV.DATAEXCHANGE"}, {46, L"ZRV.RESETAUTOOUTPUTS"}, {49, L"ZRV.MAINMENU"}};
     for (const Case& c : commands) EXPECT_STREQ(CommandEventName(c.index), c.name);
-    const Case notes[] = {{0, L"ZRV.WAKEPARENT"}, {17, L"ZRV.KEYMOVENORTHLEFT"},
-                          {31, L"ZRV.UPDATEPRNTPARMS"}, {36, L"ZRV.AUTOPORTINPUT"}};
+    const Case notes[] = {{0, L"ZRV.WAKEPARENT"},
+                          {17, L"ZRV.KEYMOVENORTHLEFT"},
+                          {31, L"ZRV.UPDATEPRNTPARMS"},
+                          {36, L"ZRV.AUTOPORTINPUT"}};
     for (const Case& c : notes) EXPECT_STREQ(NotificationEventName(c.index), c.name);
     EXPECT_EQ(CommandEventName(50), nullptr);
     EXPECT_EQ(NotificationEventName(37), nullptr);
@@ -65,8 +70,8 @@ TEST(EventSetsTest, OnlyThisUserAndTheSystemMayOpenTheEvents) {
     ASSERT_NE(event, nullptr);
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_EQ(GetSecurityInfo(event, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, &dacl, nullptr, &descriptor),
+    ASSERT_EQ(GetSecurityInfo(event, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor),
               DWORD(ERROR_SUCCESS));
     ASSERT_NE(dacl, nullptr);
     EXPECT_EQ(dacl->AceCount, 2);

@@ -48,11 +48,10 @@ TEST(CommandPacketTest, RefusesWhatDoesNotFit) {
 
 TEST(MovePacketTest, FieldsAreBigEndianAtTheirOffsets) {
     const MovePacket packet = MakeMovePacket(0x64, 0x1234, 3, 7, 1, 0xA1B2C3D4, 0x01020304);
-    EXPECT_EQ(Bytes(&packet, 14), (std::vector<uint8_t>{0x64, 0x12, 0x34, 3, 7, 1, 0xA1, 0xB2,
-                                                         0xC3, 0xD4, 1, 2, 3, 4}));
+    EXPECT_EQ(Bytes(&packet, 14),
+              (std::vector<uint8_t>{0x64, 0x12, 0x34, 3, 7, 1, 0xA1, 0xB2, 0xC3, 0xD4, 1, 2, 3, 4}));
     const MovePacket closing = JobClosingPacket(kClosingCode, 5, 6);
-    EXPECT_EQ(Bytes(&closing, 14),
-              (std::vector<uint8_t>{0xC0, 0x01, 0xF4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(&closing, 14), (std::vector<uint8_t>{0xC0, 0x01, 0xF4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(StatusPacketTest, ClearingBeforeAReadKeepsUnrefreshedFields) {
@@ -70,14 +69,20 @@ TEST(StatusPacketTest, ClearingBeforeAReadKeepsUnrefreshedFields) {
 }
 
 TEST(DwellTest, ConversionTruncates) {
-    struct Case { uint32_t ns; uint32_t units; };
-    const Case cases[] = {{0, 0}, {20, 0}, {21, 1}, {1000, 48}, {2500000, 120000},
-                          {4294967295u, 206158430}};
+    struct Case {
+        uint32_t ns;
+        uint32_t units;
+    };
+    const Case cases[] = {{0, 0}, {20, 0}, {21, 1}, {1000, 48}, {2500000, 120000}, {4294967295u, 206158430}};
     for (const Case& c : cases) EXPECT_EQ(DwellUnits(c.ns), c.units) << c.ns;
 }
 
 TEST(DwellTest, SplittingKeepsEveryRemainderAtLeast480Units) {
-    struct Case { uint32_t units; std::vector<uint16_t> job; std::vector<uint16_t> jog; };
+    struct Case {
+        uint32_t units;
+        std::vector<uint16_t> job;
+        std::vector<uint16_t> jog;
+    };
     const Case cases[] = {
         {65535, {65535}, {65535}},
         {65536, {65056, 480}, {65535, 1}},
@@ -100,8 +105,7 @@ TEST(DwellTest, SplittingKeepsEveryRemainderAtLeast480Units) {
 class ZStepTest : public ::testing::Test {
 protected:
     ZStepBatch Encode(uint32_t chunk, uint32_t end) {
-        return EncodeZStepPackets(data.data(), dwells.data(), chunk, end, {2, 3, 4}, out.data(),
-                                  out.size());
+        return EncodeZStepPackets(data.data(), dwells.data(), chunk, end, {2, 3, 4}, out.data(), out.size());
     }
     std::vector<uint8_t> data = std::vector<uint8_t>(1600, 0x05);  // Z code 1, other bits ignored
     std::vector<uint32_t> dwells = std::vector<uint32_t>(1600, 1000);
@@ -114,10 +118,8 @@ TEST_F(ZStepTest, FullChunkAsksForMoreAndTheNextEmitsOnlyTheClosingPacket) {
     EXPECT_TRUE(batch.more);
     EXPECT_EQ(batch.steps, 800u);
     ASSERT_EQ(batch.packets, 801u);
-    EXPECT_EQ(Bytes(&out[0], 14), (std::vector<uint8_t>{0x04, 0, 48, 2, 3, 4, 0, 0, 0, 0, 0, 0,
-                                                         0, 0}));
-    EXPECT_EQ(Bytes(&out[800], 14), (std::vector<uint8_t>{0xC1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                           0, 0}));
+    EXPECT_EQ(Bytes(&out[0], 14), (std::vector<uint8_t>{0x04, 0, 48, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(&out[800], 14), (std::vector<uint8_t>{0xC1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     batch = Encode(1, 800);
     EXPECT_TRUE(batch.ok);
     EXPECT_FALSE(batch.more);

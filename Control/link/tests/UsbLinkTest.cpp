@@ -24,8 +24,7 @@ protected:
     void SetUp() override {
         for (IoState* io : {&StatusIo(), &MoveIo(), &CommandIo()}) io->state = kIoIdle;
         static int run = 0;
-        options.prefix = L"klvlink" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                         std::to_wstring(++run);
+        options.prefix = L"klvlink" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++run);
         options.connecting = false;  // reports are built from the moment the link opens
         ASSERT_TRUE(simulator.Start(options));
         events.Create();
@@ -64,8 +63,7 @@ protected:
         const ZStepBatch batch = EncodeZStepPackets(data.data(), dwells.data(), 0, count, {},
                                                     moveBuffer.data(), moveBuffer.size());
         MoveDataPipe moves(pipes, events);
-        return batch.ok &&
-               moves.WriteRetryingOnce(moveBuffer.data(), batch.packets, 500, false) &&
+        return batch.ok && moves.WriteRetryingOnce(moveBuffer.data(), batch.packets, 500, false) &&
                Complete(moves) && moves.LastWriteInFull();
     }
 
@@ -94,8 +92,7 @@ TEST_F(UsbLinkTest, DiscoveryFindsAndOpensTheThreePipes) {
 
 TEST_F(UsbLinkTest, OverlongInstanceIsCutAndItsLinkNotFound) {
     const std::wstring instance(300, L'7');
-    ASSERT_TRUE(WriteDriverEnumValue(std::wstring(L"USB\\Vid_") + UsbVendorId() +
-                                     L"&Pid_0A12\\" + instance));
+    ASSERT_TRUE(WriteDriverEnumValue(std::wstring(L"USB\\Vid_") + UsbVendorId() + L"&Pid_0A12\\" + instance));
     wchar_t found[256];
     ASSERT_TRUE(pipes.FindDevice(found, 256));
     EXPECT_EQ(std::wstring(found), std::wstring(255, L'7'));
@@ -108,9 +105,16 @@ TEST_F(UsbLinkTest, HighSpeedTestReadsOnlyWhatTheQueryReturned) {
     std::vector<uint8_t> descriptor(32, 0);
     descriptor[0] = 9;
     descriptor[18] = 7;
-    struct Case { uint16_t packetSize; size_t bytes; bool works; bool highSpeed; };
-    const Case cases[] = {{512, 32, true, true}, {64, 32, true, false},
-                          {512, 32, false, false}, {512, 0, true, false},
+    struct Case {
+        uint16_t packetSize;
+        size_t bytes;
+        bool works;
+        bool highSpeed;
+    };
+    const Case cases[] = {{512, 32, true, true},
+                          {64, 32, true, false},
+                          {512, 32, false, false},
+                          {512, 0, true, false},
                           {512, 29, true, false}};
     for (const Case& c : cases) {
         descriptor[29] = uint8_t(c.packetSize);
@@ -160,16 +164,16 @@ TEST_F(UsbLinkTest, ShortStatusReportsLeaveTheHeadPositionZero) {
     EXPECT_EQ(StatusIo().transferred, kShortStatusReportBytes);
     EXPECT_EQ(GetLe32(reader.status.headX), 0u);  // not carried, cleared before the read
     EXPECT_EQ(GetLe32(reader.status.headZ), 0u);
-    EXPECT_EQ(reader.status.displayB, 0xEE);      // neither cleared nor carried
+    EXPECT_EQ(reader.status.displayB, 0xEE);  // neither cleared nor carried
 }
 
 TEST_F(UsbLinkTest, EngraverStateAndFrontPanelMessagesReachTheReports) {
     simulator.StallReports(true);  // nothing built ahead of the changes below
     ASSERT_TRUE(pipes.Open());
     simulator.EditStatus([](StatusPacket& s) {
-        s.doors = 0x08;      // front door open
-        s.statusA = 0x01;    // over-temperature
-        s.statusC = 0x40;    // powered
+        s.doors = 0x08;    // front door open
+        s.statusA = 0x01;  // over-temperature
+        s.statusC = 0x40;  // powered
         s.autoInputs = 0xFE;
     });
     simulator.SendDeviceMessage(16, 0x1234);
@@ -297,7 +301,13 @@ TEST_F(UsbLinkTest, CommandsAreEchoedWithTheirReplyValues) {
     ASSERT_TRUE(pipes.Open());
     CommandPipe commands(pipes, events);
     StatusReader reader(pipes, events);
-    struct Case { uint8_t opcode; uint8_t length; uint32_t p1; uint32_t p2; uint32_t reply; };
+    struct Case {
+        uint8_t opcode;
+        uint8_t length;
+        uint32_t p1;
+        uint32_t p2;
+        uint32_t reply;
+    };
     const Case cases[] = {
         {kCmdSetModelCode, 1, 50, 0, 50},
         {kCmdWriteParameter, 4, 777, 64, 0},
@@ -355,8 +365,7 @@ TEST_F(UsbLinkTest, StalledCommandIsReportedAndTheTimeoutCancelsAllPipes) {
             CancelAllPipeIo(*probe->pipes);
         },
         &probe);
-    commands.SetDataExchangeCallback([](void* p) { ++static_cast<TimeoutProbe*>(p)->exchanges; },
-                                     &probe);
+    commands.SetDataExchangeCallback([](void* p) { ++static_cast<TimeoutProbe*>(p)->exchanges; }, &probe);
     StatusReader reader(pipes, events, clock);
     ASSERT_TRUE(reader.RequestRead());
 

@@ -10,7 +10,8 @@ namespace klv {
 namespace {
 
 const FakeStrings kResources = {
-    {2073, u"mm"}, {8073, u"mm (de)"}, {2074, u"Disconnecting..."}, {4073, u"mm (es)"}, {73, u"not a text of ours"},
+    {2073, u"mm"},      {8073, u"mm (de)"},          {2074, u"Disconnecting..."},
+    {4073, u"mm (es)"}, {73, u"not a text of ours"},
 };
 
 class FakeEnvironment : public LanguageEnvironment {
@@ -43,15 +44,20 @@ std::u16string Loaded(const Localisation& l, uint32_t id, int capacity, int* len
 }
 
 TEST(LoadLocalizedString, FallsBackToEnglishThenToQuestionMarks) {
-    const struct { int32_t lang; bool standardBases; uint32_t id; const char16_t* text; } cases[] = {
-        {4, true, 2073, u"mm (de)"},          // German block: 8073
-        {4, true, 2074, u"Disconnecting..."}, // 8074 missing: English
+    const struct {
+        int32_t lang;
+        bool standardBases;
+        uint32_t id;
+        const char16_t* text;
+    } cases[] = {
+        {4, true, 2073, u"mm (de)"},           // German block: 8073
+        {4, true, 2074, u"Disconnecting..."},  // 8074 missing: English
         {1, true, 2073, u"mm (es)"},
-        {6, true, 2073, u"mm"},               // Japanese has no block
-        {9, true, 2073, u"mm"},               // nor has Dansk
-        {4, false, 2073, u"mm"},              // bases not yet set: English
+        {6, true, 2073, u"mm"},   // Japanese has no block
+        {9, true, 2073, u"mm"},   // nor has Dansk
+        {4, false, 2073, u"mm"},  // bases not yet set: English
         {0, true, 2073, u"mm"},
-        {4, true, 2999, u"????"},             // no text anywhere
+        {4, true, 2999, u"????"},  // no text anywhere
     };
     for (const auto& c : cases) {
         FakeEnvironment environment;
@@ -67,8 +73,14 @@ TEST(LoadLocalizedString, FallsBackToEnglishThenToQuestionMarks) {
 
 TEST(LoadLocalizedString, QuestionMarksAreCutToTheBuffer) {
     Localisation uninitialised;
-    const struct { int capacity; const char16_t* text; } cases[] = {
-        {4, u"???"}, {1, u""}, {5, u"????"}, {100, u"????"},
+    const struct {
+        int capacity;
+        const char16_t* text;
+    } cases[] = {
+        {4, u"???"},
+        {1, u""},
+        {5, u"????"},
+        {100, u"????"},
     };
     for (const auto& c : cases) EXPECT_EQ(Loaded(uninitialised, 2073, c.capacity), c.text) << c.capacity;
     char16_t untouched[2] = {u'#', u'\0'};
@@ -80,8 +92,8 @@ TEST(LoadLocalizedString, QuestionMarksAreCutToTheBuffer) {
 TEST(Languages, ComeFromTheDatabaseElseTheBuiltInTable) {
     FakeEnvironment withDatabase;
     withDatabase.databaseOpens = true;
-    withDatabase.columns = {u"ENGLISH", u"ESPANOL", u"FRANCAIS", u"NEDERLAND", u"DEUTSCH", u"ITALIANO",
-                            u"JAPANESE", u"POLSKI", u"PORTUGUES", u"DANSK", u"SVENSKA"};
+    withDatabase.columns = {u"ENGLISH",  u"ESPANOL", u"FRANCAIS",  u"NEDERLAND", u"DEUTSCH", u"ITALIANO",
+                            u"JAPANESE", u"POLSKI",  u"PORTUGUES", u"DANSK",     u"SVENSKA"};
     withDatabase.lang = 10;
     Localisation l;
     l.InitLanguages(&kResources, &withDatabase);
@@ -93,7 +105,11 @@ TEST(Languages, ComeFromTheDatabaseElseTheBuiltInTable) {
     EXPECT_EQ(l.LanguageIndexByName(u"Deutsch"), 4);
     EXPECT_EQ(withDatabase.askedName, u"DEUTSCH");
 
-    const struct { bool opens; int32_t lang; int32_t current; } fallbacks[] = {
+    const struct {
+        bool opens;
+        int32_t lang;
+        int32_t current;
+    } fallbacks[] = {
         {false, 4, 4}, {false, 10, 0}, {false, -1, 0}, {true, 3, 3},  // an empty database list
     };
     for (const auto& c : fallbacks) {

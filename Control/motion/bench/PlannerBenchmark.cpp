@@ -19,8 +19,7 @@ struct Planning {
     MotionParameters params;
     RampTable ramps;
     PlanContext context{&params, &ramps, nullptr};
-    Planning()
-    {
+    Planning() {
         set_planner_traces(false);
         build_all_ramps(ramps, params);
     }
@@ -30,8 +29,7 @@ struct Planning {
 constexpr int32_t kInch = 16000;
 
 // A spiral of many short chords: long, gently curved vector paths.
-std::vector<PlanPoint> spiral(int points)
-{
+std::vector<PlanPoint> spiral(int points) {
     std::vector<PlanPoint> path;
     for (int k = 0; k < points; ++k) {
         const double a = k * 0.01;
@@ -43,8 +41,7 @@ std::vector<PlanPoint> spiral(int points)
 
 // Text-like outlines: many segments a few hundredths of an inch long, with
 // sharp turns.
-std::vector<PlanPoint> short_segments(int points)
-{
+std::vector<PlanPoint> short_segments(int points) {
     std::vector<PlanPoint> path;
     int32_t x = kInch, y = kInch;
     for (int k = 0; k < points; ++k) {
@@ -55,8 +52,7 @@ std::vector<PlanPoint> short_segments(int points)
     return path;
 }
 
-void run_vector(benchmark::State& state, const std::vector<PlanPoint>& path)
-{
+void run_vector(benchmark::State& state, const std::vector<PlanPoint>& path) {
     Planning planning;
     PathPlanRequest request;
     request.points = path.data();
@@ -77,18 +73,11 @@ void run_vector(benchmark::State& state, const std::vector<PlanPoint>& path)
     state.counters["steps"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
 }
 
-void BM_CurvedVectorPath(benchmark::State& state)
-{
-    run_vector(state, spiral(3000));
-}
+void BM_CurvedVectorPath(benchmark::State& state) { run_vector(state, spiral(3000)); }
 
-void BM_ManyShortSegments(benchmark::State& state)
-{
-    run_vector(state, short_segments(5000));
-}
+void BM_ManyShortSegments(benchmark::State& state) { run_vector(state, short_segments(5000)); }
 
-void BM_FullWidthRasterLines(benchmark::State& state)
-{
+void BM_FullWidthRasterLines(benchmark::State& state) {
     Planning planning;
     int64_t steps = 0;
     int32_t row = 0;
@@ -118,7 +107,7 @@ BENCHMARK(BM_CurvedVectorPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyShortSegments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWidthRasterLines)->Unit(benchmark::kMillisecond);
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv
 
 BENCHMARK_MAIN();

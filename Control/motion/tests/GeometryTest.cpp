@@ -5,8 +5,7 @@
 namespace klv {
 namespace {
 
-std::vector<PathVertex> vertices_of(const std::vector<PlanPoint>& points)
-{
+std::vector<PathVertex> vertices_of(const std::vector<PlanPoint>& points) {
     std::vector<PathVertex> v;
     for (const PlanPoint& p : points) {
         PathVertex vertex;
@@ -17,12 +16,20 @@ std::vector<PathVertex> vertices_of(const std::vector<PlanPoint>& points)
     return v;
 }
 
-TEST(PathGeometry, DirectionsWithYDownwards)
-{
-    struct Case { PlanPoint to; double direction; double length; };
-    const Case cases[] = {{{5, 0}, 0, 5}, {{-5, 0}, 180, 5}, {{0, 5}, 270, 5}, {{0, -5}, 90, 5},
-                          {{3, -3}, 45, 4.242640687119285}, {{-3, -3}, 135, 4.242640687119285},
-                          {{-3, 3}, 225, 4.242640687119285}, {{3, 3}, 315, 4.242640687119285}};
+TEST(PathGeometry, DirectionsWithYDownwards) {
+    struct Case {
+        PlanPoint to;
+        double direction;
+        double length;
+    };
+    const Case cases[] = {{{5, 0}, 0, 5},
+                          {{-5, 0}, 180, 5},
+                          {{0, 5}, 270, 5},
+                          {{0, -5}, 90, 5},
+                          {{3, -3}, 45, 4.242640687119285},
+                          {{-3, -3}, 135, 4.242640687119285},
+                          {{-3, 3}, 225, 4.242640687119285},
+                          {{3, 3}, 315, 4.242640687119285}};
     for (const Case& c : cases) {
         auto v = vertices_of({{0, 0}, c.to});
         compute_segment_geometry(v);
@@ -31,13 +38,15 @@ TEST(PathGeometry, DirectionsWithYDownwards)
     }
 }
 
-TEST(PathGeometry, CurveGroupsCloseAtThreeDegrees)
-{
-    struct Case { double second, third; std::vector<int32_t> bounds; };
+TEST(PathGeometry, CurveGroupsCloseAtThreeDegrees) {
+    struct Case {
+        double second, third;
+        std::vector<int32_t> bounds;
+    };
     const Case cases[] = {
         {10, 13, {0, 1, 1, 2, 2, 4}},
         {10, 12.99, {0, 1, 1, 4}},
-        {350, 10, {0, 1, 1, 2, 2, 4}}, // across 360 the turn is 20 degrees
+        {350, 10, {0, 1, 1, 2, 2, 4}},  // across 360 the turn is 20 degrees
     };
     for (const Case& c : cases) {
         std::vector<PathVertex> v(5);
@@ -53,12 +62,11 @@ TEST(PathGeometry, CurveGroupsCloseAtThreeDegrees)
     }
 }
 
-TEST(PathGeometry, LineBecomesUnitSteps)
-{
+TEST(PathGeometry, LineBecomesUnitSteps) {
     auto v = vertices_of({{0, 0}, {5, 2}});
     compute_segment_geometry(v);
     std::vector<PlanPoint> fitted, positions;
-        path_positions(v, fitted, positions);
+    path_positions(v, fitted, positions);
     const std::vector<PlanPoint> expected = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}};
     EXPECT_EQ(positions, expected);
     std::vector<int32_t> mx, my;
@@ -67,8 +75,7 @@ TEST(PathGeometry, LineBecomesUnitSteps)
     EXPECT_EQ(my, (std::vector<int32_t>{0, 0, 1, 0, 1}));
 }
 
-TEST(PathGeometry, FittedCurvesKeepPathOrderAndUnitSteps)
-{
+TEST(PathGeometry, FittedCurvesKeepPathOrderAndUnitSteps) {
     // A gentle curve traversed right to left, and a steep one along Y.
     const std::vector<std::vector<PlanPoint>> paths = {
         {{400, 0}, {300, 5}, {200, 8}, {100, 9}, {0, 8}},
@@ -91,18 +98,16 @@ TEST(PathGeometry, FittedCurvesKeepPathOrderAndUnitSteps)
     }
 }
 
-TEST(PathGeometry, VerticesBesideThePathMatchWithinFourSteps)
-{
+TEST(PathGeometry, VerticesBesideThePathMatchWithinFourSteps) {
     auto v = vertices_of({{0, 0}, {10, 3}, {20, 0}});
     std::vector<PlanPoint> positions;
-    for (int32_t x = 0; x <= 20; ++x)
-        positions.push_back({x, 0});
+    for (int32_t x = 0; x <= 20; ++x) positions.push_back({x, 0});
     EXPECT_EQ(match_vertices_to_steps(v, positions), 3);
-    EXPECT_EQ(v[1].steps, 6); // the first position within reach
+    EXPECT_EQ(v[1].steps, 6);  // the first position within reach
     EXPECT_EQ(v[2].steps, 10);
     auto far = vertices_of({{0, 0}, {10, 9}, {20, 0}});
     EXPECT_EQ(match_vertices_to_steps(far, positions), 1);
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

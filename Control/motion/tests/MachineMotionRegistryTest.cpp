@@ -6,8 +6,7 @@
 namespace klv {
 namespace {
 
-TEST(MachineMotionRegistry, SaveThenLoadThroughTheRegistry)
-{
+TEST(MachineMotionRegistry, SaveThenLoadThroughTheRegistry) {
     auto registry = make_machine_motion_registry();
     MotionParameters saved;
     set_default_motion_parameters(saved, 62);
@@ -30,5 +29,5 @@ TEST(MachineMotionRegistry, SaveThenLoadThroughTheRegistry)
     EXPECT_FALSE(registry->ReadDword(u"Software\\KLV\\NRQ\\NoSuchModel", u"DmaxZ", narrow));
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

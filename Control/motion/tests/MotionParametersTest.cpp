@@ -15,8 +15,7 @@ struct GroupCase {
     int32_t minRampVect, maxRampVect, minRampVectTE, manualXYRamp, penUpSpeedVect;
 };
 
-TEST(MotionParameterDefaults, GroupsByModelCode)
-{
+TEST(MotionParameterDefaults, GroupsByModelCode) {
     // TE ramp times and ManualXYRamp stay at program-start values (80, 300)
     // where the group leaves them alone.
     const GroupCase cases[] = {
@@ -48,8 +47,7 @@ TEST(MotionParameterDefaults, GroupsByModelCode)
     }
 }
 
-TEST(MotionParameterDefaults, LaterGroupKeepsWhatItDoesNotSet)
-{
+TEST(MotionParameterDefaults, LaterGroupKeepsWhatItDoesNotSet) {
     MotionParameters p;
     p.RasterPowerVariant = 1;
     set_default_motion_parameters(p, 38);
@@ -61,8 +59,7 @@ TEST(MotionParameterDefaults, LaterGroupKeepsWhatItDoesNotSet)
     EXPECT_EQ(p.RasterPowerVariant, 0);
 }
 
-TEST(MotionParameterKeys, NamesPerCodeGroup)
-{
+TEST(MotionParameterKeys, NamesPerCodeGroup) {
     EXPECT_EQ(motion_parameters_key(23), motion_parameters_key(25));
     EXPECT_EQ(motion_parameters_key(0), u"Software\\KLV\\NRQ\\Unknown");
     EXPECT_EQ(motion_parameters_key(65), u"Software\\KLV\\NRQ\\Unknown");
@@ -78,15 +75,14 @@ struct OverrideCase {
     bool accepted;
 };
 
-TEST(MotionParameterOverrides, RangeCheckedOnLoad)
-{
+TEST(MotionParameterOverrides, RangeCheckedOnLoad) {
     // Zero dwell limits and ramp times would divide by zero; power indices
     // above 7 do not fit a move packet.
     const OverrideCase cases[] = {
-        {u"DmaxVX", 10000000, true},   {u"DmaxVX", 0, false},       {u"DmaxZ", 0xFFFFFFFF, false},
-        {u"TimeToRampZ", 250, true},   {u"TimeToRampZ", 0, false},  {u"MaxTimeToRampVect", 5000, false},
-        {u"ManualXYRamp", 0, false},   {u"CPVX", 5, true},          {u"CPVX", 266, false},
-        {u"CPVX", 0x105, true},        {u"ZSpeed", 0, true},        {u"MaxRastMargin", 900, true},
+        {u"DmaxVX", 10000000, true}, {u"DmaxVX", 0, false},      {u"DmaxZ", 0xFFFFFFFF, false},
+        {u"TimeToRampZ", 250, true}, {u"TimeToRampZ", 0, false}, {u"MaxTimeToRampVect", 5000, false},
+        {u"ManualXYRamp", 0, false}, {u"CPVX", 5, true},         {u"CPVX", 266, false},
+        {u"CPVX", 0x105, true},      {u"ZSpeed", 0, true},       {u"MaxRastMargin", 900, true},
     };
     for (const OverrideCase& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
@@ -109,8 +105,7 @@ TEST(MotionParameterOverrides, RangeCheckedOnLoad)
     }
 }
 
-TEST(MotionParameterOverrides, SaveThenLoadRoundTrips)
-{
+TEST(MotionParameterOverrides, SaveThenLoadRoundTrips) {
     FakeMotionRegistry reg;
     MotionParameters p;
     set_default_motion_parameters(p, 50);
@@ -141,14 +136,23 @@ TEST(MotionParameterOverrides, SaveThenLoadRoundTrips)
     EXPECT_DOUBLE_EQ(loaded.KSH, 0.9999);
 }
 
-TEST(RampPowerIndices, SlotChoosesTheIndices)
-{
+TEST(RampPowerIndices, SlotChoosesTheIndices) {
     MotionParameters p;
-    p.RPVX = 1; p.RPVY = 2; p.RPRX = 3; p.RPRY = 4; p.RPRXA = 5; p.RPRYA = 6;
+    p.RPVX = 1;
+    p.RPVY = 2;
+    p.RPRX = 3;
+    p.RPRY = 4;
+    p.RPRXA = 5;
+    p.RPRYA = 6;
     const uint32_t dwells[3] = {};
-    struct Case { int32_t slot; int32_t variant; bool ok; uint8_t x, y; };
-    const Case cases[] = {{0, 0, true, 1, 2}, {1, 0, true, 3, 4}, {1, 1, true, 5, 6},
-                          {5, 1, true, 1, 2}, {9, 0, false, 0, 0}};
+    struct Case {
+        int32_t slot;
+        int32_t variant;
+        bool ok;
+        uint8_t x, y;
+    };
+    const Case cases[] = {
+        {0, 0, true, 1, 2}, {1, 0, true, 3, 4}, {1, 1, true, 5, 6}, {5, 1, true, 1, 2}, {9, 0, false, 0, 0}};
     for (const Case& c : cases) {
         p.RasterPowerVariant = c.variant;
         uint8_t x[3] = {}, y[3] = {};
@@ -164,5 +168,5 @@ TEST(RampPowerIndices, SlotChoosesTheIndices)
     EXPECT_EQ(x[0], 9);
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

@@ -14,8 +14,7 @@ struct PolylineCase {
     std::vector<PlanPoint> points;
 };
 
-std::vector<PlanPoint> arc(int32_t radius, int count)
-{
+std::vector<PlanPoint> arc(int32_t radius, int count) {
     std::vector<PlanPoint> points;
     for (int k = 0; k <= count; ++k) {
         const double a = 3.0 * k / count;
@@ -24,8 +23,7 @@ std::vector<PlanPoint> arc(int32_t radius, int count)
     return points;
 }
 
-void expect_sound_plan(const PathPlan& plan, uint32_t n, PlanPoint startSteps, PlanPoint endSteps)
-{
+void expect_sound_plan(const PathPlan& plan, uint32_t n, PlanPoint startSteps, PlanPoint endSteps) {
     ASSERT_GT(n, 0u);
     ASSERT_EQ(plan.steps.dwell.size(), n);
     int64_t x = startSteps.x, y = startSteps.y;
@@ -42,8 +40,7 @@ void expect_sound_plan(const PathPlan& plan, uint32_t n, PlanPoint startSteps, P
 
 class PathPlannerTest : public PlannerFixture {};
 
-TEST_F(PathPlannerTest, PolylinesBecomeUnitStepsToTheEnd)
-{
+TEST_F(PathPlannerTest, PolylinesBecomeUnitStepsToTheEnd) {
     const PolylineCase cases[] = {
         {"home move", {2000, 1000}, {{0, 0}}},
         {"start on path", {0, 0}, {{0, 0}, {2000, 0}, {2000, 1600}}},
@@ -63,7 +60,8 @@ TEST_F(PathPlannerTest, PolylinesBecomeUnitStepsToTheEnd)
         request.wantRampSummary = true;
         PathPlan plan;
         const uint32_t n = PathPlanner(context_, request, plan, nullptr);
-        expect_sound_plan(plan, n, {c.start.x / 2, c.start.y / 2}, {c.points.back().x / 2, c.points.back().y / 2});
+        expect_sound_plan(plan, n, {c.start.x / 2, c.start.y / 2},
+                          {c.points.back().x / 2, c.points.back().y / 2});
         EXPECT_EQ(params_.gHAP, 1);
         int64_t summarised = 0;
         for (const RampSummary& r : plan.rampSummary) {
@@ -74,8 +72,7 @@ TEST_F(PathPlannerTest, PolylinesBecomeUnitStepsToTheEnd)
     }
 }
 
-TEST_F(PathPlannerTest, PenUpIndexMarksTheFirstPoint)
-{
+TEST_F(PathPlannerTest, PenUpIndexMarksTheFirstPoint) {
     const PlanPoint home[] = {{0, 0}};
     PathPlanRequest request;
     request.startX = 200;
@@ -97,8 +94,7 @@ TEST_F(PathPlannerTest, PenUpIndexMarksTheFirstPoint)
     EXPECT_EQ(plan.penUpIndex, 0u);
 }
 
-TEST_F(PathPlannerTest, PositioningCountsOneStepPerMil)
-{
+TEST_F(PathPlannerTest, PositioningCountsOneStepPerMil) {
     const PlanPoint to[] = {{1600, 0}};
     PathPlanRequest request;
     request.points = to;
@@ -111,8 +107,7 @@ TEST_F(PathPlannerTest, PositioningCountsOneStepPerMil)
     EXPECT_EQ(params_.StepsPerMil, 8);
 }
 
-TEST_F(PathPlannerTest, StoredPathsAndFailuresHandOverNothingHalfDone)
-{
+TEST_F(PathPlannerTest, StoredPathsAndFailuresHandOverNothingHalfDone) {
     const PlanPoint line[] = {{400, 0}, {400, 400}};
     PathPlanRequest request;
     request.points = line;
@@ -151,8 +146,7 @@ TEST_F(PathPlannerTest, StoredPathsAndFailuresHandOverNothingHalfDone)
     EXPECT_EQ(paths.head, nullptr);
 }
 
-TEST_F(PathPlannerTest, VelocityFactorsOnlyForPiecePlans)
-{
+TEST_F(PathPlannerTest, VelocityFactorsOnlyForPiecePlans) {
     const PlanPoint line[] = {{0, 0}, {3000, 1000}, {3000, 5000}};
     PathPlanRequest request;
     request.points = line;
@@ -173,17 +167,14 @@ TEST_F(PathPlannerTest, VelocityFactorsOnlyForPiecePlans)
 
 // A zigzag whose corners are full stops; each edge is straight, so its steps
 // do not depend on how the path is cut.
-std::vector<PlanPoint> zigzag(int edges, int32_t width)
-{
+std::vector<PlanPoint> zigzag(int edges, int32_t width) {
     std::vector<PlanPoint> points;
-    for (int k = 0; k <= edges; ++k)
-        points.push_back({(k % 2) ? width : 0, k * 200});
+    for (int k = 0; k <= edges; ++k) points.push_back({(k % 2) ? width : 0, k * 200});
     return points;
 }
 
 std::vector<int32_t> plan_all_pieces(PlanContext& context, VectorPathSplitter& splitter,
-                                     const std::vector<PlanPoint>& points, int& pieces)
-{
+                                     const std::vector<PlanPoint>& points, int& pieces) {
     std::vector<int32_t> moves;
     PathPlanRequest request;
     request.points = points.data();
@@ -197,8 +188,7 @@ std::vector<int32_t> plan_all_pieces(PlanContext& context, VectorPathSplitter& s
         request.startY = at.y;
         PathPlan plan;
         const uint32_t n = PathPlanner(context, request, plan, nullptr);
-        if (n == 0)
-            break;
+        if (n == 0) break;
         ++pieces;
         for (uint32_t i = 0; i < n; ++i) {
             moves.push_back(plan.steps.moveX[i]);
@@ -210,9 +200,8 @@ std::vector<int32_t> plan_all_pieces(PlanContext& context, VectorPathSplitter& s
     return moves;
 }
 
-TEST_F(PathPlannerTest, SplitPiecesJoinExactly)
-{
-    const std::vector<PlanPoint> points = zigzag(40, 4000); // ~40 x 2000 analysis steps
+TEST_F(PathPlannerTest, SplitPiecesJoinExactly) {
+    const std::vector<PlanPoint> points = zigzag(40, 4000);  // ~40 x 2000 analysis steps
     PathPlanRequest whole;
     whole.points = points.data();
     whole.pointCount = int32_t(points.size());
@@ -226,7 +215,10 @@ TEST_F(PathPlannerTest, SplitPiecesJoinExactly)
         expected.push_back(reference.steps.moveY[i]);
     }
     // Below, between and above one and two split lengths.
-    struct Case { int32_t base; int minPieces; };
+    struct Case {
+        int32_t base;
+        int minPieces;
+    };
     const Case cases[] = {{200000, 1}, {60000, 2}, {45000, 2}, {30000, 6}, {10000, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
@@ -245,19 +237,16 @@ TEST_F(PathPlannerTest, SplitPiecesJoinExactly)
     }
 }
 
-TEST(VectorPathSplitter, PiecesCoverEveryEdgeOnce)
-{
+TEST(VectorPathSplitter, PiecesCoverEveryEdgeOnce) {
     std::vector<PlanPoint> points;
-    for (int k = 0; k < 30; ++k)
-        points.push_back({(k % 2) ? 2000000 : 0, k * 100});
+    for (int k = 0; k < 30; ++k) points.push_back({(k % 2) ? 2000000 : 0, k * 100});
     VectorPathSplitter splitter;
     EXPECT_TRUE(splitter.Analyse(0, 0, points.data(), int32_t(points.size())));
-    EXPECT_NEAR(splitter.splitLength, 29e6 / 6, 10); // 29 edges of about 10^6: T / 6
+    EXPECT_NEAR(splitter.splitLength, 29e6 / 6, 10);  // 29 edges of about 10^6: T / 6
     const auto& pieces = splitter.Pieces();
     ASSERT_GE(pieces.size(), 2u);
     EXPECT_EQ(pieces.front().first, 0);
-    for (size_t k = 1; k < pieces.size(); ++k)
-        EXPECT_EQ(pieces[k].first, pieces[k - 1].last);
+    for (size_t k = 1; k < pieces.size(); ++k) EXPECT_EQ(pieces[k].first, pieces[k - 1].last);
     EXPECT_EQ(pieces.back().last, int32_t(points.size()));
     EXPECT_TRUE(pieces.back().isLast);
 
@@ -269,8 +258,7 @@ TEST(VectorPathSplitter, PiecesCoverEveryEdgeOnce)
     EXPECT_TRUE(splitter.IsDone());
 }
 
-TEST_F(PathPlannerTest, PlansDoNotOverlap)
-{
+TEST_F(PathPlannerTest, PlansDoNotOverlap) {
     // Two threads planning at once through the same parameters.
     const std::vector<PlanPoint> points = arc(3000, 300);
     auto run = [&](uint32_t& total) {
@@ -292,5 +280,5 @@ TEST_F(PathPlannerTest, PlansDoNotOverlap)
     EXPECT_EQ(params_.StepsPerMil, 8);
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

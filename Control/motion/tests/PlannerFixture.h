@@ -11,14 +11,12 @@ namespace klv {
 
 class PlannerFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         set_planner_traces(false);
         Rebuild();
     }
     void TearDown() override { set_planner_traces(true); }
-    void Rebuild()
-    {
+    void Rebuild() {
         ASSERT_TRUE(build_all_ramps(ramps_, params_));
         context_ = PlanContext{&params_, &ramps_, nullptr};
     }
@@ -28,4 +26,4 @@ protected:
     PlanContext context_{&params_, &ramps_, nullptr};
 };
 
-} // namespace klv
+}  // namespace klv

@@ -15,19 +15,16 @@ void capture(const char* message) { gMessages.emplace_back(message); }
 
 class RampTableTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         gMessages.clear();
         previous_ = set_motion_debug_sink(capture);
         ASSERT_TRUE(build_all_ramps(table_, params_));
     }
     void TearDown() override { set_motion_debug_sink(previous_); }
 
-    bool said(const std::string& text) const
-    {
+    bool said(const std::string& text) const {
         for (const std::string& m : gMessages)
-            if (m == text)
-                return true;
+            if (m == text) return true;
         return false;
     }
 
@@ -36,8 +33,7 @@ protected:
     MotionDebugSink previous_ = nullptr;
 };
 
-TEST_F(RampTableTest, HomingSlotEndsAtTheTargetDwell)
-{
+TEST_F(RampTableTest, HomingSlotEndsAtTheTargetDwell) {
     const uint32_t n = numsteps_for_ramp(table_, 7, 0.05, 0.8);
     ASSERT_GT(n, 1u);
     std::vector<uint32_t> up(n), down(n);
@@ -48,8 +44,7 @@ TEST_F(RampTableTest, HomingSlotEndsAtTheTargetDwell)
     EXPECT_EQ(std::vector<uint32_t>(up.rbegin(), up.rend()), down);
 }
 
-TEST_F(RampTableTest, WritersWriteExactlyTheCountedDwells)
-{
+TEST_F(RampTableTest, WritersWriteExactlyTheCountedDwells) {
     // Every built slot, over starts and ends across its range: the writer
     // writes what the count says, all dwells positive, no entry past them.
     for (int32_t slot = 0; slot <= 8; ++slot) {
@@ -58,15 +53,13 @@ TEST_F(RampTableTest, WritersWriteExactlyTheCountedDwells)
         for (double a : fractions)
             for (double b : fractions) {
                 const double vs = lo + (hi - lo) * a, ve = lo + (hi - lo) * b;
-                if (vs == ve)
-                    continue;
+                if (vs == ve) continue;
                 SCOPED_TRACE(testing::Message() << "slot " << slot << " " << vs << " -> " << ve);
                 const uint32_t n = numsteps_for_ramp(table_, slot, vs, ve);
                 std::vector<uint32_t> dwells(n + 1, 0);
                 ASSERT_EQ(apply_ramp(table_, slot, vs, ve, dwells.data(), &dwells.back()), n);
                 EXPECT_EQ(dwells[n], 0u);
-                for (uint32_t i = 0; i < n; ++i)
-                    ASSERT_GT(dwells[i], 0u) << i;
+                for (uint32_t i = 0; i < n; ++i) ASSERT_GT(dwells[i], 0u) << i;
                 if (n > 0) {
                     const uint32_t base = table_.slots[slot].sampleBase;
                     EXPECT_EQ(dwells[vs < ve ? n - 1 : 0], uint32_t(1e9 / (std::max(vs, ve) * base)));
@@ -75,8 +68,7 @@ TEST_F(RampTableTest, WritersWriteExactlyTheCountedDwells)
     }
 }
 
-TEST_F(RampTableTest, RefusalsWriteNothing)
-{
+TEST_F(RampTableTest, RefusalsWriteNothing) {
     uint32_t dwells[4] = {};
     EXPECT_EQ(numsteps_for_ramp(table_, 0, 2.0, 2.0), 0u);
     EXPECT_EQ(apply_ramp(table_, 0, 2.0, 2.0, dwells, dwells + 3), 0u);
@@ -87,14 +79,12 @@ TEST_F(RampTableTest, RefusalsWriteNothing)
     EXPECT_TRUE(said("apply_ramp: Destination too small, abort\r\n"));
     EXPECT_EQ(apply_const_vel(table_, 0, 1.0, 5, dwells, dwells + 3), 0u);
     EXPECT_EQ(apply_const_vel(table_, 0, 0.0, 2, dwells, dwells + 3), 0u);
-    for (uint32_t d : dwells)
-        EXPECT_EQ(d, 0u);
+    for (uint32_t d : dwells) EXPECT_EQ(d, 0u);
     EXPECT_EQ(apply_const_vel(table_, 0, 1.0, 4, dwells, dwells + 3), 4u);
     EXPECT_EQ(dwells[3], 125000u);
 }
 
-TEST_F(RampTableTest, OneEntryDestinationTakesAOneStepRamp)
-{
+TEST_F(RampTableTest, OneEntryDestinationTakesAOneStepRamp) {
     // A 1 ms ramp from 0.05 in/s at one step per mil moves one step.
     RampTable t;
     ASSERT_TRUE(build_ramp_linear(t, 4, 1000000, 1000000, 1.0, 1000, 0.05, 0.1, 100.0));
@@ -105,9 +95,8 @@ TEST_F(RampTableTest, OneEntryDestinationTakesAOneStepRamp)
     EXPECT_EQ(dwell[1], 0u);
 }
 
-TEST_F(RampTableTest, DurationIsScaledAndBounded)
-{
-    const RampProfile& p = table_.slots[3]; // factor 1, T = Tmin = 500 ms
+TEST_F(RampTableTest, DurationIsScaledAndBounded) {
+    const RampProfile& p = table_.slots[3];  // factor 1, T = Tmin = 500 ms
     EXPECT_EQ(ramp_duration(table_, 3, 0.05, 20.0), p.longestTime);
     EXPECT_EQ(ramp_duration(table_, 3, 1.0, 1.0), 0u);
     RampTable t;
@@ -116,8 +105,7 @@ TEST_F(RampTableTest, DurationIsScaledAndBounded)
     EXPECT_EQ(ramp_duration(t, 4, 0.0, 0.1), 5000000u);
 }
 
-TEST_F(RampTableTest, BuildersRefuseBadArguments)
-{
+TEST_F(RampTableTest, BuildersRefuseBadArguments) {
     RampTable t;
     EXPECT_FALSE(build_sramp_parabolic(t, 0, 80000000, 40000000, 1.0, 1000, 0.05, 20.0, 0.0, 100.0));
     EXPECT_FALSE(build_sramp_parabolic(t, 0, 80000000, 40000000, 1.0, 1000, 0.05, 120.0, 2.0, 100.0));
@@ -138,8 +126,7 @@ TEST_F(RampTableTest, BuildersRefuseBadArguments)
     EXPECT_DOUBLE_EQ(t.slots[2].samples[kRampSamples - 1], 1.0);
 }
 
-TEST_F(RampTableTest, ZeroDwellLimitLeavesSlotUnbuilt)
-{
+TEST_F(RampTableTest, ZeroDwellLimitLeavesSlotUnbuilt) {
     MotionParameters p;
     p.DmaxZ = 0;
     RampTable t;
@@ -148,8 +135,7 @@ TEST_F(RampTableTest, ZeroDwellLimitLeavesSlotUnbuilt)
     EXPECT_TRUE(t.slots[0].ready);
 }
 
-TEST_F(RampTableTest, SlotNineNeverBecomesReady)
-{
+TEST_F(RampTableTest, SlotNineNeverBecomesReady) {
     RampTable t;
     EXPECT_FALSE(build_ramp_linear(t, 9, 1000000, 1000000, 1.0, 1000, 0.05, 20.0, 100.0));
     EXPECT_FALSE(t.slots[9].ready);
@@ -159,8 +145,7 @@ TEST_F(RampTableTest, SlotNineNeverBecomesReady)
     EXPECT_TRUE(said("maxvel_based_on_numsteps: uninitialized ramp, abort\n"));
 }
 
-TEST_F(RampTableTest, SearchesFindTheReachableVelocity)
-{
+TEST_F(RampTableTest, SearchesFindTheReachableVelocity) {
     EXPECT_DOUBLE_EQ(maxvel_based_on_numsteps(table_, 0, 0.05, 0), 0.05);
     EXPECT_DOUBLE_EQ(minvel_based_on_numsteps(table_, 0, 5.0, 0), 0.05);
     const uint32_t full = numsteps_for_ramp(table_, 0, 0.05, 20.0);
@@ -176,8 +161,7 @@ TEST_F(RampTableTest, SearchesFindTheReachableVelocity)
     EXPECT_TRUE(said("maxvel_based_on_numsteps:  velocity<0, abort\n"));
 }
 
-TEST_F(RampTableTest, ApproximateCountsStayInsideTheTable)
-{
+TEST_F(RampTableTest, ApproximateCountsStayInsideTheTable) {
     const uint32_t exact = numsteps_for_ramp(table_, 0, 0.05, 20.0);
     const uint32_t approx = approx_numsteps_for_ramp(table_, 0, 0.05, 20.0);
     EXPECT_NEAR(double(approx), double(exact), exact * 0.05);
@@ -187,24 +171,26 @@ TEST_F(RampTableTest, ApproximateCountsStayInsideTheTable)
     EXPECT_LE(approx_numsteps_for_ramp(t, 4, 15.0, 20.0), uint32_t(t.slots[4].stepCounts[99]));
 }
 
-TEST(ClampVelocity, ReportsAChange)
-{
+TEST(ClampVelocity, ReportsAChange) {
     double v = 5;
     EXPECT_FALSE(clamp_velocity(1, 10, v));
     EXPECT_TRUE(clamp_velocity(6, 10, v));
     EXPECT_EQ(v, 6);
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv
 
 namespace klv {
 namespace {
 
-TEST(RampDwellTables, CheckClampsIntoTheVectorRange)
-{
-    MotionParameters p; // 8 steps per mil, 20 in/s: dwells 6250 .. 12500000 ns
-    struct Case { std::vector<uint32_t> dwells; bool clean; std::vector<uint32_t> after; };
+TEST(RampDwellTables, CheckClampsIntoTheVectorRange) {
+    MotionParameters p;  // 8 steps per mil, 20 in/s: dwells 6250 .. 12500000 ns
+    struct Case {
+        std::vector<uint32_t> dwells;
+        bool clean;
+        std::vector<uint32_t> after;
+    };
     const Case cases[] = {
         {{12500000, 7000, 12500000}, true, {12500000, 7000, 12500000}},
         {{12500000, 100, 12500000}, false, {12500000, 6250, 12500000}},
@@ -217,8 +203,7 @@ TEST(RampDwellTables, CheckClampsIntoTheVectorRange)
     }
 }
 
-TEST(RampDwellTables, StepTableSlowsDownToTheSpeed)
-{
+TEST(RampDwellTables, StepTableSlowsDownToTheSpeed) {
     MotionParameters p;
     p.StepsPerMil = 2;
     p.KSH = 0.5;
@@ -236,5 +221,5 @@ TEST(RampDwellTables, StepTableSlowsDownToTheSpeed)
     EXPECT_TRUE(build_step_dwell_table(p, 1.0, 0.0, count).empty());
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

@@ -7,8 +7,7 @@ namespace {
 class RasterLinePlannerTest : public PlannerFixture {};
 
 // Raster coordinates: one step is 16 job units.
-TEST_F(RasterLinePlannerTest, TravelAndLine)
-{
+TEST_F(RasterLinePlannerTest, TravelAndLine) {
     struct Case {
         const char* name;
         PlanPoint start, from, to;
@@ -64,8 +63,7 @@ TEST_F(RasterLinePlannerTest, TravelAndLine)
     }
 }
 
-TEST_F(RasterLinePlannerTest, StoredLineRecord)
-{
+TEST_F(RasterLinePlannerTest, StoredLineRecord) {
     const PlanPoint points[] = {{160, 320}, {1600, 320}};
     RasterLineRequest request;
     request.points = points;
@@ -84,8 +82,7 @@ TEST_F(RasterLinePlannerTest, StoredLineRecord)
     paths.Free();
 }
 
-TEST_F(RasterLinePlannerTest, ZMoves)
-{
+TEST_F(RasterLinePlannerTest, ZMoves) {
     ZMovePlan plan;
     EXPECT_EQ(plan_z_move(context_, 100, 100, plan, 300), 0u);
     EXPECT_TRUE(plan.dwells.empty());
@@ -94,7 +91,10 @@ TEST_F(RasterLinePlannerTest, ZMoves)
     const uint32_t rampLength = numsteps_for_ramp(ramps_, 3, 0.05, 6.0);
     std::vector<uint32_t> ramp(rampLength);
     ASSERT_EQ(apply_ramp(ramps_, 3, 0.05, 6.0, ramp.data(), &ramp.back()), rampLength);
-    struct Case { int32_t target, current, speed; uint8_t direction; };
+    struct Case {
+        int32_t target, current, speed;
+        uint8_t direction;
+    };
     const Case cases[] = {{0, 7, 300, 2}, {9000, 0, 300, 1}, {0, 40, 0, 2}};
     for (const Case& c : cases) {
         const uint32_t steps = uint32_t(std::abs(c.target - c.current));
@@ -105,8 +105,7 @@ TEST_F(RasterLinePlannerTest, ZMoves)
         }
         if (c.speed == 0) {
             // No ramp at all: the slowest Z dwell throughout.
-            for (uint32_t d : plan.dwells)
-                EXPECT_EQ(d, 2500000u);
+            for (uint32_t d : plan.dwells) EXPECT_EQ(d, 2500000u);
             continue;
         }
         for (uint32_t j = 0; j < steps / 2; ++j) {
@@ -117,5 +116,5 @@ TEST_F(RasterLinePlannerTest, ZMoves)
     }
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

@@ -9,8 +9,7 @@ namespace {
 class VelocityPlannerTest : public PlannerFixture {
 protected:
     // Plans the velocities of a polyline given in steps, starting at start.
-    RampSegmentList Segments(PlanPoint start, const std::vector<PlanPoint>& points, double velocity)
-    {
+    RampSegmentList Segments(PlanPoint start, const std::vector<PlanPoint>& points, double velocity) {
         std::vector<PathVertex> vertices(points.size() + 1);
         vertices[0].x = start.x;
         vertices[0].y = start.y;
@@ -29,13 +28,17 @@ protected:
     }
 };
 
-TEST_F(VelocityPlannerTest, InterpolatedVelocities)
-{
-    struct Case { int32_t set; double length; bool edge; double velocity; };
+TEST_F(VelocityPlannerTest, InterpolatedVelocities) {
+    struct Case {
+        int32_t set;
+        double length;
+        bool edge;
+        double velocity;
+    };
     const Case cases[] = {
-        {3, 0, false, 0.05},   {3, 50, false, 1.2},   {3, 60, false, 1.2},  {3, 10000, false, 19.0},
-        {3, 10001, false, 20}, {3, 5, false, 15},     {1, 300, false, 5.0}, {2, 300, false, 2.0},
-        {2, 20000, false, 10}, {3, 25, true, 0.3},    {3, 299, true, 7.5}, {3, 301, true, 20},
+        {3, 0, false, 0.05},   {3, 50, false, 1.2}, {3, 60, false, 1.2},  {3, 10000, false, 19.0},
+        {3, 10001, false, 20}, {3, 5, false, 15},   {1, 300, false, 5.0}, {2, 300, false, 2.0},
+        {2, 20000, false, 10}, {3, 25, true, 0.3},  {3, 299, true, 7.5},  {3, 301, true, 20},
         {3, 12, true, 15},
     };
     for (const Case& c : cases) {
@@ -47,8 +50,7 @@ TEST_F(VelocityPlannerTest, InterpolatedVelocities)
     }
 }
 
-TEST_F(VelocityPlannerTest, PenUpMoveAndSpeedLimit)
-{
+TEST_F(VelocityPlannerTest, PenUpMoveAndSpeedLimit) {
     // 400 mils of pen-up travel at PenUpSpeedVect 400: 40 % of 20 in/s.
     RampSegmentList list = Segments({0, 0}, {{3200, 0}, {3200, 400}}, 20);
     ASSERT_GE(list.size(), 3u);
@@ -66,8 +68,7 @@ TEST_F(VelocityPlannerTest, PenUpMoveAndSpeedLimit)
     EXPECT_DOUBLE_EQ(terminal.PreviousVelocity, 0.05);
 }
 
-TEST_F(VelocityPlannerTest, SquareCornersAreFullStops)
-{
+TEST_F(VelocityPlannerTest, SquareCornersAreFullStops) {
     const std::vector<PlanPoint> square = {{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}, {0, 0}, {4000, 0}};
     const RampSegmentList list = Segments({0, 0}, square, 20);
     ASSERT_GE(list.size(), 5u);
@@ -80,8 +81,7 @@ TEST_F(VelocityPlannerTest, SquareCornersAreFullStops)
     EXPECT_EQ(list[0].LastIndex, int32_t(list.size() - 1));
 }
 
-TEST_F(VelocityPlannerTest, GentleArcClosesOnItsAccumulatedTurn)
-{
+TEST_F(VelocityPlannerTest, GentleArcClosesOnItsAccumulatedTurn) {
     std::vector<PlanPoint> arc;
     const double radius = 40000;
     for (int k = 0; k <= 120; ++k) {
@@ -92,9 +92,8 @@ TEST_F(VelocityPlannerTest, GentleArcClosesOnItsAccumulatedTurn)
     // The arc turns about 69 degrees: segments close on turn or length, never
     // at a full stop inside it.
     ASSERT_GE(list.size(), 3u);
-    for (size_t k = 1; k + 2 < list.size(); ++k)
-        EXPECT_GT(list[k + 1].PreviousVelocity, 0.05) << k;
+    for (size_t k = 1; k + 2 < list.size(); ++k) EXPECT_GT(list[k + 1].PreviousVelocity, 0.05) << k;
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

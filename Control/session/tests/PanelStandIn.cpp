@@ -72,8 +72,7 @@ bool PanelStandIn::WaitFor(const std::function<bool(MachineSession&)>& done, DWO
 }
 
 bool PanelStandIn::Notified(int notification) {
-    HANDLE event = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE,
-                              NotificationEventName(notification));
+    HANDLE event = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, NotificationEventName(notification));
     if (event == nullptr) return false;
     const bool set = WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
     ResetEvent(event);

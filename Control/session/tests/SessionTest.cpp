@@ -38,7 +38,9 @@ public:
     bool ReadDword(const std::u16string&, const std::u16string&, uint32_t&) override { return false; }
     bool ReadBinary(const std::u16string&, const std::u16string&, void*, size_t) override { return false; }
     bool WriteDword(const std::u16string&, const std::u16string&, uint32_t) override { return false; }
-    bool WriteBinary(const std::u16string&, const std::u16string&, const void*, size_t) override { return false; }
+    bool WriteBinary(const std::u16string&, const std::u16string&, const void*, size_t) override {
+        return false;
+    }
 };
 
 class SessionTest : public ::testing::Test {
@@ -52,8 +54,8 @@ protected:
     void StartEngraver(const wchar_t* productId, uint8_t model, bool connecting = true) {
         for (IoState* io : {&StatusIo(), &MoveIo(), &CommandIo()}) io->state = kIoIdle;
         static int run = 0;
-        options.prefix = L"klvsession" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                         std::to_wstring(++run);
+        options.prefix =
+            L"klvsession" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++run);
         options.productId = productId;
         options.connecting = connecting;
         ASSERT_TRUE(simulator.Start(options));
@@ -87,7 +89,10 @@ protected:
         return simulator.WaitUntil([&](EngraverSimulator&) { return CountOf(opcode) > before; }, ms);
     }
     // Lets the machine thread run a while, then the state is read in an exchange.
-    void Settle() { Sleep(300); ASSERT_TRUE(panel->Exchange([](MachineSession&) {})); }
+    void Settle() {
+        Sleep(300);
+        ASSERT_TRUE(panel->Exchange([](MachineSession&) {}));
+    }
 
     SimulatorOptions options;
     EngraverSimulator simulator;
@@ -102,11 +107,13 @@ TEST_F(SessionTest, ConnectsWhenTheModelCodeArrivesOnALaterPass) {
     StartEngraver(L"00E5", 0);
     ASSERT_TRUE(panel->StartThread());
     // Several connect reports without a model code go by first.
-    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) {
-        size_t reports = 0;
-        for (const CapturedPacket& p : s.Capture()) reports += p.pipe == 0;
-        return reports >= 4;
-    }, 10000));
+    ASSERT_TRUE(simulator.WaitUntil(
+        [](EngraverSimulator& s) {
+            size_t reports = 0;
+            for (const CapturedPacket& p : s.Capture()) reports += p.pipe == 0;
+            return reports >= 4;
+        },
+        10000));
     EXPECT_EQ(CountOf(kCmdIdle), 0u);
     simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = 50; });
     ASSERT_TRUE(panel->WaitFor([](MachineSession& s) { return s.state == kStateIdle; }));
@@ -182,15 +189,15 @@ TEST_F(SessionTest, ReplyDispatch) {
         std::function<void(MachineSession&)> check;
     };
     const Case cases[] = {
-        {"model change", kCmdSetModelCode, 60, nullptr, [](MachineSession& m) {
+        {"model change", kCmdSetModelCode, 60, nullptr,
+         [](MachineSession& m) {
              EXPECT_EQ(m.modelCode, 60);
              EXPECT_EQ(m.model.fieldWidth, 384000);
              EXPECT_EQ(m.activated, 0);
              EXPECT_EQ(m.statusReader.readLength, kShortStatusReportBytes);
          }},
-        {"model back", kCmdSetModelCode, 12, nullptr, [](MachineSession& m) {
-             EXPECT_EQ(m.statusReader.readLength, kStatusReportBytes);
-         }},
+        {"model back", kCmdSetModelCode, 12, nullptr,
+         [](MachineSession& m) { EXPECT_EQ(m.statusReader.readLength, kStatusReportBytes); }},
         {"flow", kCmdStartExhaustMonitoring, 0, nullptr,
          [](MachineSession& m) { EXPECT_EQ(m.flowStatus, 1); }},
         {"monitor stopped", kCmdStopExhaustMonitoring, 0,
@@ -207,19 +214,24 @@ TEST_F(SessionTest, ReplyDispatch) {
          }},
         {"end stream", kCmdEndMoveStream, 77, nullptr,
          [](MachineSession& m) { EXPECT_EQ(m.lastReplyValue, 77u); }},
-        {"lens value", kCmdReadLensReference, 9, nullptr, [](MachineSession& m) {
+        {"lens value", kCmdReadLensReference, 9, nullptr,
+         [](MachineSession& m) {
              EXPECT_EQ(m.lensValueArrived, 1);
              EXPECT_EQ(m.lensValue, 9u);
          }},
         {"ready first", kCmdStopMoveStream, 31,
-         [](MachineSession& m, StatusPacket&) { m.readyForMoves = 0; m.lastProgress = 0; },
+         [](MachineSession& m, StatusPacket&) {
+             m.readyForMoves = 0;
+             m.lastProgress = 0;
+         },
          [](MachineSession& m) {
              EXPECT_EQ(m.readyForMoves, 1);
              EXPECT_EQ(m.lastProgress, 0u);
          }},
         {"ready again counts as progress", kCmdStopMoveStream, 31, nullptr,
          [](MachineSession& m) { EXPECT_EQ(m.lastProgress, 31u); }},
-        {"unlisted progress", 99, 45, nullptr, [](MachineSession& m) {
+        {"unlisted progress", 99, 45, nullptr,
+         [](MachineSession& m) {
              EXPECT_EQ(m.lastProgress, 45u);
              EXPECT_EQ(m.lastReplyValue, 45u);
          }},
@@ -231,13 +243,19 @@ TEST_F(SessionTest, ReplyDispatch) {
          },
          [](MachineSession& m) { EXPECT_EQ(m.focalReference, 90000u); }},
         {"focus offset out of range", kCmdReadParameter, 2000,
-         [](MachineSession& m, StatusPacket&) { m.paramReadState = 4; m.focusOffset = 5; },
+         [](MachineSession& m, StatusPacket&) {
+             m.paramReadState = 4;
+             m.focusOffset = 5;
+         },
          [](MachineSession& m) { EXPECT_EQ(m.focusOffset, 0); }},
         {"focus offset", kCmdReadParameter, static_cast<uint32_t>(-500),
          [](MachineSession& m, StatusPacket&) { m.paramReadState = 4; },
          [](MachineSession& m) { EXPECT_EQ(m.focusOffset, -500); }},
         {"autofocus offset beyond its range", kCmdReadParameter, 256001,
-         [](MachineSession& m, StatusPacket&) { m.paramReadState = 1; m.autoFocusOffset = 12; },
+         [](MachineSession& m, StatusPacket&) {
+             m.paramReadState = 1;
+             m.autoFocusOffset = 12;
+         },
          [](MachineSession& m) { EXPECT_EQ(m.autoFocusOffset, 12); }},
         {"Z above the focal plane", 0, 0,
          [](MachineSession& m, StatusPacket& p) {
@@ -271,11 +289,19 @@ TEST_F(SessionTest, ReplyDispatch) {
 
 TEST_F(SessionTest, CommandEventsReachTheEngraver) {
     Connect(L"00a5", 12);
-    struct Case { int event; uint8_t opcode; uint32_t param1; uint32_t param2; };
+    struct Case {
+        int event;
+        uint8_t opcode;
+        uint32_t param1;
+        uint32_t param2;
+    };
     const Case cases[] = {
-        {kCmdEvLimitZAxis, kCmdZAxisLimit, 1, 0},  {kCmdEvFreeZAxis, kCmdZAxisLimit, 2, 0},
-        {kCmdEvAfz1, kCmdAfz1, 0, 0},              {kCmdEvAfz2, kCmdAfz2, 0, 0},
-        {kCmdEvHomeXY, kCmdHomeXY, 0, 0},          {kCmdEvHomeZ, kCmdHomeZ, 0, 0},
+        {kCmdEvLimitZAxis, kCmdZAxisLimit, 1, 0},
+        {kCmdEvFreeZAxis, kCmdZAxisLimit, 2, 0},
+        {kCmdEvAfz1, kCmdAfz1, 0, 0},
+        {kCmdEvAfz2, kCmdAfz2, 0, 0},
+        {kCmdEvHomeXY, kCmdHomeXY, 0, 0},
+        {kCmdEvHomeZ, kCmdHomeZ, 0, 0},
         {kCmdEvRotaryOffset, kCmdWriteParameter, 0, 172},  // the head is at Y 0
         {kCmdEvPowerButton, kCmdDeactivate, 0, 0},
     };
@@ -343,8 +369,8 @@ TEST_F(SessionTest, StartAndResumeChecks) {
     };
     const Case cases[] = {
         {"deactivated: nothing at all", kCmdEvStart, 0, 0, nullptr, -1, 0, kStateIdle},
-        {"battery before temperature", kCmdEvStart, 1, 0,
-         [](StatusPacket& p) { p.statusA |= 0x03; }, -1, kErrLowBattery, kStateStopped},
+        {"battery before temperature", kCmdEvStart, 1, 0, [](StatusPacket& p) { p.statusA |= 0x03; }, -1,
+         kErrLowBattery, kStateStopped},
         {"temperature", kCmdEvStart, 1, 0, [](StatusPacket& p) { p.statusA |= 0x01; }, -1,
          kErrOverTemperature, kStateStopped},
         {"side door 2 replaces 1", kCmdEvStart, 1, 1,
@@ -360,11 +386,13 @@ TEST_F(SessionTest, StartAndResumeChecks) {
              p.doors = 0x08;
          },
          -1, kErrDoorsAtStart, kStateStopped},
-        {"rotary job without the fixture", kCmdEvStart, 1, 0, nullptr, 1, kErrRotaryMissing,
-         kStateStopped},
+        {"rotary job without the fixture", kCmdEvStart, 1, 0, nullptr, 1, kErrRotaryMissing, kStateStopped},
         {"no table for a flat job", kCmdEvStart, 1, 0,
-         [](StatusPacket& p) { p.statusA |= 0x80; p.statusC |= 0x80; }, 0, kErrNoTable,
-         kStateStopped},
+         [](StatusPacket& p) {
+             p.statusA |= 0x80;
+             p.statusC |= 0x80;
+         },
+         0, kErrNoTable, kStateStopped},
         {"resume without a job", kCmdEvResume, 1, 0, nullptr, -1, 0, kStateIdle},
     };
     PJP rotaryJob("job", nullptr, 0);
@@ -398,8 +426,8 @@ TEST_F(SessionTest, StartAndResumeChecks) {
         if (c.error == 0) {
             // Nothing to start: only resume's stream reset may go out.
             for (uint8_t op : OpcodesSince(commands)) {
-                EXPECT_TRUE(op == kCmdStopMoveStream || op == kCmdEndMoveStream ||
-                            op == kCmdReadInfoBytes) << int(op);
+                EXPECT_TRUE(op == kCmdStopMoveStream || op == kCmdEndMoveStream || op == kCmdReadInfoBytes)
+                    << int(op);
             }
         }
     }
@@ -417,13 +445,13 @@ TEST_F(SessionTest, StartAndResumeWithAJobButNoJobRunner) {
     };
     const Case cases[] = {
         // Resume while not stopped: nothing to resume, the stream is reset.
-        {"resume while idle", kCmdEvResume, {kCmdStopMoveStream, kCmdEndMoveStream}, true,
-         kStateIdle},
+        {"resume while idle", kCmdEvResume, {kCmdStopMoveStream, kCmdEndMoveStream}, true, kStateIdle},
         // A job that cannot run ends stopped, positioned for the next start.
-        {"start", kCmdEvStart,
-         {kCmdBeforeFirstJob, kCmdAirAssistOff, kCmdBeforePositioning, kCmdStopMoveStream,
-          kCmdEndMoveStream},
-         false, kStateStopped},
+        {"start",
+         kCmdEvStart,
+         {kCmdBeforeFirstJob, kCmdAirAssistOff, kCmdBeforePositioning, kCmdStopMoveStream, kCmdEndMoveStream},
+         false,
+         kStateStopped},
     };
     PJP current("job", nullptr, 0);
     for (const Case& c : cases) {
@@ -519,34 +547,54 @@ TEST_F(SessionTest, ReadinessDecisions) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"stopped keeps its code", [](MachineSession& m) { m.state = kStateStopped; m.errorCode = 7; }, 7},
+        {"stopped keeps its code",
+         [](MachineSession& m) {
+             m.state = kStateStopped;
+             m.errorCode = 7;
+         },
+         7},
         {"front door", [](MachineSession& m) { m.doors.front = true; }, kErrDoorOpen},
         {"top door not accepted", [](MachineSession& m) { m.doors.top = true; }, kErrDoorOpen},
-        {"top door accepted", [](MachineSession& m) {
+        {"top door accepted",
+         [](MachineSession& m) {
              m.doors.top = true;
              m.doors.topDoorAccepted = true;
-         }, 0},
+         },
+         0},
         {"temperature first", [](MachineSession& m) { m.overTemperature = m.lowBattery = 1; },
          kErrOverTemperature},
         {"battery", [](MachineSession& m) { m.lowBattery = 1; }, kErrLowBattery},
-        {"not activated", [](MachineSession& m) { m.family = 2; m.activated = 0; }, kErrNotActivated},
-        {"air assist missing", [](MachineSession& m) {
+        {"not activated",
+         [](MachineSession& m) {
+             m.family = 2;
+             m.activated = 0;
+         },
+         kErrNotActivated},
+        {"air assist missing",
+         [](MachineSession& m) {
              m.state = kStateJobRunning;
              m.monitorAirflow = m.airAssistOn = 1;
-         }, kErrAirAssistMissing},
-        {"rotary job without the fixture", [&](MachineSession&) {
+         },
+         kErrAirAssistMissing},
+        {"rotary job without the fixture",
+         [&](MachineSession&) {
              job = &current;
              current.SetFixtureType(1);
-         }, kErrRotaryMissing},
-        {"flat job on the fixture", [&](MachineSession& m) {
+         },
+         kErrRotaryMissing},
+        {"flat job on the fixture",
+         [&](MachineSession& m) {
              job = &current;
              current.SetFixtureType(0);
              m.rotaryAttached = 1;
-         }, kErrRotaryAttached},
-        {"flat job, no fixture", [&](MachineSession&) {
+         },
+         kErrRotaryAttached},
+        {"flat job, no fixture",
+         [&](MachineSession&) {
              job = &current;
              current.SetFixtureType(0);
-         }, 0},
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

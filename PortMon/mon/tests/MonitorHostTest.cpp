@@ -34,7 +34,9 @@ std::wstring SpoolFolder() {
     return std::wstring(folder) + L"\\KLVZRV";
 }
 
-std::wstring SpoolFile(unsigned port) { return SpoolFolder() + L"\\" + W(protocol::SpoolFileName(port).c_str()); }
+std::wstring SpoolFile(unsigned port) {
+    return SpoolFolder() + L"\\" + W(protocol::SpoolFileName(port).c_str());
+}
 
 struct JobResult {
     BOOL ok;
@@ -53,7 +55,9 @@ protected:
                               (work + L"\\KLV\\zrvsignal.exe").c_str(), FALSE));
         SetEnvironmentVariableW(L"PROGRAMFILES", work.c_str());
         CreateDirectoryW(SpoolFolder().c_str(), nullptr);  // the control panel's part
-        Load({{L"ZRV-1", L"0,4294967295,ZRV"}, {L"ZRV-2", L"0,4294967295,ZRV"}, {L"ZRV-3", L"0,4294967295,"},
+        Load({{L"ZRV-1", L"0,4294967295,ZRV"},
+              {L"ZRV-2", L"0,4294967295,ZRV"},
+              {L"ZRV-3", L"0,4294967295,"},
               {L"ZRV-4", L"3,0,ZRV"}});
     }
     void TearDown() override {
@@ -73,7 +77,8 @@ protected:
     }
     void StopPanel() {
         if (panel.hProcess == nullptr) return;
-        if (HWND window = FindWindowW(W(protocol::kPanelWindowClass), nullptr)) PostMessageW(window, WM_CLOSE, 0, 0);
+        if (HWND window = FindWindowW(W(protocol::kPanelWindowClass), nullptr))
+            PostMessageW(window, WM_CLOSE, 0, 0);
         if (WaitForSingleObject(panel.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(panel.hProcess, 1);
         CloseHandle(panel.hProcess);
         panel = {};
@@ -140,7 +145,13 @@ TEST_F(JobHandOver, PanelDeletingTheFileEndsTheWaitAtOnce) {
 
 // Jobs that reach nobody stay in the spooler's queue with the reason beside them.
 TEST_F(JobHandOver, UndeliveredJobsAreNeverMarkedSent) {
-    struct Case { const char* what; unsigned port; const char* storedValue; DWORD error; const wchar_t* reason; };
+    struct Case {
+        const char* what;
+        unsigned port;
+        const char* storedValue;
+        DWORD error;
+        const wchar_t* reason;
+    };
     const Case cases[] = {
         {"no control panel", 1, nullptr, ERROR_SERVICE_NOT_ACTIVE, L"control panel is not running"},
         {"unknown port type", 4, nullptr, ERROR_INVALID_PARAMETER, L"not configured"},
@@ -150,7 +161,8 @@ TEST_F(JobHandOver, UndeliveredJobsAreNeverMarkedSent) {
     for (const Case& c : cases) {
         if (c.storedValue) {
             PortConfig config{};
-            ASSERT_TRUE(ParsePortProfileValue(std::u16string(c.storedValue, c.storedValue + strlen(c.storedValue)), config));
+            ASSERT_TRUE(ParsePortProfileValue(
+                std::u16string(c.storedValue, c.storedValue + strlen(c.storedValue)), config));
             config.cbSize = kPortConfigSize;
             config.index = static_cast<uint8_t>(c.port - 1);
             HANDLE admin = OpenXcv(SERVER_ACCESS_ADMINISTER);
@@ -223,7 +235,8 @@ TEST_F(JobHandOver, EveryOperationFromSeveralThreadsAtOnce) {
         while (!done) {
             DWORD needed = 0, count = 0;
             BYTE buffer[512];
-            EXPECT_TRUE(monitor->pfnEnumPorts(monitorHandle, nullptr, 2, buffer, sizeof buffer, &needed, &count));
+            EXPECT_TRUE(
+                monitor->pfnEnumPorts(monitorHandle, nullptr, 2, buffer, sizeof buffer, &needed, &count));
             EXPECT_EQ(count, 4u);
             HANDLE admin = OpenXcv(SERVER_ACCESS_ADMINISTER);
             char config[24];
@@ -232,7 +245,8 @@ TEST_F(JobHandOver, EveryOperationFromSeveralThreadsAtOnce) {
             DWORD read = 0;
             HANDLE port4 = Port(L"ZRV-4");
             EXPECT_FALSE(monitor->pfnReadPort(port4, buffer, 4, &read));
-            EXPECT_FALSE(monitor->pfnGetPrinterDataFromPort(port4, 0, nullptr, nullptr, 0, nullptr, 0, &read));
+            EXPECT_FALSE(
+                monitor->pfnGetPrinterDataFromPort(port4, 0, nullptr, nullptr, 0, nullptr, 0, &read));
         }
     });
     for (size_t i = 0; i < 3; ++i) threads[i].join();

@@ -7,7 +7,14 @@ namespace klv {
 namespace {
 
 TEST(PortConfig, StoredValueTable) {
-    struct Case { const char16_t* value; bool ok; uint8_t type; uint32_t ip; const char16_t* id; const char16_t* description; };
+    struct Case {
+        const char16_t* value;
+        bool ok;
+        uint8_t type;
+        uint32_t ip;
+        const char16_t* id;
+        const char16_t* description;
+    };
     const Case cases[] = {
         {u"0,4294967295,ZRV", true, 0, 0xFFFFFFFF, u"ZRV", u"USB"},
         {u"2,16820416,ZRV", true, 2, 16820416, u"ZRV", u"FTP: 192.168.0.1"},
@@ -15,7 +22,7 @@ TEST(PortConfig, StoredValueTable) {
         {u"0,4294967295,", true, 0, 0xFFFFFFFF, u"", u"USB"},  // an empty id keeps the port
         {u"7,0,ZRV", true, 7, 0, u"ZRV", u"Unconfigured"},
         {u"1,0", false, 0, 0, u"", u""},
-        {u"1,0,ZRV012", false, 0, 0, u"", u""},           // longer than the field
+        {u"1,0,ZRV012", false, 0, 0, u"", u""},  // longer than the field
         {u"x,0,ZRV", false, 0, 0, u"", u""},
         {u"0,4294967296,ZRV", false, 0, 0, u"", u""},
         {u"256,0,ZRV", false, 0, 0, u"", u""},

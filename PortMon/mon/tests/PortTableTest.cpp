@@ -35,13 +35,21 @@ TEST_F(PortTable, StartUpFromTheStoredValues) {
         std::vector<std::pair<const wchar_t*, const wchar_t*>> keptValues;
     };
     const Case cases[] = {
-        {"one USB port", {{L"ZRV-2", L"0,4294967295,ZRV"}}, {{L"ZRV-2", L"USB"}}, {{L"ZRV-2", L"0,4294967295,ZRV"}}},
+        {"one USB port",
+         {{L"ZRV-2", L"0,4294967295,ZRV"}},
+         {{L"ZRV-2", L"USB"}},
+         {{L"ZRV-2", L"0,4294967295,ZRV"}}},
         {"fixed address", {{L"ZRV-3", L"2,16820416,ZRV"}}, {{L"ZRV-3", L"FTP: 192.168.0.1"}}, {}},
         {"network id", {{L"ZRV-1", L"1,0,ZRV07"}}, {{L"ZRV-1", L"FTP: ZRV07"}}, {}},
-        {"empty network id", {{L"ZRV-1", L"0,4294967295,"}}, {{L"ZRV-1", L"USB"}}, {{L"ZRV-1", L"0,4294967295,"}}},
+        {"empty network id",
+         {{L"ZRV-1", L"0,4294967295,"}},
+         {{L"ZRV-1", L"USB"}},
+         {{L"ZRV-1", L"0,4294967295,"}}},
         {"unknown type", {{L"ZRV-4", L"9,0,ZRV"}}, {{L"ZRV-4", L"Unconfigured"}}, {}},
-        {"malformed value is kept, not loaded", {{L"ZRV-1", L"1,0"}, {L"ZRV-2", L"0,0,ZRV"}},
-         {{L"ZRV-2", L"USB"}}, {{L"ZRV-1", L"1,0"}}},
+        {"malformed value is kept, not loaded",
+         {{L"ZRV-1", L"1,0"}, {L"ZRV-2", L"0,0,ZRV"}},
+         {{L"ZRV-2", L"USB"}},
+         {{L"ZRV-1", L"1,0"}}},
         {"over-long id is kept, not loaded", {{L"ZRV-1", L"1,0,ZRV0123"}}, {}, {{L"ZRV-1", L"1,0,ZRV0123"}}},
     };
     for (const Case& c : cases) {
@@ -58,10 +66,18 @@ TEST_F(PortTable, StartUpFromTheStoredValues) {
 
 TEST_F(PortTable, EnumPortsBufferSizes) {
     Load({{L"ZRV-1", L"0,4294967295,ZRV"}, {L"ZRV-3", L"0,4294967295,ZRV"}});
-    struct Case { DWORD level; DWORD size; BOOL ok; DWORD needed; DWORD error; };
+    struct Case {
+        DWORD level;
+        DWORD size;
+        BOOL ok;
+        DWORD needed;
+        DWORD error;
+    };
     const Case cases[] = {
-        {2, 208, TRUE, 208, 0}, {2, 207, FALSE, 208, ERROR_INSUFFICIENT_BUFFER},
-        {1, 32, TRUE, 32, 0},   {1, 31, FALSE, 32, ERROR_INSUFFICIENT_BUFFER},
+        {2, 208, TRUE, 208, 0},
+        {2, 207, FALSE, 208, ERROR_INSUFFICIENT_BUFFER},
+        {1, 32, TRUE, 32, 0},
+        {1, 31, FALSE, 32, ERROR_INSUFFICIENT_BUFFER},
         {3, 512, FALSE, 0, ERROR_INVALID_LEVEL},
     };
     for (const Case& c : cases) {
@@ -71,8 +87,8 @@ TEST_F(PortTable, EnumPortsBufferSizes) {
         std::vector<BYTE> buffer(c.size + grow);
         DWORD needed = 0, count = 99;
         SetLastError(0);
-        const BOOL ok = monitor->pfnEnumPorts(monitorHandle, nullptr, c.level, buffer.data(), c.size + grow, &needed,
-                                              &count);
+        const BOOL ok = monitor->pfnEnumPorts(monitorHandle, nullptr, c.level, buffer.data(), c.size + grow,
+                                              &needed, &count);
         EXPECT_EQ(ok, c.ok) << c.level << "/" << c.size;
         if (c.level != 3) {
             EXPECT_EQ(needed, c.needed + grow) << c.level << "/" << c.size;
@@ -89,7 +105,8 @@ TEST_F(PortTable, EnumPortsOfAnEmptyTable) {
     for (DWORD level : {1ul, 2ul}) {
         DWORD needed = 99, count = 99;
         SetLastError(ERROR_GEN_FAILURE);
-        EXPECT_TRUE(monitor->pfnEnumPorts(monitorHandle, nullptr, level, nullptr, 0, &needed, &count)) << level;
+        EXPECT_TRUE(monitor->pfnEnumPorts(monitorHandle, nullptr, level, nullptr, 0, &needed, &count))
+            << level;
         EXPECT_EQ(GetLastError(), 0u) << level;
         EXPECT_EQ(needed, 0u) << level;
         EXPECT_EQ(count, 0u) << level;
@@ -105,12 +122,26 @@ TEST_F(PortTable, HandlesAndNames) {
     HANDLE bogus = reinterpret_cast<HANDLE>(0x10);
     DWORD n = 0;
     BYTE b[4];
-    struct Case { const char* what; BOOL (*call)(LPMONITOR2, HANDLE); };
+    struct Case {
+        const char* what;
+        BOOL (*call)(LPMONITOR2, HANDLE);
+    };
     const Case cases[] = {
-        {"ReadPort", [](LPMONITOR2 m, HANDLE h) { DWORD r; BYTE x[4]; return m->pfnReadPort(h, x, 4, &r); }},
-        {"WritePort", [](LPMONITOR2 m, HANDLE h) { DWORD r; BYTE x[4]{}; return m->pfnWritePort(h, x, 4, &r); }},
+        {"ReadPort",
+         [](LPMONITOR2 m, HANDLE h) {
+             DWORD r;
+             BYTE x[4];
+             return m->pfnReadPort(h, x, 4, &r);
+         }},
+        {"WritePort",
+         [](LPMONITOR2 m, HANDLE h) {
+             DWORD r;
+             BYTE x[4]{};
+             return m->pfnWritePort(h, x, 4, &r);
+         }},
         {"EndDocPort", [](LPMONITOR2 m, HANDLE h) { return m->pfnEndDocPort(h); }},
-        {"StartDocPort", [](LPMONITOR2 m, HANDLE h) { return m->pfnStartDocPort(h, nullptr, 1, 1, nullptr); }},
+        {"StartDocPort",
+         [](LPMONITOR2 m, HANDLE h) { return m->pfnStartDocPort(h, nullptr, 1, 1, nullptr); }},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.call(monitor, bogus)) << c.what;
@@ -136,15 +167,18 @@ TEST_F(PortTable, GetPrinterDataFromPortRefusesForeignControlCodes) {
     HANDLE port = Port(L"ZRV-1");
     DWORD returned = 0;
     wchar_t out[64];
-    EXPECT_FALSE(monitor->pfnGetPrinterDataFromPort(port, 0x10, nullptr, nullptr, 0, out, sizeof out, &returned));
+    EXPECT_FALSE(
+        monitor->pfnGetPrinterDataFromPort(port, 0x10, nullptr, nullptr, 0, out, sizeof out, &returned));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE)) << "no job open";
     ASSERT_TRUE(monitor->pfnStartDocPort(port, const_cast<wchar_t*>(test::kPrinter), 5, 1, nullptr));
-    for (DWORD code : {0ul, static_cast<DWORD>(FSCTL_SET_SPARSE), static_cast<DWORD>(FSCTL_SET_ZERO_DATA), 0x12345678ul}) {
-        EXPECT_FALSE(monitor->pfnGetPrinterDataFromPort(port, code, nullptr, nullptr, 0, out, sizeof out, &returned));
+    for (DWORD code :
+         {0ul, static_cast<DWORD>(FSCTL_SET_SPARSE), static_cast<DWORD>(FSCTL_SET_ZERO_DATA), 0x12345678ul}) {
+        EXPECT_FALSE(
+            monitor->pfnGetPrinterDataFromPort(port, code, nullptr, nullptr, 0, out, sizeof out, &returned));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << std::hex << code;
     }
-    EXPECT_FALSE(monitor->pfnGetPrinterDataFromPort(reinterpret_cast<HANDLE>(0x10), 0, nullptr, nullptr, 0, out,
-                                                    sizeof out, &returned));
+    EXPECT_FALSE(monitor->pfnGetPrinterDataFromPort(reinterpret_cast<HANDLE>(0x10), 0, nullptr, nullptr, 0,
+                                                    out, sizeof out, &returned));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PORT));
     monitor->pfnShutdown(monitorHandle);  // ends the open job without a hand-over
 }

@@ -39,8 +39,14 @@ TEST_F(XcvCommands, CommandTable) {
     HANDLE user = OpenXcv(SERVER_ACCESS_ENUMERATE);
     const std::string zrv = Text(L"zrv", 8);
     struct Case {
-        const char* what; HANDLE* handle; const wchar_t* command; std::string input; DWORD outputSize;
-        DWORD status; DWORD needed; std::string output;  // expected output when status is 0 and output given
+        const char* what;
+        HANDLE* handle;
+        const wchar_t* command;
+        std::string input;
+        DWORD outputSize;
+        DWORD status;
+        DWORD needed;
+        std::string output;  // expected output when status is 0 and output given
     };
     const Case cases[] = {
         {"first AddPort", &admin, L"AddPort", zrv, 12, 0, 12, Text(L"ZRV-1", 12)},
@@ -51,24 +57,30 @@ TEST_F(XcvCommands, CommandTable) {
         {"AddPort 3", &admin, L"AddPort", zrv, 12, 0, 12, Text(L"ZRV-3", 12)},
         {"AddPort 4", &admin, L"AddPort", zrv, 12, 0, 12, Text(L"ZRV-4", 12)},
         {"fifth AddPort", &admin, L"AddPort", zrv, 12, 0, 12, std::string(12, '\0')},
-        {"GetPort small output", &admin, L"GetPort", Text(L"ZRV-2", 12), 10, ERROR_INSUFFICIENT_BUFFER, 24, ""},
+        {"GetPort small output", &admin, L"GetPort", Text(L"ZRV-2", 12), 10, ERROR_INSUFFICIENT_BUFFER, 24,
+         ""},
         {"GetPort", &admin, L"GetPort", Text(L"ZRV-2", 12), 24, 0, 24, Config(1, 0, 0xFFFFFFFF, u"ZRV")},
         {"GetPort other case", &admin, L"GetPort", Text(L"zrv-2", 12), 24, ERROR_INVALID_PARAMETER, 0, ""},
         {"GetPort unknown", &admin, L"GetPort", Text(L"ZRV-9", 12), 24, ERROR_INVALID_PARAMETER, 0, ""},
         {"SetPort", &admin, L"SetPort", Config(2, 2, 16820416, u"ZRV"), 0, 0, 0, ""},
-        {"GetPort after SetPort", &admin, L"GetPort", Text(L"ZRV-3", 12), 24, 0, 24, Config(2, 2, 16820416, u"ZRV")},
-        {"SetPort short", &admin, L"SetPort", Config(2, 0, 0, u"ZRV").substr(0, 20), 0, ERROR_INVALID_PARAMETER, 0, ""},
-        {"SetPort id without end", &admin, L"SetPort", Config(2, 1, 0, u"", false), 0, ERROR_INVALID_PARAMETER, 0, ""},
+        {"GetPort after SetPort", &admin, L"GetPort", Text(L"ZRV-3", 12), 24, 0, 24,
+         Config(2, 2, 16820416, u"ZRV")},
+        {"SetPort short", &admin, L"SetPort", Config(2, 0, 0, u"ZRV").substr(0, 20), 0,
+         ERROR_INVALID_PARAMETER, 0, ""},
+        {"SetPort id without end", &admin, L"SetPort", Config(2, 1, 0, u"", false), 0,
+         ERROR_INVALID_PARAMETER, 0, ""},
         {"SetPort bad index", &admin, L"SetPort", Config(5, 0, 0, u"ZRV"), 0, ERROR_INVALID_PARAMETER, 0, ""},
         {"Acknowledge 0", &admin, L"Acknowledge", std::string(1, '\0'), 0, ERROR_INVALID_PARAMETER, 0, ""},
         {"Acknowledge 5", &admin, L"Acknowledge", std::string(1, '\5'), 0, ERROR_INVALID_PARAMETER, 0, ""},
         {"Acknowledge 2", &admin, L"Acknowledge", std::string(1, '\2'), 0, 0, 0, ""},
-        {"Acknowledge two bytes", &admin, L"Acknowledge", std::string(2, '\2'), 0, ERROR_INVALID_PARAMETER, 0, ""},
+        {"Acknowledge two bytes", &admin, L"Acknowledge", std::string(2, '\2'), 0, ERROR_INVALID_PARAMETER, 0,
+         ""},
         {"MonitorUI small", &admin, L"MonitorUI", "", 19, ERROR_INSUFFICIENT_BUFFER, 20, ""},
         {"MonitorUI", &admin, L"MonitorUI", "", 20, 0, 20, Text(L"ZRVUI.dll", 20)},
         {"DeletePort", &admin, L"DeletePort", Text(L"ZRV-1", 12), 0, 0, 0, ""},
         {"GetPort deleted", &admin, L"GetPort", Text(L"ZRV-1", 12), 24, ERROR_INVALID_PARAMETER, 0, ""},
-        {"Acknowledge free port", &admin, L"Acknowledge", std::string(1, '\1'), 0, ERROR_INVALID_PARAMETER, 0, ""},
+        {"Acknowledge free port", &admin, L"Acknowledge", std::string(1, '\1'), 0, ERROR_INVALID_PARAMETER, 0,
+         ""},
         {"unknown command", &admin, L"Bogus", "", 0, ERROR_INVALID_PARAMETER, 0, ""},
         {"user: unknown command", &user, L"Bogus", "", 0, ERROR_ACCESS_DENIED, 0, ""},
         {"user: GetPort", &user, L"GetPort", Text(L"ZRV-2", 12), 24, ERROR_ACCESS_DENIED, 0, ""},

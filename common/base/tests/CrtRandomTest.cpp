@@ -6,7 +6,10 @@ namespace {
 
 // The first values of the C runtime's rand() after srand(1) and srand(0).
 TEST(CrtRandom, ReproducesTheRuntimeSequence) {
-    struct Case { uint32_t seed; int expected[5]; };
+    struct Case {
+        uint32_t seed;
+        int expected[5];
+    };
     const Case cases[] = {
         {1, {41, 18467, 6334, 26500, 19169}},
         {0, {38, 7719, 21238, 2437, 8855}},

@@ -41,7 +41,8 @@ BOOL WINAPI FakeDialog(OPENFILENAMEW* dialog) {
 DWORD WINAPI FakeError() { return gScript->error; }
 
 const FileDialogCalls kFakeCalls = {FakeDialog, FakeDialog, FakeError};
-const FakeStrings kStrings = {{2050, u"Print Jobs (*.emf)"}, {2051, u"Save File As..."}, {2055, u"Any File (*.*)"}};
+const FakeStrings kStrings = {
+    {2050, u"Print Jobs (*.emf)"}, {2051, u"Save File As..."}, {2055, u"Any File (*.*)"}};
 
 FileDialogRequest Request(const wchar_t* initial) {
     FileDialogRequest request{};
@@ -54,12 +55,18 @@ FileDialogRequest Request(const wchar_t* initial) {
 }
 
 TEST(ShowFileDialog, SaveRetriesOnceWithATempNameWhenTheNameIsRejected) {
-    const struct { bool save; std::vector<BOOL> results; DWORD error; bool chosen; size_t shown; } cases[] = {
+    const struct {
+        bool save;
+        std::vector<BOOL> results;
+        DWORD error;
+        bool chosen;
+        size_t shown;
+    } cases[] = {
         {true, {TRUE}, 0, true, 1},
-        {true, {FALSE}, 0, false, 1},                                 // cancelled
-        {true, {FALSE, TRUE}, FNERR_INVALIDFILENAME, true, 2},        // retried and chosen
-        {true, {FALSE, FALSE}, FNERR_INVALIDFILENAME, false, 2},      // retried and cancelled
-        {false, {FALSE}, FNERR_INVALIDFILENAME, false, 1},            // opens never retry
+        {true, {FALSE}, 0, false, 1},                             // cancelled
+        {true, {FALSE, TRUE}, FNERR_INVALIDFILENAME, true, 2},    // retried and chosen
+        {true, {FALSE, FALSE}, FNERR_INVALIDFILENAME, false, 2},  // retried and cancelled
+        {false, {FALSE}, FNERR_INVALIDFILENAME, false, 1},        // opens never retry
     };
     for (const auto& c : cases) {
         Script script;

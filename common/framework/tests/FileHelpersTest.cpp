@@ -36,7 +36,13 @@ TEST(FileHelpers, ExistenceNumberedPathsAndTitles) {
 }
 
 TEST(TextCompare, ProductIdsMatchOverFiveCharacters) {
-    const struct { const wchar_t* a; const wchar_t* b; int length; int noCase; int exact; } cases[] = {
+    const struct {
+        const wchar_t* a;
+        const wchar_t* b;
+        int length;
+        int noCase;
+        int exact;
+    } cases[] = {
         {L"A1B2", L"a1b2", 5, 0, 1},
         {L"A1B2", L"A1B2", 5, 0, 0},
         {L"A1B2C", L"a1b2", 5, 1, 1},

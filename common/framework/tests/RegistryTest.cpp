@@ -52,8 +52,8 @@ TEST_F(RegistryTest, ReadFailsOnMissingOrOversizedValues) {
 
     DWORD value = 0;
     EXPECT_FALSE(ReadRegistryValue(HKEY_CURRENT_USER, kTestRoot, L"Missing", &value, 4, nullptr));
-    EXPECT_FALSE(ReadRegistryValue(HKEY_CURRENT_USER, L"Software\\KLV\\FrameworkTest\\NoKey", L"QueueSize", &value,
-                                   4, nullptr));
+    EXPECT_FALSE(ReadRegistryValue(HKEY_CURRENT_USER, L"Software\\KLV\\FrameworkTest\\NoKey", L"QueueSize",
+                                   &value, 4, nullptr));
 }
 
 }  // namespace

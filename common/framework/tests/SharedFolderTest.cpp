@@ -62,7 +62,11 @@ TEST(SharedFolderSecurity, SignedInUsersMayUseFilesButNotTheirPermissions) {
     EXPECT_EQ(users & (WRITE_DAC | WRITE_OWNER | GENERIC_ALL), 0u);
     EXPECT_FALSE(denied);
 
-    const struct { WELL_KNOWN_SID_TYPE account; bool fullControl; bool denied; } accounts[] = {
+    const struct {
+        WELL_KNOWN_SID_TYPE account;
+        bool fullControl;
+        bool denied;
+    } accounts[] = {
         {WinLocalSystemSid, true, false},
         {WinBuiltinAdministratorsSid, true, false},
         {WinBuiltinGuestsSid, false, true},

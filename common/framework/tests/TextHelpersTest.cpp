@@ -18,8 +18,8 @@ TEST(ToAnsiString, ConvertsOrKeepsTheDestination) {
 }
 
 TEST(FileDialogFilter, BuildsTheListWithItsDoubleTerminator) {
-    const FakeStrings strings = {{2050, u"Print Jobs (*.emf)"}, {2055, u"Any File (*.*)"},
-                                 {9, std::u16string(200, u'x')}};
+    const FakeStrings strings = {
+        {2050, u"Print Jobs (*.emf)"}, {2055, u"Any File (*.*)"}, {9, std::u16string(200, u'x')}};
     using namespace std::string_literals;
     EXPECT_EQ(BuildFileDialogFilter(strings, 2050, u"emf", 2055),
               u"Print Jobs (*.emf)\0*.emf\0Any File (*.*)\0*.*\0\0"s);

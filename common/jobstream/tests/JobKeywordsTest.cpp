@@ -10,11 +10,11 @@ TEST(JobKeywords, DispatchNumbersAreTheTablePositions) {
         int index;
     };
     const Case cases[] = {
-        {"COMMENT", 0},   {"JOBNAMEW", 17},       {"PENCOLOR", 27},   {"PENS", 28},
-        {"POWERTABLE", 29}, {"ROTORCIRCUMMMT", 34}, {"SCAN", 36},     {"TWINBEAM", 42},
-        {"VECTSCALEY", 47},
-        {"scan", -1},     {"PEN", -1},            {"PENSS", -1},      {"", -1},
-        {"DPI", -1},      {"LASERCALIB", -1},
+        {"COMMENT", 0}, {"JOBNAMEW", 17},   {"PENCOLOR", 27},
+        {"PENS", 28},   {"POWERTABLE", 29}, {"ROTORCIRCUMMMT", 34},
+        {"SCAN", 36},   {"TWINBEAM", 42},   {"VECTSCALEY", 47},
+        {"scan", -1},   {"PEN", -1},        {"PENSS", -1},
+        {"", -1},       {"DPI", -1},        {"LASERCALIB", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(klv::findKeywordIndex(c.word), c.index) << c.word;
 

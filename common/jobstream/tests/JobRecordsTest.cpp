@@ -53,11 +53,10 @@ TEST(JobRecords, TokenRecordIsPaddedToFourBytes) {
         uint32_t dataLength;
     };
     const Case cases[] = {
-        {"DPI(500)", 0, 24, 9},          // eight characters: three bytes of padding
-        {"PENS(8)", 864, 884, 872},      // text, NUL and payload already a multiple of 4
-        {"JOBNAMEW()", 10, 36, 21},      // payload right behind the NUL, unaligned
-        {"SCAN(0,0,E,1,1)", 1, 32, 17},
-        {"", 0, 16, 1},
+        {"DPI(500)", 0, 24, 9},      // eight characters: three bytes of padding
+        {"PENS(8)", 864, 884, 872},  // text, NUL and payload already a multiple of 4
+        {"JOBNAMEW()", 10, 36, 21},  // payload right behind the NUL, unaligned
+        {"SCAN(0,0,E,1,1)", 1, 32, 17}, {"", 0, 16, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -122,8 +121,7 @@ TEST(JobRecords, RecordHeadsAreBoundedByTheWindow) {
     };
     for (const Case& c : cases) {
         klv::JobRecordHead head{};
-        EXPECT_EQ(klv::ReadRecordAt(c.window.data(), c.window.size(), c.offset, head), c.expected)
-            << c.name;
+        EXPECT_EQ(klv::ReadRecordAt(c.window.data(), c.window.size(), c.offset, head), c.expected) << c.name;
     }
 }
 

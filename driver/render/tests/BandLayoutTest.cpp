@@ -15,7 +15,7 @@ struct LayoutCase {
 
 TEST(BandLayout, PageIsCutIntoTopMiddleAndBottomBands) {
     const LayoutCase cases[] = {
-        {1000, 0, {250, 250, 250, 2, 3}},   // even split: the last middle band becomes the bottom
+        {1000, 0, {250, 250, 250, 2, 3}},  // even split: the last middle band becomes the bottom
         {60, 0, {50, 50, 10, 0, 1}},
         {1000, 20, {230, 210, 140, 3, 4}},  // rubber stamp: bands overlap by the shoulder
         {40, 0, {40, 0, 0, 0, 0}},          // a page shorter than one band

@@ -24,10 +24,13 @@ class BandLoopTest : public ::testing::Test {
 protected:
     template <typename Configure>
     void Make(Configure configure) {
-        pdev = MakeDevice(host, &stages, u"BRX6.60", [&](EngraverDevMode& dm) {
-            SmallPage(dm);
-            configure(dm);
-        }, &bits);
+        pdev = MakeDevice(
+            host, &stages, u"BRX6.60",
+            [&](EngraverDevMode& dm) {
+                SmallPage(dm);
+                configure(dm);
+            },
+            &bits);
     }
 
     // Plays one page; in the preview pass the drawing of `drawn` (physical

@@ -31,7 +31,11 @@ protected:
 };
 
 TEST_F(EscapeTest, QueryAnswersForTheThreeEscapes) {
-    struct Case { uint32_t asked; uint32_t size; uint32_t expected; };
+    struct Case {
+        uint32_t asked;
+        uint32_t size;
+        uint32_t expected;
+    };
     const Case cases[] = {{8, 4, 1}, {17, 4, 1}, {19, 4, 1}, {20, 4, 0}, {17, 3, 0}};
     for (const Case& c : cases) {
         const uint32_t in = c.asked;
@@ -54,17 +58,21 @@ TEST_F(EscapeTest, CopyCountIsCappedAndReported) {
 
 TEST_F(EscapeTest, PassThroughSpoolsBetweenCommentsOrSetsTheRasterDirection) {
     auto in = PassThroughInput(2, {26, 'W'});
-    EXPECT_EQ(HandleEscape(*pdev, kEscapePassThrough, static_cast<uint32_t>(in.size()), in.data(), 0, nullptr).result, 1u);
+    EXPECT_EQ(HandleEscape(*pdev, kEscapePassThrough, static_cast<uint32_t>(in.size()), in.data(), 0, nullptr)
+                  .result,
+              1u);
     EXPECT_EQ(pdev->DevMode.RasterDir, 'W');
     EXPECT_TRUE(Spooled().empty());
 
     in = PassThroughInput(1, {26});
-    EXPECT_EQ(HandleEscape(*pdev, kEscapePassThrough, static_cast<uint32_t>(in.size()), in.data(), 0, nullptr).result, 1u);
+    EXPECT_EQ(HandleEscape(*pdev, kEscapePassThrough, static_cast<uint32_t>(in.size()), in.data(), 0, nullptr)
+                  .result,
+              1u);
     EXPECT_EQ(pdev->DevMode.RasterDir, 'W');
     FlushSpoolBuffer(pdev.get());
     ASSERT_GT(host.spooled.size(), 40u);
     const size_t firstRecord = host.spooled[4];  // size of "COMMENT(PASSTHROUGH START)"
-    EXPECT_EQ(host.spooled[firstRecord], 26);      // the raw byte stands between the records
+    EXPECT_EQ(host.spooled[firstRecord], 26);    // the raw byte stands between the records
     EXPECT_EQ(ListRecords(std::vector<uint8_t>(host.spooled.begin(), host.spooled.begin() + firstRecord)),
               std::vector<std::string>{"COMMENT(PASSTHROUGH START)"});
     EXPECT_EQ(ListRecords(std::vector<uint8_t>(host.spooled.begin() + firstRecord + 1, host.spooled.end())),
@@ -73,7 +81,9 @@ TEST_F(EscapeTest, PassThroughSpoolsBetweenCommentsOrSetsTheRasterDirection) {
 
 TEST_F(EscapeTest, PassThroughCountMustFitTheInput) {
     const auto in = PassThroughInput(10, {1, 2, 3, 4});
-    EXPECT_EQ(HandleEscape(*pdev, kEscapePassThrough, static_cast<uint32_t>(in.size()), in.data(), 0, nullptr).result, 0u);
+    EXPECT_EQ(HandleEscape(*pdev, kEscapePassThrough, static_cast<uint32_t>(in.size()), in.data(), 0, nullptr)
+                  .result,
+              0u);
     EXPECT_TRUE(Spooled().empty());
 }
 

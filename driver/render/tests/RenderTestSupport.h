@@ -42,15 +42,13 @@ public:
     }
     bool LoadDriverString(uint32_t id, char16_t* buffer, int capacity) const override {
         const char16_t* text = id == kEmptyFileCaptionId ? u"Empty File"
-                               : id == kEmptyFileTextId ? u"The printed document contains no data."
-                                                        : nullptr;
+                               : id == kEmptyFileTextId  ? u"The printed document contains no data."
+                                                         : nullptr;
         if (!text) return false;
         CopyToField(buffer, static_cast<size_t>(capacity), text);
         return true;
     }
-    bool CheckAbort(PDEV&) const override {
-        return abortAtCheck >= 0 && checks++ >= abortAtCheck;
-    }
+    bool CheckAbort(PDEV&) const override { return abortAtCheck >= 0 && checks++ >= abortAtCheck; }
     int GetPrinterDevMode(void* printer, EngraverDevMode* record, bool) const override {
         SetDefaultDevMode(settings, printer, record);
         return 0;
@@ -99,8 +97,8 @@ using PdevPtr = std::unique_ptr<PDEV, PdevDeleter>;
 // A device for `model` with the defaults, changed by `configure` before
 // validation, its buffers allocated and a band bitmap in `bits`.
 template <typename Configure>
-PdevPtr MakeDevice(RecordingHost& host, RenderStages* stages, const char16_t* model,
-                   Configure configure, std::vector<uint8_t>* bits = nullptr) {
+PdevPtr MakeDevice(RecordingHost& host, RenderStages* stages, const char16_t* model, Configure configure,
+                   std::vector<uint8_t>* bits = nullptr) {
     host.settings.driverName = model;
     PdevPtr p(AllocatePdev(host, SomePrinter()));
     SetDefaultDevMode(host.settings, SomePrinter(), &p->DevMode);
@@ -127,9 +125,12 @@ inline std::vector<std::string> ListRecords(const std::vector<uint8_t>& bytes) {
     size_t offset = 0;
     JobRecordHead head{};
     while (ReadRecordAt(bytes.data(), bytes.size(), offset, head) == RecordRead::Ok) {
-        if (head.type == JobRecordTokenHeader) out.push_back("HEADER");
-        else if (head.type == JobRecordEnd) out.push_back("END");
-        else if (head.type == JobRecordPolyline) out.push_back("POLYLINE");
+        if (head.type == JobRecordTokenHeader)
+            out.push_back("HEADER");
+        else if (head.type == JobRecordEnd)
+            out.push_back("END");
+        else if (head.type == JobRecordPolyline)
+            out.push_back("POLYLINE");
         else {
             TokenView token{};
             ParseTokenRecord(bytes.data() + offset, head.size, token);

@@ -56,8 +56,8 @@ TEST(StructureWriters, Generation7MaterialJobHeader) {
     PdevPtr pdev = MakeDevice(host, nullptr, u"Model 57", [](EngraverDevMode& dm) {
         dm.FixtureType = 1;
         for (char16_t& c : dm.MaterialName) c = u'A';  // a full field without its NUL
-        dm.MaterialName[0] = u'\u00C9';                  // shown as its Latin-1 byte
-        dm.MaterialName[1] = u'\u0416';                  // not shown in 8 bits
+        dm.MaterialName[0] = u'\u00C9';                // shown as its Latin-1 byte
+        dm.MaterialName[1] = u'\u0416';                // not shown in 8 bits
     });
     CopyToField(pdev->wszJobTitle, u"Tag");
     SpoolJobHeader(*pdev);
@@ -103,8 +103,12 @@ TEST(StructureWriters, PensCarrySpeedPerMilleAndTheTitleIsUtf16) {
 }
 
 TEST(StructureWriters, DeflectionComesFromTheLineResolution) {
-    struct Case { uint32_t lpi; int index; };
-    const Case cases[] = {{1000, 0}, {666, 1}, {667, 1}, {500, 2}, {400, 3}, {333, 4}, {250, 5}, {200, 6}, {300, 7}};
+    struct Case {
+        uint32_t lpi;
+        int index;
+    };
+    const Case cases[] = {{1000, 0}, {666, 1}, {667, 1}, {500, 2}, {400, 3},
+                          {333, 4},  {250, 5}, {200, 6}, {300, 7}};
     RecordingHost host;
     PdevPtr pdev = MakeDevice(host, nullptr, u"TBR2.30", NoChange);
     EngraverDevMode& dm = pdev->DevMode;
@@ -129,12 +133,15 @@ TEST(StructureWriters, EveryPageOfATwoBeamJobCarriesDeflection) {
     RecordingHost host;
     RecordingStages stages;
     std::vector<uint8_t> bits;
-    PdevPtr pdev = MakeDevice(host, &stages, u"TBR2.30", [](EngraverDevMode& dm) {
-        dm.SuperMode = 1;
-        dm.dm.dmPaperLength = 254;
-        dm.dm.dmPaperWidth = 254;
-        dm.DPI = dm.LPI = 100;
-    }, &bits);
+    PdevPtr pdev = MakeDevice(
+        host, &stages, u"TBR2.30",
+        [](EngraverDevMode& dm) {
+            dm.SuperMode = 1;
+            dm.dm.dmPaperLength = 254;
+            dm.dm.dmPaperWidth = 254;
+            dm.DPI = dm.LPI = 100;
+        },
+        &bits);
     for (int page = 0; page < 2; ++page) {
         StartPage(*pdev);
         while (pdev->bs.ptlBandOriginY != -1) NextBand(*pdev);

@@ -65,9 +65,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 BOOL APIENTRY DrvEnableDriver(ULONG, ULONG cj, DRVENABLEDATA* pded) {
     if (!IsSupportedSystem()) {
-        ShowDriverError(L"This Driver can be used ONLY with either\nWindows 2000 Service Pack 2 or higher or\n"
-                        L"Windows XP Operating Systems            \n",
-                        L"DRIVER ABORT");
+        ShowDriverError(
+            L"This Driver can be used ONLY with either\nWindows 2000 Service Pack 2 or higher or\n"
+            L"Windows XP Operating Systems            \n",
+            L"DRIVER ABORT");
         SetLastError(kErrorOldWinVersion);
         return FALSE;
     }

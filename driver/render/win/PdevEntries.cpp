@@ -47,7 +47,8 @@ void FillGdiInfo(const EngraverDevMode& dm, GDIINFO& gi) {
     gi.ulDACRed = gi.ulDACGreen = gi.ulDACBlue = 8;
     gi.ulAspectX = lpi;
     gi.ulAspectY = dpi;
-    gi.ulAspectXY = static_cast<ULONG>(std::sqrt(static_cast<double>(dpi) * dpi + static_cast<double>(lpi) * lpi));
+    gi.ulAspectXY =
+        static_cast<ULONG>(std::sqrt(static_cast<double>(dpi) * dpi + static_cast<double>(lpi) * lpi));
     gi.xStyleStep = 1;
     gi.yStyleStep = 1;
     gi.denStyleStep = 3;
@@ -86,7 +87,8 @@ void ShowDriverError(const wchar_t* text, const wchar_t* caption) {
 
 PDEV* GetSurfacePPDEV(const SURFOBJ* surface) {
     if (!surface) return nullptr;
-    void* handle = surface->dhsurf ? static_cast<void*>(surface->dhsurf) : static_cast<void*>(surface->dhpdev);
+    void* handle =
+        surface->dhsurf ? static_cast<void*>(surface->dhsurf) : static_cast<void*>(surface->dhpdev);
     auto* pdev = static_cast<PDEV*>(handle);
     return pdev && pdev->ulBegId == PDEV_BEG_ID ? pdev : nullptr;
 }
@@ -174,8 +176,7 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
         FieldView(old->DevMode.dm.dmDeviceName) != FieldView(next->DevMode.dm.dmDeviceName)) {
         // Keep the tags so that the engine's later disable still finds and frees the record.
         const PDEV keep = *next;
-        std::memset(static_cast<void*>(&next->dwJobId), 0,
-                    offsetof(PDEV, ulEndId) - offsetof(PDEV, dwJobId));
+        std::memset(static_cast<void*>(&next->dwJobId), 0, offsetof(PDEV, ulEndId) - offsetof(PDEV, dwJobId));
         next->hDriver = keep.hDriver;
         next->hdev = keep.hdev;
         next->pHost = keep.pHost;

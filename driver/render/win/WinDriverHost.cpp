@@ -80,8 +80,6 @@ void WinDriverHost::DeleteBandDumps() const {
     DeleteMatching(L"C:\\PRN8DATA_*.BMP");
 }
 
-const DevModeHost& WinDriverHost::Settings() const {
-    return settings_ ? *settings_ : SpoolerHost();
-}
+const DevModeHost& WinDriverHost::Settings() const { return settings_ ? *settings_ : SpoolerHost(); }
 
 }  // namespace klv

@@ -12,8 +12,7 @@ namespace klv {
 
 // Shows a message on the interactive user's desktop (owner window, text,
 // caption, message-box flags) and returns when it is closed.
-using UserSessionMessenger = void (*)(HWND owner, const wchar_t* text, const wchar_t* caption,
-                                      UINT flags);
+using UserSessionMessenger = void (*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
 
 // Fetches the printer's stored settings record: 1 when valid and copied, 0
 // when the defaults were used.

@@ -79,9 +79,12 @@ TEST(DevModeDefaults, PublicPartAndFixedValues) {
 
 TEST(DevModeDefaults, PensAndShoulder) {
     const EngraverDevMode r = DefaultsFor(u"Model 12");
-    const char16_t* names[] = {u"Black", u"Red", u"Green", u"Yellow", u"Blue", u"Magenta", u"Cyan", u"Orange"};
-    const uint32_t colors[] = {0x000000, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0x0066FF};
-    const uint32_t pixels[] = {0x000000, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xCC00E6, 0x00FFFF, 0xFF8600};
+    const char16_t* names[] = {u"Black", u"Red",     u"Green", u"Yellow",
+                               u"Blue",  u"Magenta", u"Cyan",  u"Orange"};
+    const uint32_t colors[] = {0x000000, 0x0000FF, 0x00FF00, 0x00FFFF,
+                               0xFF0000, 0xFF00FF, 0xFFFF00, 0x0066FF};
+    const uint32_t pixels[] = {0x000000, 0xFF0000, 0x00FF00, 0xFFFF00,
+                               0x0000FF, 0xCC00E6, 0x00FFFF, 0xFF8600};
     for (int i = 0; i < kPenCount; ++i) {
         const PenSettings& pen = r.Pens[i];
         SCOPED_TRACE(i + 1);
@@ -111,13 +114,13 @@ TEST(DevModeDefaults, DependOnGenerationAndUiClass) {
         int penModes[8];
     };
     const Case cases[] = {
-        {u"Model 01", 0, 0, 0, 25, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},     // generation 2
-        {u"Model 12", 0, 0, 0, 25, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},     // generation 5
-        {u"Model 48", 0, 0, 3, 40, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},     // generation 6
-        {u"Model 56", 1, 0, 3, 40, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},     // generation 7
-        {u"Model 57", 0, 4, 3, 40, 1, 0, {1, 0, 1, 1, 0, 1, 1, 1}},     // materials class
-        {u"BRX6.60", 1, 0, 3, 40, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},      // generation 8
-        {u"GXA3.60", 1, 0, 3, 40, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0}},      // metric model
+        {u"Model 01", 0, 0, 0, 25, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},          // generation 2
+        {u"Model 12", 0, 0, 0, 25, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},          // generation 5
+        {u"Model 48", 0, 0, 3, 40, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},          // generation 6
+        {u"Model 56", 1, 0, 3, 40, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},          // generation 7
+        {u"Model 57", 0, 4, 3, 40, 1, 0, {1, 0, 1, 1, 0, 1, 1, 1}},          // materials class
+        {u"BRX6.60", 1, 0, 3, 40, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},           // generation 8
+        {u"GXA3.60", 1, 0, 3, 40, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0}},           // metric model
         {u"no such engraver", 0, 0, 0, 25, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},  // row 0
     };
     for (const Case& c : cases) {

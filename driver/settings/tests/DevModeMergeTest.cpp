@@ -35,7 +35,10 @@ TEST_F(DevModeMerge, ValidSourceIsCopiedWhole) {
 }
 
 TEST_F(DevModeMerge, InvalidSourcesAreReplacedByDefaults) {
-    struct Corruption { const char* what; std::function<void(EngraverDevMode&)> apply; };
+    struct Corruption {
+        const char* what;
+        std::function<void(EngraverDevMode&)> apply;
+    };
     const Corruption corruptions[] = {
         {"dmSize", [](EngraverDevMode& r) { r.dm.dmSize = 156; }},
         {"dmDriverExtra", [](EngraverDevMode& r) { r.dm.dmDriverExtra = 3576; }},
@@ -43,10 +46,14 @@ TEST_F(DevModeMerge, InvalidSourcesAreReplacedByDefaults) {
         {"dmDriverVersion", [](EngraverDevMode& r) { r.dm.dmDriverVersion = 0x3000; }},
         {"Magic", [](EngraverDevMode& r) { r.Magic = 0x4777; }},
         {"stamp differs by one character", [](EngraverDevMode& r) { r.VersionStamp[3] ^= 1; }},
-        {"stamp is longer", [](EngraverDevMode& r) {
-             r.VersionStamp[std::char_traits<char16_t>::length(kDriverVersionStamp)] = u'x'; }},
-        {"stamp is shorter", [](EngraverDevMode& r) {
-             r.VersionStamp[std::char_traits<char16_t>::length(kDriverVersionStamp) - 1] = 0; }},
+        {"stamp is longer",
+         [](EngraverDevMode& r) {
+             r.VersionStamp[std::char_traits<char16_t>::length(kDriverVersionStamp)] = u'x';
+         }},
+        {"stamp is shorter",
+         [](EngraverDevMode& r) {
+             r.VersionStamp[std::char_traits<char16_t>::length(kDriverVersionStamp) - 1] = 0;
+         }},
     };
     for (const Corruption& c : corruptions) {
         SCOPED_TRACE(c.what);

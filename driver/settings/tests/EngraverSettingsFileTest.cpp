@@ -113,12 +113,17 @@ TEST_F(SettingsFile, MissingKeysLeaveTheRecord) {
 
 // Values the record must never take from a file; each leaves the field as it was.
 TEST_F(SettingsFile, OutOfRangeValuesAreIgnored) {
-    struct Case { const char16_t* key; const char16_t* value; std::function<bool(const EngraverDevMode&)> unchanged; };
+    struct Case {
+        const char16_t* key;
+        const char16_t* value;
+        std::function<bool(const EngraverDevMode&)> unchanged;
+    };
     const EngraverDevMode& d = defaults;
     const Case cases[] = {
         {u"PenSpeedsCips", u"0 0 0 0 0 0 0 0", [&](auto& r) { return r.Pens[0].Speed == d.Pens[0].Speed; }},
         {u"RotorCircumference", u"0", [&](auto& r) { return r.RotorCircumference == d.RotorCircumference; }},
-        {u"ShoulderMils", u"256", [&](auto& r) { return r.Shoulder.ShoulderMils == d.Shoulder.ShoulderMils; }},
+        {u"ShoulderMils", u"256",
+         [&](auto& r) { return r.Shoulder.ShoulderMils == d.Shoulder.ShoulderMils; }},
         {u"ShoulderMils", u"-1", [&](auto& r) { return r.Shoulder.ShoulderMils == d.Shoulder.ShoulderMils; }},
         {u"PageWidth", u"40000", [&](auto& r) { return r.dm.dmPaperLength == d.dm.dmPaperLength; }},
         {u"PageHeight", u"65535", [&](auto& r) { return r.dm.dmPaperWidth == d.dm.dmPaperWidth; }},
@@ -126,7 +131,8 @@ TEST_F(SettingsFile, OutOfRangeValuesAreIgnored) {
         {u"Contrast", u"12abc", [&](auto& r) { return r.Contrast == d.Contrast; }},
         {u"RasterDir", u"Q", [&](auto& r) { return r.RasterDir == d.RasterDir; }},
         {u"Density", u"1001", [&](auto& r) { return r.Density == d.Density; }},
-        {u"3DPwrCalib", u"-1 1001", [&](auto& r) { return r.ThreeDPwrCalib[0] == 0 && r.ThreeDPwrCalib[1] == 0; }},
+        {u"3DPwrCalib", u"-1 1001",
+         [&](auto& r) { return r.ThreeDPwrCalib[0] == 0 && r.ThreeDPwrCalib[1] == 0; }},
     };
     for (const Case& c : cases) {
         MemorySetupFile file;
@@ -140,11 +146,15 @@ TEST_F(SettingsFile, OutOfRangeValuesAreIgnored) {
 }
 
 TEST_F(SettingsFile, ResolutionRulesOnLoad) {
-    struct Case { std::vector<std::pair<const char16_t*, const char16_t*>> keys; uint32_t dpi; uint32_t lpi; };
+    struct Case {
+        std::vector<std::pair<const char16_t*, const char16_t*>> keys;
+        uint32_t dpi;
+        uint32_t lpi;
+    };
     const Case cases[] = {
         {{{u"DPI", u"2"}, {u"LPI", u"4"}}, 500, 250},
-        {{{u"DPI", u"13"}}, 83, defaults.LPI},            // 13 stays 13, then clamped
-        {{{u"DPI", u"0"}}, 1000, defaults.LPI},           // 0 reads as 1, that is 1000
+        {{{u"DPI", u"13"}}, 83, defaults.LPI},   // 13 stays 13, then clamped
+        {{{u"DPI", u"0"}}, 1000, defaults.LPI},  // 0 reads as 1, that is 1000
         {{{u"DPI", u"2"}, {u"ScanResolution", u"400"}}, 400, defaults.LPI},
         {{{u"LPI", u"2"}, {u"Resolution", u"300"}}, defaults.DPI, 300},
         {{{u"DitherType", u"9"}}, defaults.DPI, defaults.LPI},
@@ -161,7 +171,13 @@ TEST_F(SettingsFile, ResolutionRulesOnLoad) {
 }
 
 TEST_F(SettingsFile, OrientationAndPortraitSpeedRules) {
-    struct Case { const char16_t* rotary; const char16_t* orientation; int16_t width; int16_t height; uint32_t speed; };
+    struct Case {
+        const char16_t* rotary;
+        const char16_t* orientation;
+        int16_t width;
+        int16_t height;
+        uint32_t speed;
+    };
     const Case cases[] = {
         {u"0", u"1", 3000, 2000, 3000},  // no rotary: landscape whatever the file says
         {u"1", u"1", 2000, 3000, 2500},  // portrait: height >= width, speed capped
@@ -183,8 +199,12 @@ TEST_F(SettingsFile, OrientationAndPortraitSpeedRules) {
 }
 
 TEST_F(SettingsFile, LanguageCodes) {
-    struct Case { int32_t offset; const char16_t* written; int32_t readBack; };
-    const Case cases[] = {{0, u"ENG", 0}, {1000, u"ESP", 1000}, {4000, u"DEU", 4000},
+    struct Case {
+        int32_t offset;
+        const char16_t* written;
+        int32_t readBack;
+    };
+    const Case cases[] = {{0, u"ENG", 0},       {1000, u"ESP", 1000}, {4000, u"DEU", 4000},
                           {6000, u"JPN", 6000}, {7000, u"POL", 7000}, {8000, u"ENG", 0}};
     for (const Case& c : cases) {
         EngraverDevMode r = defaults;

@@ -21,19 +21,24 @@ int RowOf(const MachineModel& found) {
 }
 
 TEST(LookupMachineModel, FindsRowsByNameAndHead) {
-    struct Case { const char16_t* name; bool dualHead; int found; int row; };
+    struct Case {
+        const char16_t* name;
+        bool dualHead;
+        int found;
+        int row;
+    };
     const Case cases[] = {
         {u"Model 12", false, 1, 12},
-        {u"Model 12", true, 1, 13},           // the dual-head alternate
-        {u"model 12", true, 1, 13},           // letter case is ignored
+        {u"Model 12", true, 1, 13},  // the dual-head alternate
+        {u"model 12", true, 1, 13},  // letter case is ignored
         {u"MODEL 48", false, 1, 66},
         {u"Model 48", true, 1, 67},
-        {u"BRX6.60", false, 1, 91},           // names itself as its alternate
+        {u"BRX6.60", false, 1, 91},  // names itself as its alternate
         {u"brx6.60", true, 1, 91},
-        {u"ZRV9.150D", true, 1, 95},          // no alternate: the flag changes nothing
+        {u"ZRV9.150D", true, 1, 95},  // no alternate: the flag changes nothing
         {u"Model 57", true, 1, 82},
         {u"INVALID MACHINE", false, 1, 0},
-        {u"Model 12 ", false, 0, 0},          // no partial or padded matches
+        {u"Model 12 ", false, 0, 0},  // no partial or padded matches
         {u"UNKNOWN DRIVERNAME", false, 0, 0},
         {u"", false, 0, 0},
     };
@@ -55,17 +60,57 @@ TEST(LookupMachineModel, MissingTargetOrNameIsHandled) {
 // The rows whose every value is fixed; the columns in table order from
 // DualHeadMaxSpeed to MaxZMils.
 TEST(MachineModelTable, FixedRowsHoldTheirValues) {
-    struct Fixed { int row; const char16_t* name; std::vector<int32_t> columns; const char16_t* library; };
+    struct Fixed {
+        int row;
+        const char16_t* name;
+        std::vector<int32_t> columns;
+        const char16_t* library;
+    };
     const Fixed rows[] = {
-        {0, u"INVALID MACHINE", {0, 10, 10, 10, 10, 10, 10, 10, 1000, 1000, 255, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}, u""},
-        {1, u"Model 01", {0, 1680, 40, 40, 2921, 4318, 11684, 17272, 1000, 1000, 255, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 2, 0}, u""},
-        {12, u"Model 12", {5000, 6480, 20, 10, 4572, 8128, 18000, 32000, 1000, 1000, 3, 1, 0, 0, 0, 1, 1, 13, 10000, 9500, 9750, 0, 0, 0, 0, 5, 5, 8000}, u""},
-        {13, u"Model 12", {5000, 6480, 20, 10, 4572, 4064, 18000, 16000, 1000, 1000, 6, 1, 0, 0, 0, 1, 1, 13, 10000, 9500, 9750, 0, 0, 0, 0, 5, 5, 8000}, u""},
-        {57, u"Model 42", {0, 6480, 10, 10, 4572, 8128, 18000, 32000, 1000, 1000, 60, 0, 0, 0, 0, 1, 0, 0, 10000, 9500, 9750, 0, 1, 4, 0, 5, 7, 8000}, u""},
-        {66, u"Model 48", {6480, 10000, 28, 10, 4572, 8128, 18000, 32000, 1000, 1000, 88, 1, 0, 0, 0, 1, 1, 67, 10000, 9500, 9750, 0, 0, 4, 1, 6, 9, 8000}, u""},
-        {82, u"Model 57", {0, 5000, 10, 5, 3048, 4064, 12000, 16000, 1000, 1000, 83, 1, 0, 0, 0, 1, 0, 0, 20930, 18930, 19930, 0, 0, 5, 0, 7, 11, 4000}, u""},
-        {91, u"BRX6.60", {10000, 10000, 10, 10, 4572, 8128, 18000, 32000, 1000, 1000, 23, 1, 0, 0, 0, 1, 0, 91, 20880, 18880, 19880, 0, 0, 6, 0, 8, 12, 8000}, u"KLVGUI.DLL"},
-        {95, u"ZRV9.150D", {10000, 10000, 10, 10, 6096, 9144, 24000, 36000, 1000, 1000, 38, 1, 0, 0, 0, 1, 0, 0, 20880, 18880, 19880, 0, 0, 6, 1, 8, 12, 12000}, u"ZRVGUI.DLL"},
+        {0,
+         u"INVALID MACHINE",
+         {0, 10, 10, 10, 10, 10, 10, 10, 1000, 1000, 255, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+         u""},
+        {1,
+         u"Model 01",
+         {0, 1680, 40, 40, 2921, 4318, 11684, 17272, 1000, 1000, 255, 0, 1, 0,
+          0, 0,    0,  0,  0,    0,    0,     1,     0,    0,    0,   2, 2, 0},
+         u""},
+        {12,
+         u"Model 12",
+         {5000, 6480, 20, 10, 4572,  8128, 18000, 32000, 1000, 1000, 3, 1, 0, 0,
+          0,    1,    1,  13, 10000, 9500, 9750,  0,     0,    0,    0, 5, 5, 8000},
+         u""},
+        {13,
+         u"Model 12",
+         {5000, 6480, 20, 10, 4572,  4064, 18000, 16000, 1000, 1000, 6, 1, 0, 0,
+          0,    1,    1,  13, 10000, 9500, 9750,  0,     0,    0,    0, 5, 5, 8000},
+         u""},
+        {57,
+         u"Model 42",
+         {0, 6480, 10, 10, 4572,  8128, 18000, 32000, 1000, 1000, 60, 0, 0, 0,
+          0, 1,    0,  0,  10000, 9500, 9750,  0,     1,    4,    0,  5, 7, 8000},
+         u""},
+        {66,
+         u"Model 48",
+         {6480, 10000, 28, 10, 4572,  8128, 18000, 32000, 1000, 1000, 88, 1, 0, 0,
+          0,    1,     1,  67, 10000, 9500, 9750,  0,     0,    4,    1,  6, 9, 8000},
+         u""},
+        {82,
+         u"Model 57",
+         {0, 5000, 10, 5, 3048,  4064,  12000, 16000, 1000, 1000, 83, 1, 0,  0,
+          0, 1,    0,  0, 20930, 18930, 19930, 0,     0,    5,    0,  7, 11, 4000},
+         u""},
+        {91,
+         u"BRX6.60",
+         {10000, 10000, 10, 10, 4572,  8128,  18000, 32000, 1000, 1000, 23, 1, 0,  0,
+          0,     1,     0,  91, 20880, 18880, 19880, 0,     0,    6,    0,  8, 12, 8000},
+         u"KLVGUI.DLL"},
+        {95,
+         u"ZRV9.150D",
+         {10000, 10000, 10, 10, 6096,  9144,  24000, 36000, 1000, 1000, 38, 1, 0,  0,
+          0,     1,     0,  0,  20880, 18880, 19880, 0,     0,    6,    1,  8, 12, 12000},
+         u"ZRVGUI.DLL"},
     };
     for (const Fixed& f : rows) {
         const MachineModel& m = MachineModelTable[f.row];
@@ -84,16 +129,31 @@ TEST(MachineModelTable, NamesFollowTheTableOrder) {
         std::snprintf(name, sizeof name, "Model %02d", n);
         return WidenAscii(name);
     };
-    auto singles = [&](int from, int to) { for (int n = from; n <= to; ++n) expected.push_back(model(n)); };
-    auto pairs = [&](int from, int to) {
-        for (int n = from; n <= to; ++n) { expected.push_back(model(n)); expected.push_back(model(n)); }
+    auto singles = [&](int from, int to) {
+        for (int n = from; n <= to; ++n) expected.push_back(model(n));
     };
-    singles(1, 11); pairs(12, 17); singles(18, 29); pairs(30, 36); singles(37, 39); pairs(40, 41);
-    singles(42, 42); pairs(43, 45); singles(46, 47); pairs(48, 52); singles(53, 53); pairs(54, 55);
+    auto pairs = [&](int from, int to) {
+        for (int n = from; n <= to; ++n) {
+            expected.push_back(model(n));
+            expected.push_back(model(n));
+        }
+    };
+    singles(1, 11);
+    pairs(12, 17);
+    singles(18, 29);
+    pairs(30, 36);
+    singles(37, 39);
+    pairs(40, 41);
+    singles(42, 42);
+    pairs(43, 45);
+    singles(46, 47);
+    pairs(48, 52);
+    singles(53, 53);
+    pairs(54, 55);
     singles(56, 59);
-    for (const char16_t* name : {u"TBR2.30", u"TBR2.30", u"TBR3.50", u"TBR3.50", u"BRX3.60", u"BRX4.60",
-                                 u"BRX6.60", u"BRX6.60", u"BRX6.120D", u"BRX6.120D", u"ZRV9.150D",
-                                 u"ZRV12.150D", u"GXA3.60", u"GXA4.60", u"GXA6.60"})
+    for (const char16_t* name :
+         {u"TBR2.30", u"TBR2.30", u"TBR3.50", u"TBR3.50", u"BRX3.60", u"BRX4.60", u"BRX6.60", u"BRX6.60",
+          u"BRX6.120D", u"BRX6.120D", u"ZRV9.150D", u"ZRV12.150D", u"GXA3.60", u"GXA4.60", u"GXA6.60"})
         expected.push_back(name);
     ASSERT_EQ(expected.size(), static_cast<size_t>(kMachineModelCount));
     for (int i = 0; i < kMachineModelCount; ++i) EXPECT_EQ(NameOf(i), expected[i]) << "row " << i;
@@ -120,14 +180,19 @@ TEST(MachineModelTable, PairsAndAlternatesAreConsistent) {
 }
 
 TEST(MachineModelTable, GenerationsAndClassesStayInTheirBands) {
-    struct Band { int first, last; std::vector<int> generations, classes; };
+    struct Band {
+        int first, last;
+        std::vector<int> generations, classes;
+    };
     const Band bands[] = {
         {1, 11, {2, 4}, {2, 3, 4}},
         {12, 80, {5, 6}, {5, 6, 7, 8, 9, 10}},
         {81, 84, {7}, {5, 11}},
         {85, 99, {8}, {12}},
     };
-    auto in = [](int v, const std::vector<int>& set) { return std::find(set.begin(), set.end(), v) != set.end(); };
+    auto in = [](int v, const std::vector<int>& set) {
+        return std::find(set.begin(), set.end(), v) != set.end();
+    };
     for (const Band& band : bands) {
         for (int i = band.first; i <= band.last; ++i) {
             const MachineModel& m = MachineModelTable[i];

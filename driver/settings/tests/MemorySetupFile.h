@@ -18,7 +18,8 @@ public:
         name = order.front();
         return true;
     }
-    bool ReadValue(std::u16string_view section, std::u16string_view key, std::u16string& value) const override {
+    bool ReadValue(std::u16string_view section, std::u16string_view key,
+                   std::u16string& value) const override {
         auto s = sections.find(std::u16string(section));
         if (s == sections.end()) return false;
         auto k = s->second.find(std::u16string(key));
@@ -26,7 +27,8 @@ public:
         value = k->second;
         return true;
     }
-    bool WriteValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) override {
+    bool WriteValue(std::u16string_view section, std::u16string_view key,
+                    std::u16string_view value) override {
         const std::u16string name(section);
         if (sections.find(name) == sections.end()) order.push_back(name);
         sections[name][std::u16string(key)] = std::u16string(value);

@@ -33,8 +33,14 @@ TEST(MessageCommandLine, TextsAreCutToTheirLimits) {
 }
 
 TEST(MessageCommandLine, MalformedLinesAreRefused) {
-    const char16_t* lines[] = {u"", u"KLVMSG", u"KLVMSG 1 [a] [b]", u"KLVMSG x [a] [b] 0", u"KLVMSG 1 [a] [b 0",
-                               u"KLVMSG 1 [a]] [b] 0", u"OTHER 1 [a] [b] 0", u"KLVMSG 1 [a] [b] 0 extra"};
+    const char16_t* lines[] = {u"",
+                               u"KLVMSG",
+                               u"KLVMSG 1 [a] [b]",
+                               u"KLVMSG x [a] [b] 0",
+                               u"KLVMSG 1 [a] [b 0",
+                               u"KLVMSG 1 [a]] [b] 0",
+                               u"OTHER 1 [a] [b] 0",
+                               u"KLVMSG 1 [a] [b] 0 extra"};
     for (const char16_t* line : lines) {
         MessageRequest got;
         EXPECT_FALSE(ParseMessageCommandLine(line, got)) << ToUtf8(line);

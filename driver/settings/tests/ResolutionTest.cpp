@@ -98,10 +98,12 @@ TEST(FieldExtent, RotaryReplacesTheHeightWithTheCircumference) {
 }
 
 TEST(ClampToRange, ClampsIntoEitherOrder) {
-    struct Case { int32_t value, a, b, result, inside; };
+    struct Case {
+        int32_t value, a, b, result, inside;
+    };
     const Case cases[] = {
-        {5, 1, 10, 5, 1}, {0, 1, 10, 1, 0}, {11, 1, 10, 10, 0},
-        {5, 10, 1, 5, 1}, {0, 10, 1, 1, 0}, {11, 10, 1, 10, 0}, {1, 1, 1, 1, 1},
+        {5, 1, 10, 5, 1}, {0, 1, 10, 1, 0},   {11, 1, 10, 10, 0}, {5, 10, 1, 5, 1},
+        {0, 10, 1, 1, 0}, {11, 10, 1, 10, 0}, {1, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
         int32_t v = c.value;

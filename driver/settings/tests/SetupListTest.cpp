@@ -7,24 +7,33 @@ namespace klv {
 namespace {
 
 TEST(SetupList, GetListFieldTable) {
-    struct Case { const char16_t* value; size_t index; size_t limit; bool found; const char16_t* field; };
+    struct Case {
+        const char16_t* value;
+        size_t index;
+        size_t limit;
+        bool found;
+        const char16_t* field;
+    };
     const Case cases[] = {
         {u"10 20 30", 0, 32, true, u"10"},
         {u"10 20 30", 2, 32, true, u"30"},
         {u"10 20 30", 3, 32, false, u""},
-        {u"  \t10\x01\x1f" u"20", 1, 32, true, u"20"},  // every code up to 32 separates
+        {u"  \t10\x01\x1f"
+         u"20",
+         1, 32, true, u"20"},  // every code up to 32 separates
         {u"", 0, 32, false, u""},
-        {u"abcdef", 0, 4, true, u"abc"},               // cut to limit - 1
+        {u"abcdef", 0, 4, true, u"abc"},  // cut to limit - 1
         {u"\"SUPER WIDE\" next", 0, 32, true, u"SUPER WIDE"},
         {u"\"SUPER WIDE\" next", 1, 32, true, u"next"},
-        {u"\"\" b", 0, 32, true, u""},                 // an empty quoted field still counts
+        {u"\"\" b", 0, 32, true, u""},  // an empty quoted field still counts
         {u"\"\" b", 1, 32, true, u"b"},
         {u"\"say \"\"hi\"\"\"", 0, 32, true, u"say \"hi\""},
-        {u"\"open", 0, 32, true, u"open"},             // unterminated quote: rest of the value
+        {u"\"open", 0, 32, true, u"open"},  // unterminated quote: rest of the value
     };
     for (const Case& c : cases) {
         std::u16string field = u"stale";
-        EXPECT_EQ(GetListField(c.value, c.index, c.limit, field), c.found) << ToUtf8(c.value) << " #" << c.index;
+        EXPECT_EQ(GetListField(c.value, c.index, c.limit, field), c.found)
+            << ToUtf8(c.value) << " #" << c.index;
         EXPECT_EQ(field, c.field) << ToUtf8(c.value) << " #" << c.index;
     }
 }

@@ -9,12 +9,15 @@ namespace klv {
 namespace {
 
 TEST(ShoulderProfiles, BuiltInProfilesHoldTheirValues) {
-    struct Expected { int resourceId; const char16_t* name; int mils; int32_t first, second, last; };
+    struct Expected {
+        int resourceId;
+        const char16_t* name;
+        int mils;
+        int32_t first, second, last;
+    };
     const Expected expected[] = {
-        {20079, u"NORMAL", 12, 0, 80, 590},
-        {20059, u"WIDE", 30, 0, 80, 920},
-        {20110, u"SUPER WIDE", 45, 0, 60, 920},
-        {20080, u"PRE-INK", 27, 0, 70, 930},
+        {20079, u"NORMAL", 12, 0, 80, 590},         {20059, u"WIDE", 30, 0, 80, 920},
+        {20110, u"SUPER WIDE", 45, 0, 60, 920},     {20080, u"PRE-INK", 27, 0, 70, 930},
         {20149, u"POROUS RUBBER", 17, 0, 150, 945},
     };
     ASSERT_EQ(GetShoulderProfileCount(), 5);
@@ -51,7 +54,10 @@ TEST(ShoulderProfiles, IndexOutsideTheTableLeavesTheBlockAlone) {
 TEST(ShoulderProfiles, WidthOutsideTheProfileIsClamped) {
     ShoulderSettings s{};
     s.Profile[255] = 777;
-    struct Case { int32_t mils; int width; };
+    struct Case {
+        int32_t mils;
+        int width;
+    };
     for (const Case c : {Case{-7, 0}, Case{0, 0}, Case{255, 255}, Case{256, 255}, Case{100000, 255}}) {
         s.ShoulderMils = c.mils;
         EXPECT_EQ(ShoulderWidthMils(s), c.width) << c.mils;

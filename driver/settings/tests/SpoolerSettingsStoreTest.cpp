@@ -36,8 +36,8 @@ protected:
         KlvSpoolSetDriverDirectory(folder.Path().c_str());
         const std::wstring messageFolder = folder.File(L"3");
         CreateDirectoryW(messageFolder.c_str(), nullptr);
-        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\KLVMSG.exe").c_str(), (messageFolder + L"\\KLVMSG.EXE").c_str(),
-                              FALSE));
+        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\KLVMSG.exe").c_str(),
+                              (messageFolder + L"\\KLVMSG.EXE").c_str(), FALSE));
         ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(kPrinter), &printer, nullptr));
         SetDefaultDevMode(printer, &defaults);
     }
@@ -59,7 +59,8 @@ protected:
         std::u16string text(raw.size() / 2, u'\0');
         std::memcpy(text.data(), raw.data(), text.size() * 2);
         std::vector<std::u16string> lines;
-        for (size_t start = 0, end; (end = text.find(u"\r\n", start)) != std::u16string::npos; start = end + 2)
+        for (size_t start = 0, end; (end = text.find(u"\r\n", start)) != std::u16string::npos;
+             start = end + 2)
             lines.push_back(text.substr(start, end - start));
         return lines;
     }
@@ -142,7 +143,13 @@ TEST_F(SettingsStore, StoredSettingsFileOverridesStoredValues) {
 TEST_F(SettingsStore, SaveWritesAllThreeStoresOrSaysItDidNot) {
     EngraverDevMode record = defaults;
     record.Mirror = 1;
-    struct Case { DWORD failing; int result; DWORD writes2; DWORD writes8; DWORD writes9; };
+    struct Case {
+        DWORD failing;
+        int result;
+        DWORD writes2;
+        DWORD writes8;
+        DWORD writes9;
+    };
     const Case cases[] = {
         {0, 1, 1, 1, 1},
         {2, 0, 0, 0, 0},  // nothing fetched: no store is touched

@@ -6,13 +6,16 @@ namespace klv {
 namespace {
 
 TEST(FindProcessByName, PrefixWithoutRegardToCase) {
-    struct Case { const wchar_t* prefix; bool findsUs; };
+    struct Case {
+        const wchar_t* prefix;
+        bool findsUs;
+    };
     const Case cases[] = {
         {L"settings_store", true},
         {L"SETTINGS_STORE_TESTS.EXE", true},
         {L"Settings_Store_Tests", true},
         {L"settings_store_tests.exe.longer", false},  // longer than the name never matches
-        {L"ettings_store", false},                     // the start only
+        {L"ettings_store", false},                    // the start only
         {L"zz_no_such_program", false},
     };
     for (const Case& c : cases) {

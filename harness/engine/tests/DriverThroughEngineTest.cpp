@@ -21,8 +21,8 @@ EngraverDevMode SmallPageSettings() {
     test::FakeDevModeHost host;
     EngraverDevMode dm{};
     SetDefaultDevMode(host, test::SomePrinter(), &dm);
-    dm.dm.dmPaperLength = 254;   // 100 pixels at 100 DPI
-    dm.dm.dmPaperWidth = 2540;   // 1000 lines: four bands
+    dm.dm.dmPaperLength = 254;  // 100 pixels at 100 DPI
+    dm.dm.dmPaperWidth = 2540;  // 1000 lines: four bands
     dm.DPI = dm.LPI = 100;
     dm.MaterialCode = 0;
     return dm;
@@ -34,7 +34,8 @@ std::vector<std::string> Spooled() {
 }
 
 std::vector<std::string> Tail(const std::vector<std::string>& records, size_t n) {
-    return std::vector<std::string>(records.end() - static_cast<long>(std::min(n, records.size())), records.end());
+    return std::vector<std::string>(records.end() - static_cast<long>(std::min(n, records.size())),
+                                    records.end());
 }
 
 const std::vector<std::string> kPageEnd = {"COMMENT(PAGETRAILER)", "COMMENT(JOBTRAILER)", "END"};
@@ -65,8 +66,8 @@ TEST_F(DriverThroughEngine, HooksTheTwentyOneCalls) {
     EXPECT_EQ(data.iDriverVersion, 0x20000u);
     std::set<ULONG> indices;
     for (ULONG i = 0; i < data.c; ++i) indices.insert(data.pdrvfn[i].iFunc);
-    EXPECT_EQ(indices, (std::set<ULONG>{0, 1, 2, 3, 4, 7, 8, 14, 15, 18, 19, 20, 23, 24, 32, 33, 34, 35,
-                                        57, 58, 75}));
+    EXPECT_EQ(indices,
+              (std::set<ULONG>{0, 1, 2, 3, 4, 7, 8, 14, 15, 18, 19, 20, 23, 24, 32, 33, 34, 35, 57, 58, 75}));
 
     auto enable = reinterpret_cast<PFN_DrvEnableDriver>(
         reinterpret_cast<void (*)()>(GetProcAddress(driver.Module(), "DrvEnableDriver")));
@@ -76,8 +77,14 @@ TEST_F(DriverThroughEngine, HooksTheTwentyOneCalls) {
 
     auto query = reinterpret_cast<BOOL(APIENTRY*)(DWORD, PVOID, DWORD, PDWORD)>(
         reinterpret_cast<void (*)()>(GetProcAddress(driver.Module(), "DrvQueryDriverInfo")));
-    struct Case { DWORD mode; DWORD size; BOOL ok; DWORD error; };
-    const Case cases[] = {{1, 4, TRUE, 0}, {1, 2, FALSE, ERROR_INSUFFICIENT_BUFFER}, {2, 4, FALSE, ERROR_INVALID_PARAMETER}};
+    struct Case {
+        DWORD mode;
+        DWORD size;
+        BOOL ok;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {1, 4, TRUE, 0}, {1, 2, FALSE, ERROR_INSUFFICIENT_BUFFER}, {2, 4, FALSE, ERROR_INVALID_PARAMETER}};
     for (const Case& c : cases) {
         DWORD answer = 0xCCCC, needed = 0;
         SetLastError(0);
@@ -168,16 +175,20 @@ TEST_F(DriverThroughEngine, ResetContinuesTheJobOnTheNewRecord) {
 }
 
 TEST_F(DriverThroughEngine, CancelledOrFailedJobsStillEndTheirPage) {
-    struct Case { int abortAtCheck; bool failWrites; uint32_t flag; };
+    struct Case {
+        int abortAtCheck;
+        bool failWrites;
+        uint32_t flag;
+    };
     const Case cases[] = {{5, false, kAbortRequested}, {-1, true, kAbortWriteFailed}};
     for (const Case& c : cases) {
         KlvEngineReset();
         EngineJob job(driver);
         ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
         KlvEngineAbortAtCheck(c.abortAtCheck);
-        const int bands = job.PlayPage(c.failWrites ? BandPainter([](SURFOBJ*, DHPDEV, POINTL, SIZEL) {
-            KlvEngineFailWrites(TRUE);
-        }) : DrawPenEverywhere(1));
+        const int bands = job.PlayPage(
+            c.failWrites ? BandPainter([](SURFOBJ*, DHPDEV, POINTL, SIZEL) { KlvEngineFailWrites(TRUE); })
+                         : DrawPenEverywhere(1));
         auto* pdev = reinterpret_cast<PDEV*>(job.Pdev());
         EXPECT_EQ(pdev->flAbort & c.flag, c.flag);
         if (c.failWrites) {
@@ -193,7 +204,8 @@ TEST_F(DriverThroughEngine, CancelledOrFailedJobsStillEndTheirPage) {
 TEST_F(DriverThroughEngine, ClearsOldBandDumpsOnlyWhenDumping) {
     const wchar_t kDump[] = L"C:\\PREVIEW_9.BMP";
     for (int32_t debug : {0, 1}) {
-        HANDLE file = CreateFileW(kDump, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileW(kDump, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         CloseHandle(file);
         settings.DebugBandBitmaps = debug;

@@ -74,12 +74,17 @@ TEST(PageReplay, BandHoldsThePageAtItsOrigin) {
     EXPECT_EQ(counts->calls, 4);
     EXPECT_EQ(counts->refused, 0);
 
-    struct Probe { LONG x; LONG y; ULONG color; };
+    struct Probe {
+        LONG x;
+        LONG y;
+        ULONG color;
+    };
     const Probe probes[] = {
-        {10, 0, kRed}, {19, 29, kRed}, {20, 0, kWhite}, {15, 30, kWhite},  // rect 95..130 seen from line 100
-        {40, 0, kBlue}, {60, 20, kBlue}, {61, 10, kWhite},                 // polygon edges included
-        {0, 40, kBlack}, {79, 40, kBlack}, {5, 39, kWhite},                 // thin line, both ends
-        {70, 2, kBlack}, {73, 5, kBlack}, {74, 5, kWhite},                  // the bitmap
+        {10, 0, kRed},    {19, 29, kRed},   {20, 0, kWhite},
+        {15, 30, kWhite},                                      // rect 95..130 seen from line 100
+        {40, 0, kBlue},   {60, 20, kBlue},  {61, 10, kWhite},  // polygon edges included
+        {0, 40, kBlack},  {79, 40, kBlack}, {5, 39, kWhite},   // thin line, both ends
+        {70, 2, kBlack},  {73, 5, kBlack},  {74, 5, kWhite},   // the bitmap
     };
     for (const Probe& p : probes) EXPECT_EQ(band.At(p.x, p.y), p.color) << p.x << "," << p.y;
 }

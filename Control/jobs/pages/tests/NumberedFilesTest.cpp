@@ -25,13 +25,17 @@ public:
 };
 
 TEST(NumberedFiles, StemIsTheNameBeforeItsLastExtension) {
-    const struct { const char16_t* name; const char16_t* extension; const char16_t* stem; } cases[] = {
+    const struct {
+        const char16_t* name;
+        const char16_t* extension;
+        const char16_t* stem;
+    } cases[] = {
         {u"a.BMP", u".BMP", u"a"},
         {u"C:\\Q\\job.TMP.BMP", u".BMP", u"C:\\Q\\job.TMP"},
         {u"x.BMP.BMP", u".BMP", u"x.BMP"},
-        {u".BMP", u".BMP", u".BMP"},           // at the first character: the whole name
-        {u"job.TMP", u".BMP", u"job.TMP"},     // no extension: the whole name
-        {u"a.bmp", u".BMP", u"a.bmp"},         // the extension's case matters
+        {u".BMP", u".BMP", u".BMP"},        // at the first character: the whole name
+        {u"job.TMP", u".BMP", u"job.TMP"},  // no extension: the whole name
+        {u"a.bmp", u".BMP", u"a.bmp"},      // the extension's case matters
     };
     for (const auto& c : cases) EXPECT_EQ(NumberedFileStem(c.name, c.extension), c.stem);
     EXPECT_EQ(NumberedFileName(u"job.TMP", 12, u".BMP"), u"job.TMP_12.BMP");
@@ -48,7 +52,8 @@ TEST(NumberedFiles, CopyRenamesTheFamilyAndStopsAtTheFirstGap) {
     FakeFiles files;
     files.present = {u"x_1.BMP", u"x_2.BMP", u"x_4.BMP"};
     CopyNumberedFiles(u"x.BMP", u"job.TMP.BMP", u".BMP", files);
-    EXPECT_EQ(files.log, (std::vector<std::u16string>{u"copy x_1.BMP job.TMP_1.BMP", u"copy x_2.BMP job.TMP_2.BMP"}));
+    EXPECT_EQ(files.log,
+              (std::vector<std::u16string>{u"copy x_1.BMP job.TMP_1.BMP", u"copy x_2.BMP job.TMP_2.BMP"}));
 }
 
 }  // namespace

@@ -12,7 +12,10 @@ namespace {
 constexpr uint64_t k4GiB = 0x100000000ull;
 
 TEST(PageOffsetText, WritesBothFormsAndReadsThemBack) {
-    const struct { uint64_t offset; const char16_t* text; } cases[] = {
+    const struct {
+        uint64_t offset;
+        const char16_t* text;
+    } cases[] = {
         {0, u"0x0"},
         {0x1234, u"0x1234"},
         {0xFFFFFFFFull, u"0xffffffff"},
@@ -28,15 +31,20 @@ TEST(PageOffsetText, WritesBothFormsAndReadsThemBack) {
 }
 
 TEST(PageOffsetText, ReadsLooseText) {
-    const struct { const char16_t* text; uint64_t offset; } cases[] = {
+    const struct {
+        const char16_t* text;
+        uint64_t offset;
+    } cases[] = {
         {u"", 0},
         {u"zz", 0},
-        {u"1F", 0x1F},                        // no prefix
+        {u"1F", 0x1F},  // no prefix
         {u"0X10", 0x10},
         {u"0x100000010 trailing", k4GiB + 16},
-        {u"0x1000000000000000000000000000000", 0xFFFFFFFF00000000ull},  // cut to 31 characters, high half saturates
+        {u"0x1000000000000000000000000000000",
+         0xFFFFFFFF00000000ull},  // cut to 31 characters, high half saturates
     };
-    for (const auto& c : cases) EXPECT_EQ(ParsePageOffset(c.text), c.offset) << std::string(c.text, c.text + 3);
+    for (const auto& c : cases)
+        EXPECT_EQ(ParsePageOffset(c.text), c.offset) << std::string(c.text, c.text + 3);
 }
 
 std::unique_ptr<JobPage> ThreePageList() {
@@ -61,11 +69,20 @@ TEST(PageList, SavesPageKeysCountAndCurrentPage) {
     SavePageList(first.get(), file);
 
     const std::map<std::u16string, std::u16string> expected = {
-        {u"EstimatdTime1", u"11"}, {u"Timer1", u"1500"}, {u"rcZoom1", u"1 2 3 4"},
-        {u"rcZoomOptimal1", u"-5 6 -7 8"}, {u"PageOffset1", u"0x100000010"}, {u"Relocation1", u"-9 10"},
-        {u"EstimatdTime2", u"22"}, {u"Timer2", u"0"}, {u"rcZoom2", u"0 0 0 0"},
-        {u"rcZoomOptimal2", u"0 0 0 0"}, {u"PageOffset2", u"0x300000000"}, {u"Relocation2", u"0 0"},
-        {u"PageCount", u"3"}, {u"CurrentPage", u"0"},
+        {u"EstimatdTime1", u"11"},
+        {u"Timer1", u"1500"},
+        {u"rcZoom1", u"1 2 3 4"},
+        {u"rcZoomOptimal1", u"-5 6 -7 8"},
+        {u"PageOffset1", u"0x100000010"},
+        {u"Relocation1", u"-9 10"},
+        {u"EstimatdTime2", u"22"},
+        {u"Timer2", u"0"},
+        {u"rcZoom2", u"0 0 0 0"},
+        {u"rcZoomOptimal2", u"0 0 0 0"},
+        {u"PageOffset2", u"0x300000000"},
+        {u"Relocation2", u"0 0"},
+        {u"PageCount", u"3"},
+        {u"CurrentPage", u"0"},
     };
     EXPECT_EQ(file.keys, expected);
 }
@@ -134,10 +151,12 @@ TEST(PageList, OffsetsAndLengthsKeepAll64Bits) {
     third->SetOffset(2 * k4GiB);
     second->SetNext(third);
 
-    const struct { int32_t page; uint64_t offset; uint64_t length; } cases[] = {
-        {0, 0, 0},
-        {1, 1000, k4GiB + 24},
-        {2, k4GiB + 1024, k4GiB - 1024},
+    const struct {
+        int32_t page;
+        uint64_t offset;
+        uint64_t length;
+    } cases[] = {
+        {0, 0, 0},         {1, 1000, k4GiB + 24}, {2, k4GiB + 1024, k4GiB - 1024},
         {3, 2 * k4GiB, 0},  // the last page runs to the end of the file
         {4, 77, 0},         // not listed: offset unchanged
     };

@@ -37,9 +37,11 @@ void ReadRecords(klv::PJP& pjp) {
         if (klv::ParseTokenRecord(record.data(), length, token)) {
             const int index = pjp.FindKeyword(token.text.data(), token.text.size());
             // Every handler, not only the pen change the runner applies.
-            if (index >= 0) pjp.ApplyKeyword(index, reinterpret_cast<const char*>(record.data()) + 12, length - 12);
+            if (index >= 0)
+                pjp.ApplyKeyword(index, reinterpret_cast<const char*>(record.data()) + 12, length - 12);
             klv::ScanArguments scan;
-            if (kind == klv::TokenScan && klv::ParseScanText(token.text, scan) && scan.pixelCount <= (1u << 20)) {
+            if (kind == klv::TokenScan && klv::ParseScanText(token.text, scan) &&
+                scan.pixelCount <= (1u << 20)) {
                 pixels.resize(scan.pixelCount);
                 klv::RunLengthDecode(pixels.data(), pixels.size(), token.payload, token.payloadLength);
             }

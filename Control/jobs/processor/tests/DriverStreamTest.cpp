@@ -161,7 +161,8 @@ TEST(DriverStream, PageSpooledByTheDriverParsesBackToItsSettings) {
     EXPECT_EQ(scan.pixelCount, pixels.size());
     ASSERT_LE(scan.payloadLength, token.payloadLength);
     std::vector<uint8_t> decoded(scan.pixelCount);
-    EXPECT_EQ(RunLengthDecode(decoded.data(), decoded.size(), token.payload, scan.payloadLength), pixels.size());
+    EXPECT_EQ(RunLengthDecode(decoded.data(), decoded.size(), token.payload, scan.payloadLength),
+              pixels.size());
     EXPECT_EQ(decoded, pixels);
 
     EXPECT_EQ(pjp.ReadNextToken(record.data(), static_cast<uint32_t>(record.size())), TokenOther);

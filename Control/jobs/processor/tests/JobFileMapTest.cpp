@@ -91,7 +91,7 @@ TEST(JobFileMap, WindowsAreClippedToTheFile) {
         {100000, 50000, 65536 + 10, 34464},  // window past the end: to the end
         {100000, 0, 100000, 0},              // nothing left to map
         {100000, 0, 200000, 0},
-        {uint64_t{5} << 32, 0, 0, 0},        // a view too large to address
+        {uint64_t{5} << 32, 0, 0, 0},  // a view too large to address
     };
     for (const Case& c : cases) {
         klv::JobViewPlan plan{};

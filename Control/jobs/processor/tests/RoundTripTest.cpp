@@ -81,8 +81,8 @@ void ExpectBody(PJP& pjp, const SamplePage& p) {
     ASSERT_EQ(pjp.ReadNextToken(buffer.data(), 4096, &length), klv::TokenPenColor);
     klv::TokenView token;
     ASSERT_TRUE(klv::ParseTokenRecord(buffer.data(), length, token));
-    EXPECT_TRUE(pjp.ApplyKeyword(pjp.FindKeyword(token.text.data(), token.text.size()),
-                                 token.text.data(), token.text.size()));
+    EXPECT_TRUE(pjp.ApplyKeyword(pjp.FindKeyword(token.text.data(), token.text.size()), token.text.data(),
+                                 token.text.size()));
     EXPECT_EQ(pjp.Pen().currentPen, static_cast<int32_t>(p.rasterPen));
     EXPECT_DOUBLE_EQ(pjp.Pen().currentMaxSpeedPrcntg, p.pens[p.rasterPen].Speed / 10.0);
 
@@ -97,7 +97,8 @@ void ExpectBody(PJP& pjp, const SamplePage& p) {
         std::vector<uint8_t> pixels(scan.pixelCount);
         ASSERT_EQ(token.payloadLength, scan.payloadLength);
         if (p.compress) {
-            pixels.resize(klv::RunLengthDecode(pixels.data(), pixels.size(), token.payload, token.payloadLength));
+            pixels.resize(
+                klv::RunLengthDecode(pixels.data(), pixels.size(), token.payload, token.payloadLength));
         } else {
             pixels.assign(token.payload, token.payload + token.payloadLength);
         }

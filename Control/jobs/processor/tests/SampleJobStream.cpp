@@ -40,8 +40,7 @@ void WritePage(JobStreamSink& sink, const SamplePage& p) {
     Token(sink, "ENHANCEDENSITY(%u)", p.enhanceDensity);
     Token(sink, "FIELDHEIGHT(%u)", p.fieldHeight);
     Token(sink, "FIELDWIDTH(%u)", p.fieldWidth);
-    Token(sink, "INTENSITYADJ(BLK=%d,BLU=%d,RED=%d)", p.intensityBlack, p.intensityBlue,
-          p.intensityRed);
+    Token(sink, "INTENSITYADJ(BLK=%d,BLU=%d,RED=%d)", p.intensityBlack, p.intensityBlue, p.intensityRed);
     Payload(sink, "JOBNAMEW()", p.jobName.c_str(), (p.jobName.size() + 1) * 2);
     Token(sink, "MARGINENABLE(%u)", p.marginEnable ? 1u : 0u);
     Token(sink, "MATERIALCODE(%u)", p.materialCode);

@@ -45,7 +45,7 @@ struct SamplePage {
     int32_t powerTable[256] = {};
     uint32_t spiX = 1000, spiY = 1000, stepDpi = 2, stepLpi = 1, imageDensity = 53;
     int32_t mechTweak = -3;
-    uint32_t rasterPen = 2;   // 0-based pen of the raster pass
+    uint32_t rasterPen = 2;  // 0-based pen of the raster pass
     bool compress = true;
 };
 

@@ -40,6 +40,19 @@ private:
 #endif
 };
 
+// Holds a section for the lifetime of one scope: entered on construction,
+// left on destruction, so that every return path leaves it.
+class ScopedLock {
+public:
+    explicit ScopedLock(CriticalSection& section) : section_(section) { section_.Enter(); }
+    ~ScopedLock() { section_.Leave(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    CriticalSection& section_;
+};
+
 // For holders that only borrow a section by pointer (the job records).
 void LockedWrite(CriticalSection* section, int32_t& value, int32_t newValue);
 void LockedWrite(CriticalSection* section, uint32_t& value, uint32_t newValue);

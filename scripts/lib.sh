@@ -47,10 +47,19 @@ start_wine_session() {
     local preset=$1 root display
     root=$(repo_root)
     WINE_SESSION_PREFIX="$root/build/$preset/wineprefix"
-    display=97
-    while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number to a file, so
+    # that runs started side by side never share a display.
+    local displayfile
+    displayfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
     WINE_SESSION_XVFB=$!
+    for _ in $(seq 100); do
+        display=$(head -n 1 "$displayfile")
+        [ -n "$display" ] && break
+        sleep 0.1
+    done
+    rm -f "$displayfile"
+    [ -n "$display" ] || { echo "test: Xvfb did not start" >&2; return 1; }
     export DISPLAY=":$display"
     WINE_SESSION_OWN_SERVER=
     if ! wineserver_running "$WINE_SESSION_PREFIX"; then

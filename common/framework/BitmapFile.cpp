@@ -92,7 +92,8 @@ BitmapFileError ParseBitmapFile(const uint8_t* data, size_t size, BitmapFileView
     view.colorCount = BitmapColorCount(view.bitsPerPixel, colorsUsed);
     const uint64_t masks = bitFields && view.headerSize == kInfoHeaderSize ? kBitFieldsMaskSize : 0;
     const uint64_t entrySize = core ? 3 : 4;
-    const uint64_t infoEnd = kBitmapFileHeaderSize + uint64_t{view.headerSize} + masks + entrySize * view.colorCount;
+    const uint64_t infoEnd =
+        kBitmapFileHeaderSize + uint64_t{view.headerSize} + masks + entrySize * view.colorCount;
     if (infoEnd > fileSize) return BitmapFileError::HeaderPastEnd;
 
     // The pixel rows: bfOffBits past the headers, every row inside the file.

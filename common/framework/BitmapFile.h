@@ -22,26 +22,26 @@ inline constexpr uint32_t kCompressionBitFields = 3;
 
 // What a parsed file declares, with offsets into the file image.
 struct BitmapFileView {
-    uint32_t infoOffset = 0;   // the info header (always 14)
-    uint32_t headerSize = 0;   // 12 for a core header, 40 or more otherwise
-    uint32_t bitsOffset = 0;   // bfOffBits: the first pixel row
-    int32_t width = 0;         // pixels, positive
-    int32_t height = 0;        // pixels, positive (top-down files too)
-    bool topDown = false;      // rows stored from the top (negative height in the file)
+    uint32_t infoOffset = 0;  // the info header (always 14)
+    uint32_t headerSize = 0;  // 12 for a core header, 40 or more otherwise
+    uint32_t bitsOffset = 0;  // bfOffBits: the first pixel row
+    int32_t width = 0;        // pixels, positive
+    int32_t height = 0;       // pixels, positive (top-down files too)
+    bool topDown = false;     // rows stored from the top (negative height in the file)
     uint16_t bitsPerPixel = 0;
     uint32_t compression = kCompressionRgb;
-    uint32_t colorCount = 0;   // entries in the colour table
-    uint32_t stride = 0;       // bytes of one pixel row
-    uint32_t imageSize = 0;    // bytes of all rows
+    uint32_t colorCount = 0;  // entries in the colour table
+    uint32_t stride = 0;      // bytes of one pixel row
+    uint32_t imageSize = 0;   // bytes of all rows
 };
 
 enum class BitmapFileError {
     None,
-    NotABitmap,       // too short for the file header or not "BM"
-    BadHeader,        // header size, planes, bit depth or compression we do not draw
-    BadSize,          // width or height zero, negative or beyond the limits
-    HeaderPastEnd,    // the info header, masks or colour table run past the file
-    BitsPastEnd,      // bfOffBits, or the pixel rows after it, run past the file
+    NotABitmap,     // too short for the file header or not "BM"
+    BadHeader,      // header size, planes, bit depth or compression we do not draw
+    BadSize,        // width or height zero, negative or beyond the limits
+    HeaderPastEnd,  // the info header, masks or colour table run past the file
+    BitsPastEnd,    // bfOffBits, or the pixel rows after it, run past the file
 };
 
 // Largest width or height taken: far beyond any thumbnail or skin bitmap, and

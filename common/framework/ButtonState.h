@@ -19,9 +19,9 @@ struct ButtonDrawRequest {
     bool hover = false;  // the control's own hover flag (mouse capture)
 };
 
-inline constexpr uint32_t kItemStateSelected = 0x0001;  // ODS_SELECTED
-inline constexpr uint32_t kItemStateDisabled = 0x0004;  // ODS_DISABLED
-inline constexpr uint32_t kItemStateHotLight = 0x0040;  // ODS_HOTLIGHT
+inline constexpr uint32_t kItemStateSelected = 0x0001;     // ODS_SELECTED
+inline constexpr uint32_t kItemStateDisabled = 0x0004;     // ODS_DISABLED
+inline constexpr uint32_t kItemStateHotLight = 0x0040;     // ODS_HOTLIGHT
 inline constexpr uint32_t kItemActionDrawEntire = 0x0001;  // ODA_DRAWENTIRE
 // Bit 0x10 of the item action, also drawn in full by the one-bitmap buttons.
 inline constexpr uint32_t kItemActionExtraDraw = 0x0010;

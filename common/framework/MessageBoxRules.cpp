@@ -23,6 +23,8 @@ int32_t MessageTextAreaHeight(int32_t measuredHeight) {
     return height < kMessageTextMinHeight ? kMessageTextMinHeight : height;
 }
 
-int32_t SingleButtonShift(int32_t dialogWidth, int32_t buttonWidth) { return (dialogWidth - buttonWidth) / 4; }
+int32_t SingleButtonShift(int32_t dialogWidth, int32_t buttonWidth) {
+    return (dialogWidth - buttonWidth) / 4;
+}
 
 }  // namespace klv

@@ -7,11 +7,11 @@
 namespace klv {
 
 struct SliderTrack {
-    int32_t low = 0;        // SliderGetLoPos
-    int32_t high = 0;       // SliderGetHiPos
-    int32_t position = 0;   // SliderGetPos: the answer when nothing can be measured
-    int32_t length = 0;     // slider length - both arrow buttons' lengths, in pixels
-    int32_t offset = 0;     // pixels from the low button's inner edge to the point
+    int32_t low = 0;       // SliderGetLoPos
+    int32_t high = 0;      // SliderGetHiPos
+    int32_t position = 0;  // SliderGetPos: the answer when nothing can be measured
+    int32_t length = 0;    // slider length - both arrow buttons' lengths, in pixels
+    int32_t offset = 0;    // pixels from the low button's inner edge to the point
 };
 
 // low + RoundToInt(span x offset / length); the current position when the

@@ -67,8 +67,9 @@ void BitmapControl::Attach(HWND dialog, int controlId) {
 
 bool BitmapControl::Create(DWORD style, int x, int y, int width, int height, HWND parent, int controlId,
                            HINSTANCE instance) {
-    ownsWindow_ = Wnd::Create(0, L"BUTTON", nullptr, style | WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)), instance, nullptr);
+    ownsWindow_ =
+        Wnd::Create(0, L"BUTTON", nullptr, style | WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)), instance, nullptr);
     if (!ownsWindow_) return false;
     ::SetWindowLongPtrW(GetHandle(), GWLP_ID, controlId);
     Subclass();
@@ -167,8 +168,8 @@ void BitmapControl::DrawMasked(HDC dc, const RECT& rect, int id) const {
     if (source.Get() == nullptr) return;
     // Destination raster operation: keep what is there (0x00AA0029).
     constexpr DWORD kKeepDestination = 0x00AA0029;
-    ::MaskBlt(dc, rect.left, rect.top, size.cx, size.cy, source.Get(), 0, 0, static_cast<HBITMAP>(mask.Get()), 0,
-              0, MAKEROP4(SRCCOPY, kKeepDestination));
+    ::MaskBlt(dc, rect.left, rect.top, size.cx, size.cy, source.Get(), 0, 0, static_cast<HBITMAP>(mask.Get()),
+              0, 0, MAKEROP4(SRCCOPY, kKeepDestination));
 }
 
 void BitmapControl::DrawCaption(HDC dc, const RECT& rect, POINT offset) const {
@@ -197,7 +198,8 @@ LRESULT CALLBACK BitmapControl::ButtonSubclassProc(HWND window, UINT message, WP
             ::SetCapture(window);
             wchar_t className[8] = {};
             const HWND focus = ::GetFocus();
-            if (focus != nullptr && ::GetClassNameW(focus, className, 8) > 0 && wcscmp(className, L"BUTTON") == 0)
+            if (focus != nullptr && ::GetClassNameW(focus, className, 8) > 0 &&
+                wcscmp(className, L"BUTTON") == 0)
                 ::SetFocus(window);
             control->hover_ = 1;
         }

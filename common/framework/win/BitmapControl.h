@@ -29,7 +29,8 @@ public:
     void Attach(HWND dialog, int controlId);
     // Creates a "BUTTON" child (style | WS_CHILD | WS_VISIBLE, no title) with
     // the control id, subclassed like Attach; the control then owns it.
-    bool Create(DWORD style, int x, int y, int width, int height, HWND parent, int controlId, HINSTANCE instance);
+    bool Create(DWORD style, int x, int y, int width, int height, HWND parent, int controlId,
+                HINSTANCE instance);
 
     // The caption from a localised string id plus an optional suffix,
     // measured for drawing; the window text is set too (at most 32

@@ -25,8 +25,8 @@ int ComboBox::AddString(const wchar_t* text) const {
 }
 
 int ComboBox::FindExact(const wchar_t* text) const {
-    return static_cast<int>(::SendMessageW(combo_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                           reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        ::SendMessageW(combo_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)));
 }
 
 }  // namespace klv

@@ -20,7 +20,9 @@ void Line(HDC dc, int width, COLORREF colour, int x0, int y0, int x1, int y1) {
     ::SelectObject(dc, old);
 }
 
-bool DrawsEntire(const DRAWITEMSTRUCT* item) { return item != nullptr && (item->itemAction & ODA_DRAWENTIRE) != 0; }
+bool DrawsEntire(const DRAWITEMSTRUCT* item) {
+    return item != nullptr && (item->itemAction & ODA_DRAWENTIRE) != 0;
+}
 
 POINT ClientPoint(HWND window, int x, int y) {
     POINT p = {x, y};

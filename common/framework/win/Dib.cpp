@@ -18,11 +18,12 @@ struct FixedColour {
     uint32_t rgb;
 };
 constexpr FixedColour kTwoColours[] = {{0, 0x000000}, {1, 0xFFFFFF}};
-constexpr FixedColour kSixteenColours[] = {{0, 0x000000},  {1, 0xFF6600},  {9, 0xFF0000},  {10, 0x00FF00},
-                                           {11, 0xFFFF00}, {12, 0x0000FF}, {13, 0xFF00FF}, {14, 0x00FFFF},
-                                           {15, 0xFFFFFF}};
-constexpr FixedColour kPaletteColours[] = {{0, 0x000000},   {249, 0xFF0000}, {250, 0x00FF00}, {251, 0xFFFF00},
-                                           {252, 0x0000FF}, {253, 0xFF00FF}, {254, 0x00FFFF}, {255, 0xFFFFFF}};
+constexpr FixedColour kSixteenColours[] = {{0, 0x000000},  {1, 0xFF6600},  {9, 0xFF0000},
+                                           {10, 0x00FF00}, {11, 0xFFFF00}, {12, 0x0000FF},
+                                           {13, 0xFF00FF}, {14, 0x00FFFF}, {15, 0xFFFFFF}};
+constexpr FixedColour kPaletteColours[] = {{0, 0x000000},   {249, 0xFF0000}, {250, 0x00FF00},
+                                           {251, 0xFFFF00}, {252, 0x0000FF}, {253, 0xFF00FF},
+                                           {254, 0x00FFFF}, {255, 0xFFFFFF}};
 
 void SetFixed(RGBQUAD* table, const FixedColour* colours, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -87,7 +88,9 @@ void Dib::DestroySection() {
 int Dib::GetWidth() const { return IsValid() ? section->description.dsBmih.biWidth : 0; }
 int Dib::GetHeight() const { return IsValid() ? section->description.dsBmih.biHeight : 0; }
 int Dib::GetBitsPerPixel() const { return IsValid() ? section->description.dsBmih.biBitCount : 0; }
-int Dib::GetHeaderSize() const { return IsValid() ? static_cast<int>(section->description.dsBmih.biSize) : 0; }
+int Dib::GetHeaderSize() const {
+    return IsValid() ? static_cast<int>(section->description.dsBmih.biSize) : 0;
+}
 int Dib::GetMaskSize() const {
     return IsValid() && section->description.dsBmih.biCompression == BI_BITFIELDS ? 12 : 0;
 }
@@ -98,7 +101,8 @@ int Dib::GetColorCount() const {
 int Dib::GetColorTableSize() const { return GetColorCount() * 4; }
 int Dib::GetStride() const {
     if (!IsValid()) return 0;
-    return static_cast<int>(BitmapStride(static_cast<uint32_t>(GetWidth()), static_cast<uint32_t>(GetBitsPerPixel())));
+    return static_cast<int>(
+        BitmapStride(static_cast<uint32_t>(GetWidth()), static_cast<uint32_t>(GetBitsPerPixel())));
 }
 int Dib::GetInfoSize() const { return GetHeaderSize() + GetMaskSize() + GetColorTableSize(); }
 int Dib::GetImageSize() const {
@@ -131,15 +135,18 @@ uint8_t* Dib::Pack() const {
             ::DeleteDC(memory);
         }
         if (colours == 2) SetFixed(table, kTwoColours, 2);
-        if (colours == 16) SetFixed(table, kSixteenColours, sizeof(kSixteenColours) / sizeof(kSixteenColours[0]));
-        if (colours == 256) SetFixed(table, kPaletteColours, sizeof(kPaletteColours) / sizeof(kPaletteColours[0]));
+        if (colours == 16)
+            SetFixed(table, kSixteenColours, sizeof(kSixteenColours) / sizeof(kSixteenColours[0]));
+        if (colours == 256)
+            SetFixed(table, kPaletteColours, sizeof(kPaletteColours) / sizeof(kPaletteColours[0]));
     }
     std::memcpy(packed + GetInfoSize(), section->pixels, static_cast<size_t>(GetImageSize()));
     return packed;
 }
 
 bool Dib::SaveToFile(const wchar_t* path) const {
-    UniqueHandle file(::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(
+        ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     const DWORD fileSize = static_cast<DWORD>(GetTotalSize()) + kBitmapFileHeaderSize;
     BITMAPFILEHEADER header = {};
@@ -167,7 +174,8 @@ bool Dib::Capture(HDC dc, HBITMAP bitmap, const wchar_t* path) {
     info.bmiHeader.biCompression = BI_RGB;
     section = CreateSection(&info);
     if (section == nullptr) return false;
-    ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(description.bmHeight), section->pixels, &info, DIB_RGB_COLORS);
+    ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(description.bmHeight), section->pixels, &info,
+                DIB_RGB_COLORS);
     const bool saved = SaveToFile(path);
     DestroySection();
     return saved;
@@ -213,10 +221,11 @@ BOOL DrawBitmapFile(HDC dc, const RECT& rect, const wchar_t* path, bool stretch)
         const HDC memory = ::CreateCompatibleDC(dc);
         UniqueGdiObject bitmap(::CreateCompatibleBitmap(dc, dib.width, dib.height));
         if (memory != nullptr && bitmap) {
-            ::SetDIBits(dc, static_cast<HBITMAP>(bitmap.Get()), 0, static_cast<UINT>(dib.height), dib.bits, dib.info,
-                        DIB_RGB_COLORS);
+            ::SetDIBits(dc, static_cast<HBITMAP>(bitmap.Get()), 0, static_cast<UINT>(dib.height), dib.bits,
+                        dib.info, DIB_RGB_COLORS);
             const HGDIOBJ old = ::SelectObject(memory, bitmap.Get());
-            result = stretch ? ::StretchBlt(dc, rect.left, rect.top, w, h, memory, 0, 0, dib.width, dib.height, SRCCOPY)
+            result = stretch ? ::StretchBlt(dc, rect.left, rect.top, w, h, memory, 0, 0, dib.width,
+                                            dib.height, SRCCOPY)
                              : ::BitBlt(dc, rect.left, rect.top, w, h, memory, 0, 0, SRCCOPY);
             ::SelectObject(memory, old);
         }

@@ -22,11 +22,11 @@ struct DibSection {
 // A loaded bitmap file or a section made for capturing.
 struct Dib {
     DibSection* section = nullptr;
-    int32_t width = 0;   // of the loaded file, pixels
-    int32_t height = 0;  // of the loaded file, pixels, always positive
-    const uint8_t* bits = nullptr;  // the loaded file's first pixel row
+    int32_t width = 0;                 // of the loaded file, pixels
+    int32_t height = 0;                // of the loaded file, pixels, always positive
+    const uint8_t* bits = nullptr;     // the loaded file's first pixel row
     const BITMAPINFO* info = nullptr;  // the loaded file's info header
-    uint8_t* fileImage = nullptr;   // the whole loaded file; owned
+    uint8_t* fileImage = nullptr;      // the whole loaded file; owned
 
     void Clear();
     void Free();

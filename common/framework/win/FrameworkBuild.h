@@ -22,7 +22,7 @@ struct FrameLineIds {
 };
 
 struct FrameworkBuild {
-    HINSTANCE resources = nullptr;         // module that holds the templates and bitmaps below
+    HINSTANCE resources = nullptr;          // module that holds the templates and bitmaps below
     const StringSource* strings = nullptr;  // localised texts; none: every text is "????"
     int messageBoxTemplate = 0;
     MessageBoxCaptionIds captions = {};

@@ -3,6 +3,7 @@
 #include <process.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <new>
 
@@ -61,8 +62,8 @@ int MessageBox::Show(HWND owner, const wchar_t* text, const wchar_t* caption, UI
     caption_ = caption != nullptr ? caption : L"";
     type_ = type;
     const FrameworkBuild& build = CurrentFrameworkBuild();
-    const INT_PTR result = ::DialogBoxParamW(build.resources, MAKEINTRESOURCEW(build.messageBoxTemplate), owner,
-                                             &DialogProcedure, reinterpret_cast<LPARAM>(this));
+    const INT_PTR result = ::DialogBoxParamW(build.resources, MAKEINTRESOURCEW(build.messageBoxTemplate),
+                                             owner, &DialogProcedure, reinterpret_cast<LPARAM>(this));
     if (result > 0) return static_cast<int>(result);
     return ::MessageBoxW(owner, text, caption, type);
 }
@@ -75,8 +76,8 @@ INT_PTR MessageBox::OnInitDialog(WPARAM, LPARAM) {
     label_.SetWindow(::GetDlgItem(dialog, kTextId));
     panel_ = ::GetDlgItem(dialog, kPanelId);
     icon_ = ::GetDlgItem(dialog, kIconId);
-    for (auto set : {&StretchButton::SetNormalParts, &StretchButton::SetPressedParts, &StretchButton::SetHoverParts,
-                     &StretchButton::SetDisabledParts})
+    for (auto set : {&StretchButton::SetNormalParts, &StretchButton::SetPressedParts,
+                     &StretchButton::SetHoverParts, &StretchButton::SetDisabledParts})
         (header_.*set)(kHeaderLeft, kHeaderRight, kHeaderMiddle, 0);
     header_.SetCaptionText(caption_);
     header_.SizeToBitmap();
@@ -135,7 +136,8 @@ void MessageBox::Arrange() {
         first_.MoveTo(first.left + shift, first.top);
     }
     frame_.Attach(dialog, header_.GetHandle());
-    ::SendMessageW(label_.Window(), WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(SYSTEM_FONT)), FALSE);
+    ::SendMessageW(label_.Window(), WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(SYSTEM_FONT)),
+                   FALSE);
 
     const LPCWSTR iconId = IconFor(type_);
     const HICON icon = iconId != nullptr ? ::LoadIconW(nullptr, iconId) : nullptr;

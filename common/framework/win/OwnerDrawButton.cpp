@@ -17,7 +17,8 @@ void OwnerDrawButton::SizeToBitmap() {
 
 void OwnerDrawButton::DrawItem(const DRAWITEMSTRUCT* item, bool forcePressed) {
     if (item == nullptr) return;
-    const ButtonLook look = ChooseOwnerDrawButtonLook({item->itemState, item->itemAction, forcePressed, Hover()});
+    const ButtonLook look =
+        ChooseOwnerDrawButtonLook({item->itemState, item->itemAction, forcePressed, Hover()});
     int bitmap = 0;
     POINT offset = NormalOffset();
     switch (look) {

@@ -2,6 +2,8 @@
 
 #include <prsht.h>
 
+#include <initializer_list>
+
 #include "AnchorLayout.h"
 #include "framework/win/DialogFrame.h"
 #include "framework/win/SharedBrushes.h"
@@ -66,13 +68,15 @@ INT_PTR PropPage::OnPaint() {
 }
 
 KlvPropPage::KlvPropPage(int templateId, int darkBandHeight, void* pageData)
-    : PropPage(templateId), darkBandHeight_(darkBandHeight), pageData_(pageData) {}
+    : PropPage(templateId)
+    , darkBandHeight_(darkBandHeight)
+    , pageData_(pageData) {}
 
 void KlvPropPage::AttachControls(uint32_t headerCaptionId) {
     const HWND page = GetHandle();
     header_.Attach(page, kHeaderId);
-    for (auto set : {&StretchButton::SetNormalParts, &StretchButton::SetPressedParts, &StretchButton::SetHoverParts,
-                     &StretchButton::SetDisabledParts})
+    for (auto set : {&StretchButton::SetNormalParts, &StretchButton::SetPressedParts,
+                     &StretchButton::SetHoverParts, &StretchButton::SetDisabledParts})
         (header_.*set)(kHeaderLeft, kHeaderRight, kHeaderMiddle, 0);
     header_.SetCaption(headerCaptionId, nullptr);
 
@@ -125,8 +129,8 @@ void KlvPropPage::Layout(HWND reference, RECT* rect) {
     const POINT buttonRight = ToClient(page, b.right, b.top);
     const int buttonWidth = b.right - b.left;
     if (bottomLine_ != nullptr)
-        ::MoveWindow(bottomLine_, buttonRight.x, client.bottom - kLineWidth, pageWidth - 2 * buttonWidth, kLineWidth,
-                     FALSE);
+        ::MoveWindow(bottomLine_, buttonRight.x, client.bottom - kLineWidth, pageWidth - 2 * buttonWidth,
+                     kLineWidth, FALSE);
 }
 
 int KlvPropPage::ShowControl(HWND window, bool show) const {

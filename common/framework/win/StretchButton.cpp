@@ -29,7 +29,8 @@ void StretchButton::SizeToBitmap() {
 void StretchButton::FillMiddle(HDC dc, const RECT& rect, int id) const {
     if (rect.right <= rect.left || id == 0) return;
     // A tiled pattern brush made from the bitmap resource's own DIB.
-    const HRSRC resource = ::FindResourceW(Module(), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(2) /* RT_BITMAP */);
+    const HRSRC resource =
+        ::FindResourceW(Module(), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(2) /* RT_BITMAP */);
     if (resource == nullptr) return;
     const HGLOBAL data = ::LoadResource(Module(), resource);
     const void* dib = data != nullptr ? ::LockResource(data) : nullptr;
@@ -41,7 +42,8 @@ void StretchButton::FillMiddle(HDC dc, const RECT& rect, int id) const {
 
 void StretchButton::DrawItem(const DRAWITEMSTRUCT* item, bool forcePressed) {
     if (item == nullptr) return;
-    const ButtonLook look = ChooseStretchButtonLook({item->itemState, item->itemAction, forcePressed, Hover()});
+    const ButtonLook look =
+        ChooseStretchButtonLook({item->itemState, item->itemAction, forcePressed, Hover()});
     const StretchParts* parts = &normal_;
     POINT offset = NormalOffset();
     switch (look) {

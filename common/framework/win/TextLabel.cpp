@@ -21,9 +21,9 @@ void TextLabel::Draw(const DRAWITEMSTRUCT* item) const {
     UniqueGdiObject made;
     HFONT font = font_;
     if (font == nullptr) {
-        made.Reset(::CreateFontW(fontHeight_, fontWidth_, escapement_, escapement_, FW_DONTCARE, FALSE, FALSE, FALSE,
-                                 ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                                 DEFAULT_PITCH, face_.c_str()));
+        made.Reset(::CreateFontW(fontHeight_, fontWidth_, escapement_, escapement_, FW_DONTCARE, FALSE, FALSE,
+                                 FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 NONANTIALIASED_QUALITY, DEFAULT_PITCH, face_.c_str()));
         font = static_cast<HFONT>(made.Get());
         if (font == nullptr) return;
     }

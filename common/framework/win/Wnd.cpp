@@ -51,7 +51,9 @@ bool Wnd::IsCursorInside() const {
     return cursor.x >= rect.left && cursor.x <= rect.right && cursor.y >= rect.top && cursor.y <= rect.bottom;
 }
 
-void Wnd::SetTextFromStringId(uint32_t id, int maxLength) const { SetTextFromStringIdPlus(id, nullptr, maxLength); }
+void Wnd::SetTextFromStringId(uint32_t id, int maxLength) const {
+    SetTextFromStringIdPlus(id, nullptr, maxLength);
+}
 
 void Wnd::SetTextFromStringIdPlus(uint32_t id, const wchar_t* suffix, int maxLength) const {
     if (maxLength < 0) return;
@@ -78,13 +80,14 @@ void Wnd::SetToolTip(const wchar_t* text) const {
 
     const HWND existing = reinterpret_cast<HWND>(GetUserData());
     if (existing != nullptr) {
-        if (::IsWindow(existing)) ::SendMessageW(existing, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        if (::IsWindow(existing))
+            ::SendMessageW(existing, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
         return;
     }
     if (!EnsureTooltipClass()) return;
-    const HWND tip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
-                                       GetInstance(), nullptr);
+    const HWND tip = ::CreateWindowExW(
+        0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, GetInstance(), nullptr);
     if (tip == nullptr) return;
     ::SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // The version 5.8 library refuses the longest description; it takes the

@@ -17,7 +17,14 @@ constexpr wchar_t kPartClass[] = L"KLV_SLIDER_PART";
 enum Part { kBody = 0, kLowButton = 1, kHighButton = 2, kThumb = 3 };
 
 // Scroll codes sent to the parent.
-enum ScrollCode { kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5 };
+enum ScrollCode {
+    kLineUp = 0,
+    kLineDown = 1,
+    kPageUp = 2,
+    kPageDown = 3,
+    kThumbPosition = 4,
+    kThumbTrack = 5
+};
 
 // A held arrow or track press repeats after a first pause, then steadily.
 constexpr UINT kRepeatTimer = 1;
@@ -37,10 +44,10 @@ struct SliderState {
     int position = 0;
     bool horizontal = true;
     bool spinner = false;
-    int pressed = -1;      // the part held down, or the track (kBody)
-    int pageCode = 0;      // what a held track press repeats
-    int grabOffset = 0;    // thumb drag: cursor minus the thumb's centre
-    int hot = -1;          // the part under the cursor
+    int pressed = -1;    // the part held down, or the track (kBody)
+    int pageCode = 0;    // what a held track press repeats
+    int grabOffset = 0;  // thumb drag: cursor minus the thumb's centre
+    int hot = -1;        // the part under the cursor
 };
 
 ATOM gSliderAtom = 0;
@@ -267,9 +274,10 @@ LRESULT CALLBACK PartProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HWND MakePart(HWND slider, int part, int width, int height) {
-    return ::CreateWindowExW(0, kPartClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width, height,
-                             slider, reinterpret_cast<HMENU>(static_cast<INT_PTR>(part)),
-                             reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(slider, GWLP_HINSTANCE)), nullptr);
+    return ::CreateWindowExW(0, kPartClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width,
+                             height, slider, reinterpret_cast<HMENU>(static_cast<INT_PTR>(part)),
+                             reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(slider, GWLP_HINSTANCE)),
+                             nullptr);
 }
 
 bool Create(HWND window) {

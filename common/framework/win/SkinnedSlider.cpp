@@ -83,7 +83,8 @@ int SkinnedSlider::ValueAtCursor() const {
 
 void DestroySkinnedSlider(SkinnedSlider* slider) {
     if (slider == nullptr) return;
-    for (OwnerDrawButton* part : {&slider->Body(), &slider->LowButton(), &slider->HighButton(), &slider->ThumbPart()})
+    for (OwnerDrawButton* part :
+         {&slider->Body(), &slider->LowButton(), &slider->HighButton(), &slider->ThumbPart()})
         part->Bind(nullptr);
 }
 

@@ -29,8 +29,7 @@ class ButtonsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::UseTestBuild();
-        dialog_ = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_PLAIN), nullptr,
-                                       &DialogProcedure, reinterpret_cast<LPARAM>(&plain_));
+        dialog_ = test::CreatePlainDialog(&plain_);
         ASSERT_NE(dialog_, nullptr);
         ::SetWindowPos(dialog_, HWND_TOP, 200, 200, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
         test::PumpUntil([] { return false; }, 50);

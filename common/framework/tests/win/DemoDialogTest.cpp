@@ -53,10 +53,12 @@ public:
 
         combo_.AttachDlgItem(d, IDC_DEMO_COMBO);
         for (const wchar_t* mode : {L"Raster", L"Vector", L"Combined"}) combo_.AddString(mode);
-        ::SendMessageW(combo_.GetHandle(), CB_SETCURSEL, static_cast<WPARAM>(combo_.FindExact(L"Combined")), 0);
+        ::SendMessageW(combo_.GetHandle(), CB_SETCURSEL, static_cast<WPARAM>(combo_.FindExact(L"Combined")),
+                       0);
 
-        for (auto [button, id, caption] : {std::tuple{&ok_, IDOK, 2046u}, std::tuple{&pressed_, IDC_DEMO_PRESSED, 2103u},
-                                          std::tuple{&disabled_, IDC_DEMO_DISABLED, 2104u}}) {
+        for (auto [button, id, caption] :
+             {std::tuple{&ok_, IDOK, 2046u}, std::tuple{&pressed_, IDC_DEMO_PRESSED, 2103u},
+              std::tuple{&disabled_, IDC_DEMO_DISABLED, 2104u}}) {
             button->Attach(d, id);
             button->SetBitmaps(kPushButton);
             button->SetCaption(caption, nullptr);
@@ -123,8 +125,8 @@ TEST(DemoDialog, ShowsEveryControlInTheHouseLook) {
     test::UseTestBuild();
     SharedBrushes brushes;
     DemoDialog demo;
-    const HWND dialog = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_DEMO), nullptr,
-                                             &DialogProcedure, reinterpret_cast<LPARAM>(&demo));
+    const HWND dialog = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_DEMO),
+                                             nullptr, &DialogProcedure, reinterpret_cast<LPARAM>(&demo));
     ASSERT_NE(dialog, nullptr);
     ::SetCursorPos(0, 0);
     ::ShowWindow(dialog, SW_SHOW);
@@ -149,9 +151,10 @@ TEST(DemoDialog, MessageBoxPicture) {
             picture = Capture(box, L"framework-message-box.bmp", L"framework-message-box.png");
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         });
-    EXPECT_EQ(ShowMessageBox(nullptr, L"Delete the selected job from the queue? The job file is removed as well.",
-                             L"Job Queue", MB_YESNO | MB_ICONQUESTION),
-              IDYES);
+    EXPECT_EQ(
+        ShowMessageBox(nullptr, L"Delete the selected job from the queue? The job file is removed as well.",
+                       L"Job Queue", MB_YESNO | MB_ICONQUESTION),
+        IDYES);
     EXPECT_TRUE(picture.written);
     EXPECT_GT(picture.dark, 1000);
 }

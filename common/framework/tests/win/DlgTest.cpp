@@ -34,16 +34,24 @@ public:
     INT_PTR OnActivate(WPARAM w, LPARAM l) override { return Log("Activate", w, l, 0); }
     INT_PTR OnCommand(WPARAM w, LPARAM l) override { return Log("Command", w, l, 0); }
     INT_PTR OnClose(WPARAM w) override { return Log("Close", w, 0, 0); }
-    INT_PTR OnCtlColorDlg(HDC dc, HWND w) override { return Log("CtlColorDlg", (WPARAM)dc, (LPARAM)w, Brush()); }
-    INT_PTR OnCtlColorBtn(HDC dc, HWND w) override { return Log("CtlColorBtn", (WPARAM)dc, (LPARAM)w, Brush()); }
-    INT_PTR OnCtlColorEdit(HDC dc, HWND w) override { return Log("CtlColorEdit", (WPARAM)dc, (LPARAM)w, Brush()); }
+    INT_PTR OnCtlColorDlg(HDC dc, HWND w) override {
+        return Log("CtlColorDlg", (WPARAM)dc, (LPARAM)w, Brush());
+    }
+    INT_PTR OnCtlColorBtn(HDC dc, HWND w) override {
+        return Log("CtlColorBtn", (WPARAM)dc, (LPARAM)w, Brush());
+    }
+    INT_PTR OnCtlColorEdit(HDC dc, HWND w) override {
+        return Log("CtlColorEdit", (WPARAM)dc, (LPARAM)w, Brush());
+    }
     INT_PTR OnCtlColorListBox(HDC dc, HWND w) override {
         return Log("CtlColorListBox", (WPARAM)dc, (LPARAM)w, Brush());
     }
     INT_PTR OnCtlColorStatic(HDC dc, HWND w) override {
         return Log("CtlColorStatic", (WPARAM)dc, (LPARAM)w, Brush());
     }
-    INT_PTR OnDrawItem(UINT id, DRAWITEMSTRUCT* item) override { return Log("DrawItem", id, (LPARAM)item, 0); }
+    INT_PTR OnDrawItem(UINT id, DRAWITEMSTRUCT* item) override {
+        return Log("DrawItem", id, (LPARAM)item, 0);
+    }
     INT_PTR OnHScroll(WPARAM w, LPARAM l) override { return Log("HScroll", w, l, 0); }
     INT_PTR OnInitDialog(WPARAM w, LPARAM l) override { return Log("InitDialog", w, l, 1); }
     INT_PTR OnMeasureItem(WPARAM w, LPARAM l) override { return Log("MeasureItem", w, l, 0); }
@@ -53,7 +61,9 @@ public:
     INT_PTR OnPaint() override { return Log("Paint", 0, 0, 0); }
     INT_PTR OnTimer(WPARAM w, LPARAM l) override { return Log("Timer", w, l, 0); }
     INT_PTR OnVScroll(WPARAM w, LPARAM l) override { return Log("VScroll", w, l, 0); }
-    INT_PTR OnMessage(UINT m, WPARAM w, LPARAM l) override { return Log(("Message " + std::to_string(m)).c_str(), w, l, 0); }
+    INT_PTR OnMessage(UINT m, WPARAM w, LPARAM l) override {
+        return Log(("Message " + std::to_string(m)).c_str(), w, l, 0);
+    }
 
 private:
     INT_PTR Brush() const { return reinterpret_cast<INT_PTR>(brush); }
@@ -123,8 +133,7 @@ TEST_F(DlgWindowTest, NothingReachesASlotBeforeInitDialog) {
     Recorder r;
     SharedBrushes brushes;
     r.brush = GetDarkBrush();
-    const HWND dialog = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_PLAIN), nullptr,
-                                             &DialogProcedure, reinterpret_cast<LPARAM>(&r));
+    const HWND dialog = test::CreatePlainDialog(&r);
     ASSERT_NE(dialog, nullptr);
     ASSERT_FALSE(r.calls.empty());
     EXPECT_EQ(r.calls[0].slot, "InitDialog");  // the template's WM_SETFONT came first and reached none
@@ -145,8 +154,7 @@ TEST_F(DlgWindowTest, NothingReachesASlotBeforeInitDialog) {
 
 TEST_F(DlgWindowTest, DialogMovedLeftOfTheOriginGetsNegativeCoordinates) {
     Recorder r;
-    const HWND dialog = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_PLAIN), nullptr,
-                                             &DialogProcedure, reinterpret_cast<LPARAM>(&r));
+    const HWND dialog = test::CreatePlainDialog(&r);
     ASSERT_NE(dialog, nullptr);
     r.calls.clear();
     ::SetWindowPos(dialog, nullptr, -300, -40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -163,20 +171,7 @@ TEST_F(DlgWindowTest, DialogMovedLeftOfTheOriginGetsNegativeCoordinates) {
 
 TEST_F(DlgWindowTest, PageBindsThroughItsPageDescription) {
     Recorder page;
-    PROPSHEETPAGEW description = {};
-    description.dwSize = sizeof(description);
-    description.hInstance = ::GetModuleHandleW(nullptr);
-    description.pszTemplate = MAKEINTRESOURCEW(IDD_TEST_PAGE);
-    description.pfnDlgProc = &PageDialogProcedure;
-    description.lParam = reinterpret_cast<LPARAM>(&page);
-    PROPSHEETHEADERW sheet = {};
-    sheet.dwSize = sizeof(sheet);
-    sheet.dwFlags = PSH_MODELESS | PSH_PROPSHEETPAGE;
-    sheet.hInstance = ::GetModuleHandleW(nullptr);
-    sheet.pszCaption = L"sheet";
-    sheet.nPages = 1;
-    sheet.ppsp = &description;
-    const HWND window = reinterpret_cast<HWND>(::PropertySheetW(&sheet));
+    const HWND window = test::CreateOnePageSheet(&page, IDD_TEST_PAGE);
     ASSERT_NE(window, nullptr);
     ASSERT_FALSE(page.calls.empty());
     EXPECT_EQ(page.calls[0].slot, "InitDialog");

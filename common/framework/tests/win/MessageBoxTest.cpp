@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "SkinIds.h"
 #include "TestSupport.h"
@@ -11,6 +12,25 @@
 
 namespace klv {
 namespace {
+
+// Visible dialog windows of this process: the error box runs on a thread of
+// its own.
+BOOL CALLBACK CountProcessDialogs(HWND w, LPARAM p) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(w, &process);
+    if (process == ::GetCurrentProcessId() && ::IsWindowVisible(w) && test::IsDialogWindow(w)) {
+        auto* found = reinterpret_cast<std::pair<int, HWND>*>(p);
+        ++found->first;
+        found->second = w;
+    }
+    return TRUE;
+}
+
+std::pair<int, HWND> ProcessDialogs() {
+    std::pair<int, HWND> found = {0, nullptr};
+    ::EnumWindows(&CountProcessDialogs, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 class MessageBoxTest : public ::testing::Test {
 protected:
@@ -84,7 +104,8 @@ TEST_F(MessageBoxTest, FallsBackToTheSystemBoxWithoutTheTemplate) {
     SetFrameworkBuild(missing);
     std::wstring shownText;
     test::WhenShown closer(
-        ::GetCurrentThreadId(), [](HWND w) { return test::IsDialogWindow(w) && test::WindowText(w) == L"Fallback"; },
+        ::GetCurrentThreadId(),
+        [](HWND w) { return test::IsDialogWindow(w) && test::WindowText(w) == L"Fallback"; },
         [](HWND box) { ::PostMessageW(box, WM_COMMAND, IDOK, 0); });
     EXPECT_EQ(ShowMessageBox(nullptr, L"The system's own box", L"Fallback", MB_OK), IDOK);
     EXPECT_TRUE(closer.Found());
@@ -103,20 +124,7 @@ TEST_F(MessageBoxTest, ErrorBoxKeepsItsOwnCopyOfTheTexts) {
     caption.reset();
 
     HWND box = nullptr;
-    ASSERT_TRUE(test::PumpUntil([&] {
-        EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-                DWORD process = 0;
-                ::GetWindowThreadProcessId(w, &process);
-                if (process == ::GetCurrentProcessId() && ::IsWindowVisible(w) && test::IsDialogWindow(w)) {
-                    *reinterpret_cast<HWND*>(p) = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&box));
-        return box != nullptr;
-    }));
+    ASSERT_TRUE(test::PumpUntil([&] { return (box = ProcessDialogs().second) != nullptr; }));
     EXPECT_EQ(std::atomic_ref<int>(busy).load(), 1);
     // A second request while the box shows starts nothing.
     ShowErrorBoxAsync(nullptr, L"second", L"Error", &busy);
@@ -127,16 +135,7 @@ TEST_F(MessageBoxTest, ErrorBoxKeepsItsOwnCopyOfTheTexts) {
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(test::PumpUntil([&] { return std::atomic_ref<int>(busy).load() == 0; }));
     ::Sleep(100);
-    int windows = 0;
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            DWORD process = 0;
-            ::GetWindowThreadProcessId(w, &process);
-            if (process == ::GetCurrentProcessId() && ::IsWindowVisible(w) && test::IsDialogWindow(w))
-                ++*reinterpret_cast<int*>(p);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
+    const int windows = ProcessDialogs().first;
     EXPECT_EQ(windows, 0);
 }
 

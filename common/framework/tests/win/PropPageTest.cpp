@@ -25,20 +25,7 @@ TEST(KlvPropPage, AttachesLaysOutAndDrawsItsControls) {
     test::UseTestBuild();
     SharedBrushes brushes;
     Page page;
-    PROPSHEETPAGEW description = {};
-    description.dwSize = sizeof(description);
-    description.hInstance = ::GetModuleHandleW(nullptr);
-    description.pszTemplate = MAKEINTRESOURCEW(page.TemplateId());
-    description.pfnDlgProc = &PageDialogProcedure;
-    description.lParam = reinterpret_cast<LPARAM>(&page);
-    PROPSHEETHEADERW header = {};
-    header.dwSize = sizeof(header);
-    header.dwFlags = PSH_MODELESS | PSH_PROPSHEETPAGE;
-    header.hInstance = ::GetModuleHandleW(nullptr);
-    header.pszCaption = L"sheet";
-    header.nPages = 1;
-    header.ppsp = &description;
-    const HWND sheet = reinterpret_cast<HWND>(::PropertySheetW(&header));
+    const HWND sheet = test::CreateOnePageSheet(&page, page.TemplateId());
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(page.GetHandle(), nullptr);
     EXPECT_TRUE(page.IsCurrentPage(sheet));
@@ -67,8 +54,10 @@ TEST(KlvPropPage, AttachesLaysOutAndDrawsItsControls) {
     EXPECT_EQ(page.OnDrawItem(IDC_FRAME_LEFT, &item), 1);
     EXPECT_EQ(page.OnDrawItem(1099, &item), 0);  // left to the derived page
     ::ReleaseDC(page.GetHandle(), item.hDC);
-    EXPECT_EQ(::SendMessageW(page.GetHandle(), WM_CTLCOLORBTN, 0, 0), reinterpret_cast<LRESULT>(GetDarkBrush()));
-    EXPECT_EQ(::SendMessageW(page.GetHandle(), WM_CTLCOLORDLG, 0, 0), reinterpret_cast<LRESULT>(GetLightBrush()));
+    EXPECT_EQ(::SendMessageW(page.GetHandle(), WM_CTLCOLORBTN, 0, 0),
+              reinterpret_cast<LRESULT>(GetDarkBrush()));
+    EXPECT_EQ(::SendMessageW(page.GetHandle(), WM_CTLCOLORDLG, 0, 0),
+              reinterpret_cast<LRESULT>(GetLightBrush()));
 
     const HWND line = ::GetDlgItem(page.GetHandle(), IDC_FRAME_LEFT);
     ::ShowWindow(line, SW_HIDE);

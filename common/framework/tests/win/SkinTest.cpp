@@ -17,8 +17,7 @@ class SkinTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::UseTestBuild();
-        dialog_ = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_PLAIN), nullptr,
-                                       &DialogProcedure, reinterpret_cast<LPARAM>(&plain_));
+        dialog_ = test::CreatePlainDialog(&plain_);
         ASSERT_NE(dialog_, nullptr);
     }
     void TearDown() override { ::DestroyWindow(dialog_); }
@@ -51,7 +50,8 @@ TEST_F(SkinTest, ControlAnchorTable) {
         ControlAnchor anchor;
         anchor.SetWindow(child);
         anchor.Set(reference, c.horizontal, c.vertical);
-        const RECT moved = {reference.left + 5, reference.top + 5, reference.right + 45, reference.bottom + 35};
+        const RECT moved = {reference.left + 5, reference.top + 5, reference.right + 45,
+                            reference.bottom + 35};
         anchor.Reposition(dialog_, moved);
         RECT now;
         ::GetWindowRect(child, &now);

@@ -50,8 +50,8 @@ protected:
         c.hInstance = ::GetModuleHandleW(nullptr);
         c.lpszClassName = L"KlvSliderParent";
         ::RegisterClassW(&c);
-        parent_ = ::CreateWindowExW(0, L"KlvSliderParent", L"sliders", WS_POPUP | WS_VISIBLE, 50, 50, 400, 300,
-                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        parent_ = ::CreateWindowExW(0, L"KlvSliderParent", L"sliders", WS_POPUP | WS_VISIBLE, 50, 50, 400,
+                                    300, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(parent_, nullptr);
     }
     void TearDown() override {
@@ -60,8 +60,8 @@ protected:
     }
     HWND Make(int x, int y, int w, int h, int id) {
         return ::CreateWindowExW(0, KLV_SLIDER_CLASS, nullptr, WS_CHILD | WS_VISIBLE, x, y, w, h, parent_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
-                                 nullptr);
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 ::GetModuleHandleW(nullptr), nullptr);
     }
     static void Click(HWND part, int x = 2, int y = 2) {
         ::SendMessageW(part, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));

@@ -1,5 +1,10 @@
 #include "TestSupport.h"
 
+#include "TestIds.h"
+#include "framework/win/Dlg.h"
+
+#include <commctrl.h>
+#include <prsht.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -9,8 +14,9 @@ namespace klv::test {
 
 const FakeStrings& TestStrings() {
     static const FakeStrings strings = {
-        {2046, u"OK"}, {2047, u"Cancel"}, {2048, u"Yes"}, {2049, u"No"}, {2100, u"Window framework"},
-        {2101, u"Page"}, {2102, u"Apply"}, {2103, u"Pressed"}, {2104, u"Disabled"},
+        {2046, u"OK"},    {2047, u"Cancel"},           {2048, u"Yes"},
+        {2049, u"No"},    {2100, u"Window framework"}, {2101, u"Page"},
+        {2102, u"Apply"}, {2103, u"Pressed"},          {2104, u"Disabled"},
     };
     return strings;
 }
@@ -57,18 +63,40 @@ HWND FindThreadWindow(DWORD threadId, const std::function<bool(HWND)>& predicate
 
 WhenShown::WhenShown(DWORD threadId, std::function<bool(HWND)> predicate, std::function<void(HWND)> action)
     : thread_([this, threadId, predicate, action] {
-          for (int i = 0; i < 1000 && found_ == nullptr; ++i) {
-              found_ = FindThreadWindow(threadId, predicate);
-              if (found_ == nullptr) ::Sleep(10);
-          }
-          if (found_ != nullptr) {
-              ::Sleep(50);  // let it finish its first paint
-              action(found_);
-          }
-      }) {}
+        for (int i = 0; i < 1000 && found_ == nullptr; ++i) {
+            found_ = FindThreadWindow(threadId, predicate);
+            if (found_ == nullptr) ::Sleep(10);
+        }
+        if (found_ != nullptr) {
+            ::Sleep(50);  // let it finish its first paint
+            action(found_);
+        }
+    }) {}
 
 WhenShown::~WhenShown() {
     if (thread_.joinable()) thread_.join();
+}
+
+HWND CreatePlainDialog(void* dialogObject) {
+    return ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_PLAIN), nullptr,
+                                &DialogProcedure, reinterpret_cast<LPARAM>(dialogObject));
+}
+
+HWND CreateOnePageSheet(void* pageObject, int templateId) {
+    PROPSHEETPAGEW page = {};
+    page.dwSize = sizeof(page);
+    page.hInstance = ::GetModuleHandleW(nullptr);
+    page.pszTemplate = MAKEINTRESOURCEW(templateId);
+    page.pfnDlgProc = &PageDialogProcedure;
+    page.lParam = reinterpret_cast<LPARAM>(pageObject);
+    PROPSHEETHEADERW sheet = {};
+    sheet.dwSize = sizeof(sheet);
+    sheet.dwFlags = PSH_MODELESS | PSH_PROPSHEETPAGE;
+    sheet.hInstance = ::GetModuleHandleW(nullptr);
+    sheet.pszCaption = L"sheet";
+    sheet.nPages = 1;
+    sheet.ppsp = &page;
+    return reinterpret_cast<HWND>(::PropertySheetW(&sheet));
 }
 
 bool IsDialogWindow(HWND window) {
@@ -114,7 +142,8 @@ bool WritePng(const std::wstring& path, int width, int height, const uint8_t* bo
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) return false;
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+        return false;
     packed.resize(packedSize);
 
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

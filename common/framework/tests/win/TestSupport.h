@@ -40,6 +40,12 @@ private:
     HWND found_ = nullptr;
 };
 
+// The plain test dialog (IDD_TEST_PLAIN) bound to the object, modeless.
+HWND CreatePlainDialog(void* dialogObject);
+// A modeless property sheet with one page of the template bound to the
+// object through PageDialogProcedure; the sheet window.
+HWND CreateOnePageSheet(void* pageObject, int templateId);
+
 // A dialog window of the skinned kind: class "#32770".
 bool IsDialogWindow(HWND window);
 std::wstring WindowText(HWND window);

@@ -27,11 +27,11 @@ protected:
         c.hInstance = ::GetModuleHandleW(nullptr);
         c.lpszClassName = L"KlvWndTest";
         ::RegisterClassW(&c);
-        ASSERT_TRUE(window_.Create(0, L"KlvWndTest", L"test", WS_POPUP | WS_VISIBLE, 100, 100, 120, 80, nullptr,
-                                   nullptr, ::GetModuleHandleW(nullptr), nullptr));
+        ASSERT_TRUE(window_.Create(0, L"KlvWndTest", L"test", WS_POPUP | WS_VISIBLE, 100, 100, 120, 80,
+                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
         ASSERT_TRUE(child_.Create(0, L"BUTTON", L"child", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20,
-                                  window_.GetHandle(), reinterpret_cast<HMENU>(7), ::GetModuleHandleW(nullptr),
-                                  nullptr));
+                                  window_.GetHandle(), reinterpret_cast<HMENU>(7),
+                                  ::GetModuleHandleW(nullptr), nullptr));
         test::PumpUntil([] { return false; }, 50);
     }
     void TearDown() override { ::DestroyWindow(window_.GetHandle()); }
@@ -48,8 +48,8 @@ TEST_F(WndTest, CursorOnEveryEdgeIsInside) {
         POINT at;
         bool inside;
     } cases[] = {
-        {"left edge", {r.left, r.top + 5}, true},      {"top edge", {r.left + 5, r.top}, true},
-        {"right edge", {r.right, r.top + 5}, true},    {"bottom edge", {r.left + 5, r.bottom}, true},
+        {"left edge", {r.left, r.top + 5}, true},           {"top edge", {r.left + 5, r.top}, true},
+        {"right edge", {r.right, r.top + 5}, true},         {"bottom edge", {r.left + 5, r.bottom}, true},
         {"bottom-right corner", {r.right, r.bottom}, true}, {"right of it", {r.right + 1, r.top + 5}, false},
         {"below it", {r.left + 5, r.bottom + 1}, false},
     };
@@ -59,21 +59,22 @@ TEST_F(WndTest, CursorOnEveryEdgeIsInside) {
     }
 }
 
+struct TooltipCount {
+    HWND owner;
+    int n;
+};
+
+BOOL CALLBACK CountTooltip(HWND w, LPARAM p) {
+    TooltipCount* c = reinterpret_cast<TooltipCount*>(p);
+    wchar_t name[32] = {};
+    ::GetClassNameW(w, name, 32);
+    if (std::wstring(name) == TOOLTIPS_CLASSW && ::GetWindow(w, GW_OWNER) == c->owner) ++c->n;
+    return TRUE;
+}
+
 int CountTooltips(HWND owner) {
-    struct Count {
-        HWND owner;
-        int n;
-    } count = {owner, 0};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-            Count* c = reinterpret_cast<Count*>(p);
-            wchar_t name[32] = {};
-            ::GetClassNameW(w, name, 32);
-            if (std::wstring(name) == TOOLTIPS_CLASSW && ::GetWindow(w, GW_OWNER) == c->owner) ++c->n;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    TooltipCount count = {owner, 0};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CountTooltip, reinterpret_cast<LPARAM>(&count));
     return count.n;
 }
 

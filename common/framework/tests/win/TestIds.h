@@ -1,0 +1,24 @@
+/* Dialog templates and control ids of the framework's windowed tests. */
+#ifndef KLV_FRAMEWORK_TEST_IDS_H
+#define KLV_FRAMEWORK_TEST_IDS_H
+
+#define IDD_TEST_PLAIN 100
+#define IDD_TEST_PAGE 200
+#define IDD_TEST_DEMO 300
+
+#define IDC_TEST_BUTTON 1001
+#define IDC_TEST_COMBO 1002
+
+#define IDC_DEMO_LABEL 1101
+#define IDC_DEMO_READOUT 1102
+#define IDC_DEMO_COMBO 1103
+#define IDC_DEMO_SPINNER 1104
+#define IDC_DEMO_SLIDER 1105
+#define IDC_DEMO_DISABLED 1106
+#define IDC_DEMO_PRESSED 1107
+#define IDC_DEMO_SPIN_LABEL 1108
+
+#define IDS_TEST_TITLE 2100
+#define IDS_TEST_PAGE_TITLE 2101
+
+#endif

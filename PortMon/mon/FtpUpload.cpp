@@ -30,8 +30,8 @@ const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wch
 
 bool IsNoSuchFile(DWORD error, const std::wstring& reply) {
     return error == ERROR_INTERNET_EXTENDED_ERROR &&
-           FtpReplyCode(std::u16string_view(reinterpret_cast<const char16_t*>(reply.c_str()), reply.size())) ==
-               kFtpFileUnavailable;
+           FtpReplyCode(std::u16string_view(reinterpret_cast<const char16_t*>(reply.c_str()),
+                                            reply.size())) == kFtpFileUnavailable;
 }
 
 UploadResult Failed(int code, UploadStep step, DWORD error, std::wstring reply = std::wstring()) {
@@ -59,7 +59,8 @@ HINTERNET WinInet::Open(const wchar_t* userAgent) {
 }
 
 HINTERNET WinInet::Connect(HINTERNET session, const wchar_t* host) {
-    return InternetConnectW(session, host, kEngraverFtpPort, L"anonymous", nullptr, INTERNET_SERVICE_FTP, 0, 0);
+    return InternetConnectW(session, host, kEngraverFtpPort, L"anonymous", nullptr, INTERNET_SERVICE_FTP, 0,
+                            0);
 }
 
 HINTERNET WinInet::OpenRemoteFile(HINTERNET connection, const wchar_t* name) {
@@ -112,7 +113,8 @@ NameSearch FindFreeRemoteName(WinInet& calls, HINTERNET connection, wchar_t* nam
     return NameSearch::AllTaken;
 }
 
-UploadResult UploadSpoolFile(WinInet& calls, const wchar_t* userAgent, const wchar_t* host, const wchar_t* path) {
+UploadResult UploadSpoolFile(WinInet& calls, const wchar_t* userAgent, const wchar_t* host,
+                             const wchar_t* path) {
     if (!HasBytes(path)) return UploadResult();
     InternetHandle session(calls, calls.Open(userAgent));
     if (session.Get() == nullptr) return Failed(kUploadNotReached, UploadStep::Session, GetLastError());

@@ -53,7 +53,8 @@ struct UploadResult {
 
 // Sends the spool file at `path` to `host`. An empty or missing file makes
 // no connection.
-UploadResult UploadSpoolFile(WinInet& calls, const wchar_t* userAgent, const wchar_t* host, const wchar_t* path);
+UploadResult UploadSpoolFile(WinInet& calls, const wchar_t* userAgent, const wchar_t* host,
+                             const wchar_t* path);
 
 enum class NameSearch {
     Free,        // `name` holds the first name the server does not have

@@ -38,7 +38,8 @@ public:
         HANDLE search = FindFirstFileW((Folder() + L"\\root\\*").c_str(), &found);
         if (search != INVALID_HANDLE_VALUE) {
             do {
-                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(RootFile(found.cFileName).c_str());
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    DeleteFileW(RootFile(found.cFileName).c_str());
             } while (FindNextFileW(search, &found));
             FindClose(search);
         }

@@ -88,7 +88,8 @@ TEST_F(NetworkJob, UndeliveredJobsStayQueuedWithTheirReason) {
     for (const Case& c : cases) {
         TestFtpServer::Reset();
         TestFtpServer::SetMode(c.mode);
-        const std::wstring host = c.unreachable ? TestFtpServer::UnreachableAddress() : TestFtpServer::Address();
+        const std::wstring host =
+            c.unreachable ? TestFtpServer::UnreachableAddress() : TestFtpServer::Address();
         Configure(ConnectionFixedIp, AddressValue(host), u"ZRV");
         const JobResult r = RunJob(2, ++jobId, kJob);
         EXPECT_FALSE(r.ok) << c.what;

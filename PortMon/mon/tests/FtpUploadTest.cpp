@@ -120,7 +120,8 @@ TEST_F(FtpUpload, ServerRefusingTheSessionIsNotReached) {
     EXPECT_EQ(r.code, kUploadNotReached);
     EXPECT_EQ(r.failedAt, UploadStep::Connect);
     EXPECT_NE(r.reply.find(L"421"), std::wstring::npos) << "the server's own answer is kept";
-    EXPECT_GE(TestFtpServer::Count("SESSION refused"), 1);
+    EXPECT_EQ(calls.connects, 1) << "only the session limit error is asked again";
+    EXPECT_EQ(TestFtpServer::Count("SESSION refused"), 1);
     EXPECT_EQ(TestFtpServer::Count("STOR"), 0);
 }
 
@@ -135,7 +136,7 @@ TEST_F(FtpUpload, SessionLimitIsWaitedOutForSixtyAttempts) {
     EXPECT_EQ(TestFtpServer::Read(L"NEWFILE0.TMP"), kJobBytes);
 }
 
-TEST_F(FtpUpload, SessionLimitAtEverySixtiethAttemptGivesUp) {
+TEST_F(FtpUpload, SessionLimitAtAllSixtyAttemptsGivesUp) {
     WriteJob(kJobBytes);
     calls.sessionLimitAnswers = kConnectAttempts;
     const UploadResult r = Upload(TestFtpServer::Address());

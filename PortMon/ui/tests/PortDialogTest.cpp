@@ -104,7 +104,13 @@ struct User {
     void PressEnter() const {
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(Item(IDOK)));
     }
-    void CloseFromSystemMenu() const { SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
+    // Leaves without OK: the Cancel button, or Close on the system menu.
+    void Dismiss(bool fromSystemMenu) const {
+        if (fromSystemMenu)
+            SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        else
+            Click(IDCANCEL);
+    }
 };
 
 struct UiRun {
@@ -147,7 +153,7 @@ protected:
         ASSERT_NE(owner, nullptr);
     }
     void TearDown() override {
-        if (monitor) KlvSpoolUnloadMonitor();
+        Unload();
         if (owner) DestroyWindow(owner);
         if (library) FreeLibrary(library);
         SetLanguage(std::nullopt);
@@ -158,6 +164,10 @@ protected:
         monitor = KlvSpoolLoadMonitor(L"KLVMON.dll", TRUE, &monitorHandle);
         ASSERT_NE(monitor, nullptr);
         KlvSpoolReset();  // the XcvData record starts here
+    }
+    void Unload() {
+        if (monitor) KlvSpoolUnloadMonitor();
+        monitor = nullptr;
     }
 
     // Calls the operation on this thread; `user` acts in its dialog, if one
@@ -276,18 +286,14 @@ TEST_F(PortUi, CancelledAddLeavesNoPort) {
         Load({{L"ZRV-1", L"0,4294967295,ZRV"}});
         const UiRun r = Add([&](const User& user) {
             user.Click(IDC_IP_ADDRESS);
-            if (fromSystemMenu)
-                user.CloseFromSystemMenu();
-            else
-                user.Click(IDCANCEL);
+            user.Dismiss(fromSystemMenu);
         });
         EXPECT_TRUE(r.result) << fromSystemMenu;
         EXPECT_TRUE(r.dialogClosedByUser) << fromSystemMenu;
         EXPECT_EQ(XcvCalls(), L"AddPort 0\nGetPort 0\nDeletePort 0\n") << fromSystemMenu;
         EXPECT_EQ(PortList(), std::vector<std::wstring>{L"ZRV-1 USB"}) << fromSystemMenu;
         EXPECT_EQ(StoredPort(L"ZRV-2"), L"<none>") << fromSystemMenu;
-        KlvSpoolUnloadMonitor();
-        monitor = nullptr;
+        Unload();
     }
 }
 
@@ -343,17 +349,13 @@ TEST_F(PortUi, CancelAfterChangesSendsNothing) {
         const UiRun r = Configure(L"ZRV-2", [&](const User& user) {
             user.Click(IDC_DHCP);
             user.ChooseNetworkId(L"ZRV12");
-            if (fromSystemMenu)
-                user.CloseFromSystemMenu();
-            else
-                user.Click(IDCANCEL);
+            user.Dismiss(fromSystemMenu);
         });
         EXPECT_TRUE(r.result) << fromSystemMenu;
         EXPECT_TRUE(r.dialogClosedByUser) << fromSystemMenu;
         EXPECT_EQ(XcvCalls(), L"GetPort 0\n") << fromSystemMenu;
         EXPECT_EQ(StoredPort(L"ZRV-2"), L"2,83886207,ZRV") << fromSystemMenu;
-        KlvSpoolUnloadMonitor();
-        monitor = nullptr;
+        Unload();
     }
 }
 
@@ -389,8 +391,7 @@ TEST_F(PortUi, DialogShowsTheStoredRecord) {
             EXPECT_EQ(SendMessageW(user.Item(IDC_NETWORK_ID), CB_GETCOUNT, 0, 0), 21) << what;
             user.Click(IDCANCEL);
         });
-        KlvSpoolUnloadMonitor();
-        monitor = nullptr;
+        Unload();
     }
 }
 
@@ -421,8 +422,7 @@ TEST_F(PortUi, LanguageValueChoosesTheTexts) {
             EXPECT_EQ(user.Text(IDCANCEL), L"Cancel") << what;
             user.Click(IDCANCEL);
         });
-        KlvSpoolUnloadMonitor();
-        monitor = nullptr;
+        Unload();
     }
 }
 

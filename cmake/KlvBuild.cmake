@@ -37,13 +37,16 @@ macro(klv_add_googletest)
     add_subdirectory(${KLV_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endmacro()
 
-# klv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [WINDOWED] [WINDOWS_ONLY])
+# klv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [WINDOWED] [WINDOWS_ONLY]
+#              [RUN_UNDER <command...>])
 #
 # One test program, one ctest entry. Windows test programs are linked
 # statically so that Wine needs no runtime DLLs beside them; WINDOWED marks
 # programs that create windows (they need the display the test script sets up).
+# RUN_UNDER starts the program through a command of its own (which receives
+# the program's command line, Wine included, as its last arguments).
 function(klv_add_test name)
-    cmake_parse_arguments(T "WINDOWED;WINDOWS_ONLY" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "WINDOWED;WINDOWS_ONLY" "" "SOURCES;LIBS;RUN_UNDER" ${ARGN})
     if(T_WINDOWS_ONLY AND NOT WIN32)
         return()
     endif()
@@ -52,7 +55,12 @@ function(klv_add_test name)
     if(WIN32)
         target_link_options(${name} PRIVATE -static)
     endif()
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    if(T_RUN_UNDER)
+        add_test(NAME ${name}
+                 COMMAND ${T_RUN_UNDER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
+    else()
+        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    endif()
     set(labels portable)
     if(WIN32)
         set(labels wine)

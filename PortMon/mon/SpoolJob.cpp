@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "FtpNames.h"
+#include "FtpUpload.h"
 #include "PortTable.h"
 #include "SpoolerSettingsStore.h"
 #include "UserSessionMessage.h"
@@ -23,26 +25,24 @@ const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>
 struct HandOver {
     bool delivered;
     DWORD error;
-    const wchar_t* status;  // shown with the job in the spooler's queue
+    std::wstring status;  // shown with the job in the spooler's queue
 };
 
-constexpr HandOver kDelivered{true, ERROR_SUCCESS, nullptr};
-constexpr HandOver kPanelNotRunning{
+const HandOver kDelivered{true, ERROR_SUCCESS, std::wstring()};
+const HandOver kPanelNotRunning{
     false, ERROR_SERVICE_NOT_ACTIVE,
     L"Not sent: the engraver control panel is not running. Start it, then restart "
     L"this job."};
-constexpr HandOver kPanelTimedOut{
+const HandOver kPanelTimedOut{
     false, ERROR_TIMEOUT, L"Not sent: the engraver control panel did not take the job. Restart this job."};
-constexpr HandOver kStopped{
-    false, ERROR_OPERATION_ABORTED,
-    L"Not sent: the port monitor was stopped during the hand-over. Restart this job."};
-constexpr HandOver kNoNetwork{
-    false, ERROR_NOT_SUPPORTED,
-    L"Not sent: network engravers cannot be reached from this port. Restart this job "
-    L"on a USB port."};
-constexpr HandOver kNoSpoolFolder{false, ERROR_PATH_NOT_FOUND,
-                                  L"Not sent: the spool folder cannot be found. Restart this job."};
-constexpr HandOver kUnknownType{
+const HandOver kStopped{false, ERROR_OPERATION_ABORTED,
+                        L"Not sent: the port monitor was stopped during the hand-over. Restart this job."};
+const HandOver kNoNetworkId{
+    false, ERROR_INVALID_PARAMETER,
+    L"Not sent: this engraver port has no network id. Configure the port, then restart this job."};
+const HandOver kNoSpoolFolder{false, ERROR_PATH_NOT_FOUND,
+                              L"Not sent: the spool folder cannot be found. Restart this job."};
+const HandOver kUnknownType{
     false, ERROR_INVALID_PARAMETER,
     L"Not sent: this engraver port is not configured. Configure the port, then restart "
     L"this job."};
@@ -87,24 +87,69 @@ HandOver SignalControlPanel(int slot, const wchar_t* path) {
     }
 }
 
-HandOver HandOverJob(int slot, const PortConfig& config, const wchar_t* path) {
+// A server's reply as a status line may show it: printable characters only, and short.
+std::wstring ShownReply(const std::wstring& reply) {
+    constexpr size_t kShownChars = 80;
+    std::wstring shown;
+    for (wchar_t c : reply) {
+        if (shown.size() == kShownChars) break;
+        if (c >= L' ' && c != 0x7F) shown += c;
+    }
+    while (!shown.empty() && shown.back() == L' ') shown.pop_back();
+    return shown.empty() ? shown : L" (" + shown + L")";
+}
+
+HandOver Uploaded(const UploadResult& upload, const std::wstring& host) {
+    const std::wstring engraver = L"the engraver " + host;
+    switch (upload.failedAt) {
+    case UploadStep::None: return kDelivered;
+    case UploadStep::Session:
+    case UploadStep::Connect:
+        return {false, ERROR_UNKNOWN_PORT,
+                L"Not sent: " + engraver + L" cannot be reached" + ShownReply(upload.reply) +
+                    L". Check that it is on and that the port names it, then restart this job."};
+    case UploadStep::NoFreeName:
+        return {false, ERROR_FILE_EXISTS,
+                L"Not sent: " + engraver +
+                    L" holds 1000 jobs already. Remove some of them, then restart "
+                    L"this job."};
+    case UploadStep::NameProbe:
+        return {false, ERROR_WRITE_FAULT,
+                L"Not sent: " + engraver + L" did not say which job names are free" +
+                    ShownReply(upload.reply) + L". Restart this job."};
+    case UploadStep::Put:
+    default:
+        return {false, ERROR_WRITE_FAULT,
+                L"Not sent: " + engraver + L" did not store the job" + ShownReply(upload.reply) +
+                    L". Restart this job."};
+    }
+}
+
+HandOver UploadToEngraver(const PortConfig& config, const wchar_t* userAgent, const wchar_t* path) {
+    const std::u16string host = UploadHost(config);
+    if (host.empty()) return kNoNetworkId;
+    const std::wstring hostText(host.begin(), host.end());
+    return Uploaded(UploadSpoolFile(SystemWinInet(), userAgent, hostText.c_str(), path), hostText);
+}
+
+HandOver HandOverJob(int slot, const PortConfig& config, const wchar_t* userAgent, const wchar_t* path) {
     switch (config.connectionType) {
     case ConnectionUsb: return SignalControlPanel(slot, path);
     case ConnectionNetworkId:
-    case ConnectionFixedIp: return kNoNetwork;
+    case ConnectionFixedIp: return UploadToEngraver(config, userAgent, path);
     default: return kUnknownType;
     }
 }
 
 // Leaves the job in the spooler's queue with the reason shown beside it.
-void ShowJobStatus(HANDLE printer, DWORD jobId, const wchar_t* status) {
+void ShowJobStatus(HANDLE printer, DWORD jobId, const std::wstring& status) {
     DWORD needed = 0;
     GetJobW(printer, jobId, 1, nullptr, 0, &needed);
     if (needed < sizeof(JOB_INFO_1W)) return;
     std::vector<BYTE> block(needed, 0);
     if (!GetJobW(printer, jobId, 1, block.data(), needed, &needed)) return;
     auto* info = reinterpret_cast<JOB_INFO_1W*>(block.data());
-    info->pStatus = const_cast<LPWSTR>(status);
+    info->pStatus = const_cast<LPWSTR>(status.c_str());
     info->Position = JOB_POSITION_UNSPECIFIED;
     SetJobW(printer, jobId, 1, block.data(), 0);
 }
@@ -245,6 +290,7 @@ BOOL WINAPI EndDocPort(HANDLE port) {
     HANDLE printer;
     DWORD jobId;
     PortConfig config;
+    wchar_t monitorName[4];
     {
         // The job leaves the table here: from now on it is ours alone, and a
         // shutdown meanwhile cannot close its handles under us.
@@ -254,6 +300,8 @@ BOOL WINAPI EndDocPort(HANDLE port) {
         printer = entry.printer;
         jobId = entry.jobId;
         config = entry.config;
+        wmemcpy(monitorName, entry.monitorName, 4);
+        monitorName[3] = L'\0';
         entry.spoolFile = INVALID_HANDLE_VALUE;
         entry.jobId = 0;
         entry.printer = nullptr;
@@ -264,7 +312,7 @@ BOOL WINAPI EndDocPort(HANDLE port) {
         CloseHandle(file);
         wchar_t path[MAX_PATH + 8];
         if (BuildSpoolFileName(path, MAX_PATH + 8, static_cast<unsigned>(slot + 1))) {
-            result = HandOverJob(slot, config, path);
+            result = HandOverJob(slot, config, monitorName, path);
             // What is left was taken already, or stays in the spooler's queue.
             if (FileExists(path)) DeleteFileW(path);
         } else {

@@ -33,7 +33,7 @@ std::string Failed(const char* what) {
 PrintPath::~PrintPath() { Close(); }
 
 bool PrintPath::Open(const std::wstring& work, const wchar_t* printer, const wchar_t* model, unsigned port,
-                     std::string& error) {
+                     const wchar_t* portValue, std::string& error) {
     work_ = work;
     printerName_ = printer;
     port_ = port;
@@ -52,11 +52,12 @@ bool PrintPath::Open(const std::wstring& work, const wchar_t* printer, const wch
         return error = Failed("cannot place zrvsignal.exe"), false;
     SetEnvironmentVariableW(L"PROGRAMFILES", work.c_str());
     CreateDirectoryW((CommonAppData() + W(protocol::kSpoolFolder)).c_str(), nullptr);
-    // One USB engraver port, as the port set-up stores it.
+    // One engraver port, as the port set-up stores it.
     WriteProfileStringW(L"ZRV", nullptr, nullptr);
-    WriteProfileStringW(L"ZRV", portName.c_str(), L"0,4294967295,ZRV");
+    WriteProfileStringW(L"ZRV", portName.c_str(), portValue);
 
-    if (!StartPanel(error)) return false;
+    const bool usbPort = wcsncmp(portValue, L"0,", 2) == 0;
+    if (usbPort && !StartPanel(error)) return false;
     monitor_ = KlvSpoolLoadMonitor(L"KLVMON.dll", TRUE, &monitorHandle_);
     if (monitor_ == nullptr) return error = Failed("cannot load KLVMON.dll"), false;
     if (!monitor_->pfnOpenPort(monitorHandle_, const_cast<wchar_t*>(portName.c_str()), &portHandle_))
@@ -105,7 +106,7 @@ bool PrintPath::Write(const void* data, DWORD size) {
 
 bool PrintPath::EndDoc(std::string& error) {
     if (!monitor_->pfnEndDocPort(portHandle_))
-        return error = Failed("the job did not reach the control panel"), false;
+        return error = Failed("the job did not reach the control panel or the engraver"), false;
     return true;
 }
 

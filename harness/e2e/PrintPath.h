@@ -20,9 +20,11 @@ public:
     PrintPath& operator=(const PrintPath&) = delete;
     ~PrintPath();
 
-    // Everything up to an open port; false with `error` set.
+    // Everything up to an open port; false with `error` set. `portValue` is
+    // the port's stored configuration ("type,address,network id"); a USB
+    // port gets the stand-in panel, a network port sends to its engraver.
     bool Open(const std::wstring& work, const wchar_t* printer, const wchar_t* model, unsigned port,
-              std::string& error);
+              const wchar_t* portValue, std::string& error);
     HANDLE Printer() const { return printer_; }
     // The printer's settings: the defaults for its model, changed by `change`
     // and stored as the printer's own.
@@ -30,7 +32,7 @@ public:
 
     bool StartDoc(DWORD jobId, const wchar_t* document, std::string& error);
     bool Write(const void* data, DWORD size);
-    // Ends the document at the port: returns once the panel has the file.
+    // Ends the document at the port: returns once the panel or the engraver has the file.
     bool EndDoc(std::string& error);
     // Where the stand-in panel moved the job file.
     std::wstring TakenFile(unsigned job) const;

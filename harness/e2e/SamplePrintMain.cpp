@@ -1,8 +1,10 @@
 // Prints a two-page sample document end to end: the engine harness drives
 // the graphics driver, whose spooler writes go through the port monitor to a
 // spool file; the monitor signals the stand-in control panel, which takes the
-// file and acknowledges; the job file is then read back as the control panel
-// reads it. Prints a summary; exit code 0 only when every step worked.
+// file and acknowledges (or, with --network, uploads it to the engraver's FTP
+// server that harness/ftp/with-ftp-server runs); the job file is then read
+// back as the control panel reads it. Prints a summary; exit code 0 only when
+// every step worked.
 #include <windows.h>
 
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "Pdev.h"
 #include "PrintPath.h"
 #include "TestFolder.h"
+#include "TestFtpServer.h"
 #include "base/Utf16.h"
 
 namespace {
@@ -32,6 +35,31 @@ constexpr wchar_t kModel[] = L"BRX6.60";
 constexpr unsigned kPort = 1;
 constexpr DWORD kJobId = 1;
 constexpr int kPages = 2;
+constexpr wchar_t kUsbPort[] = L"0,4294967295,ZRV";
+constexpr wchar_t kFirstRemoteName[] = L"NEWFILE0.TMP";
+
+// Where the job goes: the stand-in panel on a USB port, or the engraver's
+// FTP server by its network id (when names resolve here) or its address.
+struct Destination {
+    bool network = false;
+    std::wstring host;
+    std::wstring portValue = kUsbPort;
+};
+
+Destination NetworkDestination() {
+    Destination to;
+    to.network = true;
+    if (test::TestFtpServer::NamesResolve()) {
+        to.host = L"ZRV07";
+        to.portValue = L"1,0,ZRV07";
+        return to;
+    }
+    to.host = test::TestFtpServer::Address();
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    swscanf(to.host.c_str(), L"%u.%u.%u.%u", &a, &b, &c, &d);
+    to.portValue = L"2," + std::to_wstring(a | b << 8 | c << 16 | d << 24) + L",ZRV";
+    return to;
+}
 
 std::string Narrow(const std::wstring& text) {
     return ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text.c_str()), text.size()));
@@ -87,7 +115,7 @@ std::string ModelOfMachine(int32_t machineId) {
     return "an unknown model";
 }
 
-void PrintSummary(const e2e::JobSummary& job, size_t spooled, int writes,
+void PrintSummary(const Destination& to, const e2e::JobSummary& job, size_t spooled, int writes,
                   const engine::ReplayCounts& drawing) {
     std::printf("printer      %s (%s) on port ZRV-%u, stand-in spooler\n", Narrow(kPrinter).c_str(),
                 Narrow(kModel).c_str(), kPort);
@@ -95,8 +123,15 @@ void PrintSummary(const e2e::JobSummary& job, size_t spooled, int writes,
                 spooled);
     std::printf("drawing      %d drawing calls replayed, %d refused by the driver\n", drawing.calls,
                 drawing.refused);
-    std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP, zrvsignal signalled the panel\n", kPort);
-    std::printf("panel        stand-in took the file and acknowledged; the spooler job is marked sent\n");
+    if (to.network) {
+        std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP and was uploaded to the engraver %s\n",
+                    kPort, Narrow(to.host).c_str());
+        std::printf("engraver     its FTP server stored the job as %s; the spooler job is marked sent\n",
+                    Narrow(kFirstRemoteName).c_str());
+    } else {
+        std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP, zrvsignal signalled the panel\n", kPort);
+        std::printf("panel        stand-in took the file and acknowledged; the spooler job is marked sent\n");
+    }
     std::printf("job file     %llu bytes, identical to what the driver wrote; %zu pages\n",
                 static_cast<unsigned long long>(job.fileBytes), job.pages.size());
     for (size_t i = 0; i < job.pages.size(); ++i) {
@@ -125,11 +160,11 @@ bool SameBytes(const std::wstring& file, const uint8_t* bytes, size_t size) {
     return ok && got == size && std::equal(bytes, bytes + size, read.begin());
 }
 
-int Run(const wchar_t* keepJobAs) {
+int Run(const Destination& to, const wchar_t* keepJobAs) {
     test::TestFolder work(L"e2e-run");
     std::string error;
     e2e::PrintPath path;
-    if (!path.Open(work.Path(), kPrinter, kModel, kPort, error)) return Fail(error);
+    if (!path.Open(work.Path(), kPrinter, kModel, kPort, to.portValue.c_str(), error)) return Fail(error);
     EngraverDevMode settings{};
     if (!path.StoreSettings(settings, SamplePageSettings, error)) return Fail(error);
 
@@ -155,15 +190,17 @@ int Run(const wchar_t* keepJobAs) {
     if (!path.EndDoc(error)) return Fail(error);
     if (!path.JobMarkedSent(kJobId)) return Fail("the monitor did not mark the job as sent");
 
-    const std::wstring taken = path.TakenFile(1);
+    const std::wstring taken =
+        to.network ? test::TestFtpServer::RootFile(kFirstRemoteName) : path.TakenFile(1);
     if (!SameBytes(taken, KlvEngineSpooledBytes(), KlvEngineSpooledSize()))
-        return Fail("the job file the panel took differs from what the driver wrote");
+        return Fail(to.network ? "the job file the engraver stored differs from what the driver wrote"
+                               : "the job file the panel took differs from what the driver wrote");
     e2e::JobSummary job;
     if (!e2e::SummarizeJobFile(Narrow(taken), job, error)) return Fail(error);
     if (job.pages.size() != static_cast<size_t>(kPages))
         return Fail("the job file holds " + std::to_string(job.pages.size()) + " pages, not " +
                     std::to_string(kPages));
-    PrintSummary(job, KlvEngineSpooledSize(), KlvEngineWriteCount(), *drawing);
+    PrintSummary(to, job, KlvEngineSpooledSize(), KlvEngineWriteCount(), *drawing);
     if (keepJobAs && !CopyFileW(taken.c_str(), keepJobAs, FALSE))
         return Fail("cannot keep a copy of the job file");
     std::printf("e2e: OK\n");
@@ -172,9 +209,17 @@ int Run(const wchar_t* keepJobAs) {
 
 }  // namespace
 
-// Optional argument: a path that receives a copy of the job file (the job
-// reader's fuzz seeds are made this way).
+// Arguments: [--network] [a path that receives a copy of the job file (the
+// job reader's fuzz seeds are made this way)].
 int wmain(int argc, wchar_t** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    return Run(argc > 1 ? argv[1] : nullptr);
+    int next = 1;
+    Destination to;
+    if (next < argc && std::wstring(argv[next]) == L"--network") {
+        ++next;
+        if (!test::TestFtpServer::Running()) return Fail("--network needs the FTP server of with-ftp-server");
+        test::TestFtpServer::Reset();
+        to = NetworkDestination();
+    }
+    return Run(to, next < argc ? argv[next] : nullptr);
 }

@@ -14,6 +14,9 @@ namespace {
 
 constexpr wchar_t kPipeVariable[] = L"KLV_SPOOLER_PIPE";
 constexpr DWORD kMaxData = 4096;
+// The name the installation registers the monitor under: the monitor name
+// its ports report.
+constexpr wchar_t kInstalledMonitorName[] = L"KLV";
 
 struct Monitor {
     HMODULE module = nullptr;
@@ -28,6 +31,8 @@ Monitor g_monitor;
 
 #pragma pack(push, 4)
 struct PipeRequest {
+    DWORD kind;      // XcvKind
+    DWORD openOnly;  // only asks whether the object can be opened
     DWORD access;
     DWORD inputSize;
     DWORD outputSize;
@@ -43,6 +48,37 @@ struct PipeReply {
     BYTE output[kMaxData];
 };
 #pragma pack(pop)
+
+bool SameName(const std::wstring& a, const wchar_t* b) {
+    return b != nullptr && lstrcmpiW(a.c_str(), b) == 0;
+}
+
+// Whether the spooler knows the object: the installed monitor, or one of the
+// ports the monitor enumerates.
+bool KnownObject(XcvKind kind, const std::wstring& object) {
+    if (kind == XcvKind::Monitor) return SameName(object, kInstalledMonitorName);
+    DWORD needed = 0;
+    DWORD count = 0;
+    g_monitor.table->pfnEnumPorts(g_monitor.handle, nullptr, 1, nullptr, 0, &needed, &count);
+    if (needed == 0) return false;
+    std::unique_ptr<BYTE[]> buffer(new BYTE[needed]);
+    if (!g_monitor.table->pfnEnumPorts(g_monitor.handle, nullptr, 1, buffer.get(), needed, &needed, &count))
+        return false;
+    const auto* ports = reinterpret_cast<const PORT_INFO_1W*>(buffer.get());
+    for (DWORD i = 0; i < count; ++i)
+        if (SameName(object, ports[i].pName)) return true;
+    return false;
+}
+
+// Opens the monitor's transceive handle for a known object; the spooler
+// refuses an unknown one before the monitor hears of it.
+bool OpenAtMonitor(XcvKind kind, const std::wstring& object, ACCESS_MASK access, HANDLE* xcv) {
+    if (!KnownObject(kind, object)) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return false;
+    }
+    return g_monitor.table->pfnXcvOpenPort(g_monitor.handle, object.c_str(), access, xcv) != FALSE;
+}
 
 void CopyName(wchar_t (&field)[64], const wchar_t* text) {
     std::memset(field, 0, sizeof field);
@@ -70,8 +106,9 @@ void Serve(HANDLE pipe) {
     const DWORD outputSize = request->outputSize <= kMaxData ? request->outputSize : kMaxData;
     request->object[63] = request->command[63] = L'\0';
     HANDLE xcv = nullptr;
-    if (g_monitor.table->pfnXcvOpenPort(g_monitor.handle, request->object, request->access, &xcv)) {
+    if (OpenAtMonitor(static_cast<XcvKind>(request->kind), request->object, request->access, &xcv)) {
         reply->result =
+            request->openOnly ||
             LocalTransact(xcv, request->command, inputSize ? request->input : nullptr, inputSize,
                           outputSize ? reply->output : nullptr, outputSize, &reply->needed, &reply->status);
         g_monitor.table->pfnXcvClosePort(xcv);
@@ -98,7 +135,7 @@ void ServerLoop(std::wstring name) {
 
 }  // namespace
 
-bool ParseXcvName(const wchar_t* name, std::wstring& object) {
+bool ParseXcvName(const wchar_t* name, XcvKind& kind, std::wstring& object) {
     if (name == nullptr) return false;
     std::wstring text(name);
     if (text.rfind(L"\\\\", 0) == 0) {
@@ -106,26 +143,24 @@ bool ParseXcvName(const wchar_t* name, std::wstring& object) {
         if (slash == std::wstring::npos) return false;
         text = text.substr(slash + 1);
     }
-    for (const wchar_t* prefix : {L",XcvPort ", L",XcvMonitor "}) {
-        if (text.rfind(prefix, 0) == 0) {
-            object = text.substr(wcslen(prefix));
+    const struct {
+        const wchar_t* prefix;
+        XcvKind kind;
+    } prefixes[] = {{L",XcvPort ", XcvKind::Port}, {L",XcvMonitor ", XcvKind::Monitor}};
+    for (const auto& p : prefixes) {
+        if (text.rfind(p.prefix, 0) == 0) {
+            kind = p.kind;
+            object = text.substr(wcslen(p.prefix));
             return true;
         }
     }
     return false;
 }
 
-bool OpenXcvChannel(XcvChannel& channel) {
-    if (g_monitor.table == nullptr) return true;  // served by the host process on each call
-    return g_monitor.table->pfnXcvOpenPort(g_monitor.handle, channel.object.c_str(), channel.access,
-                                           &channel.monitorHandle) != FALSE;
-}
+namespace {
 
-BOOL XcvTransact(const XcvChannel& channel, const wchar_t* command, const BYTE* input, DWORD inputSize,
-                 BYTE* output, DWORD outputSize, DWORD* needed, DWORD* status) {
-    if (channel.monitorHandle != nullptr)
-        return LocalTransact(channel.monitorHandle, command, input, inputSize, output, outputSize, needed,
-                             status);
+BOOL RemoteTransact(const XcvChannel& channel, const wchar_t* command, const BYTE* input, DWORD inputSize,
+                    BYTE* output, DWORD outputSize, DWORD* needed, DWORD* status, bool openOnly = false) {
     wchar_t pipeName[128];
     if (GetEnvironmentVariableW(kPipeVariable, pipeName, 128) == 0 || inputSize > kMaxData) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -133,6 +168,8 @@ BOOL XcvTransact(const XcvChannel& channel, const wchar_t* command, const BYTE* 
     }
     auto request = std::make_unique<PipeRequest>();
     std::memset(request.get(), 0, sizeof *request);
+    request->kind = static_cast<DWORD>(channel.kind);
+    request->openOnly = openOnly ? 1 : 0;
     request->access = channel.access;
     request->inputSize = input ? inputSize : 0;
     request->outputSize = output ? outputSize : 0;
@@ -153,6 +190,24 @@ BOOL XcvTransact(const XcvChannel& channel, const wchar_t* command, const BYTE* 
     if (needed) *needed = reply->needed;
     *status = reply->status;
     return TRUE;
+}
+
+}  // namespace
+
+bool OpenXcvChannel(XcvChannel& channel) {
+    if (g_monitor.table != nullptr)
+        return OpenAtMonitor(channel.kind, channel.object, channel.access, &channel.monitorHandle);
+    // Served by the host process on each call; asked now whether it knows the object.
+    DWORD status = 0;
+    return RemoteTransact(channel, L"", nullptr, 0, nullptr, 0, nullptr, &status, true) != FALSE;
+}
+
+BOOL XcvTransact(const XcvChannel& channel, const wchar_t* command, const BYTE* input, DWORD inputSize,
+                 BYTE* output, DWORD outputSize, DWORD* needed, DWORD* status) {
+    if (channel.monitorHandle != nullptr)
+        return LocalTransact(channel.monitorHandle, command, input, inputSize, output, outputSize, needed,
+                             status);
+    return RemoteTransact(channel, command, input, inputSize, output, outputSize, needed, status);
 }
 
 void CloseXcvChannel(XcvChannel& channel) {

@@ -80,15 +80,18 @@ BOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW defau
     }
     *handle = nullptr;
     std::wstring object;
-    if (ParseXcvName(name, object)) {
+    XcvKind kind;
+    if (ParseXcvName(name, kind, object)) {
         auto* p = new PrinterHandle;
         p->name = name;
         p->transceive = true;
+        p->channel.kind = kind;
         p->channel.object = object;
         p->channel.access = defaults ? defaults->DesiredAccess : 0;
         if (!OpenXcvChannel(p->channel)) {
+            const DWORD error = GetLastError();
             delete p;
-            SetLastError(ERROR_INVALID_PRINTER_NAME);
+            SetLastError(error);
             return FALSE;
         }
         *handle = p;
@@ -125,7 +128,16 @@ BOOL WINAPI XcvDataW(HANDLE handle, PCWSTR command, PBYTE input, DWORD inputSize
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return XcvTransact(p->channel, command, input, inputSize, output, outputSize, needed, status);
+    const BOOL done = XcvTransact(p->channel, command, input, inputSize, output, outputSize, needed, status);
+    const DWORD error = GetLastError();
+    auto& s = State();
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.xcvLog += std::wstring(command ? command : L"") + L" " +
+                    (done ? std::to_wstring(*status) : std::wstring(L"failed")) + L"\n";
+    }
+    SetLastError(error);
+    return done;
 }
 
 BOOL WINAPI SetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE info, DWORD command) {

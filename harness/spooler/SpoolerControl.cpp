@@ -13,6 +13,18 @@ void KlvSpoolReset() {
     s.printers.clear();
     s.jobs.clear();
     s.failingLevels.clear();
+    s.xcvLog.clear();
+}
+
+DWORD KlvSpoolXcvLog(wchar_t* log, DWORD capacity) {
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (log != nullptr && capacity > 0) {
+        const size_t n = s.xcvLog.size() < capacity - 1 ? s.xcvLog.size() : capacity - 1;
+        wmemcpy(log, s.xcvLog.c_str(), n);
+        log[n] = L'\0';
+    }
+    return static_cast<DWORD>(s.xcvLog.size());
 }
 
 BOOL KlvSpoolAddPrinter(const wchar_t* printer, const wchar_t* driver, const wchar_t* port) {

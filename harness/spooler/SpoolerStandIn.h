@@ -31,7 +31,9 @@ void KlvSpoolFailLevel(DWORD level, BOOL fail);
 
 // Loads a port monitor as the spooler does (InitializePrintMonitor2 with
 // bLocal as given) and serves other processes' transceive calls for it until
-// it is unloaded. The monitor's table, or null.
+// it is unloaded. The monitor's table, or null. It is installed under the
+// name "KLV" (the name its ports report): ",XcvMonitor KLV" reaches it, and
+// ",XcvPort <name>" for each port it enumerates.
 LPMONITOR2 KlvSpoolLoadMonitor(const wchar_t* path, BOOL local, HANDLE* monitorHandle);
 
 // Shuts the monitor down and unloads it.
@@ -42,4 +44,9 @@ DWORD KlvSpoolJobCommands(const wchar_t* printer, DWORD jobId, DWORD* commands, 
 
 // The status text set on a job (its length is returned).
 DWORD KlvSpoolJobStatus(const wchar_t* printer, DWORD jobId, wchar_t* status, DWORD capacity);
+
+// The XcvData calls this process made since the last reset, one line each:
+// "<command> <status>" ("<command> failed" when the call itself failed).
+// Copies what fits into `log`; returns the full length.
+DWORD KlvSpoolXcvLog(wchar_t* log, DWORD capacity);
 }

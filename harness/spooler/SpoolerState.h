@@ -28,6 +28,7 @@ struct JobRecord {
 struct SpoolerState {
     std::mutex lock;
     std::map<std::wstring, StoredPrinter> printers;
+    std::wstring xcvLog;  // "<command> <status>" lines of the XcvData calls made here
     std::map<std::pair<std::wstring, DWORD>, JobRecord> jobs;
     std::wstring driverDirectory = L"C:\\windows\\system32\\spool\\drivers\\x64";
     std::map<DWORD, bool> failingLevels;
@@ -35,9 +36,12 @@ struct SpoolerState {
 
 SpoolerState& State();
 
+enum class XcvKind : DWORD { Monitor = 1, Port = 2 };
+
 // A transceive channel to the monitor: in this process when it hosts the
 // monitor, else through the host's pipe.
 struct XcvChannel {
+    XcvKind kind = XcvKind::Monitor;
     std::wstring object;
     ACCESS_MASK access = 0;
     HANDLE monitorHandle = nullptr;  // the monitor's own handle when local
@@ -45,7 +49,10 @@ struct XcvChannel {
 
 // true for ",XcvPort <name>" / ",XcvMonitor <name>" (after an optional server);
 // the object is what follows the blank.
-bool ParseXcvName(const wchar_t* name, std::wstring& object);
+bool ParseXcvName(const wchar_t* name, XcvKind& kind, std::wstring& object);
+// Opens the channel as the spooler does: only for the installed monitor's
+// name or one of its ports (names compared without regard to case), and
+// only when the monitor's own XcvOpenPort agrees. false with the last error.
 bool OpenXcvChannel(XcvChannel& channel);
 BOOL XcvTransact(const XcvChannel& channel, const wchar_t* command, const BYTE* input, DWORD inputSize,
                  BYTE* output, DWORD outputSize, DWORD* needed, DWORD* status);

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "SpoolerStandIn.h"
+#include "protocol/JobArrivalProtocol.h"
 
 namespace klv::test {
 
@@ -34,6 +37,28 @@ inline std::wstring StoredPort(const wchar_t* key) {
     return value;
 }
 
+inline std::wstring SpoolFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    DWORD size = sizeof folder - sizeof(wchar_t);
+    RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                 L"Common AppData", RRF_RT_REG_SZ, nullptr, folder, &size);
+    return std::wstring(folder) + L"\\KLVZRV";
+}
+
+inline std::wstring SpoolFile(unsigned port) {
+    return SpoolFolder() + L"\\" + reinterpret_cast<const wchar_t*>(protocol::SpoolFileName(port).c_str());
+}
+
+inline bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+struct JobResult {
+    BOOL ok;
+    DWORD error;
+    std::chrono::milliseconds endTook;
+};
+
 class MonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,6 +81,40 @@ protected:
         HANDLE port = nullptr;
         EXPECT_TRUE(monitor->pfnOpenPort(monitorHandle, const_cast<wchar_t*>(name), &port)) << name;
         return port;
+    }
+
+    // One job through the port: start, one write, end; the end's result.
+    JobResult RunJob(unsigned port, DWORD jobId, const std::string& data) {
+        const std::wstring name = reinterpret_cast<const wchar_t*>(protocol::PortName(port).c_str());
+        HANDLE handle = Port(name.c_str());
+        JobResult result{FALSE, 0, {}};
+        if (!monitor->pfnStartDocPort(handle, const_cast<wchar_t*>(kPrinter), jobId, 1, nullptr)) {
+            result.error = GetLastError();
+            return result;
+        }
+        DWORD written = 0;
+        EXPECT_TRUE(monitor->pfnWritePort(handle, reinterpret_cast<BYTE*>(const_cast<char*>(data.data())),
+                                          static_cast<DWORD>(data.size()), &written));
+        EXPECT_EQ(written, data.size());
+        const auto start = std::chrono::steady_clock::now();
+        result.ok = monitor->pfnEndDocPort(handle);
+        result.error = GetLastError();
+        result.endTook =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        monitor->pfnClosePort(handle);
+        return result;
+    }
+
+    // The SetJob commands and the status text the job received.
+    static std::vector<DWORD> Commands(DWORD jobId) {
+        DWORD commands[8];
+        const DWORD n = KlvSpoolJobCommands(kPrinter, jobId, commands, 8);
+        return std::vector<DWORD>(commands, commands + (std::min<DWORD>)(n, 8));
+    }
+    static std::wstring Status(DWORD jobId) {
+        wchar_t text[256] = {};
+        KlvSpoolJobStatus(kPrinter, jobId, text, 256);
+        return text;
     }
 
     // A transceive handle of the spooler stand-in with the given access.

@@ -24,25 +24,10 @@ std::string ReadAll(const std::wstring& path) {
     return bytes.str();
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::wstring SpoolFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    DWORD size = sizeof folder - sizeof(wchar_t);
-    RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                 L"Common AppData", RRF_RT_REG_SZ, nullptr, folder, &size);
-    return std::wstring(folder) + L"\\KLVZRV";
-}
-
-std::wstring SpoolFile(unsigned port) {
-    return SpoolFolder() + L"\\" + W(protocol::SpoolFileName(port).c_str());
-}
-
-struct JobResult {
-    BOOL ok;
-    DWORD error;
-    milliseconds endTook;
-};
+using test::Exists;
+using test::JobResult;
+using test::SpoolFile;
+using test::SpoolFolder;
 
 class JobHandOver : public test::MonitorTest {
 protected:
@@ -84,36 +69,6 @@ protected:
         panel = {};
     }
 
-    JobResult RunJob(unsigned port, DWORD jobId, const std::string& data) {
-        const std::wstring name = W(protocol::PortName(port).c_str());
-        HANDLE handle = Port(name.c_str());
-        JobResult result{FALSE, 0, {}};
-        if (!monitor->pfnStartDocPort(handle, const_cast<wchar_t*>(kPrinter), jobId, 1, nullptr)) {
-            result.error = GetLastError();
-            return result;
-        }
-        DWORD written = 0;
-        EXPECT_TRUE(monitor->pfnWritePort(handle, reinterpret_cast<BYTE*>(const_cast<char*>(data.data())),
-                                          static_cast<DWORD>(data.size()), &written));
-        EXPECT_EQ(written, data.size());
-        const auto start = steady_clock::now();
-        result.ok = monitor->pfnEndDocPort(handle);
-        result.error = GetLastError();
-        result.endTook = duration_cast<milliseconds>(steady_clock::now() - start);
-        monitor->pfnClosePort(handle);
-        return result;
-    }
-
-    static std::vector<DWORD> Commands(DWORD jobId) {
-        DWORD commands[8];
-        const DWORD n = KlvSpoolJobCommands(kPrinter, jobId, commands, 8);
-        return std::vector<DWORD>(commands, commands + (std::min<DWORD>)(n, 8));
-    }
-    static std::wstring Status(DWORD jobId) {
-        wchar_t text[256] = {};
-        KlvSpoolJobStatus(kPrinter, jobId, text, 256);
-        return text;
-    }
     std::string PanelLog() { return ReadAll(work + L"\\taken\\panel.log"); }
 
     test::TestFolder folder{L"handover"};
@@ -155,7 +110,7 @@ TEST_F(JobHandOver, UndeliveredJobsAreNeverMarkedSent) {
     const Case cases[] = {
         {"no control panel", 1, nullptr, ERROR_SERVICE_NOT_ACTIVE, L"control panel is not running"},
         {"unknown port type", 4, nullptr, ERROR_INVALID_PARAMETER, L"not configured"},
-        {"network port", 2, "1,0,ZRV07", ERROR_NOT_SUPPORTED, L"network"},
+        {"network port without a network id", 2, "1,0,", ERROR_INVALID_PARAMETER, L"no network id"},
     };
     DWORD jobId = 100;
     for (const Case& c : cases) {

@@ -136,5 +136,31 @@ TEST_F(XcvCommands, AccessBelongsToEachHandle) {
     EXPECT_FALSE(monitor->pfnXcvClosePort(reinterpret_cast<HANDLE>(0x1234)));
 }
 
+// The spooler opens a transceive object only for its installed monitor or
+// one of that monitor's ports, whatever the case of the name.
+TEST_F(XcvCommands, SpoolerOpensOnlyKnownTransceiveObjects) {
+    Load({{L"ZRV-1", L"0,4294967295,ZRV"}});
+    struct Case {
+        const wchar_t* object;
+        bool opens;
+    };
+    const Case cases[] = {
+        {L",XcvMonitor KLV", true}, {L",XcvMonitor klv", true}, {L"\\\\SERVER\\,XcvMonitor KLV", true},
+        {L",XcvPort ZRV-1", true},  {L",XcvPort zrv-1", true},  {L",XcvMonitor Local Port", false},
+        {L",XcvPort ZRV-2", false},  // not one of the monitor's ports
+        {L",XcvPort ", false},      {L",xcvport ZRV-1", false},
+    };
+    for (const Case& c : cases) {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+        HANDLE xcv = nullptr;
+        const BOOL opened = OpenPrinterW(const_cast<wchar_t*>(c.object), &xcv, &defaults);
+        EXPECT_EQ(opened != FALSE, c.opens) << std::string(c.object, c.object + wcslen(c.object));
+        if (opened)
+            ClosePrinter(xcv);
+        else
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+    }
+}
+
 }  // namespace
 }  // namespace klv

@@ -28,7 +28,8 @@ TEST(UniqueHandle, MovedOwnershipClosesInTheNewOwnerOnly) {
 }
 
 TEST(UniqueHandle, InvalidHandleValueCountsAsEmpty) {
-    UniqueHandle failedOpen(CreateFileW(L"Z:\\no\\such\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueHandle failedOpen(
+        CreateFileW(L"Z:\\no\\such\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_FALSE(failedOpen.Valid());
     EXPECT_FALSE(failedOpen);
 }

@@ -85,7 +85,7 @@ DrawDecision DecideDraw(PDEV& p, DrawCall call, uint32_t brushColor, bool usesSo
     switch (call) {
     case DrawCall::BitBlt:
     case DrawCall::FillPath:
-    case DrawCall::TextOut: return FilledInRasterPass(p, call, brushColor, pen, usesSource);
+    case DrawCall::Text: return FilledInRasterPass(p, call, brushColor, pen, usesSource);
     case DrawCall::StrokeThick: return ThickStrokeInRasterPass(p, brushColor, pen);
     case DrawCall::StrokeThin: return ThinStrokeInRasterPass(p, brushColor, pen);
     case DrawCall::StretchBlt:

@@ -12,7 +12,7 @@ struct PDEV;
 enum class DrawCall {
     BitBlt,
     FillPath,
-    TextOut,
+    Text,  // DrvTextOut
     StrokeThick,
     StrokeThin,
     StretchBlt,

@@ -13,8 +13,10 @@ namespace {
 
 struct Band {
     Band(int32_t width, int32_t lines, uint8_t value, int32_t stride = 0)
-        : width(width), lines(lines), stride(stride ? stride : width),
-          bytes(static_cast<size_t>(this->stride) * lines, value) {}
+        : width(width)
+        , lines(lines)
+        , stride(stride ? stride : width)
+        , bytes(static_cast<size_t>(this->stride) * lines, value) {}
     BandBuffer Buffer() { return {bytes.data(), width, lines, stride}; }
     uint8_t& At(int32_t x, int32_t y) { return bytes[static_cast<size_t>(y) * stride + x]; }
     // One text per line: '#' for 255, '.' for 0, the number otherwise.

@@ -26,7 +26,7 @@ TEST(MatchPenColor, ExamplesOfTheMapping) {
         {0xCC00E6, 6},  // magenta exactly
         {0xFFFF00, 4},  // yellow
         {0xFF8000, 8},  // orange at distance 6
-        {0x00FF00, 3},  {0x0000FF, 5}, {0x00FFFF, 7}, {0x000000, 1}, {kGrey, 1},
+        {0x00FF00, 3}, {0x0000FF, 5}, {0x00FFFF, 7}, {0x000000, 1}, {kGrey, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(MatchPenColor(c.color), c.pen) << std::hex << c.color;
 }
@@ -149,13 +149,13 @@ TEST_F(DecisionTest, SkipPenShapesAreWhiteAndCallsOutsideAPassAreRefused) {
 }
 
 TEST(BrushColor, OfEachCall) {
-    EXPECT_EQ(BitBltBrushColor(0x0000, true, kRed), kBlack);    // BLACKNESS
-    EXPECT_EQ(BitBltBrushColor(0xFFFF, true, kRed), kWhite);    // WHITENESS
-    EXPECT_EQ(BitBltBrushColor(0xF0F0, true, kRed), kRed);      // PATCOPY
-    EXPECT_EQ(BitBltBrushColor(0x5A5A, true, kRed), kRed);      // PATINVERT
-    EXPECT_EQ(BitBltBrushColor(0xCCCC, true, kRed), kBlack);    // a source: the grey pen
-    EXPECT_EQ(BitBltBrushColor(0x5555, true, kRed), kBlack);    // DSTINVERT with a brush
-    EXPECT_EQ(BitBltBrushColor(0x5555, false, kRed), kWhite);   // no brush, no source
+    EXPECT_EQ(BitBltBrushColor(0x0000, true, kRed), kBlack);        // BLACKNESS
+    EXPECT_EQ(BitBltBrushColor(0xFFFF, true, kRed), kWhite);        // WHITENESS
+    EXPECT_EQ(BitBltBrushColor(0xF0F0, true, kRed), kRed);          // PATCOPY
+    EXPECT_EQ(BitBltBrushColor(0x5A5A, true, kRed), kRed);          // PATINVERT
+    EXPECT_EQ(BitBltBrushColor(0xCCCC, true, kRed), kBlack);        // a source: the grey pen
+    EXPECT_EQ(BitBltBrushColor(0x5555, true, kRed), kBlack);        // DSTINVERT with a brush
+    EXPECT_EQ(BitBltBrushColor(0x5555, false, kRed), kWhite);       // no brush, no source
     EXPECT_EQ(BitBltBrushColor(0xF0F0, true, 0xFFFFFFFF), kBlack);  // a pattern brush
     EXPECT_EQ(TextBrushColor(0x0101, true, kRed, false, 0), kBlack);
     EXPECT_EQ(TextBrushColor(0x0D0D, false, 0, true, kRed), kRed);
@@ -171,7 +171,7 @@ TEST_F(DecisionTest, DrawExtentsAreClippedToTheActiveArea) {
     pdev->bs.iFirstPixel = 1;  // as a margin would leave them
     pdev->bs.iEndPixel = 99;
     RecordDrawExtents(*pdev, {120, 260, -10, 245});  // given the wrong way round, overhanging every side
-    EXPECT_EQ(pdev->plLeftPixelStart[244], 99);       // above the rectangle: untouched (W - 1)
+    EXPECT_EQ(pdev->plLeftPixelStart[244], 99);      // above the rectangle: untouched (W - 1)
     EXPECT_EQ(pdev->plLeftPixelStart[245], 1);
     EXPECT_EQ(pdev->plRightPixelStart[245], 98);
     EXPECT_EQ(pdev->plRightPixelStart[249], 98);

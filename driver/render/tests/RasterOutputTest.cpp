@@ -73,8 +73,8 @@ TEST_F(RasterOutputTest, RotaryFixtureFitsTallArtworkOntoTheObject) {
     Make(u"Model 57", [](EngraverDevMode& dm) { dm.FixtureType = 1; });
     ASSERT_TRUE(IsRotaryFixtureCase(*pdev));
     pdev->DevMode.RotaryOverlap = 1000;
-    pdev->DevMode.RotorCircumference = 1000;                 // 0.1 mm: shorter than the artwork
-    pdev->rclArtwork = {0, 100, 100, 600};                   // 500 lines: 1270 tenths of a mm
+    pdev->DevMode.RotorCircumference = 1000;  // 0.1 mm: shorter than the artwork
+    pdev->rclArtwork = {0, 100, 100, 600};    // 500 lines: 1270 tenths of a mm
     Enter(1000);
     Content(3, 10, 19);
     pdev->piScanDir[3] = 'E';
@@ -116,7 +116,8 @@ TEST_F(RasterOutputTest, CodeBufferHoldsEveryLineAndNothingBeyond) {
 TEST(PowerRamp, LevelsOfTheEnhancedRaster) {
     int32_t table[256] = {};
     BuildPowerRamp(800, table);
-    const std::vector<int32_t> expected = {0, 1000, 0, 100, 200, 300, 400, 500, 600, 700, 800, 840, 880, 920, 960, 1000};
+    const std::vector<int32_t> expected = {0,   1000, 0,   100, 200, 300, 400, 500,
+                                           600, 700,  800, 840, 880, 920, 960, 1000};
     EXPECT_EQ(std::vector<int32_t>(table, table + 16), expected);
     BuildPowerRamp(0, table);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(table[i], 0) << i;
@@ -152,7 +153,8 @@ TEST_F(RasterOutputTest, PowerTablesByGenerationAndMode) {
         Enter(1000);
         // Generation 6 tables go to the legacy stream, which the recording stages refuse.
         EXPECT_EQ(SpoolPowerTable(*pdev), c.result) << c.what;
-        for (auto [index, value] : c.entries) EXPECT_EQ(pdev->alPowerTable[index], value) << c.what << " " << index;
+        for (auto [index, value] : c.entries)
+            EXPECT_EQ(pdev->alPowerTable[index], value) << c.what << " " << index;
         const std::vector<std::string> records = Spooled();
         const bool written = std::count(records.begin(), records.end(), "POWERTABLE()") == 1;
         EXPECT_EQ(written, c.result == 1) << c.what;
@@ -164,7 +166,7 @@ TEST_F(RasterOutputTest, EnhancedRasterPreFiresAfterALongDarkGapOnly) {
         dm.Enhanced = 1;
         dm.Definition = 1000;  // 100 microseconds of pre-fire after a long gap
         dm.Contrast = 0;
-        dm.Density = 1000;     // no trim at the run's end
+        dm.Density = 1000;  // no trim at the run's end
         dm.Pens[0].Speed = 1000;
         dm.Pens[0].Power = 800;
     });

@@ -133,14 +133,14 @@ BOOL APIENTRY DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
     if (usesSource && (!psoSrc || !pptlSrc)) return TRUE;
     CallClip clip(pco, *prclTrg);
     const DrawDecision d =
-        DecideDraw(*pdev, DrawCall::BitBlt, BitBltBrushColor(rop4, pbo != nullptr, pbo ? pbo->iSolidColor : 0),
-                   usesSource);
+        DecideDraw(*pdev, DrawCall::BitBlt,
+                   BitBltBrushColor(rop4, pbo != nullptr, pbo ? pbo->iSolidColor : 0), usesSource);
     BOOL result = TRUE;
     if (!Prepare(*pdev, d, clip, prclTrg, result)) return result;
     POINTL origin{0, 0};
-    return EngBitBlt(BandSurface(*pdev), usesSource ? Resolve(*pdev, psoSrc) : nullptr, psoMask, clip.Get(), pxlo,
-                     prclTrg, pptlSrc, pptlMask, PassBrush(*pdev, d.color), pptlBrush ? pptlBrush : &origin,
-                     PassRop(rop4));
+    return EngBitBlt(BandSurface(*pdev), usesSource ? Resolve(*pdev, psoSrc) : nullptr, psoMask, clip.Get(),
+                     pxlo, prclTrg, pptlSrc, pptlMask, PassBrush(*pdev, d.color),
+                     pptlBrush ? pptlBrush : &origin, PassRop(rop4));
 }
 
 BOOL APIENTRY DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
@@ -179,7 +179,8 @@ BOOL APIENTRY DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATE
 }
 
 BOOL APIENTRY DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
-                         RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+                         RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
+                         MIX mix) {
     PDEV* pdev = GetSurfacePPDEV(pso);
     if (!pdev || !pstro || !pfo) return TRUE;
     CallClip clip(pco, WholeBand(*pdev));
@@ -193,8 +194,8 @@ BOOL APIENTRY DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
     if (pboOpaque) opaque.iSolidColor = AdjustBGRColor(*pdev, pboOpaque->iSolidColor & 0xFFFFFF);
     POINTL origin{0, 0};
     return EngTextOut(BandSurface(*pdev), pstro, pfo, clip.Get(), prclExtra, prclOpaque,
-                      PassBrush(*pdev, d.color), reinterpret_cast<BRUSHOBJ*>(&opaque), pptlOrg ? pptlOrg : &origin,
-                      PassMix(mix));
+                      PassBrush(*pdev, d.color), reinterpret_cast<BRUSHOBJ*>(&opaque),
+                      pptlOrg ? pptlOrg : &origin, PassMix(mix));
 }
 
 BOOL APIENTRY DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
@@ -216,15 +217,15 @@ BOOL APIENTRY DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* 
                          plineattrs, PassMix(mix));
 }
 
-BOOL APIENTRY DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
-                          FLONG flOptions) {
+BOOL APIENTRY DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                          MIX mix, FLONG flOptions) {
     PDEV* pdev = GetSurfacePPDEV(pso);
     if (!pdev || !ppo || !pptlBrushOrg) return TRUE;
     CallClip clip(pco, WholeBand(*pdev));
-    const DrawDecision d =
-        DecideDraw(*pdev, DrawCall::FillPath, PathBrushColor(mix, pbo != nullptr, pbo ? pbo->iSolidColor : 0), false);
+    const DrawDecision d = DecideDraw(*pdev, DrawCall::FillPath,
+                                      PathBrushColor(mix, pbo != nullptr, pbo ? pbo->iSolidColor : 0), false);
     BOOL result = TRUE;
     if (!Prepare(*pdev, d, clip, nullptr, result)) return result;
-    return EngFillPath(BandSurface(*pdev), ppo, clip.Get(), PassBrush(*pdev, d.color), pptlBrushOrg, PassMix(mix),
-                       flOptions);
+    return EngFillPath(BandSurface(*pdev), ppo, clip.Get(), PassBrush(*pdev, d.color), pptlBrushOrg,
+                       PassMix(mix), flOptions);
 }

@@ -81,6 +81,8 @@ bool SummarizeJobFile(const std::string& fileName, JobSummary& summary, std::str
     for (size_t i = 0; i < offsets.size(); ++i) {
         PageSummary page;
         const uint64_t next = i + 1 < offsets.size() ? offsets[i + 1] : 0;
+        page.offset = offsets[i];
+        page.length = next == 0 ? 0 : next - offsets[i];
         if (!SummarizePage(fileName, offsets[i], next, page, error)) return false;
         summary.pages.push_back(page);
     }

@@ -182,14 +182,96 @@ int32_t NearestLevel(const GreyLevels& levels, int32_t v) {
     return best;
 }
 
+namespace {
+
+// How an error is shared out, in integers: about 1/4 and 1/8 ahead on this
+// line; 1/8, 1/4, 1/8 below and 1/16 two pixels out either side on the next.
+struct ErrorShare {
+    int32_t ahead1, ahead2;                            // this line, x + 1 and x + 2
+    int32_t below0, below1, belowL1, below2, belowL2;  // next line, x, x + 1, x - 1, x + 2, x - 2
+};
+
+ErrorShare ShareError(int32_t err) {
+    const int32_t l = err < 0 ? -err : err;
+    int32_t a = (l + 1) >> 1;
+    int32_t b = (l - a + 1) >> 1;
+    const int32_t c = (l - a - b + 1) >> 1;
+    int32_t t = l - a - b - c;
+    const int32_t g = (a + 1) >> 1;
+    a -= g;
+    const int32_t f = (b + 1) >> 1;
+    b -= f;
+    const int32_t d = (t + 1) >> 1;
+    t -= d;
+    const int32_t sign = err < 0 ? -1 : 1;
+    return {sign * g, sign * c, sign * a, sign * f, sign * b, sign * d, sign * t};
+}
+
+// Two levels {0, 255}: a pixel's error is -127..127, so every share comes
+// from a table and the walk has no branch that depends on the picture.
+constexpr int32_t kMaxTwoLevelError = 127;
+
+struct TwoLevelShares {
+    ErrorShare byError[2 * kMaxTwoLevelError + 1];
+    TwoLevelShares() {
+        for (int32_t e = -kMaxTwoLevelError; e <= kMaxTwoLevelError; ++e)
+            byError[e + kMaxTwoLevelError] = ShareError(e);
+    }
+};
+
+// The shares this line's pixels pass along the line stay in registers, and
+// each cell of the next row is written once, when the last of its five shares
+// is known: the same sums as adding every share to the rows in turn, in a
+// fraction of the memory traffic. (Only the guard cells, which no pixel
+// reads, may end up different.)
+void ErrorDiffuseTwoLevels(const BandBuffer& b, int32_t* rowA, int32_t* rowB, CrtRandom& random) {
+    static const TwoLevelShares shares;
+    int32_t* current = rowA;
+    int32_t* next = rowB;
+    for (int32_t k = 0; k < b.lines; ++k) {
+        uint8_t* p = Line(b, k);
+        int32_t ahead0 = 0, ahead1 = 0;                           // this line's shares for x and x + 1
+        int32_t below2 = 0, below1 = 0, below0 = 0, belowP1 = 0;  // pending for next[x-2 .. x+1]
+        for (int32_t x = 0; x < b.width; ++x) {
+            const int32_t value = p[x] + current[x] + ahead0;
+            const int32_t out = value >= 128 ? kFullPower : kLaserOff;
+            p[x] = static_cast<uint8_t>(out);
+            // At or past full power or off, nothing is passed on.
+            const int32_t err = static_cast<uint32_t>(value - 1) < 254u ? value - out : 0;
+            const ErrorShare& s = shares.byError[err + kMaxTwoLevelError];
+            ahead0 = ahead1 + s.ahead1;
+            ahead1 = s.ahead2;
+            next[x - 2] += below2 + s.belowL2;  // its last share: from x
+            below2 = below1 + s.belowL1;
+            below1 = below0 + s.below0;
+            below0 = belowP1 + s.below1;
+            belowP1 = s.below2;
+            // This cell now starts the line after next: fresh noise.
+            current[x] = (random.Next() & kNoiseMask) - kNoiseCentre;
+        }
+        const int32_t w = b.width;
+        next[w - 2] += below2;
+        next[w - 1] += below1;
+        next[w] += below0;
+        next[w + 1] += belowP1;
+        std::swap(current, next);
+    }
+    // The next band (and the next pen's pass) always starts from row A.
+    if (current == rowB) std::swap_ranges(rowA, rowA + b.width, rowB);
+}
+
+}  // namespace
+
 void ErrorDiffuseBand(const BandBuffer& b, const GreyLevels& levels, int32_t* rows, CrtRandom& random) {
     if (!Usable(b) || !rows || levels.count < 1) return;
-    const int32_t low = levels.levels[0];
-    const int32_t high = levels.levels[levels.count - 1];
-    const bool twoLevels = levels.count == 2;
-    const int32_t middle = (low + high) / 2 + 1;  // two levels: from here on the upper one is nearer
     int32_t* const rowA = rows + kGuardCells;
     int32_t* const rowB = rows + b.width + 2 * kGuardCells + kGuardCells;
+    if (levels.count == 2 && levels.levels[0] == kLaserOff && levels.levels[1] == kFullPower) {
+        ErrorDiffuseTwoLevels(b, rowA, rowB, random);
+        return;
+    }
+    const int32_t low = levels.levels[0];
+    const int32_t high = levels.levels[levels.count - 1];
     int32_t* current = rowA;
     int32_t* next = rowB;
     for (int32_t k = 0; k < b.lines; ++k) {
@@ -201,37 +283,21 @@ void ErrorDiffuseBand(const BandBuffer& b, const GreyLevels& levels, int32_t* ro
             } else if (value <= low) {
                 p[x] = static_cast<uint8_t>(low);
             } else {
-                const int32_t out = twoLevels ? (value >= middle ? high : low) : NearestLevel(levels, value);
+                const int32_t out = NearestLevel(levels, value);
                 p[x] = static_cast<uint8_t>(out);
-                const int32_t err = value - out;
-                const int32_t l = err < 0 ? -err : err;
-                // About 1/4 and 1/8 ahead on this line; 1/8, 1/4, 1/8 below
-                // and 1/16 two pixels out either side on the next.
-                int32_t a = (l + 1) >> 1;
-                int32_t bb = (l - a + 1) >> 1;
-                const int32_t c = (l - a - bb + 1) >> 1;
-                int32_t t = l - a - bb - c;
-                const int32_t g = (a + 1) >> 1;
-                a -= g;
-                const int32_t f = (bb + 1) >> 1;
-                bb -= f;
-                const int32_t d = (t + 1) >> 1;
-                t -= d;
-                const int32_t sign = err < 0 ? -1 : 1;
-                current[x + 1] += sign * g;
-                current[x + 2] += sign * c;
-                next[x] += sign * a;
-                next[x + 1] += sign * f;
-                next[x - 1] += sign * bb;
-                next[x + 2] += sign * d;
-                next[x - 2] += sign * t;
+                const ErrorShare s = ShareError(value - out);
+                current[x + 1] += s.ahead1;
+                current[x + 2] += s.ahead2;
+                next[x] += s.below0;
+                next[x + 1] += s.below1;
+                next[x - 1] += s.belowL1;
+                next[x + 2] += s.below2;
+                next[x - 2] += s.belowL2;
             }
-            // This cell now starts the line after next: fresh noise.
             current[x] = (random.Next() & kNoiseMask) - kNoiseCentre;
         }
         std::swap(current, next);
     }
-    // The next band (and the next pen's pass) always starts from row A.
     if (current == rowB) std::swap_ranges(rowA, rowA + b.width, rowB);
 }
 

@@ -91,7 +91,8 @@ protected:
                     }
                     const int32_t first = scan.x / 160 - 1;  // 100 DPI: 160 sixteenths a pixel
                     const int32_t line = scan.y / 160 - 1;
-                    for (uint32_t i = 0; i < scan.pixelCount; ++i) out[pen][{first + int32_t(i), line}] = pixels[i];
+                    for (uint32_t i = 0; i < scan.pixelCount; ++i)
+                        out[pen][{first + int32_t(i), line}] = pixels[i];
                 }
             }
             offset += head.size;
@@ -118,9 +119,11 @@ TEST_F(RasterPage, ShapesComeBackAsTheLevelsOfTheirPens) {
     for (auto& [pen, pixels] : levels) {
         for (auto& [at, level] : pixels) {
             if (level == 0) continue;
-            const Shape s = pen == 0 ? Shape{0, 10, 300, 20, 310} : pen == 1 ? Shape{0, 50, 600, 60, 605}
-                                                                              : Shape{0, 70, 100, 80, 110};
-            EXPECT_TRUE(at.first >= s.left && at.first < s.right && at.second >= s.top && at.second < s.bottom)
+            const Shape s = pen == 0   ? Shape{0, 10, 300, 20, 310}
+                            : pen == 1 ? Shape{0, 50, 600, 60, 605}
+                                       : Shape{0, 70, 100, 80, 110};
+            EXPECT_TRUE(at.first >= s.left && at.first < s.right && at.second >= s.top &&
+                        at.second < s.bottom)
                 << pen << ": " << at.first << "," << at.second;
         }
     }

@@ -119,7 +119,8 @@ std::vector<POINTL> Circle(LONG cx, LONG cy, LONG r, int steps) {
 
 std::vector<POINTL> Wave(LONG x0, LONG x1, LONG y, LONG amplitude) {
     std::vector<POINTL> points;
-    for (LONG x = x0; x <= x1; x += 10) points.push_back({x, y + std::lround(amplitude * std::sin(x / 40.0))});
+    for (LONG x = x0; x <= x1; x += 10)
+        points.push_back({x, y + std::lround(amplitude * std::sin(x / 40.0))});
     return points;
 }
 
@@ -232,22 +233,30 @@ std::string CheckPage(const picture::PageLevels& levels) {
     const Solid solids[] = {
         {"the red box", 1, inside},
         {"the blue triangle", 4, {660, 190, 680, 210}},
-        {"the green disc", 2, {kGreenCentre.x - 20, kGreenCentre.y - 20, kGreenCentre.x + 20, kGreenCentre.y + 20}},
-        {"the orange bar", 7, {kOrangeBar.left + 2, kOrangeBar.top + 2, kOrangeBar.right - 2, kOrangeBar.bottom - 2}},
+        {"the green disc",
+         2,
+         {kGreenCentre.x - 20, kGreenCentre.y - 20, kGreenCentre.x + 20, kGreenCentre.y + 20}},
+        {"the orange bar",
+         7,
+         {kOrangeBar.left + 2, kOrangeBar.top + 2, kOrangeBar.right - 2, kOrangeBar.bottom - 2}},
     };
     for (const Solid& s : solids)
-        if (BurntShare(levels, s.pen, s.area) < 1.0) return std::string(s.what) + " is not burnt whole by its pen";
+        if (BurntShare(levels, s.pen, s.area) < 1.0)
+            return std::string(s.what) + " is not burnt whole by its pen";
     if (BurntShare(levels, 0, kTitle) < 0.05) return "the title text is missing from the black pen";
     const double photo = BurntShare(levels, 0, kPhoto);
     if (std::fabs(photo - PhotoDarkness()) > 0.05)
         return "the photograph's dither burns " + std::to_string(photo) + " of its pixels, not about " +
                std::to_string(PhotoDarkness());
     if (BurntShare(levels, 0, kTile) < 0.2) return "the stretched tile is missing from the black pen";
-    if (levels.Level(3, 40, 450 + std::lround(30 * std::sin(1.0))) == 0) return "the yellow stroke is missing";
+    if (levels.Level(3, 40, 450 + std::lround(30 * std::sin(1.0))) == 0)
+        return "the yellow stroke is missing";
     for (int32_t pen = 0; pen < 8; ++pen) {
         if (BurntShare(levels, pen, kSkipBox) > 0) return "the shape of the SKIP pen is engraved";
-        if (BurntShare(levels, pen, {100, 10, 700, 11}) > 0) return "a thin stroke of a cutting pen is rastered";
-        if (pen != 0 && BurntShare(levels, pen, kPhoto) > 0) return "the photograph is engraved by a colour pen";
+        if (BurntShare(levels, pen, {100, 10, 700, 11}) > 0)
+            return "a thin stroke of a cutting pen is rastered";
+        if (pen != 0 && BurntShare(levels, pen, kPhoto) > 0)
+            return "the photograph is engraved by a colour pen";
     }
     return {};
 }
@@ -296,19 +305,20 @@ int Run(const wchar_t* keepJobAs) {
                     std::to_string(kPages));
     // The driver reports only through its messages; a page with artwork has
     // none (an empty page would have shown "Empty File").
-    for (const std::wstring& message : path.DriverMessages()) return Fail("the driver showed " + Narrow(message));
+    for (const std::wstring& message : path.DriverMessages())
+        return Fail("the driver showed " + Narrow(message));
     PrintSummary(job, KlvEngineSpooledSize(), KlvEngineWriteCount(), *drawing);
     for (size_t i = 0; i < job.pages.size(); ++i) {
         picture::PageLevels levels;
-        if (!picture::ReadPageLevels(Narrow(taken), job.pages[i].offset, job.pages[i].length, kDpi, kDpi, kPageWidth,
-                                     kPageLines, levels, error))
+        if (!picture::ReadPageLevels(Narrow(taken), job.pages[i].offset, job.pages[i].length, kDpi, kDpi,
+                                     kPageWidth, kPageLines, levels, error))
             return Fail(error);
         const std::string wrong = CheckPage(levels);
         if (!wrong.empty()) return Fail("page " + std::to_string(i + 1) + ": " + wrong);
         const std::string name = "sample-page-" + std::to_string(i + 1) + ".png";
         if (!picture::WritePng(name, picture::RenderLevels(levels))) return Fail("cannot write " + name);
-        std::printf("picture      %s: %d raster lines in %zu pens, as the engraver will burn them\n", name.c_str(),
-                    levels.scanLines, levels.pens.size());
+        std::printf("picture      %s: %d raster lines in %zu pens, as the engraver will burn them\n",
+                    name.c_str(), levels.scanLines, levels.pens.size());
     }
     if (keepJobAs && !CopyFileW(taken.c_str(), keepJobAs, FALSE))
         return Fail("cannot keep a copy of the job file");

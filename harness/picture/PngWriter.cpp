@@ -43,14 +43,16 @@ std::vector<uint8_t> EncodePng(const RgbImage& image) {
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED) != Z_OK)
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED) !=
+        Z_OK)
         return {};
     packed.resize(packedSize);
 
     std::vector<uint8_t> header;
     PutU32(header, static_cast<uint32_t>(image.width));
     PutU32(header, static_cast<uint32_t>(image.height));
-    header.insert(header.end(), {kBitDepth, kColourTypeRgb, 0, 0, 0});  // deflate, no filter set, no interlace
+    header.insert(header.end(),
+                  {kBitDepth, kColourTypeRgb, 0, 0, 0});  // deflate, no filter set, no interlace
 
     std::vector<uint8_t> out(std::begin(kSignature), std::end(kSignature));
     PutChunk(out, "IHDR", header);

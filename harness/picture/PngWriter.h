@@ -14,7 +14,9 @@ struct RgbImage {
 
     RgbImage() = default;
     RgbImage(int32_t w, int32_t h, uint8_t fill = 255)
-        : width(w), height(h), rgb(static_cast<size_t>(w) * h * 3, fill) {}
+        : width(w)
+        , height(h)
+        , rgb(static_cast<size_t>(w) * h * 3, fill) {}
     uint8_t* At(int32_t x, int32_t y) { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
 };
 

@@ -13,7 +13,8 @@ namespace {
 constexpr int64_t kSixteenthsPerInch = 16000;
 
 // The pens' colours on paper, 0x00RRGGBB, by PENCOLOR index.
-constexpr uint32_t kPenInk[8] = {0x000000, 0xFF0000, 0x00C000, 0xE0C000, 0x0000FF, 0xCC00E6, 0x00C0C0, 0xFF8600};
+constexpr uint32_t kPenInk[8] = {0x000000, 0xFF0000, 0x00C000, 0xE0C000,
+                                 0x0000FF, 0xCC00E6, 0x00C0C0, 0xFF8600};
 
 // Pixel n (from 1) lies at trunc(n x 16000 / resolution) sixteenths: the
 // first pixel index whose position is not below x.
@@ -70,12 +71,14 @@ bool ReadPageLevels(const std::string& jobFile, uint64_t offset, uint64_t length
             return false;
         }
         if (IsRunLengthCodedDirection(scan.direction)) {
-            if (RunLengthDecode(pixels.data(), pixels.size(), token.payload, scan.payloadLength) != pixels.size()) {
+            if (RunLengthDecode(pixels.data(), pixels.size(), token.payload, scan.payloadLength) !=
+                pixels.size()) {
                 error = "a SCAN record decodes to fewer pixels than it says";
                 return false;
             }
         } else {
-            std::copy(token.payload, token.payload + std::min(scan.pixelCount, scan.payloadLength), pixels.begin());
+            std::copy(token.payload, token.payload + std::min(scan.pixelCount, scan.payloadLength),
+                      pixels.begin());
         }
         const char letter = static_cast<char>(scan.direction & ~0x20);
         const int32_t pen = pjp.Pen().currentPen;

@@ -31,8 +31,8 @@ TEST(PngWriter, ChunksCarryTheRowsAndTheirChecks) {
     uLongf rawSize = raw.size();
     ASSERT_EQ(uncompress(raw.data(), &rawSize, png.data() + 41, dataLength), Z_OK);
     EXPECT_EQ(rawSize, raw.size());
-    EXPECT_EQ(raw[0], 0);              // no filter
-    EXPECT_EQ(raw[10 + 1 + 3], 10);    // row 1, pixel 1, red
+    EXPECT_EQ(raw[0], 0);            // no filter
+    EXPECT_EQ(raw[10 + 1 + 3], 10);  // row 1, pixel 1, red
     EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
     EXPECT_TRUE(EncodePng(RgbImage()).empty());
 }

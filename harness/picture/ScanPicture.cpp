@@ -22,7 +22,66 @@ int32_t PixelAt(int64_t sixteenths, int32_t resolution) {
     return static_cast<int32_t>((sixteenths * resolution + kSixteenthsPerInch - 1) / kSixteenthsPerInch) - 1;
 }
 
+// Decodes one SCAN record into the pen's levels; false when the record's
+// payload does not hold the pixels it claims.
+bool AddScanLine(PageLevels& levels, const ScanArguments& scan, const TokenView& token, int32_t pen,
+                 int32_t dpi, int32_t lpi, std::vector<uint8_t>& pixels, std::string& error) {
+    ++levels.scanLines;
+    pixels.assign(scan.pixelCount, 0);
+    if (scan.payloadLength > token.payloadLength) {
+        error = "a SCAN record holds fewer bytes than it says";
+        return false;
+    }
+    if (IsRunLengthCodedDirection(scan.direction)) {
+        if (RunLengthDecode(pixels.data(), pixels.size(), token.payload, scan.payloadLength) !=
+            pixels.size()) {
+            error = "a SCAN record decodes to fewer pixels than it says";
+            return false;
+        }
+    } else {
+        std::copy(token.payload, token.payload + std::min(scan.pixelCount, scan.payloadLength),
+                  pixels.begin());
+    }
+    const char letter = static_cast<char>(scan.direction & ~0x20);
+    const int32_t first = PixelAt(scan.x, dpi);
+    const int32_t line = PixelAt(scan.y, lpi);
+    if ((letter != 'E' && letter != 'W') || pen < 0 || pen > 7 || line < 0 || line >= levels.height) {
+        ++levels.skippedLines;
+        return true;
+    }
+    std::vector<uint8_t>& plane = levels.pens[pen];
+    plane.resize(static_cast<size_t>(levels.width) * levels.height);
+    for (uint32_t i = 0; i < scan.pixelCount; ++i) {
+        const int64_t x = int64_t{first} + i;
+        if (x < 0 || x >= levels.width) continue;
+        uint8_t& level = plane[static_cast<size_t>(line) * levels.width + x];
+        level = std::max(level, pixels[i]);
+    }
+    return true;
+}
+
 }  // namespace
+
+bool WalkPageRecords(PJP& pjp,
+                     const std::function<void(int kind, const uint8_t* record, uint32_t size)>& visit,
+                     std::string& error) {
+    pjp.SeekRecord(0);
+    std::vector<uint8_t> record(64 * 1024);
+    for (;;) {
+        uint32_t size = 0;
+        const int kind = pjp.ReadNextToken(record.data(), static_cast<uint32_t>(record.size()), &size);
+        if (kind == TokenTooLarge) {
+            record.resize(record.size() * 4);
+            continue;
+        }
+        if (kind == TokenMalformed) {
+            error = "a record at page offset " + std::to_string(pjp.CursorOffset()) + " is malformed";
+            return false;
+        }
+        if (kind == TokenEndOfData) return true;
+        visit(kind, record.data(), size);
+    }
+}
 
 uint8_t PageLevels::Level(int32_t pen, int32_t x, int32_t y) const {
     const auto it = pens.find(pen);
@@ -40,65 +99,25 @@ bool ReadPageLevels(const std::string& jobFile, uint64_t offset, uint64_t length
         error = "the page at offset " + std::to_string(offset) + " does not map or has no header";
         return false;
     }
-    pjp.SeekRecord(0);
-    std::vector<uint8_t> record(64 * 1024);
     std::vector<uint8_t> pixels;
-    for (;;) {
-        uint32_t size = 0;
-        const int kind = pjp.ReadNextToken(record.data(), static_cast<uint32_t>(record.size()), &size);
-        if (kind == TokenTooLarge) {
-            record.resize(record.size() * 4);
-            continue;
-        }
-        if (kind == TokenMalformed) {
-            error = "a record at page offset " + std::to_string(pjp.CursorOffset()) + " is malformed";
-            return false;
-        }
-        if (kind == TokenEndOfData) break;
-        TokenView token{};
-        if (!ParseTokenRecord(record.data(), size, token)) continue;
-        if (kind == TokenPenColor) {
-            pjp.ApplyKeyword(pjp.FindKeyword(token.text.data(), token.text.size()), token.text.data(),
-                             token.text.size());
-            continue;
-        }
-        ScanArguments scan;
-        if (kind != TokenScan || !ParseScanText(token.text, scan)) continue;
-        ++levels.scanLines;
-        pixels.assign(scan.pixelCount, 0);
-        if (scan.payloadLength > token.payloadLength) {
-            error = "a SCAN record holds fewer bytes than it says";
-            return false;
-        }
-        if (IsRunLengthCodedDirection(scan.direction)) {
-            if (RunLengthDecode(pixels.data(), pixels.size(), token.payload, scan.payloadLength) !=
-                pixels.size()) {
-                error = "a SCAN record decodes to fewer pixels than it says";
-                return false;
+    bool ok = true;
+    const bool walked = WalkPageRecords(
+        pjp,
+        [&](int kind, const uint8_t* record, uint32_t size) {
+            TokenView token{};
+            if (!ok || !ParseTokenRecord(record, size, token)) return;
+            if (kind == TokenPenColor) {
+                pjp.ApplyKeyword(pjp.FindKeyword(token.text.data(), token.text.size()), token.text.data(),
+                                 token.text.size());
+                return;
             }
-        } else {
-            std::copy(token.payload, token.payload + std::min(scan.pixelCount, scan.payloadLength),
-                      pixels.begin());
-        }
-        const char letter = static_cast<char>(scan.direction & ~0x20);
-        const int32_t pen = pjp.Pen().currentPen;
-        const int32_t first = PixelAt(scan.x, dpi);
-        const int32_t line = PixelAt(scan.y, lpi);
-        if ((letter != 'E' && letter != 'W') || pen < 0 || pen > 7 || line < 0 || line >= heightLines) {
-            ++levels.skippedLines;
-            continue;
-        }
-        std::vector<uint8_t>& plane = levels.pens[pen];
-        plane.resize(static_cast<size_t>(widthPixels) * heightLines);
-        for (uint32_t i = 0; i < scan.pixelCount; ++i) {
-            const int64_t x = int64_t{first} + i;
-            if (x < 0 || x >= widthPixels) continue;
-            uint8_t& level = plane[static_cast<size_t>(line) * widthPixels + x];
-            level = std::max(level, pixels[i]);
-        }
-    }
+            ScanArguments scan;
+            if (kind != TokenScan || !ParseScanText(token.text, scan)) return;
+            ok = AddScanLine(levels, scan, token, pjp.Pen().currentPen, dpi, lpi, pixels, error);
+        },
+        error);
     pjp.UnmapJobFile();
-    return true;
+    return walked && ok;
 }
 
 RgbImage RenderLevels(const PageLevels& levels) {

@@ -3,13 +3,25 @@
 // processor, every SCAN record decoded to the level (0..255) it gives each
 // pixel, per pen; and a picture of it in which each pen burns in its colour.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "PngWriter.h"
 
+namespace klv {
+class PJP;
+}
+
 namespace klv::picture {
+
+// Walks a mapped page from its first record as the job runner is handed
+// them: `visit` gets each record's kind (TokenKind) and bytes. False with
+// `error` set when a record is malformed.
+bool WalkPageRecords(PJP& pjp,
+                     const std::function<void(int kind, const uint8_t* record, uint32_t size)>& visit,
+                     std::string& error);
 
 struct PageLevels {
     int32_t width = 0;   // pixels

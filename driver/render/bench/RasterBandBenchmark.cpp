@@ -29,7 +29,8 @@ uint8_t GreyAt(int32_t x, int32_t y) { return static_cast<uint8_t>((x * 7 + y * 
 std::vector<uint8_t> GreyBand() {
     std::vector<uint8_t> band(static_cast<size_t>(kFieldWidth) * kBandLines);
     for (int32_t y = 0; y < kBandLines; ++y)
-        for (int32_t x = 0; x < kFieldWidth; ++x) band[static_cast<size_t>(y) * kFieldWidth + x] = GreyAt(x, y);
+        for (int32_t x = 0; x < kFieldWidth; ++x)
+            band[static_cast<size_t>(y) * kFieldWidth + x] = GreyAt(x, y);
     return band;
 }
 
@@ -157,7 +158,8 @@ void BM_WholeFieldRasterPass(benchmark::State& state) {
             SetupBand(*pdev, 1000 + band);
             for (int32_t y = 0; y < kBandLines; ++y) {
                 uint8_t* line = bits.data() + static_cast<size_t>(y) * pdev->band.lStride;
-                for (int32_t x = 0; x < width; ++x) std::memset(line + 3 * x, GreyAt(x, y + band * kBandLines), 3);
+                for (int32_t x = 0; x < width; ++x)
+                    std::memset(line + 3 * x, GreyAt(x, y + band * kBandLines), 3);
                 pdev->plLeftPixelStart[y] = 0;
                 pdev->plRightPixelStart[y] = width - 1;
                 pdev->piScanDir[y] = 0;
@@ -167,9 +169,9 @@ void BM_WholeFieldRasterPass(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * int64_t{width} * lines);
-    state.counters["field_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["field_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["spooled_MB"] = static_cast<double>(host.bytes) / state.iterations() / 1e6;
 }
 

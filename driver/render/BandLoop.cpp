@@ -5,6 +5,7 @@
 #include "BandLayout.h"
 #include "DriverHost.h"
 #include "Pdev.h"
+#include "RasterOutput.h"
 #include "RenderStages.h"
 #include "ShoulderSettings.h"
 #include "SpoolBuffer.h"
@@ -13,7 +14,21 @@
 namespace klv {
 namespace {
 
-constexpr int32_t kFullPower = 1000;
+constexpr int32_t kProfileFullPower = 1000;
+
+// A band code holds its band index in three digits, so a page has at most
+// 1000 bands (tall pages with a wide rubber-stamp shoulder need more). Such a
+// page is not banded at all rather than engraved cut short.
+void RefuseTooTallPage(PDEV& p) {
+    if (p.flAbort & kAbortPageTooTall) return;
+    p.flAbort |= kAbortPageTooTall;
+    if (p.pHost) {
+        p.pHost->ShowMessageInUserSession(
+            u"The page is too long for its resolution and shoulder width: it would need more than 1000 "
+            u"bands. Printer Driver Aborting!",
+            u"Driver Error", kMsgSystemModal | kMsgIconStop);
+    }
+}
 
 PageBandLayout LayoutOf(const PDEV& p) {
     return {p.iTopScans, p.iMidScans, p.iBotScans, p.iMidBands, p.iBotBandIndex};
@@ -110,7 +125,7 @@ void StartPage(PDEV& p) {
     // Beyond the shoulder the stamp is engraved at full power; the width is
     // clamped so that a damaged record never writes outside the profile.
     for (int i = ShoulderWidthMils(dm.Shoulder) + 1; i < kShoulderProfileLength; ++i) {
-        dm.Shoulder.Profile[i] = kFullPower;
+        dm.Shoulder.Profile[i] = kProfileFullPower;
     }
     const PageBandLayout layout =
         ComputePageBandLayout(lines, bandHeight, static_cast<int32_t>(p.iShoulderScans));
@@ -120,9 +135,16 @@ void StartPage(PDEV& p) {
     p.iMidBands = layout.iMidBands;
     p.iBotBandIndex = layout.iBotBandIndex;
 
+    if (layout.iBotBandIndex >= kMaxBands) RefuseTooTallPage(p);
+    ResetArtworkBounds(p);
+
     SetupBand(p, kBandCodePageStart);
-    AdvanceBand(p);
-    if (p.bs.bPreviewPass || p.bs.bRasterPass) ClearBandBitmap(p);
+    if (p.flAbort & kAbortPageTooTall) {
+        SetupBand(p, kBandCodeDone);
+    } else {
+        AdvanceBand(p);
+        if (p.bs.bPreviewPass || p.bs.bRasterPass) ClearBandBitmap(p);
+    }
 
     if (p.pStages) p.pStages->SeedDitherNoise(p);
     if (p.BandingSpeedUp) std::memset(p.BandingSpeedUp, 0, sizeof(int32_t) * kMaxBands * kPenSlots);

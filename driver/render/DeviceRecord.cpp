@@ -8,6 +8,7 @@
 #include "Pdev.h"
 #include "SpoolBuffer.h"
 #include "base/Utf16.h"
+#include "jobstream/RunLength.h"
 
 namespace klv {
 namespace {
@@ -118,7 +119,10 @@ int AllocateAllDynamicDriverMem(PDEV& p) {
     const int32_t width = std::max(PageWidthPixels(p.DevMode), 0);
     p.pbSpoolBuffer = static_cast<uint8_t*>(std::calloc(1, kSpoolBufferSize));
     p.cjSpooled = 0;
-    p.pbCompressBuffer = static_cast<uint8_t*>(std::malloc(kCompressBufferSize));
+    // The run-length code of a line is longest when nothing repeats: sized
+    // for a line of the whole page width, and never less than the usual size.
+    p.cjCompressBuffer = static_cast<uint32_t>(std::max<size_t>(kCompressBufferSize, RunLengthBound(width)));
+    p.pbCompressBuffer = static_cast<uint8_t*>(std::malloc(p.cjCompressBuffer));
     p.pbWorkBuffer = static_cast<char*>(std::malloc(kWorkBufferSize));
     p.piDitherPropBuffer = static_cast<int32_t*>(std::calloc(1, static_cast<size_t>(width) * 8 + 32));
     p.piScanDir = static_cast<int32_t*>(std::calloc(kBandLineSlots, sizeof(int32_t)));
@@ -139,6 +143,7 @@ void FreeDynamicBuffers(PDEV& p) {
     FreeBuffer(p.pbSpoolBuffer);
     p.cjSpooled = 0;
     FreeBuffer(p.pbCompressBuffer);
+    p.cjCompressBuffer = 0;
     FreeBuffer(p.pbWorkBuffer);
     FreeBuffer(p.piDitherPropBuffer);
     FreeBuffer(p.piScanDir);
@@ -148,7 +153,7 @@ void FreeDynamicBuffers(PDEV& p) {
     FreeBuffer(p.BandingSpeedUp);
 }
 
-void CarryJobState(const PDEV& from, PDEV& to) {
+void CarryJobState(PDEV& from, PDEV& to) {
     std::memcpy(&to.DevMode, &from.DevMode, sizeof(EngraverDevMode));
     std::memcpy(to.wszJobTitle, from.wszJobTitle, sizeof(to.wszJobTitle));
     to.flAbort = from.flAbort;
@@ -160,6 +165,7 @@ void CarryJobState(const PDEV& from, PDEV& to) {
     to.bRasterSent = from.bRasterSent;
     to.bVectorSent = from.bVectorSent;
     to.pJobLog = from.pJobLog;
+    from.pJobLog = nullptr;  // the old record is disabled next and must not close it
     to.iShoulderScans = from.iShoulderScans;
     to.iTopScans = from.iTopScans;
     to.iMidScans = from.iMidScans;

@@ -28,7 +28,8 @@ int AllocateAllDynamicDriverMem(PDEV& pdev);
 // Flushes and frees the spool buffer and frees every other buffer.
 void FreeDynamicBuffers(PDEV& pdev);
 
-// Carries the job from the record being replaced into its successor.
-void CarryJobState(const PDEV& from, PDEV& to);
+// Carries the job from the record being replaced into its successor; the
+// open job log moves with it (the old record no longer holds it).
+void CarryJobState(PDEV& from, PDEV& to);
 
 }  // namespace klv

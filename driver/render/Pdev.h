@@ -7,6 +7,7 @@
 
 #include "BandLayout.h"
 #include "EngraverDevMode.h"
+#include "base/CrtRandom.h"
 
 namespace klv {
 
@@ -18,10 +19,11 @@ constexpr uint32_t PDEV_END_ID = 0x56454450;
 
 constexpr uint32_t kAbortRequested = 0x40000000;    // the spooler asked to cancel the job
 constexpr uint32_t kAbortWriteFailed = 0x80000000;  // writing to the spooler failed
+constexpr uint32_t kAbortPageTooTall = 0x20000000;  // the page needs more bands than the band codes name
 
 constexpr uint32_t kSpoolBufferSize = 0x20000;
 constexpr uint32_t kWorkBufferSize = 256032;
-constexpr uint32_t kCompressBufferSize = 258000;
+constexpr uint32_t kCompressBufferSize = 258000;  // at least; sized from the line length
 constexpr uint32_t kBandLineSlots = 250;
 constexpr uint32_t kPathRecordInts = 68;
 constexpr uint32_t kPathRecords = 50000;
@@ -85,6 +87,7 @@ struct PDEV {
     uint8_t* pbSpoolBuffer;
     char* pbWorkBuffer;
     uint8_t* pbCompressBuffer;
+    uint32_t cjCompressBuffer;  // bytes pbCompressBuffer holds
     int32_t* piDitherPropBuffer;
     int32_t* piScanDir;
     int32_t* plLeftPixelStart;
@@ -92,6 +95,7 @@ struct PDEV {
     int32_t* pKLVPath;
     int32_t* BandingSpeedUp;  // [physical band][pen 0..8]
     EngraverDevMode DevMode;
+    CrtRandom noise;          // the dither noise, seeded at every page start
     const DriverHost* pHost;  // the platform the job runs on
     RenderStages* pStages;    // band and page work of the later stages, or none
     uint32_t ulEndId;

@@ -5,6 +5,7 @@
 
 #include "DriverHost.h"
 #include "Pdev.h"
+#include "RasterOutput.h"
 #include "RenderStages.h"
 #include "SpoolBuffer.h"
 #include "TokenWriters.h"
@@ -258,8 +259,6 @@ int SpoolPenSettings(PDEV& p, int32_t pen) {
     }
     return ok;
 }
-
-int SpoolPowerTable(PDEV& p) { return p.pStages ? p.pStages->SpoolPowerTable(p) : 0; }
 
 int SpoolPageTrailer(PDEV& p) {
     int ok = SpoolComment(p, "PAGETRAILER");

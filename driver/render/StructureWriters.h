@@ -12,7 +12,6 @@ struct PDEV;
 int SpoolJobHeader(PDEV& pdev);
 int SpoolPageHeader(PDEV& pdev);
 int SpoolPenSettings(PDEV& pdev, int32_t pen);  // pen 1..8
-int SpoolPowerTable(PDEV& pdev);
 int SpoolPageTrailer(PDEV& pdev);
 int SpoolJobTrailer(PDEV& pdev);
 int SpoolComment(PDEV& pdev, const char* text);

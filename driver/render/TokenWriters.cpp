@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "Pdev.h"
@@ -51,14 +52,15 @@ int SpoolNarrowed(PDEV& pdev, const char* keyword, const char16_t* text, size_t 
 
 }  // namespace
 
+// A line of 0 pixels is a valid record without payload ("SCAN(32,48,e,0,0)").
 int SpoolScanToken(PDEV& pdev, int32_t x, int32_t y, char direction, const uint8_t* pixels, uint32_t count) {
-    if (!pixels || count == 0) return 0;
+    if (!pixels && count > 0) return 0;
     const EngraverDevMode& dm = pdev.DevMode;
     const bool landscape = dm.dm.dmOrientation == 2;
     const ScanPlacement place = PlaceScanLine(x, y, direction == 'E', landscape, dm.Model.FieldWidthMils);
     uint8_t* code = nullptr;
     if (dm.Compress && Generation(pdev) == 8) {
-        if (!pdev.pbCompressBuffer || RunLengthBound(count) > kCompressBufferSize) return 0;
+        if (!pdev.pbCompressBuffer || RunLengthBound(count) > pdev.cjCompressBuffer) return 0;
         code = pdev.pbCompressBuffer;
     }
     SpoolSink sink(pdev);
@@ -120,8 +122,7 @@ int SpoolStepDpiToken(PDEV& p) {
 
 int SpoolStepLpiToken(PDEV& p) {
     if (p.DevMode.LPI == 0) return 0;
-    const uint32_t steps = static_cast<uint32_t>(p.DevMode.Model.StepsPerInchY) / p.DevMode.LPI;
-    return SpoolFormatted(p, nullptr, 0, "STEPLPI(%u)", steps);
+    return SpoolFormatted(p, nullptr, 0, "STEPLPI(%u)", p.DevMode.LpiStepDivisor);
 }
 
 int SpoolZPosToken(PDEV& p, int32_t v) { return SpoolFormatted(p, nullptr, 0, "ZPOS(%d)", v); }
@@ -171,13 +172,15 @@ int SpoolMinSpeedToken(PDEV& p, uint32_t v) { return SpoolFormatted(p, nullptr, 
 
 // The pens as stored, with each speed given per mille of the model's maximum.
 // A model row without a maximum speed (a damaged record) gives speed 0 rather
-// than a division by zero.
+// than a division by zero; the product is worked in 64 bits, so no stored
+// speed wraps it, and a speed far above the maximum is held at what fits.
 int SpoolPensToken(PDEV& p) {
     PenSettings pens[kPenCount];
     std::memcpy(pens, p.DevMode.Pens, sizeof(pens));
     const uint32_t maxSpeed = static_cast<uint32_t>(p.DevMode.Model.MaxSpeed);
     for (PenSettings& pen : pens) {
-        pen.Speed = maxSpeed == 0 ? 0 : pen.Speed * 1000u / maxSpeed;
+        const uint64_t perMille = maxSpeed == 0 ? 0 : uint64_t{pen.Speed} * 1000u / maxSpeed;
+        pen.Speed = static_cast<uint32_t>(std::min<uint64_t>(perMille, UINT32_MAX));
     }
     static_assert(sizeof(pens) == kPensPayloadSize);
     return SpoolFormatted(p, pens, kPensPayloadSize, "PENS(%u)", static_cast<unsigned>(kPenCount));

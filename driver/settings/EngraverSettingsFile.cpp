@@ -17,6 +17,9 @@ constexpr int64_t kUint32Max = std::numeric_limits<uint32_t>::max();
 // Page sizes live in 16-bit signed fields.
 constexpr int64_t kPageMax = std::numeric_limits<int16_t>::max();
 constexpr int32_t kPortraitSpeedLimit = 2500;
+// Pen speeds (1/100 inch per second) whose per mille of the model's maximum
+// (speed x 1000) fits the job stream's 32 bits.
+constexpr int64_t kMaxPenSpeed = kUint32Max / 1000;
 
 bool ParseDecimal(std::u16string_view text, int64_t& value) {
     size_t i = 0;
@@ -58,7 +61,7 @@ const NumberKey kLeadingKeys[] = {
 };
 const NumberKey kMachineKeys[] = {
     {u"RotorCircumference", 1, kInt32Max, KLV_FIELD(RotorCircumference), false},
-    {u"RotaryOverlap", kInt32Min, kInt32Max, KLV_FIELD(RotaryOverlap), false},
+    {u"RotaryOverlap", 1, kInt32Max, KLV_FIELD(RotaryOverlap), false},  // 0 leaves no rotary resolution
     {u"RotaryFactor", kInt32Min, kInt32Max, KLV_FIELD(RotaryFactor), false},
     {u"DitherType", 0, kInt32Max, KLV_FIELD(DitherType), false},
     {u"VectorOptimizer", kInt32Min, kInt32Max, KLV_FIELD(VectorOptimizer), false},
@@ -72,8 +75,9 @@ const NumberKey kMachineKeys[] = {
     {u"Density", 0, 1000, KLV_FIELD(Density), false},
     {u"YagPulse", kInt32Min, kInt32Max, KLV_FIELD(YagPulse), false},
     {u"PrintMode", PrintModeNormal, PrintModeReduction, KLV_FIELD(PrintMode), false},
-    {u"PrintDir", u'D', u'U', KLV_FIELD(PrintDir), false},
 };
+// "PrintDir" holds 'D' (68) or 'U' (85) and nothing between.
+const NumberKey kPrintDirKey = {u"PrintDir", u'D', u'U', KLV_FIELD(PrintDir), false};
 const NumberKey kShoulderKeys[] = {
     {u"ShoulderMils", 0, kShoulderProfileLength - 1, KLV_FIELD(Shoulder.ShoulderMils), false},
     {u"ShoulderResourceID", kInt32Min, kInt32Max, KLV_FIELD(Shoulder.ResourceId), false},
@@ -115,7 +119,7 @@ struct PenKey {
         [](PenSettings& p, int64_t v) { p.expr = static_cast<decltype(p.expr)>(v); }
 const PenKey kPenKeys[] = {
     {u"PenPowers", 0, 1000, KLV_PEN(Power)},
-    {u"PenSpeedsCips", 1, kInt32Max, KLV_PEN(Speed)},
+    {u"PenSpeedsCips", 1, kMaxPenSpeed, KLV_PEN(Speed)},
     {u"PenRates", kInt32Min, kInt32Max, KLV_PEN(Rate)},
     {u"PenZDisp", kInt32Min, kInt32Max, KLV_PEN(ZDisp)},
     {u"PenAirAssist", AirManual, AirGas, KLV_PEN(AirAssist)},
@@ -255,6 +259,10 @@ int LoadDevModeFile(const SetupFile& file, EngraverDevMode& record, std::u16stri
         (rasterDir == u'B' || rasterDir == u'E' || rasterDir == u'W'))
         r.RasterDir = rasterDir;
     ReadNumberKeys(file, section, kMachineKeys, std::size(kMachineKeys), r);
+    int64_t printDir = 0;
+    if (ReadSetupInt(file, section, kPrintDirKey.name, 0, kPrintDirKey.low, kPrintDirKey.high, printDir) &&
+        (printDir == 'D' || printDir == 'U'))
+        kPrintDirKey.set(r, printDir);
     ReadIntList(file, section, u"3DPwrCalib", 0, 1000, r.ThreeDPwrCalib);
     ReadNumberKeys(file, section, kShoulderKeys, std::size(kShoulderKeys), r);
     for (int first = 0; first < kShoulderProfileLength; first += 16)
@@ -301,6 +309,7 @@ bool SaveDevModeFile(SetupFile& file, const EngraverDevMode& r) {
     bool ok = WriteNumberKeys(file, section, kLeadingKeys, std::size(kLeadingKeys), r);
     ok = WriteSetupChar(file, section, u"RasterDir", 0, static_cast<char16_t>(r.RasterDir)) && ok;
     ok = WriteNumberKeys(file, section, kMachineKeys, std::size(kMachineKeys), r) && ok;
+    ok = WriteNumberKeys(file, section, &kPrintDirKey, 1, r) && ok;
     ok = WriteIntList(file, section, u"3DPwrCalib", r.ThreeDPwrCalib) && ok;
     ok = WriteNumberKeys(file, section, kShoulderKeys, std::size(kShoulderKeys), r) && ok;
     for (int first = 0; first < kShoulderProfileLength; first += 16)

@@ -1,18 +1,19 @@
 #include "JobFileSummary.h"
 
 #include "PJP.h"
+#include "ScanPicture.h"
 #include "jobstream/JobStreamReader.h"
 
 namespace klv::e2e {
 namespace {
 
-std::string RecordName(const std::vector<uint8_t>& record, uint32_t length) {
+std::string RecordName(const uint8_t* record, uint32_t length) {
     JobRecordHead head{};
-    if (ReadRecordAt(record.data(), length, 0, head) != RecordRead::Ok) return "?";
+    if (ReadRecordAt(record, length, 0, head) != RecordRead::Ok) return "?";
     if (head.type == JobRecordTokenHeader) return "HEADER";
     if (head.type == JobRecordPolyline) return "POLYLINE";
     TokenView token{};
-    if (!ParseTokenRecord(record.data(), length, token)) return "?";
+    if (!ParseTokenRecord(record, length, token)) return "?";
     return std::string(token.text.substr(0, token.text.find('(')));
 }
 
@@ -25,30 +26,20 @@ bool SummarizePage(const std::string& fileName, uint64_t offset, uint64_t next, 
     }
     // The header pass applied the settings; walk the page again from its
     // start to see every record, as the job runner is handed them.
-    pjp.SeekRecord(0);
-    std::vector<uint8_t> record(64 * 1024);
-    for (;;) {
-        uint32_t length = 0;
-        const int kind = pjp.ReadNextToken(record.data(), static_cast<uint32_t>(record.size()), &length);
-        if (kind == TokenTooLarge) {
-            record.resize(record.size() * 4);
-            continue;
-        }
-        if (kind == TokenMalformed) {
-            error = "a record at page offset " + std::to_string(pjp.CursorOffset()) + " is malformed";
-            return false;
-        }
-        if (kind == TokenEndOfData) break;
-        ++page.recordCount;
-        const std::string name = RecordName(record, length);
-        ++page.records[name];
-        if (kind == TokenPenColor) {
-            TokenView token{};
-            ParseTokenRecord(record.data(), length, token);
-            pjp.ApplyKeyword(pjp.FindKeyword(token.text.data(), token.text.size()), token.text.data(),
-                             token.text.size());
-        }
-    }
+    const bool walked = picture::WalkPageRecords(
+        pjp,
+        [&](int kind, const uint8_t* record, uint32_t length) {
+            ++page.recordCount;
+            ++page.records[RecordName(record, length)];
+            if (kind == TokenPenColor) {
+                TokenView token{};
+                ParseTokenRecord(record, length, token);
+                pjp.ApplyKeyword(pjp.FindKeyword(token.text.data(), token.text.size()), token.text.data(),
+                                 token.text.size());
+            }
+        },
+        error);
+    if (!walked) return false;
     ++page.recordCount;
     ++page.records["END"];
     const JobSettings& s = pjp.Settings();
@@ -81,6 +72,8 @@ bool SummarizeJobFile(const std::string& fileName, JobSummary& summary, std::str
     for (size_t i = 0; i < offsets.size(); ++i) {
         PageSummary page;
         const uint64_t next = i + 1 < offsets.size() ? offsets[i + 1] : 0;
+        page.offset = offsets[i];
+        page.length = next == 0 ? 0 : next - offsets[i];
         if (!SummarizePage(fileName, offsets[i], next, page, error)) return false;
         summary.pages.push_back(page);
     }

@@ -10,6 +10,8 @@
 namespace klv::e2e {
 
 struct PageSummary {
+    uint64_t offset = 0;  // of the page's first record in the job file
+    uint64_t length = 0;  // 0: up to the end of the file
     int32_t machineId = 0;
     int32_t spiX = 0;  // engraver steps per inch
     int32_t spiY = 0;

@@ -51,6 +51,13 @@ bool PrintPath::Open(const std::wstring& work, const wchar_t* printer, const wch
                    FALSE))
         return error = Failed("cannot place zrvsignal.exe"), false;
     SetEnvironmentVariableW(L"PROGRAMFILES", work.c_str());
+    // The message program in the driver's folder records every message the
+    // driver shows instead of showing it.
+    GetDesktopWindow();  // the desktop shell the messages are started through
+    KlvSpoolSetDriverDirectory(work.c_str());
+    CreateDirectoryW((work + L"\\3").c_str(), nullptr);
+    if (!CopyFileW((ProgramFolder() + L"\\KLVMSG.exe").c_str(), (work + L"\\3\\KLVMSG.EXE").c_str(), FALSE))
+        return error = Failed("cannot place KLVMSG.EXE"), false;
     CreateDirectoryW((CommonAppData() + W(protocol::kSpoolFolder)).c_str(), nullptr);
     // One engraver port, as the port set-up stores it.
     WriteProfileStringW(L"ZRV", nullptr, nullptr);
@@ -112,6 +119,22 @@ bool PrintPath::EndDoc(std::string& error) {
 
 std::wstring PrintPath::TakenFile(unsigned job) const {
     return work_ + L"\\taken\\job-" + std::to_wstring(port_) + L"-" + std::to_wstring(job) + L".bin";
+}
+
+std::vector<std::wstring> PrintPath::DriverMessages() const {
+    std::vector<std::wstring> lines;
+    HANDLE file = CreateFileW((work_ + L"\\3\\KLVMSG.log").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lines;
+    std::wstring text;
+    wchar_t buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got / sizeof(wchar_t));
+    CloseHandle(file);
+    for (size_t start = 0, end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
 }
 
 bool PrintPath::JobMarkedSent(DWORD jobId) const {

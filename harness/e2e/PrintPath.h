@@ -8,6 +8,7 @@
 #include <winsplp.h>
 
 #include <string>
+#include <vector>
 
 #include "EngraverDevMode.h"
 
@@ -37,6 +38,9 @@ public:
     // Where the stand-in panel moved the job file.
     std::wstring TakenFile(unsigned job) const;
     bool JobMarkedSent(DWORD jobId) const;
+    // The command lines of the messages the driver has shown (the message
+    // program records them).
+    std::vector<std::wstring> DriverMessages() const;
 
 private:
     bool StartPanel(std::string& error);

@@ -10,7 +10,9 @@
 #include "EngineSurfaces.h"
 
 using klv::engine::HarnessClip;
+using klv::engine::HarnessFont;
 using klv::engine::HarnessPath;
+using klv::engine::HarnessString;
 
 namespace {
 
@@ -91,20 +93,25 @@ Figures FiguresOf(PATHOBJ* path) {
     return out;
 }
 
-DWORD GdiRop3(ROP4 rop4) {
-    switch (rop4 & 0xFF) {
-    case 0x00: return BLACKNESS;
-    case 0xFF: return WHITENESS;
-    case 0xCC: return SRCCOPY;
-    case 0xF0: return PATCOPY;
-    case 0x88: return SRCAND;
-    case 0xEE: return SRCPAINT;
-    case 0x66: return SRCINVERT;
-    default: return 0;
-    }
+// Any ternary raster operation; GDI takes its index from bits 16..23. (A
+// ROP4 whose background differs from its foreground needs a mask, which the
+// harness does not play: EngBitBlt refuses it.)
+DWORD GdiRop3(ROP4 rop4) { return (rop4 & 0xFF) << 16; }
+
+bool UsesSource(ROP4 rop4) {
+    const ULONG rop3 = rop4 & 0xFF;
+    return ((rop3 >> 2) ^ rop3) & 0x33;
 }
 
-bool UsesSource(DWORD rop) { return rop != BLACKNESS && rop != WHITENESS && rop != PATCOPY; }
+bool UsesPattern(ROP4 rop4) {
+    const ULONG rop3 = rop4 & 0xFF;
+    return ((rop3 >> 4) ^ rop3) & 0x0F;
+}
+
+// The engine's clip objects: a CLIPOBJ the driver fills in itself.
+struct OwnClip {
+    HarnessClip clip;
+};
 
 }  // namespace
 
@@ -160,16 +167,25 @@ __declspec(dllexport) WINBOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULO
     return clip->next < clip->count;
 }
 
+__declspec(dllexport) CLIPOBJ* APIENTRY EngCreateClip() {
+    auto* own = new OwnClip{};
+    own->clip.co.iDComplexity = DC_TRIVIAL;
+    return &own->clip.co;
+}
+
+__declspec(dllexport) VOID APIENTRY EngDeleteClip(CLIPOBJ* pco) { delete reinterpret_cast<OwnClip*>(pco); }
+
 __declspec(dllexport) WINBOOL APIENTRY
     EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclTrg,
               POINTL* pptlSrc, POINTL*, BRUSHOBJ* pbo, POINTL*, ROP4 rop4) {
+    if (((rop4 >> 8) & 0xFF) != (rop4 & 0xFF)) return FALSE;  // a mask operation
     const DWORD rop = GdiRop3(rop4);
-    if (!rop || !prclTrg) return FALSE;
+    if (!prclTrg || (UsesPattern(rop4) && !pbo)) return FALSE;
     SurfaceDc target(psoTrg, pco);
     if (!target.Get()) return FALSE;
     HDC sourceDc = nullptr;
     HGDIOBJ oldSource = nullptr;
-    if (UsesSource(rop)) {
+    if (UsesSource(rop4)) {
         HBITMAP dib = DibOf(psoSrc);
         if (!dib || !pptlSrc) return FALSE;
         sourceDc = CreateCompatibleDC(nullptr);
@@ -207,6 +223,7 @@ __declspec(dllexport) WINBOOL APIENTRY
     HDC sourceDc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(sourceDc, dib);
     SetStretchBltMode(target.Get(), iMode == HALFTONE ? HALFTONE : COLORONCOLOR);
+    if (iMode == HALFTONE) SetBrushOrgEx(target.Get(), 0, 0, nullptr);
     const BOOL ok = StretchBlt(target.Get(), prclDest->left, prclDest->top, prclDest->right - prclDest->left,
                                prclDest->bottom - prclDest->top, sourceDc, prclSrc->left, prclSrc->top,
                                prclSrc->right - prclSrc->left, prclSrc->bottom - prclSrc->top, SRCCOPY);
@@ -245,10 +262,21 @@ __declspec(dllexport) WINBOOL APIENTRY EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo,
     SurfaceDc target(pso, pco);
     if (!target.Get()) return FALSE;
     const Figures figures = FiguresOf(ppo);
-    // Cosmetic lines are one pixel wide; geometric ones carry their width.
-    int width = 1;
-    if (plineattrs && (plineattrs->fl & LA_GEOMETRIC)) width = static_cast<int>(plineattrs->elWidth.e);
-    HPEN pen = CreatePen(PS_SOLID, width < 1 ? 1 : width, ToColorRef(pbo->iSolidColor));
+    // Cosmetic lines are one pixel wide; geometric ones carry their width,
+    // end caps and joins.
+    HPEN pen = nullptr;
+    const bool geometric = plineattrs && (plineattrs->fl & LA_GEOMETRIC);
+    if (geometric) {
+        const int width = static_cast<int>(plineattrs->elWidth.e + 0.5f);
+        static const DWORD kCaps[] = {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT};
+        static const DWORD kJoins[] = {PS_JOIN_ROUND, PS_JOIN_BEVEL, PS_JOIN_MITER};
+        LOGBRUSH brush{BS_SOLID, ToColorRef(pbo->iSolidColor), 0};
+        pen = ExtCreatePen(
+            PS_GEOMETRIC | PS_SOLID | kCaps[plineattrs->iEndCap % 3] | kJoins[plineattrs->iJoin % 3],
+            width < 1 ? 1 : width, &brush, 0, nullptr);
+    } else {
+        pen = CreatePen(PS_SOLID, 1, ToColorRef(pbo->iSolidColor));
+    }
     HGDIOBJ oldPen = SelectObject(target.Get(), pen);
     BOOL ok = TRUE;
     size_t start = 0;
@@ -258,13 +286,45 @@ __declspec(dllexport) WINBOOL APIENTRY EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo,
         if (f < figures.closed.size() && figures.closed[f] && !line.empty()) line.push_back(line.front());
         if (line.size() == 1) line.push_back(line.front());
         ok &= Polyline(target.Get(), line.data(), static_cast<int>(line.size()));
-        // GDI leaves out a line's last pixel; the engine draws it.
-        if (!line.empty())
+        // GDI leaves out a cosmetic line's last pixel; the engine draws it.
+        if (!geometric && !line.empty())
             SetPixelV(target.Get(), line.back().x, line.back().y, ToColorRef(pbo->iSolidColor));
         start += static_cast<size_t>(figures.sizes[f]);
     }
     SelectObject(target.Get(), oldPen);
     DeleteObject(pen);
+    return ok;
+}
+
+// Text in the string's TrueType face, glyphs drawn whole (not smoothed), as
+// the engine renders TrueType for a printer; an opaque box first.
+__declspec(dllexport) WINBOOL APIENTRY
+    EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+               BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
+    if (!pstro || !pfo || !pboFore || prclExtra || (mix & 0xFF) != R2_COPYPEN) return FALSE;
+    const auto* text = reinterpret_cast<const HarnessString*>(pstro);
+    const auto* font = reinterpret_cast<const HarnessFont*>(pfo);
+    SurfaceDc target(pso, pco);
+    if (!target.Get()) return FALSE;
+    if (prclOpaque) {
+        if (!pboOpaque) return FALSE;
+        HBRUSH box = CreateSolidBrush(ToColorRef(pboOpaque->iSolidColor));
+        const RECT r{prclOpaque->left, prclOpaque->top, prclOpaque->right, prclOpaque->bottom};
+        FillRect(target.Get(), &r, box);
+        DeleteObject(box);
+    }
+    HFONT face = CreateFontW(-font->height, 0, 0, 0, font->weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, font->face);
+    if (!face) return FALSE;
+    HGDIOBJ oldFont = SelectObject(target.Get(), face);
+    SetTextColor(target.Get(), ToColorRef(pboFore->iSolidColor));
+    SetBkMode(target.Get(), TRANSPARENT);
+    SetTextAlign(target.Get(), TA_TOP | TA_LEFT | TA_NOUPDATECP);
+    const BOOL ok = ExtTextOutW(target.Get(), text->topLeft.x, text->topLeft.y, 0, nullptr, pstro->pwszOrg,
+                                pstro->cGlyphs, nullptr);
+    SelectObject(target.Get(), oldFont);
+    DeleteObject(face);
     return ok;
 }
 

@@ -25,4 +25,19 @@ struct HarnessClip {
     ULONG next;  // enumeration state
 };
 
+// A run of text: the engine's string object with the text (pwszOrg, cGlyphs)
+// and its background box, and where its first character's cell starts.
+struct HarnessString {
+    STROBJ so;
+    POINTL topLeft;  // band pixels
+};
+
+// A TrueType face at a pixel height, as the engine realised it.
+struct HarnessFont {
+    FONTOBJ fo;
+    const wchar_t* face;
+    LONG height;  // cell height in pixels
+    LONG weight;  // FW_NORMAL, FW_BOLD ...
+};
+
 }  // namespace klv::engine

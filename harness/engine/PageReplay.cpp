@@ -1,19 +1,48 @@
 #include "PageReplay.h"
 
+#include <algorithm>
+
 #include "EngineObjects.h"
 
 namespace klv::engine {
 namespace {
 
-constexpr int kFixShift = 4;
+constexpr int kFixShift = 4;  // FIX is 28.4
 constexpr ROP4 kPatCopy = 0xF0F0;
+constexpr ROP4 kSrcCopy = 0xCCCC;
+constexpr MIX kCopyPen = (R2_COPYPEN << 8) | R2_COPYPEN;
 
-// One item's engine objects, valid for one call.
+RECTL Intersect(const RECTL& a, const RECTL& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+RECTL Moved(const RECTL& r, POINTL origin) {
+    return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+}
+
+SIZE TextSize(const PageItem& item) {
+    SIZE size{0, 0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(-item.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, item.face.c_str());
+    HGDIOBJ old = SelectObject(dc, font);
+    GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return size;
+}
+
+// One item's engine objects for one band, valid for one call.
 class ItemObjects {
 public:
-    ItemObjects(const PageItem& item, POINTL origin, SIZEL band) {
+    ItemObjects(const PageItem& item, POINTL origin, const RECTL& clipBounds) {
         clip_.co.iDComplexity = DC_RECT;
-        clip_.co.rclBounds = {0, 0, band.cx, band.cy};
+        clip_.co.iFComplexity = FC_RECT;
+        clip_.co.iMode = TC_RECTANGLES;
+        clip_.co.rclBounds = clipBounds;
         brush_.iSolidColor = item.color;
         brush_.flColorType = 1;
         for (const POINTL& p : item.points) {
@@ -28,14 +57,20 @@ public:
         path_.po.cCurves = size_;
         line_.fl = item.width > 0 ? LA_GEOMETRIC : 0;
         line_.elWidth.e = static_cast<FLOATL>(item.width > 0 ? item.width : 1);
-        if (item.points.size() >= 2) {
-            rect_ = {item.points[0].x - origin.x, item.points[0].y - origin.y, item.points[1].x - origin.x,
-                     item.points[1].y - origin.y};
-        } else if (item.points.size() == 1 && item.source) {
-            rect_.left = item.points[0].x - origin.x;
-            rect_.top = item.points[0].y - origin.y;
-            rect_.right = rect_.left + item.source->sizlBitmap.cx;
-            rect_.bottom = rect_.top + item.source->sizlBitmap.cy;
+        line_.iEndCap = ENDCAP_ROUND;
+        line_.iJoin = JOIN_ROUND;
+        rect_ = Moved(ItemBounds(item), origin);
+        if (item.kind == PageItem::Stretch && item.source) {
+            sourceRect_ = {0, 0, item.source->sizlBitmap.cx, item.source->sizlBitmap.cy};
+        }
+        if (item.kind == PageItem::Text) {
+            string_.so.cGlyphs = static_cast<ULONG>(item.text.size());
+            string_.so.pwszOrg = const_cast<wchar_t*>(item.text.c_str());
+            string_.so.rclBkGround = rect_;
+            string_.topLeft = {rect_.left, rect_.top};
+            font_.face = item.face.c_str();
+            font_.height = item.height;
+            font_.weight = FW_NORMAL;
         }
     }
 
@@ -44,6 +79,9 @@ public:
     PATHOBJ* Path() { return &path_.po; }
     LINEATTRS* Line() { return &line_; }
     RECTL* Rect() { return &rect_; }
+    RECTL* SourceRect() { return &sourceRect_; }
+    STROBJ* String() { return &string_.so; }
+    FONTOBJ* Font() { return &font_.fo; }
 
 private:
     HarnessClip clip_{};
@@ -51,13 +89,17 @@ private:
     HarnessPath path_{};
     LINEATTRS line_{};
     RECTL rect_{};
+    RECTL sourceRect_{};
+    HarnessString string_{};
+    HarnessFont font_{};
     std::vector<POINTFIX> points_;
     ULONG size_ = 0;
     BOOL closedFlag_ = FALSE;
 };
 
-BOOL Draw(const PageItem& item, const DrawingHooks& hooks, SURFOBJ* surface, POINTL origin, SIZEL band) {
-    ItemObjects o(item, origin, band);
+BOOL Draw(const PageItem& item, const DrawingHooks& hooks, SURFOBJ* surface, POINTL origin,
+          const RECTL& clipBounds) {
+    ItemObjects o(item, origin, clipBounds);
     POINTL zero{0, 0};
     switch (item.kind) {
     case PageItem::FillRect:
@@ -65,18 +107,128 @@ BOOL Draw(const PageItem& item, const DrawingHooks& hooks, SURFOBJ* surface, POI
                                             nullptr, o.Brush(), &zero, kPatCopy);
     case PageItem::FillPolygon:
         return hooks.fillPath &&
-               hooks.fillPath(surface, o.Path(), o.Clip(), o.Brush(), &zero, R2_COPYPEN, FP_ALTERNATEMODE);
+               hooks.fillPath(surface, o.Path(), o.Clip(), o.Brush(), &zero, kCopyPen, FP_ALTERNATEMODE);
     case PageItem::StrokePath:
         return hooks.strokePath &&
-               hooks.strokePath(surface, o.Path(), o.Clip(), nullptr, o.Brush(), &zero, o.Line(), R2_COPYPEN);
+               hooks.strokePath(surface, o.Path(), o.Clip(), nullptr, o.Brush(), &zero, o.Line(), kCopyPen);
     case PageItem::Blit:
         return item.source && hooks.copyBits &&
                hooks.copyBits(surface, item.source, o.Clip(), nullptr, o.Rect(), &zero);
+    case PageItem::Photo:
+        return item.source && hooks.bitBlt &&
+               hooks.bitBlt(surface, item.source, nullptr, o.Clip(), nullptr, o.Rect(), &zero, nullptr,
+                            nullptr, nullptr, kSrcCopy);
+    case PageItem::Stretch:
+        return item.source && hooks.stretchBlt &&
+               hooks.stretchBlt(surface, item.source, nullptr, o.Clip(), nullptr, nullptr, &zero, o.Rect(),
+                                o.SourceRect(), nullptr, HALFTONE);
+    case PageItem::Text:
+        return hooks.textOut && hooks.textOut(surface, o.String(), o.Font(), o.Clip(), nullptr, nullptr,
+                                              o.Brush(), nullptr, &zero, kCopyPen);
     }
     return FALSE;
 }
 
 }  // namespace
+
+PageItem FilledRect(ULONG color, POINTL topLeft, POINTL bottomRight) {
+    PageItem item;
+    item.kind = PageItem::FillRect;
+    item.color = color;
+    item.points = {topLeft, bottomRight};
+    return item;
+}
+
+PageItem FilledPolygon(ULONG color, std::vector<POINTL> points) {
+    PageItem item;
+    item.kind = PageItem::FillPolygon;
+    item.color = color;
+    item.points = std::move(points);
+    return item;
+}
+
+PageItem Stroke(ULONG color, std::vector<POINTL> points, LONG width, bool closed) {
+    PageItem item;
+    item.kind = PageItem::StrokePath;
+    item.color = color;
+    item.points = std::move(points);
+    item.width = width;
+    item.closed = closed;
+    return item;
+}
+
+PageItem CopiedBitmap(SURFOBJ* source, POINTL topLeft) {
+    PageItem item;
+    item.kind = PageItem::Blit;
+    item.color = 0;
+    item.points = {topLeft};
+    item.source = source;
+    return item;
+}
+
+PageItem Photograph(SURFOBJ* source, POINTL topLeft) {
+    PageItem item;
+    item.kind = PageItem::Photo;
+    item.color = 0;
+    item.points = {topLeft};
+    item.source = source;
+    return item;
+}
+
+PageItem Stretched(SURFOBJ* source, POINTL topLeft, POINTL bottomRight) {
+    PageItem item;
+    item.kind = PageItem::Stretch;
+    item.color = 0;
+    item.points = {topLeft, bottomRight};
+    item.source = source;
+    return item;
+}
+
+PageItem TextLine(ULONG color, POINTL topLeft, LONG height, std::wstring text) {
+    PageItem item;
+    item.kind = PageItem::Text;
+    item.color = color;
+    item.points = {topLeft};
+    item.height = height;
+    item.text = std::move(text);
+    return item;
+}
+
+RECTL ItemBounds(const PageItem& item) {
+    const std::vector<POINTL>& p = item.points;
+    if (p.empty()) return {0, 0, 0, 0};
+    switch (item.kind) {
+    case PageItem::FillRect:
+    case PageItem::Stretch:
+        if (p.size() < 2) return {0, 0, 0, 0};
+        return {std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x),
+                std::max(p[0].y, p[1].y)};
+    case PageItem::Blit:
+    case PageItem::Photo: {
+        if (!item.source) return {0, 0, 0, 0};
+        const SIZEL size = item.source->sizlBitmap;
+        return {p[0].x, p[0].y, p[0].x + size.cx, p[0].y + size.cy};
+    }
+    case PageItem::Text: {
+        const SIZE size = TextSize(item);
+        return {p[0].x, p[0].y, p[0].x + size.cx, p[0].y + size.cy};
+    }
+    case PageItem::FillPolygon:
+    case PageItem::StrokePath: {
+        RECTL r{p[0].x, p[0].y, p[0].x, p[0].y};
+        for (const POINTL& q : p) {
+            r.left = std::min(r.left, q.x);
+            r.top = std::min(r.top, q.y);
+            r.right = std::max(r.right, q.x);
+            r.bottom = std::max(r.bottom, q.y);
+        }
+        // A pen reaches half its width beyond the figure's points.
+        const LONG reach = item.kind == PageItem::StrokePath ? item.width / 2 + 1 : 1;
+        return {r.left - (reach - 1), r.top - (reach - 1), r.right + reach, r.bottom + reach};
+    }
+    }
+    return {0, 0, 0, 0};
+}
 
 DrawingHooks DriverDrawingHooks(const LoadedDriver& driver) {
     DrawingHooks hooks;
@@ -84,14 +236,30 @@ DrawingHooks DriverDrawingHooks(const LoadedDriver& driver) {
     hooks.fillPath = driver.Call<PFN_DrvFillPath>(INDEX_DrvFillPath);
     hooks.strokePath = driver.Call<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
     hooks.copyBits = driver.Call<PFN_DrvCopyBits>(INDEX_DrvCopyBits);
+    hooks.stretchBlt = driver.Call<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt);
+    hooks.textOut = driver.Call<PFN_DrvTextOut>(INDEX_DrvTextOut);
+    return hooks;
+}
+
+DrawingHooks EngineDrawingRoutines() {
+    DrawingHooks hooks;
+    hooks.bitBlt = EngBitBlt;
+    hooks.fillPath = EngFillPath;
+    hooks.strokePath = EngStrokePath;
+    hooks.copyBits = EngCopyBits;
+    hooks.stretchBlt = EngStretchBlt;
+    hooks.textOut = EngTextOut;
     return hooks;
 }
 
 BandPainter ReplayPage(std::vector<PageItem> items, DrawingHooks hooks,
                        std::shared_ptr<ReplayCounts> counts) {
     return [items = std::move(items), hooks, counts](SURFOBJ* surface, DHPDEV, POINTL origin, SIZEL band) {
+        const RECTL wholeBand{0, 0, band.cx, band.cy};
         for (const PageItem& item : items) {
-            const BOOL ok = Draw(item, hooks, surface, origin, band);
+            const RECTL bounds = Intersect(Moved(ItemBounds(item), origin), wholeBand);
+            if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) continue;
+            const BOOL ok = Draw(item, hooks, surface, origin, bounds);
             if (counts) {
                 ++counts->calls;
                 if (!ok) ++counts->refused;

@@ -1,10 +1,13 @@
 #pragma once
-// A small page description that the harness plays into every band by calling
-// the driver's drawing hooks, the way the engine plays a recorded page.
+// A small page description (a scene) that the harness plays into every band
+// by calling the driver's drawing hooks, the way the engine plays a recorded
+// page: each object moved by the band's origin, with a clip that bounds the
+// part of it inside the band; objects wholly outside the band are not played.
 #include <windows.h>
 #include <winddi.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EngineRunner.h"
@@ -13,34 +16,62 @@ namespace klv::engine {
 
 // Page coordinates in pixels; colours in the surface's 0x00RRGGBB order.
 struct PageItem {
-    enum Kind { FillRect, FillPolygon, StrokePath, Blit };
-    Kind kind;
-    ULONG color;
-    std::vector<POINTL>
-        points;           // FillRect: top-left and bottom-right (exclusive); Blit: the target's top-left
-    LONG width = 0;       // StrokePath: 0 draws a thin (cosmetic) line
-    bool closed = false;  // StrokePath: the figure is closed
-    SURFOBJ* source = nullptr;  // Blit: a 24-bit bitmap surface copied whole
+    enum Kind {
+        FillRect,     // a rectangle filled with the colour: DrvBitBlt, PATCOPY
+        FillPolygon,  // a closed figure filled with the colour: DrvFillPath
+        StrokePath,   // a figure stroked with a cosmetic (width 0) or geometric pen: DrvStrokePath
+        Blit,         // a 24-bit bitmap copied whole: DrvCopyBits
+        Photo,        // a 24-bit bitmap blitted with SRCCOPY and no brush: DrvBitBlt
+        Stretch,      // a 24-bit bitmap stretched onto a rectangle: DrvStretchBlt
+        Text,         // a line of text in a TrueType face: DrvTextOut
+    };
+    Kind kind = FillRect;
+    ULONG color = 0;
+    // FillRect, Stretch: top-left and bottom-right (exclusive); FillPolygon,
+    // StrokePath: the figure; Blit, Photo: the target's top-left; Text: the
+    // top-left of the first character cell.
+    std::vector<POINTL> points;
+    LONG width = 0;             // StrokePath: 0 draws a cosmetic line, else the geometric pen's width
+    bool closed = false;        // StrokePath: the figure is closed
+    SURFOBJ* source = nullptr;  // Blit, Photo, Stretch: a 24-bit bitmap surface
+    std::wstring text;          // Text
+    LONG height = 0;            // Text: the cell height in pixels
+    std::wstring face = L"DejaVu Sans";
 };
+
+// The scene's objects.
+PageItem FilledRect(ULONG color, POINTL topLeft, POINTL bottomRight);
+PageItem FilledPolygon(ULONG color, std::vector<POINTL> points);
+PageItem Stroke(ULONG color, std::vector<POINTL> points, LONG width = 0, bool closed = false);
+PageItem CopiedBitmap(SURFOBJ* source, POINTL topLeft);
+PageItem Photograph(SURFOBJ* source, POINTL topLeft);
+PageItem Stretched(SURFOBJ* source, POINTL topLeft, POINTL bottomRight);
+PageItem TextLine(ULONG color, POINTL topLeft, LONG height, std::wstring text);
 
 struct DrawingHooks {
     PFN_DrvBitBlt bitBlt = nullptr;
     PFN_DrvFillPath fillPath = nullptr;
     PFN_DrvStrokePath strokePath = nullptr;
     PFN_DrvCopyBits copyBits = nullptr;
+    PFN_DrvStretchBlt stretchBlt = nullptr;
+    PFN_DrvTextOut textOut = nullptr;
 };
 
 // The driver's hooks for the drawing calls the replay makes.
 DrawingHooks DriverDrawingHooks(const LoadedDriver& driver);
+// The engine's own drawing routines in their place.
+DrawingHooks EngineDrawingRoutines();
 
 struct ReplayCounts {
     int calls = 0;
     int refused = 0;  // calls the hook answered with FALSE
 };
 
-// A painter that replays the page into each band: every item is moved by the
-// band's origin and clipped to the band.
+// A painter that replays the page into each band.
 BandPainter ReplayPage(std::vector<PageItem> items, DrawingHooks hooks,
                        std::shared_ptr<ReplayCounts> counts = nullptr);
+
+// The page rectangle an item covers (right and bottom exclusive).
+RECTL ItemBounds(const PageItem& item);
 
 }  // namespace klv::engine

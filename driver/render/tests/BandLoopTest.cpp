@@ -130,13 +130,38 @@ TEST_F(BandLoopTest, OverlargeShoulderStaysInsideTheProfile) {
     }
 }
 
+// Band codes name at most 1000 bands; a page that needs more is refused
+// with a message and spools no band at all, never a page cut short.
+TEST_F(BandLoopTest, PageOfMoreThanAThousandBandsIsRefused) {
+    Make([](EngraverDevMode& dm) {
+        dm.PrintMode = PrintModeRubberStamp;
+        dm.Shoulder.ShoulderMils = 255;  // 100 overlap lines: 50 new lines a band
+        dm.dm.dmPaperWidth = 32767;      // 129 inches at 1000 lines per inch
+        dm.LPI = 1000;
+    });
+    const auto codes = PlayPage({{0, {1}}});
+    EXPECT_GT(pdev->iBotBandIndex, 1000);
+    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(pdev->flAbort, kAbortPageTooTall);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].substr(0, 13), u"Driver Error|");
+    const auto records = ListRecords(host.spooled);
+    EXPECT_EQ(std::count(records.begin(), records.end(), "END"), 1);
+    EXPECT_EQ(std::count(records.begin(), records.end(), "POWERTABLE()"), 1);  // the job header's only
+}
+
 TEST_F(BandLoopTest, ResetCarriesTheJobOn) {
     Make(NoChange);
     PlayPage({{0, {1}}});
     CopyToField(pdev->wszJobTitle, u"Sign");
     pdev->flAbort = kAbortRequested;
+    int log = 0;
+    pdev->pJobLog = &log;
     PdevPtr next(AllocatePdev(host, SomePrinter()));
     CarryJobState(*pdev, *next);
+    // The open job log moves: the old record, disabled next, must not close it.
+    EXPECT_EQ(next->pJobLog, &log);
+    EXPECT_EQ(pdev->pJobLog, nullptr);
     EXPECT_EQ(next->iPageNumber, 1u);
     EXPECT_EQ(next->iFirstRasterPen, 1u);
     EXPECT_EQ(next->flAbort, kAbortRequested);

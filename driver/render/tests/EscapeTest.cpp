@@ -79,6 +79,18 @@ TEST_F(EscapeTest, PassThroughSpoolsBetweenCommentsOrSetsTheRasterDirection) {
               std::vector<std::string>{"COMMENT(PASSTHROUGH END)"});
 }
 
+// A count of 0 passes nothing: the two comments stand together, and the job
+// goes on (an empty write to the spool buffer would have aborted it).
+TEST_F(EscapeTest, PassThroughOfNoBytesSpoolsOnlyTheComments) {
+    const auto in = PassThroughInput(0, {});
+    EXPECT_EQ(HandleEscape(*pdev, kEscapePassThrough, static_cast<uint32_t>(in.size()), in.data(), 0, nullptr)
+                  .result,
+              1u);
+    EXPECT_EQ(Spooled(),
+              (std::vector<std::string>{"COMMENT(PASSTHROUGH START)", "COMMENT(PASSTHROUGH END)"}));
+    EXPECT_EQ(pdev->flAbort, 0u);
+}
+
 TEST_F(EscapeTest, PassThroughCountMustFitTheInput) {
     const auto in = PassThroughInput(10, {1, 2, 3, 4});
     EXPECT_EQ(HandleEscape(*pdev, kEscapePassThrough, static_cast<uint32_t>(in.size()), in.data(), 0, nullptr)

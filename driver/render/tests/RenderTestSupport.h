@@ -57,15 +57,10 @@ public:
     const DevModeHost& Settings() const override { return settings; }
 };
 
-// Records the band work and writes a linear power table, as the raster stage would.
+// Records the band work, as the band loop hands it on.
 class RecordingStages : public RenderStages {
 public:
     std::vector<std::string> calls;
-    int SpoolPowerTable(PDEV& p) override {
-        for (int i = 0; i < 256; ++i) p.alPowerTable[i] = i * 1000 / 255;
-        calls.push_back("powertable");
-        return SpoolPowerTableToken(p, p.alPowerTable);
-    }
     void SeedDitherNoise(PDEV&) override {}
     void ClearPathCache(PDEV&) override { calls.push_back("clearpaths"); }
     int PreviewBandDone(PDEV& p) override { return Band("preview", p); }
@@ -74,8 +69,14 @@ public:
         return Band("raster", p);
     }
     int VectorBandDone(PDEV& p) override { return Band("vector", p); }
+    int CacheVectorPath(PDEV&, VectorPathSource&, int32_t pen) override {
+        calls.push_back("cache pen " + std::to_string(pen));
+        return 1;
+    }
     int RunMaterialDatabase(PDEV&) override { return 1; }
     int SpoolLegacy(PDEV&, LegacyItem, int32_t, int32_t, const char*) override { return 0; }
+    int SpoolLegacyScanLines(PDEV&, const BandBuffer&) override { return 0; }
+    void DumpBandBitmap(PDEV&, const BandBuffer&) override {}
     void WriteJobLog(PDEV&, const char*) override {}
     void CloseJobLog(PDEV&) override {}
 

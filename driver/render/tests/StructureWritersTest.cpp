@@ -69,21 +69,35 @@ TEST(StructureWriters, Generation7MaterialJobHeader) {
     EXPECT_EQ(records[11], "MATERIALNAME(\xC9?" + std::string(126, 'A') + ")");
 }
 
-TEST(StructureWriters, StepsPerPixelFollowTheRoundedDivisor) {
-    RecordingHost host;
-    PdevPtr pdev = MakeDevice(host, nullptr, u"BRX6.60", [](EngraverDevMode& dm) {
-        dm.DPI = 600;
-        dm.LPI = 500;
-    });
-    SpoolResolution(*pdev);
-    EXPECT_EQ(Written(host, *pdev),
-              (std::vector<std::string>{"SPIX(1000)", "SPIY(1000)", "STEPDPI(2)", "STEPLPI(2)"}));
+// Steps per pixel and per line are the rounded divisors the raster is laid
+// out with: at 600 the raster steps 2 (1000 / 600 + 0.5), never 1.
+TEST(StructureWriters, StepsPerPixelAndLineFollowTheRoundedDivisor) {
+    struct Case {
+        uint32_t dpi, lpi;
+        const char* stepDpi;
+        const char* stepLpi;
+    };
+    const Case cases[] = {{600, 500, "STEPDPI(2)", "STEPLPI(2)"},
+                          {500, 600, "STEPDPI(2)", "STEPLPI(2)"},
+                          {300, 300, "STEPDPI(3)", "STEPLPI(3)"}};
+    for (const Case& c : cases) {
+        RecordingHost host;
+        PdevPtr pdev = MakeDevice(host, nullptr, u"BRX6.60", [&](EngraverDevMode& dm) {
+            dm.DPI = c.dpi;
+            dm.LPI = c.lpi;
+        });
+        SpoolResolution(*pdev);
+        EXPECT_EQ(Written(host, *pdev),
+                  (std::vector<std::string>{"SPIX(1000)", "SPIY(1000)", c.stepDpi, c.stepLpi}))
+            << c.dpi << "/" << c.lpi;
+    }
 }
 
 TEST(StructureWriters, PensCarrySpeedPerMilleAndTheTitleIsUtf16) {
     RecordingHost host;
     PdevPtr pdev = MakeDevice(host, nullptr, u"BRX6.60", [](EngraverDevMode& dm) {
-        dm.Pens[2].Speed = 2500;  // a quarter of the model's 10000
+        dm.Pens[2].Speed = 2500;     // a quarter of the model's 10000
+        dm.Pens[3].Speed = 5000000;  // x 1000 does not fit 32 bits
     });
     CopyToField(pdev->wszJobTitle, u"Plaque");
     SpoolPensToken(*pdev);
@@ -95,6 +109,9 @@ TEST(StructureWriters, PensCarrySpeedPerMilleAndTheTitleIsUtf16) {
     PenSettings third{};
     std::memcpy(&third, pens.payload + 2 * sizeof(PenSettings), sizeof(third));
     EXPECT_EQ(third.Speed, 250u);
+    PenSettings fourth{};
+    std::memcpy(&fourth, pens.payload + 3 * sizeof(PenSettings), sizeof(fourth));
+    EXPECT_EQ(fourth.Speed, 500000u);
     const uint8_t* second = host.spooled.data() + TokenRecordSize(7, 864);
     ASSERT_TRUE(ParseTokenRecord(second, TokenRecordSize(10, 14), name));
     EXPECT_EQ(name.text, "JOBNAMEW()");

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "DriverHost.h"
-#include "RenderStages.h"
+#include "DriverStages.h"
 
 namespace klv {
 
@@ -36,7 +36,8 @@ public:
     void SetSettingsHost(const DevModeHost* settings) { settings_ = settings; }
 
     // The band and page work of the raster, vector, legacy and materials
-    // stages, given to every device record this driver makes.
+    // stages, given to every device record this driver makes: the driver's
+    // own unless a test puts others in their place.
     RenderStages* Stages() const { return stages_; }
     void SetStages(RenderStages* stages) { stages_ = stages; }
 
@@ -44,7 +45,7 @@ private:
     UserSessionMessenger messenger_ = nullptr;
     StoredDevModeReader reader_ = nullptr;
     const DevModeHost* settings_ = nullptr;
-    RenderStages* stages_ = nullptr;
+    RenderStages* stages_ = &DefaultDriverStages();
 };
 
 // The one platform every entry of the driver uses.

@@ -133,6 +133,15 @@ TEST_F(SettingsFile, OutOfRangeValuesAreIgnored) {
         {u"Density", u"1001", [&](auto& r) { return r.Density == d.Density; }},
         {u"3DPwrCalib", u"-1 1001",
          [&](auto& r) { return r.ThreeDPwrCalib[0] == 0 && r.ThreeDPwrCalib[1] == 0; }},
+        // A speed whose per mille (x 1000) would not fit the job stream's 32 bits.
+        {u"PenSpeedsCips", u"4294968", [&](auto& r) { return r.Pens[0].Speed == d.Pens[0].Speed; }},
+        {u"PenSpeedsCips", u"2147483647", [&](auto& r) { return r.Pens[0].Speed == d.Pens[0].Speed; }},
+        // Only 'D' (68) and 'U' (85) are print directions.
+        {u"PrintDir", u"70", [&](auto& r) { return r.PrintDir == d.PrintDir; }},
+        {u"PrintDir", u"84", [&](auto& r) { return r.PrintDir == d.PrintDir; }},
+        // No overlap: the rotary resolution would be 0 and its pitch infinite.
+        {u"RotaryOverlap", u"0", [&](auto& r) { return r.RotaryOverlap == d.RotaryOverlap; }},
+        {u"RotaryOverlap", u"-40", [&](auto& r) { return r.RotaryOverlap == d.RotaryOverlap; }},
     };
     for (const Case& c : cases) {
         MemorySetupFile file;

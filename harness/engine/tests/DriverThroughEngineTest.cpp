@@ -9,6 +9,7 @@
 #include "BandLoop.h"
 #include "EngineControl.h"
 #include "EngineRunner.h"
+#include "PageReplay.h"
 #include "Pdev.h"
 #include "../../../driver/render/tests/RenderTestSupport.h"
 
@@ -198,6 +199,29 @@ TEST_F(DriverThroughEngine, CancelledOrFailedJobsStillEndTheirPage) {
             EXPECT_EQ(Tail(Spooled(), 3), kPageEnd);
         }
     }
+}
+
+// The driver installs its own render stages: a page drawn through its hooks
+// comes out as raster lines of the pens drawn, and the red shape's lines
+// follow the black pen's.
+TEST_F(DriverThroughEngine, ArtworkDrawnThroughTheHooksBecomesRasterLines) {
+    EngineJob job(driver);
+    ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
+    ASSERT_TRUE(job.StartDoc(L"Art", 9));
+    auto counts = std::make_shared<ReplayCounts>();
+    const std::vector<PageItem> page = {FilledRect(0x000000, {10, 100}, {30, 120}),
+                                        FilledRect(0xFF0000, {50, 600}, {70, 610})};
+    EXPECT_EQ(job.PlayPage(ReplayPage(page, DriverDrawingHooks(driver), counts)), 4 + 1 + 1 + 1);
+    EXPECT_EQ(counts->refused, 0);
+    const auto records = Spooled();
+    const auto pen = [&](const char* text) { return std::find(records.begin(), records.end(), text); };
+    ASSERT_NE(pen("PENCOLOR(0)"), records.end());
+    ASSERT_NE(pen("PENCOLOR(1)"), records.end());
+    const auto scans = [&](auto from, auto to) {
+        return std::count_if(from, to, [](const std::string& r) { return r.rfind("SCAN(", 0) == 0; });
+    };
+    EXPECT_EQ(scans(pen("PENCOLOR(0)"), pen("PENCOLOR(1)")), 20);  // one line per line of the black box
+    EXPECT_EQ(scans(pen("PENCOLOR(1)"), records.end()), 10);
 }
 
 // Band dumps of an earlier debug run are cleared only by a job that writes them again.

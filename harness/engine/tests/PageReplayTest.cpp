@@ -49,28 +49,19 @@ private:
     SURFOBJ* surface_;
 };
 
-DrawingHooks EngineRoutines() {
-    DrawingHooks hooks;
-    hooks.bitBlt = EngBitBlt;
-    hooks.fillPath = EngFillPath;
-    hooks.strokePath = EngStrokePath;
-    hooks.copyBits = EngCopyBits;
-    return hooks;
-}
-
 TEST(PageReplay, BandHoldsThePageAtItsOrigin) {
     Bitmap stamp(4, 4);
     stamp.Fill(kBlack);
     const std::vector<PageItem> page = {
-        {PageItem::FillRect, kRed, {{10, 95}, {20, 130}}},
-        {PageItem::FillPolygon, kBlue, {{40, 100}, {60, 100}, {60, 120}, {40, 120}}},
-        {PageItem::StrokePath, kBlack, {{0, 140}, {79, 140}}},
-        {PageItem::Blit, 0, {{70, 102}}, 0, false, stamp.Surface()},
+        FilledRect(kRed, {10, 95}, {20, 130}),
+        FilledPolygon(kBlue, {{40, 100}, {60, 100}, {60, 120}, {40, 120}}),
+        Stroke(kBlack, {{0, 140}, {79, 140}}),
+        CopiedBitmap(stamp.Surface(), {70, 102}),
     };
     Bitmap band(80, 50);
     band.Fill(kWhite);
     auto counts = std::make_shared<ReplayCounts>();
-    ReplayPage(page, EngineRoutines(), counts)(band.Surface(), nullptr, POINTL{0, 100}, SIZEL{80, 50});
+    ReplayPage(page, EngineDrawingRoutines(), counts)(band.Surface(), nullptr, POINTL{0, 100}, SIZEL{80, 50});
     EXPECT_EQ(counts->calls, 4);
     EXPECT_EQ(counts->refused, 0);
 
@@ -90,17 +81,75 @@ TEST(PageReplay, BandHoldsThePageAtItsOrigin) {
 }
 
 TEST(PageReplay, DrawingStaysInsideTheBand) {
-    const std::vector<PageItem> page = {{PageItem::FillRect, kRed, {{0, 0}, {80, 400}}}};
+    const std::vector<PageItem> page = {FilledRect(kRed, {0, 0}, {80, 400})};
     Bitmap band(80, 60);
     band.Fill(kWhite);
     // The clip says the band is 50 lines; the bitmap's last 10 lines stay white.
-    ReplayPage(page, EngineRoutines())(band.Surface(), nullptr, POINTL{0, 200}, SIZEL{80, 50});
+    ReplayPage(page, EngineDrawingRoutines())(band.Surface(), nullptr, POINTL{0, 200}, SIZEL{80, 50});
     EXPECT_EQ(band.At(0, 49), kRed);
     EXPECT_EQ(band.At(0, 50), kWhite);
 }
 
+// The scene's bitmaps, text and pens drawn by the engine's routines.
+TEST(PageReplay, PhotographsStretchedBitmapsTextAndWidePens) {
+    Bitmap photo(4, 2);
+    photo.Fill(0x404040);
+    photo.Set(3, 1, kRed);
+    Bitmap tile(2, 2);
+    tile.Fill(kBlue);
+    const std::vector<PageItem> page = {
+        Photograph(photo.Surface(), {2, 2}),
+        Stretched(tile.Surface(), {10, 0}, {30, 10}),
+        Stroke(kRed, {{40, 5}, {70, 5}}, 5),
+        TextLine(kBlack, {2, 12}, 16, L"KLV"),
+    };
+    Bitmap band(80, 40);
+    band.Fill(kWhite);
+    auto counts = std::make_shared<ReplayCounts>();
+    ReplayPage(page, EngineDrawingRoutines(), counts)(band.Surface(), nullptr, POINTL{0, 0}, SIZEL{80, 40});
+    EXPECT_EQ(counts->refused, 0);
+    EXPECT_EQ(band.At(2, 2), 0x404040u);
+    EXPECT_EQ(band.At(5, 3), kRed);
+    EXPECT_EQ(band.At(6, 3), kWhite);
+    EXPECT_EQ(band.At(10, 0), kBlue);
+    EXPECT_EQ(band.At(29, 9), kBlue);
+    EXPECT_EQ(band.At(30, 9), kWhite);
+    EXPECT_EQ(band.At(55, 3), kRed);  // a 5-pixel pen reaches two lines above its path
+    EXPECT_EQ(band.At(55, 7), kRed);
+    EXPECT_EQ(band.At(55, 9), kWhite);
+    // The text leaves black pixels inside its box and nothing outside it.
+    const RECTL box = ItemBounds(page[3]);
+    int inside = 0, outside = 0;
+    for (LONG y = 0; y < 40; ++y) {
+        for (LONG x = 0; x < 80; ++x) {
+            if (band.At(x, y) != kBlack) continue;
+            const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+            (in ? inside : outside) += 1;
+        }
+    }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(PageReplay, EngineRefusesWhatItCannotDraw) {
+    Bitmap band(8, 8);
+    RECTL rect{0, 0, 8, 8};
+    POINTL zero{0, 0};
+    EXPECT_FALSE(EngBitBlt(band.Surface(), nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr,
+                           nullptr, &zero, 0xF0F0))
+        << "a pattern without a brush";
+    EXPECT_FALSE(EngBitBlt(band.Surface(), band.Surface(), nullptr, nullptr, nullptr, &rect, &zero, nullptr,
+                           nullptr, &zero, 0xAACC))
+        << "a mask operation";
+    EXPECT_FALSE(EngTextOut(band.Surface(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            &zero, 0x0D0D));
+    CLIPOBJ* clip = EngCreateClip();
+    ASSERT_NE(clip, nullptr);
+    EngDeleteClip(clip);
+}
+
 TEST(PageReplay, RefusedHooksAreCounted) {
-    const std::vector<PageItem> page = {{PageItem::FillRect, kRed, {{0, 0}, {8, 8}}}};
+    const std::vector<PageItem> page = {FilledRect(kRed, {0, 0}, {8, 8})};
     Bitmap band(8, 8);
     auto counts = std::make_shared<ReplayCounts>();
     ReplayPage(page, DrawingHooks{}, counts)(band.Surface(), nullptr, POINTL{0, 0}, SIZEL{8, 8});

@@ -1,0 +1,31 @@
+#pragma once
+// The band and page work this driver carries out for every device record it
+// makes: the raster passes with their raster lines. The vector path cache,
+// the legacy command stream, the materials program and the debug outputs
+// are not in the driver yet: their calls report failure (the vector band
+// then spools no paths, older engravers get no page, and a model that needs
+// the materials program does not print) and the debug outputs write nothing.
+#include "RenderStages.h"
+
+namespace klv {
+
+class DriverStages final : public RenderStages {
+public:
+    void SeedDitherNoise(PDEV& pdev) override;
+    void ClearPathCache(PDEV& pdev) override;
+    int PreviewBandDone(PDEV& pdev) override;
+    int RasterBandDone(PDEV& pdev) override;
+    int VectorBandDone(PDEV& pdev) override;
+    int CacheVectorPath(PDEV& pdev, VectorPathSource& path, int32_t pen) override;
+    int RunMaterialDatabase(PDEV& pdev) override;
+    int SpoolLegacy(PDEV& pdev, LegacyItem item, int32_t a, int32_t b, const char* text) override;
+    int SpoolLegacyScanLines(PDEV& pdev, const BandBuffer& band) override;
+    void DumpBandBitmap(PDEV& pdev, const BandBuffer& band) override;
+    void WriteJobLog(PDEV& pdev, const char* line) override;
+    void CloseJobLog(PDEV& pdev) override;
+};
+
+// The one set of stages every device record of the driver uses.
+RenderStages& DefaultDriverStages();
+
+}  // namespace klv

@@ -1,0 +1,145 @@
+#include "ScanPicture.h"
+
+#include <algorithm>
+
+#include "PJP.h"
+#include "jobstream/JobStreamReader.h"
+#include "jobstream/RunLength.h"
+#include "jobstream/ScanRecord.h"
+
+namespace klv::picture {
+namespace {
+
+constexpr int64_t kSixteenthsPerInch = 16000;
+
+// The pens' colours on paper, 0x00RRGGBB, by PENCOLOR index.
+constexpr uint32_t kPenInk[8] = {0x000000, 0xFF0000, 0x00C000, 0xE0C000,
+                                 0x0000FF, 0xCC00E6, 0x00C0C0, 0xFF8600};
+
+// Pixel n (from 1) lies at trunc(n x 16000 / resolution) sixteenths: the
+// first pixel index whose position is not below x.
+int32_t PixelAt(int64_t sixteenths, int32_t resolution) {
+    return static_cast<int32_t>((sixteenths * resolution + kSixteenthsPerInch - 1) / kSixteenthsPerInch) - 1;
+}
+
+// Decodes one SCAN record into the pen's levels; false when the record's
+// payload does not hold the pixels it claims.
+bool AddScanLine(PageLevels& levels, const ScanArguments& scan, const TokenView& token, int32_t pen,
+                 int32_t dpi, int32_t lpi, std::vector<uint8_t>& pixels, std::string& error) {
+    ++levels.scanLines;
+    pixels.assign(scan.pixelCount, 0);
+    if (scan.payloadLength > token.payloadLength) {
+        error = "a SCAN record holds fewer bytes than it says";
+        return false;
+    }
+    if (IsRunLengthCodedDirection(scan.direction)) {
+        if (RunLengthDecode(pixels.data(), pixels.size(), token.payload, scan.payloadLength) !=
+            pixels.size()) {
+            error = "a SCAN record decodes to fewer pixels than it says";
+            return false;
+        }
+    } else {
+        std::copy(token.payload, token.payload + std::min(scan.pixelCount, scan.payloadLength),
+                  pixels.begin());
+    }
+    const char letter = static_cast<char>(scan.direction & ~0x20);
+    const int32_t first = PixelAt(scan.x, dpi);
+    const int32_t line = PixelAt(scan.y, lpi);
+    if ((letter != 'E' && letter != 'W') || pen < 0 || pen > 7 || line < 0 || line >= levels.height) {
+        ++levels.skippedLines;
+        return true;
+    }
+    std::vector<uint8_t>& plane = levels.pens[pen];
+    plane.resize(static_cast<size_t>(levels.width) * levels.height);
+    for (uint32_t i = 0; i < scan.pixelCount; ++i) {
+        const int64_t x = int64_t{first} + i;
+        if (x < 0 || x >= levels.width) continue;
+        uint8_t& level = plane[static_cast<size_t>(line) * levels.width + x];
+        level = std::max(level, pixels[i]);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WalkPageRecords(PJP& pjp,
+                     const std::function<void(int kind, const uint8_t* record, uint32_t size)>& visit,
+                     std::string& error) {
+    pjp.SeekRecord(0);
+    std::vector<uint8_t> record(64 * 1024);
+    for (;;) {
+        uint32_t size = 0;
+        const int kind = pjp.ReadNextToken(record.data(), static_cast<uint32_t>(record.size()), &size);
+        if (kind == TokenTooLarge) {
+            record.resize(record.size() * 4);
+            continue;
+        }
+        if (kind == TokenMalformed) {
+            error = "a record at page offset " + std::to_string(pjp.CursorOffset()) + " is malformed";
+            return false;
+        }
+        if (kind == TokenEndOfData) return true;
+        visit(kind, record.data(), size);
+    }
+}
+
+uint8_t PageLevels::Level(int32_t pen, int32_t x, int32_t y) const {
+    const auto it = pens.find(pen);
+    if (it == pens.end() || x < 0 || y < 0 || x >= width || y >= height) return 0;
+    return it->second[static_cast<size_t>(y) * width + x];
+}
+
+bool ReadPageLevels(const std::string& jobFile, uint64_t offset, uint64_t length, int32_t dpi, int32_t lpi,
+                    int32_t widthPixels, int32_t heightLines, PageLevels& levels, std::string& error) {
+    levels = PageLevels{};
+    levels.width = widthPixels;
+    levels.height = heightLines;
+    PJP pjp(jobFile, nullptr, 0);
+    if (!pjp.MapJobFile(static_cast<uint32_t>(length), offset) || !pjp.ParseHeader()) {
+        error = "the page at offset " + std::to_string(offset) + " does not map or has no header";
+        return false;
+    }
+    std::vector<uint8_t> pixels;
+    bool ok = true;
+    const bool walked = WalkPageRecords(
+        pjp,
+        [&](int kind, const uint8_t* record, uint32_t size) {
+            TokenView token{};
+            if (!ok || !ParseTokenRecord(record, size, token)) return;
+            if (kind == TokenPenColor) {
+                pjp.ApplyKeyword(pjp.FindKeyword(token.text.data(), token.text.size()), token.text.data(),
+                                 token.text.size());
+                return;
+            }
+            ScanArguments scan;
+            if (kind != TokenScan || !ParseScanText(token.text, scan)) return;
+            ok = AddScanLine(levels, scan, token, pjp.Pen().currentPen, dpi, lpi, pixels, error);
+        },
+        error);
+    pjp.UnmapJobFile();
+    return walked && ok;
+}
+
+RgbImage RenderLevels(const PageLevels& levels) {
+    RgbImage image(levels.width, levels.height);
+    for (const auto& [pen, plane] : levels.pens) {
+        const uint32_t ink = kPenInk[pen & 7];
+        const int32_t inkRgb[3] = {static_cast<int32_t>(ink >> 16), static_cast<int32_t>((ink >> 8) & 0xFF),
+                                   static_cast<int32_t>(ink & 0xFF)};
+        for (int32_t y = 0; y < levels.height; ++y) {
+            for (int32_t x = 0; x < levels.width; ++x) {
+                const int32_t level = plane[static_cast<size_t>(y) * levels.width + x];
+                if (level == 0) continue;
+                uint8_t* p = image.At(x, y);
+                // Where pens overlap, the darker burn shows.
+                for (int c = 0; c < 3; ++c) {
+                    const int32_t v = 255 - (255 - inkRgb[c]) * level / 255;
+                    p[c] = static_cast<uint8_t>(std::min<int32_t>(p[c], v));
+                }
+            }
+        }
+    }
+    return image;
+}
+
+}  // namespace klv::picture

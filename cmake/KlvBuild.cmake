@@ -11,6 +11,18 @@ set(KLV_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest source tree")
 # build and not in another would make the motion plans differ between builds.
 add_compile_options(-ffp-contract=off)
 
+# Doubles must be computed in double precision (SSE2), never in the x87 unit's
+# 80 bits: there a dwell of exactly 2500000 truncates to 2499999. The i686
+# toolchain asks for SSE2; this refuses any build that would not get it.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("#include <cfloat>
+static_assert(FLT_EVAL_METHOD == 0);
+int main() { return 0; }" KLV_DOUBLE_PRECISION_ARITHMETIC)
+if(NOT KLV_DOUBLE_PRECISION_ARITHMETIC)
+    message(FATAL_ERROR "this compiler keeps doubles in extended precision (x87); "
+                        "build with SSE2 arithmetic (-msse2 -mfpmath=sse)")
+endif()
+
 if(WIN32)
     add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
     add_compile_options(-Wall -Wextra -Wno-unused-parameter)

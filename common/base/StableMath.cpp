@@ -69,8 +69,8 @@ double PowerOfTwo(int k) { return Bits(uint64_t(k + 1023) << 52); }
 // value and lo the double nearest the rest.
 constexpr Wide kLn2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 constexpr Wide kHalfPi = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
-constexpr Wide kAtanHalf = {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56};     // atan(1/2)
-constexpr Wide kAtanOne = {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55};      // atan(1)
+constexpr Wide kAtanHalf = {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56};         // atan(1/2)
+constexpr Wide kAtanOne = {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55};          // atan(1)
 constexpr Wide kAtanThreeHalves = {0x1.f730bd281f69bp-1, 0x1.007887af0cbbdp-56};  // atan(3/2)
 constexpr double kInverseLn2 = 0x1.71547652b82fep+0;
 

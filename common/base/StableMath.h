@@ -5,7 +5,9 @@
 // bit into another step count or dwell. These are made of additions,
 // multiplications, divisions and square roots alone, which IEEE double
 // arithmetic rounds exactly one way, so native, win32 and win64 builds agree.
-// They are within two units in the last place of the true value.
+// pow is within one unit in the last place of the true value; atan and asin
+// keep about 106 bits until the last rounding, so they round correctly but in
+// the rarest cases.
 #include <cfloat>
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double (SSE2, not x87)");

@@ -22,7 +22,7 @@ int64_t UnitsApart(double a, double b) {
 
 // The C runtime's functions are close to the true value (a unit or two in
 // the last place, depending on the runtime); the stable ones must be too.
-constexpr int64_t kCloseToTheRuntime = 3;
+constexpr int64_t kCloseToTheRuntime = 2;
 
 TEST(StableMath, CloseToTheRuntimeFunctions) {
     for (int i = 0; i <= 2000; ++i) {
@@ -85,13 +85,14 @@ TEST(StableMath, SameBitsInEveryBuild) {
         double x, expected;
     };
     const Case atans[] = {
-        {0.1, 0x1.983e282e2cc4dp-4}, {0.45, 0x1.b1009e9ee79bcp-2}, {0.6, 0x1.14b1dd5f90ce1p-1},
-        {1.0, 0x1.921fb54442d18p-1}, {1.3, 0x1.d488143ad8c44p-1},  {2.0, 0x1.1b6e192ebbe44p+0},
-        {3.0, 0x1.3fc176b7a856p+0},  {1e3, 0x1.91de2c0e658bdp+0},  {-0.75, -0x1.4978fa3269ee1p-1},
+        {0.1, 0x1.983e282e2cc4dp-4},    {0.45, 0x1.b1009e9ee79bcp-2}, {0.6, 0x1.14b1dd5f90ce1p-1},
+        {1.0, 0x1.921fb54442d18p-1},    {1.3, 0x1.d488143ad8c44p-1},  {2.0, 0x1.1b6e192ebbe44p+0},
+        {3.0, 0x1.3fc176b7a856p+0},     {3.75, 0x1.4f68dea672617p+0}, {1e3, 0x1.91de2c0e658bdp+0},
+        {-0.75, -0x1.4978fa3269ee1p-1},
     };
     for (const Case& c : atans) EXPECT_EQ(StableAtan(c.x), c.expected) << c.x;
     const Case asins[] = {
-        {0.2, 0x1.9c618aa4ae23ep-3},  {-0.5, -0x1.0c152382d7366p-1},    {0.7071, 0x1.921e737ac9cbdp-1},
+        {0.2, 0x1.9c618aa4ae23dp-3},  {-0.5, -0x1.0c152382d7366p-1},    {0.7071, 0x1.921e737ac9cbdp-1},
         {0.99, 0x1.6de3c6f33d51dp+0}, {0.999999, 0x1.91c306b2c13adp+0}, {-1.0, -0x1.921fb54442d18p+0},
     };
     for (const Case& c : asins) EXPECT_EQ(StableAsin(c.x), c.expected) << c.x;

@@ -132,7 +132,7 @@ BOOL WINAPI XcvDataW(HANDLE handle, PCWSTR command, PBYTE input, DWORD inputSize
     const DWORD error = GetLastError();
     auto& s = State();
     {
-        std::lock_guard<std::mutex> hold(s.lock);
+        klv::ScopedLock hold(s.lock);
         s.xcvLog += std::wstring(command ? command : L"") + L" " +
                     (done ? std::to_wstring(*status) : std::wstring(L"failed")) + L"\n";
     }

@@ -18,7 +18,7 @@ void KlvSpoolReset() {
 
 DWORD KlvSpoolXcvLog(wchar_t* log, DWORD capacity) {
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     if (log != nullptr && capacity > 0) {
         const size_t n = s.xcvLog.size() < capacity - 1 ? s.xcvLog.size() : capacity - 1;
         wmemcpy(log, s.xcvLog.c_str(), n);

@@ -7,6 +7,22 @@
 
 set(KLV_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest source tree")
 
+# No fused multiply-add contraction: a product rounded before the sum in one
+# build and not in another would make the motion plans differ between builds.
+add_compile_options(-ffp-contract=off)
+
+# Doubles must be computed in double precision (SSE2), never in the x87 unit's
+# 80 bits: there a dwell of exactly 2500000 truncates to 2499999. The i686
+# toolchain asks for SSE2; this refuses any build that would not get it.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("#include <cfloat>
+static_assert(FLT_EVAL_METHOD == 0);
+int main() { return 0; }" KLV_DOUBLE_PRECISION_ARITHMETIC)
+if(NOT KLV_DOUBLE_PRECISION_ARITHMETIC)
+    message(FATAL_ERROR "this compiler keeps doubles in extended precision (x87); "
+                        "build with SSE2 arithmetic (-msse2 -mfpmath=sse)")
+endif()
+
 if(WIN32)
     add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
     add_compile_options(-Wall -Wextra -Wno-unused-parameter)
@@ -35,6 +51,12 @@ macro(klv_add_googletest)
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(${KLV_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    if(WIN32)
+        # Port settings for the win32 thread model (no std::mutex): see the header.
+        foreach(gtest_target gtest gmock)
+            target_include_directories(${gtest_target} BEFORE PUBLIC ${PROJECT_SOURCE_DIR}/cmake/googletest)
+        endforeach()
+    endif()
 endmacro()
 
 # klv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [WINDOWED] [WINDOWS_ONLY]
@@ -72,16 +94,47 @@ function(klv_add_test name)
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# klv_add_deliverable_dll(<name> DEF <file.def> SOURCES <files...> [LIBS ...])
+# klv_add_deliverable_dll(<name> DEF <file.def> SOURCES <files...> [LIBS ...]
+#                         [WINDOWS <xp|2000sp2>] [BUNDLED <dll...>])
 #
 # A shipped DLL: its exports come from the .def file alone, and the mingw
-# runtime is linked in so that it loads on a bare system.
+# runtime is linked in so that it loads on a bare system. WINDOWS names the
+# oldest Windows it must load on (default xp); its imports are checked
+# against that (klv_check_imports).
 function(klv_add_deliverable_dll name)
-    cmake_parse_arguments(D "" "DEF" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(D "" "DEF;WINDOWS" "SOURCES;LIBS;BUNDLED" ${ARGN})
     add_library(${name} SHARED ${D_SOURCES} ${D_DEF})
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
     target_link_libraries(${name} PRIVATE ${D_LIBS})
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)
+    if(NOT D_WINDOWS)
+        set(D_WINDOWS xp)
+    endif()
+    klv_check_imports(${name} WINDOWS ${D_WINDOWS} BUNDLED ${D_BUNDLED})
+endfunction()
+
+# klv_check_imports(<target> WINDOWS <xp|2000sp2> [BUNDLED <dll...>] [NAME <test>])
+#
+# Checks on the host, without running it, that a deliverable loads on the
+# oldest Windows it is for: it imports only from that Windows' libraries (or
+# the BUNDLED ones the suite installs beside it) and none of the functions
+# that cmake/imports/ lists as newer. Only the 32-bit build ships, so only
+# there is the check made. The test is <target>_imports unless NAME says.
+function(klv_check_imports target)
+    cmake_parse_arguments(I "" "WINDOWS;NAME" "BUNDLED" ${ARGN})
+    if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+        return()
+    endif()
+    if(NOT I_NAME)
+        set(I_NAME ${target}_imports)
+    endif()
+    string(REPLACE ";" "," bundled "${I_BUNDLED}")
+    add_test(NAME ${I_NAME}
+             COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${KLV_MINGW_TRIPLET}-objdump
+                     -DFILE=$<TARGET_FILE:${target}> -DWINDOWS=${I_WINDOWS}
+                     -DLISTS=${PROJECT_SOURCE_DIR}/cmake/imports -DBUNDLED=${bundled}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckImports.cmake)
+    set_tests_properties(${I_NAME} PROPERTIES LABELS "imports")
 endfunction()
 
 # klv_check_exports(<target> <exact export names...>)

@@ -24,6 +24,19 @@ wine_loader_for() {
     if [ "$1" = win64 ]; then echo /usr/lib/wine/wine64; else echo /usr/lib/wine/wine; fi
 }
 
+# The Windows architecture of a build's Wine prefix: the 32-bit build runs in
+# a 32-bit prefix, as on the 32-bit Windows it ships for (a 32-bit program in
+# a 64-bit prefix meets 64-bit system processes, unlike on its target).
+wine_arch_for() {
+    if [ "$1" = win64 ]; then echo win64; else echo win32; fi
+}
+
+# The architecture a prefix was made for (win32 or win64); empty when there
+# is no prefix yet.
+wine_prefix_arch() {
+    sed -n 's/^#arch=//p' "$1/system.reg" 2>/dev/null | head -n 1
+}
+
 # configure_and_build <preset> [cmake build args...]
 configure_and_build() {
     local preset=$1

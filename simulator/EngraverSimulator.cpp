@@ -71,7 +71,7 @@ bool EngraverSimulator::Start(const SimulatorOptions& options) {
             return false;
     }
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        ScopedLock guard(lock_);
         connecting_ = options.connecting;
     }
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -177,7 +177,7 @@ void EngraverSimulator::ServeReports(Server& server) {
             return;
         DWORD transferred = 0, error = 0;
         if (!Finish(server.handle, overlapped, stop_, transferred, error) || error != 0) return;
-        std::lock_guard<std::mutex> guard(lock_);
+        ScopedLock guard(lock_);
         capture_.push_back({0, report});
     }
 }
@@ -187,7 +187,7 @@ void EngraverSimulator::ServeWrites(Server& server) {
     while (!Stopped(stop_)) {
         bool stalled;
         {
-            std::lock_guard<std::mutex> guard(lock_);
+            ScopedLock guard(lock_);
             stalled = writesStalled_[server.pipe];
         }
         if (stalled) {
@@ -265,7 +265,7 @@ StatusPacket EngraverSimulator::LiveStatus() {
 }
 
 bool EngraverSimulator::NextReport(std::vector<uint8_t>& report) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     if (reportsStalled_) return false;
     if (connecting_) {
         report.assign(reinterpret_cast<const uint8_t*>(&connect_),
@@ -301,7 +301,7 @@ uint32_t EngraverSimulator::ReplyValue(const SimCommand& command) {
 }
 
 void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     capture_.push_back({kCommandPipe, std::vector<uint8_t>(bytes, bytes + count)});
     DecodedCommand decoded;
     if (!DecodeCommand(bytes, count, decoded)) return;
@@ -328,7 +328,7 @@ void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
 }
 
 void EngraverSimulator::OnMoves(const uint8_t* bytes, size_t count) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     capture_.push_back({kMovePipe, std::vector<uint8_t>(bytes, bytes + count)});
     for (size_t at = 0; at + sizeof(MovePacket) <= count; at += sizeof(MovePacket)) {
         MovePacket packet;
@@ -343,97 +343,97 @@ void EngraverSimulator::OnMoves(const uint8_t* bytes, size_t count) {
 }
 
 void EngraverSimulator::SetRealTimeMoves(bool realTime) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     realTime_ = realTime;
 }
 
 void EngraverSimulator::EditStatus(const std::function<void(StatusPacket&)>& edit) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     edit(status_);
 }
 
 void EngraverSimulator::EditConnectReport(const std::function<void(ConnectReport&)>& edit) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     edit(connect_);
 }
 
 void EngraverSimulator::SetReportLength(DWORD bytes) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     reportLength_ = bytes == 0 || bytes > kStatusReportBytes ? kStatusReportBytes : bytes;
 }
 
 void EngraverSimulator::SetConnecting(bool connecting) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     connecting_ = connecting;
 }
 
 void EngraverSimulator::SetReplyValue(uint8_t opcode, uint32_t value) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     replyOverrides_[opcode] = value;
 }
 
 void EngraverSimulator::SendDeviceMessage(uint8_t code, uint16_t value) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     message_[0] = code;
     PutLe16(message_ + 1, value);
 }
 
 void EngraverSimulator::StallReports(bool stalled) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     reportsStalled_ = stalled;
 }
 
 void EngraverSimulator::StallWrites(int pipe, bool stalled) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     if (pipe == kMovePipe || pipe == kCommandPipe) writesStalled_[pipe] = stalled;
 }
 
 void EngraverSimulator::SetConfigurationDescriptor(const std::vector<uint8_t>& bytes, bool queryWorks) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     descriptor_ = bytes;
     queryWorks_ = queryWorks;
 }
 
 void EngraverSimulator::SetReenumerateResult(bool ok) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     reenumerateOk_ = ok;
 }
 
 std::vector<CapturedPacket> EngraverSimulator::Capture() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     return capture_;
 }
 
 std::vector<SimCommand> EngraverSimulator::Commands() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     return commands_;
 }
 
 std::vector<SimMove> EngraverSimulator::Moves() {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     RunDueMoves();
     return moves_;
 }
 
 std::vector<LaserEvent> EngraverSimulator::LaserEvents() {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     RunDueMoves();
     return laser_;
 }
 
 uint32_t EngraverSimulator::ExecutedSteps() {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     RunDueMoves();
     return steps_;
 }
 
 int EngraverSimulator::ReenumerateCalls() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     return reenumerateCalls_;
 }
 
 uint32_t EngraverSimulator::Parameter(uint32_t number) const {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     const auto found = parameters_.find(number);
     return found == parameters_.end() ? 0 : found->second;
 }
@@ -448,7 +448,7 @@ bool EngraverSimulator::WaitUntil(std::function<bool(EngraverSimulator&)> done, 
 }
 
 bool EngraverSimulator::QueryConfiguration(HANDLE, BYTE* buffer, DWORD capacity, DWORD* returned) {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     if (!queryWorks_) return false;
     const DWORD size = static_cast<DWORD>(descriptor_.size() < capacity ? descriptor_.size() : capacity);
     if (size != 0) std::memcpy(buffer, descriptor_.data(), size);
@@ -457,7 +457,7 @@ bool EngraverSimulator::QueryConfiguration(HANDLE, BYTE* buffer, DWORD capacity,
 }
 
 bool EngraverSimulator::Reenumerate() {
-    std::lock_guard<std::mutex> guard(lock_);
+    ScopedLock guard(lock_);
     ++reenumerateCalls_;
     return reenumerateOk_;
 }

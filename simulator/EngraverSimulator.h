@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "CriticalSection.h"
 #include "link/DeviceControl.h"
 #include "link/Packets.h"
 
@@ -114,7 +114,7 @@ private:
     void Execute(const MovePacket& packet);
     void RunDueMoves();
 
-    mutable std::mutex lock_;
+    mutable CriticalSection lock_;
     std::vector<Server*> servers_;
     HANDLE stop_ = nullptr;
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Pchip.h"
+#include "base/StableMath.h"
 
 namespace klv {
 namespace {
@@ -108,7 +109,7 @@ void compute_segment_geometry(std::vector<PathVertex>& vertices) {
             v.direction = v.y < w.y ? 270 : 90;
             v.length = std::fabs(dy);
         } else {
-            const double u = std::atan(std::fabs(dy) / std::fabs(dx)) * kDegreesPerRadian;
+            const double u = StableAtan(std::fabs(dy) / std::fabs(dx)) * kDegreesPerRadian;
             if (dx > 0 && dy < 0)
                 v.direction = u;
             else if (dx < 0 && dy < 0)

@@ -64,7 +64,7 @@ void scale_ramp_segments(int32_t stepsPerMil, RampSegmentList& list, std::vector
 
 uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathPlan& plan,
                      PathRecordList* paths) {
-    std::lock_guard<std::mutex> hold(planner_lock());
+    ScopedLock hold(planner_lock());
     plan = PathPlan{};
     MotionParameters& params = *context.params;
     const int32_t slot = request.positioning ? kPositioningSlot : params.VectorRampSlot;

@@ -33,8 +33,8 @@ void StepPlan::Resize(size_t n) {
 
 void StepPlan::Clear() { Resize(0); }
 
-std::mutex& planner_lock() {
-    static std::mutex lock;
+CriticalSection& planner_lock() {
+    static CriticalSection lock;
     return lock;
 }
 

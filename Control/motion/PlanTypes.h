@@ -2,9 +2,9 @@
 // What the planners hand back: per-step moves and dwells, the velocity
 // segments of a vector path and the records of planned paths.
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
+#include "CriticalSection.h"
 #include "base/StorageLayout.h"
 
 namespace klv {
@@ -84,6 +84,6 @@ struct StepPlan {
 
 // Plans share the motion parameters (gHAP, StepsPerMil) and the ramp table;
 // every plan holds this lock for its whole length so that two never overlap.
-std::mutex& planner_lock();
+CriticalSection& planner_lock();
 
 }  // namespace klv

@@ -3,6 +3,7 @@
 #include "MotionDebug.h"
 #include "MotionParameters.h"
 #include "RampTable.h"
+#include "base/StableMath.h"
 
 namespace klv {
 
@@ -54,10 +55,10 @@ bool build_sramp_parabolic(RampTable& table, int32_t slot, uint32_t T, uint32_t 
     const uint32_t Q = T / dt;
     const uint32_t end = Q < kRampSamples ? Q : kRampSamples;
     for (uint32_t i = 0; i < P && i < kRampSamples; ++i)
-        p.samples[i] = std::pow(double(i) * dt, exponent) / (2.0 * half);
+        p.samples[i] = StablePow(double(i) * dt, exponent) / (2.0 * half);
     const double M = 2.0 * p.samples[P - 1];
     for (uint32_t i = P; i < end; ++i)
-        p.samples[i] = M - std::pow(double(T) - double(i + 1) * dt, exponent) / (2.0 * half);
+        p.samples[i] = M - StablePow(double(T) - double(i + 1) * dt, exponent) / (2.0 * half);
     return normalise_ramp(table, slot);
 }
 

@@ -74,7 +74,7 @@ std::vector<PlanPoint> build_raster_steps(const std::vector<PlanPoint>& points, 
 
 uint32_t RasterLinePlanner(PlanContext& context, const RasterLineRequest& request, RasterLinePlan& plan,
                            PathRecordList* paths) {
-    std::lock_guard<std::mutex> hold(planner_lock());
+    ScopedLock hold(planner_lock());
     plan = RasterLinePlan{};
     MotionParameters& params = *context.params;
     const RampTable& ramps = *context.ramps;
@@ -169,7 +169,7 @@ uint32_t RasterLinePlanner(PlanContext& context, const RasterLineRequest& reques
 }
 
 uint32_t plan_z_move(PlanContext& context, int32_t target, int32_t current, ZMovePlan& plan, int32_t speed) {
-    std::lock_guard<std::mutex> hold(planner_lock());
+    ScopedLock hold(planner_lock());
     plan = ZMovePlan{};
     MotionParameters& params = *context.params;
     const RampTable& ramps = *context.ramps;

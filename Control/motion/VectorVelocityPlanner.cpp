@@ -6,6 +6,7 @@
 #include "MotionDebug.h"
 #include "MotionParameters.h"
 #include "VectorPathSplitter.h"
+#include "base/StableMath.h"
 
 namespace klv {
 namespace {
@@ -36,12 +37,12 @@ double edge_length(const Edge& e) { return std::sqrt(e.dx * e.dx + e.dy * e.dy);
 
 double y_angle(const Edge& e) {
     const double len = edge_length(e);
-    return len >= kShortestEdge ? std::asin(e.dy / len) * kDegrees : 0;
+    return len >= kShortestEdge ? StableAsin(e.dy / len) * kDegrees : 0;
 }
 
 double x_angle(const Edge& e) {
     const double len = edge_length(e);
-    return len >= kShortestEdge ? std::asin(e.dx / len) * kDegrees : 0;
+    return len >= kShortestEdge ? StableAsin(e.dx / len) * kDegrees : 0;
 }
 
 double turn_between(const Edge& a, const Edge& b) {
@@ -67,7 +68,7 @@ bool turning_point(const double (&a)[5]) {
     return (s[0] > 0 && s[1] > 0 && s[2] < 0 && s[3] < 0) || (s[0] < 0 && s[1] < 0 && s[2] > 0 && s[3] > 0);
 }
 
-double corner_for_turn(double turn) { return 32.581 * std::pow(std::fabs(turn), -1.0277); }
+double corner_for_turn(double turn) { return 32.581 * StablePow(std::fabs(turn), -1.0277); }
 
 }  // namespace
 
@@ -244,12 +245,12 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
         longSegment = false;
     }
 
-    const double a = 246.47 * std::pow(prevMils, -0.718);
+    const double a = 246.47 * StablePow(prevMils, -0.718);
     if (turnAngle > a || prevVertexTurn > a) {
         longSegment = true;
         slowHere = true;
     }
-    const double b = 246.47 * std::pow(nextMils, -0.718);
+    const double b = 246.47 * StablePow(nextMils, -0.718);
     if (nextVertexTurn > b || turnAngle > b) slowHere = true;
 
     if (turnAngle > kLargeAngle) {

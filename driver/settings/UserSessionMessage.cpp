@@ -1,40 +1,51 @@
 #include "UserSessionMessage.h"
 
-#include <psapi.h>
+#include <tlhelp32.h>
 #include <winspool.h>
 
+#include <cwchar>
 #include <string>
-#include <vector>
 
 #include "MessageCommandLine.h"
+#include "base/win/UniqueHandle.h"
 
 namespace klv {
 namespace {
 
-std::vector<DWORD> ProcessIds() {
-    std::vector<DWORD> ids(256);
-    for (;;) {
-        DWORD bytes = 0;
-        if (!EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes)) return {};
-        if (bytes < ids.size() * sizeof(DWORD)) {
-            ids.resize(bytes / sizeof(DWORD));
-            return ids;
-        }
-        ids.resize(ids.size() + 256);  // the list may have been cut: grow and ask again
-    }
+// The base name of an image path: the snapshot gives a bare file name on NT
+// systems, but the documented form allows a path.
+const wchar_t* BaseName(const wchar_t* image) {
+    const wchar_t* slash = wcsrchr(image, L'\\');
+    return slash ? slash + 1 : image;
 }
 
-// The first process whose base name passes `match`, opened; null when none.
+// The first process whose image name passes `match(id, name)`, opened; null
+// when none. The names come from a process snapshot, which lists every
+// process whatever its bitness: asking another process for its module name
+// fails when the two differ (a 32-bit caller and a 64-bit shell).
 template <typename Match>
 HANDLE FindProcess(Match match) {
-    for (DWORD id : ProcessIds()) {
-        HANDLE process = OpenProcess(MAXIMUM_ALLOWED, FALSE, id);
-        if (process == nullptr) continue;
-        wchar_t name[MAX_PATH] = {};
-        if (GetModuleBaseNameW(process, nullptr, name, MAX_PATH) > 0 && match(id, name)) return process;
-        CloseHandle(process);
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return nullptr;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
+         more = Process32NextW(snapshot.Get(), &entry)) {
+        if (!match(entry.th32ProcessID, BaseName(entry.szExeFile))) continue;
+        HANDLE process = OpenProcess(MAXIMUM_ALLOWED, FALSE, entry.th32ProcessID);
+        if (process != nullptr) return process;
     }
     return nullptr;
+}
+
+// The session of the physical console. XP brought WTSGetActiveConsoleSessionId;
+// the driver also loads on Windows 2000, so it is looked up at run time, and
+// where it is missing the console is session 0 (Windows 2000 never moves it).
+DWORD ActiveConsoleSession() {
+    using Query = DWORD(WINAPI*)();
+    const FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "WTSGetActiveConsoleSessionId");
+    const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(found));
+    return query ? query() : 0;
 }
 
 bool StartsWithNoCase(const wchar_t* name, const wchar_t* prefix) {
@@ -56,7 +67,7 @@ HANDLE FindProcessByName(const wchar_t* prefix) {
 }
 
 HANDLE FindConsoleShell() {
-    const DWORD console = WTSGetActiveConsoleSessionId();
+    const DWORD console = ActiveConsoleSession();
     return FindProcess([console](DWORD id, const wchar_t* name) {
         DWORD session = 0;
         return lstrcmpiW(name, L"explorer.exe") == 0 && ProcessIdToSessionId(id, &session) &&

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "SpoolerStandIn.h"
+#include "base/Thread.h"
 #include "SpoolerState.h"
 
 namespace klv::spooler {
@@ -24,7 +24,7 @@ struct Monitor {
     HANDLE handle = nullptr;
     LPMONITOR2 table = nullptr;
     std::wstring pipeName;
-    std::thread server;
+    Thread server;
     volatile LONG stopping = 0;
 };
 Monitor g_monitor;
@@ -241,7 +241,7 @@ LPMONITOR2 KlvSpoolLoadMonitor(const wchar_t* path, BOOL local, HANDLE* monitorH
     g_monitor.stopping = 0;
     g_monitor.pipeName = L"\\\\.\\pipe\\KlvSpoolerStandIn-" + std::to_wstring(GetCurrentProcessId());
     SetEnvironmentVariableW(kPipeVariable, g_monitor.pipeName.c_str());
-    g_monitor.server = std::thread(ServerLoop, g_monitor.pipeName);
+    g_monitor.server.Start([] { ServerLoop(g_monitor.pipeName); });
     if (monitorHandle) *monitorHandle = g_monitor.handle;
     return table;
 }
@@ -253,7 +253,7 @@ void KlvSpoolUnloadMonitor() {
     HANDLE wake = CreateFileW(g_monitor.pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     if (wake != INVALID_HANDLE_VALUE) CloseHandle(wake);
-    g_monitor.server.join();
+    g_monitor.server.Join();
     g_monitor.table->pfnShutdown(g_monitor.handle);
     FreeLibrary(g_monitor.module);
     g_monitor.module = nullptr;
@@ -264,7 +264,7 @@ void KlvSpoolUnloadMonitor() {
 
 DWORD KlvSpoolJobCommands(const wchar_t* printer, DWORD jobId, DWORD* commands, DWORD capacity) {
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     auto it = s.jobs.find({printer ? printer : L"", jobId});
     if (it == s.jobs.end()) return 0;
     const auto& list = it->second.commands;
@@ -274,7 +274,7 @@ DWORD KlvSpoolJobCommands(const wchar_t* printer, DWORD jobId, DWORD* commands, 
 
 DWORD KlvSpoolJobStatus(const wchar_t* printer, DWORD jobId, wchar_t* status, DWORD capacity) {
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     auto it = s.jobs.find({printer ? printer : L"", jobId});
     if (it == s.jobs.end() || capacity == 0) return 0;
     const std::wstring& text = it->second.status;

@@ -98,7 +98,7 @@ BOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW defau
         return TRUE;
     }
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     if (name == nullptr || s.printers.find(name) == s.printers.end()) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
@@ -132,7 +132,7 @@ BOOL WINAPI XcvDataW(HANDLE handle, PCWSTR command, PBYTE input, DWORD inputSize
     const DWORD error = GetLastError();
     auto& s = State();
     {
-        std::lock_guard<std::mutex> hold(s.lock);
+        klv::ScopedLock hold(s.lock);
         s.xcvLog += std::wstring(command ? command : L"") + L" " +
                     (done ? std::to_wstring(*status) : std::wstring(L"failed")) + L"\n";
     }
@@ -151,7 +151,7 @@ BOOL WINAPI SetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE info, DWORD 
         return FALSE;
     }
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     JobRecord& job = s.jobs[{p->name, jobId}];
     if (level == 1 && info != nullptr) {
         const wchar_t* text = reinterpret_cast<JOB_INFO_1W*>(info)->pStatus;
@@ -172,7 +172,7 @@ BOOL WINAPI GetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE buffer, DWOR
         return FALSE;
     }
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     const std::wstring status = s.jobs[{p->name, jobId}].status;
     BlockWriter measure(nullptr, 0, sizeof(JOB_INFO_1W));
     measure.AddText(p->name);
@@ -198,7 +198,7 @@ BOOL WINAPI GetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD size, L
         return FALSE;
     }
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     auto it = s.printers.find(p->name);
     if (it == s.printers.end() || s.failingLevels[level]) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
@@ -261,7 +261,7 @@ BOOL WINAPI SetPrinterW(HANDLE handle, DWORD level, LPBYTE info, DWORD command) 
     const DEVMODEW* devMode = level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(info)->pDevMode
                                          : reinterpret_cast<PRINTER_INFO_8W*>(info)->pDevMode;
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     auto it = s.printers.find(p->name);
     if (it == s.printers.end()) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
@@ -279,7 +279,7 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD 
         return FALSE;
     }
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     *needed = static_cast<DWORD>((s.driverDirectory.size() + 1) * sizeof(wchar_t));
     if (buffer == nullptr || size < *needed) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -9,7 +9,7 @@ extern "C" {
 
 void KlvSpoolReset() {
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     s.printers.clear();
     s.jobs.clear();
     s.failingLevels.clear();
@@ -18,7 +18,7 @@ void KlvSpoolReset() {
 
 DWORD KlvSpoolXcvLog(wchar_t* log, DWORD capacity) {
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     if (log != nullptr && capacity > 0) {
         const size_t n = s.xcvLog.size() < capacity - 1 ? s.xcvLog.size() : capacity - 1;
         wmemcpy(log, s.xcvLog.c_str(), n);
@@ -30,7 +30,7 @@ DWORD KlvSpoolXcvLog(wchar_t* log, DWORD capacity) {
 BOOL KlvSpoolAddPrinter(const wchar_t* printer, const wchar_t* driver, const wchar_t* port) {
     if (!printer || !driver || !port) return FALSE;
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     auto& p = s.printers[printer];
     p.driver = driver;
     p.port = port;
@@ -39,13 +39,13 @@ BOOL KlvSpoolAddPrinter(const wchar_t* printer, const wchar_t* driver, const wch
 
 void KlvSpoolSetDriverDirectory(const wchar_t* folder) {
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     s.driverDirectory = folder ? folder : L"";
 }
 
 BOOL KlvSpoolSetStored(const wchar_t* printer, DWORD level, const void* devMode, DWORD size) {
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     auto it = s.printers.find(printer ? printer : L"");
     if (it == s.printers.end()) return FALSE;
     if (devMode == nullptr) {
@@ -59,7 +59,7 @@ BOOL KlvSpoolSetStored(const wchar_t* printer, DWORD level, const void* devMode,
 
 DWORD KlvSpoolGetStored(const wchar_t* printer, DWORD level, void* buffer, DWORD size) {
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     auto it = s.printers.find(printer ? printer : L"");
     if (it == s.printers.end()) return 0;
     auto stored = it->second.devModes.find(level);
@@ -71,7 +71,7 @@ DWORD KlvSpoolGetStored(const wchar_t* printer, DWORD level, void* buffer, DWORD
 
 DWORD KlvSpoolWriteCount(const wchar_t* printer, DWORD level) {
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     auto it = s.printers.find(printer ? printer : L"");
     if (it == s.printers.end()) return 0;
     auto count = it->second.writes.find(level);
@@ -80,7 +80,7 @@ DWORD KlvSpoolWriteCount(const wchar_t* printer, DWORD level) {
 
 void KlvSpoolFailLevel(DWORD level, BOOL fail) {
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     s.failingLevels[level] = fail != FALSE;
 }
 }

@@ -6,10 +6,11 @@
 #include <winsplp.h>
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "CriticalSection.h"
 
 namespace klv::spooler {
 
@@ -26,7 +27,7 @@ struct JobRecord {
 };
 
 struct SpoolerState {
-    std::mutex lock;
+    CriticalSection lock;
     std::map<std::wstring, StoredPrinter> printers;
     std::wstring xcvLog;  // "<command> <status>" lines of the XcvData calls made here
     std::map<std::pair<std::wstring, DWORD>, JobRecord> jobs;

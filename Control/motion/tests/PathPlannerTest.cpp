@@ -1,7 +1,7 @@
 #include <cmath>
-#include <thread>
 
 #include "PlannerFixture.h"
+#include "base/Thread.h"
 #include "VectorPathSplitter.h"
 
 namespace klv {
@@ -273,9 +273,9 @@ TEST_F(PathPlannerTest, PlansDoNotOverlap) {
         }
     };
     uint32_t a = 0, b = 0;
-    std::thread other(run, std::ref(b));
+    Thread other([&] { run(b); });
     run(a);
-    other.join();
+    other.Join();
     EXPECT_EQ(a, b);
     EXPECT_EQ(params_.StepsPerMil, 8);
 }

@@ -2,11 +2,11 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "MonitorFixture.h"
 #include "PortConfig.h"
 #include "TestFolder.h"
+#include "base/Thread.h"
 #include "protocol/JobArrivalProtocol.h"
 
 namespace klv {
@@ -140,7 +140,7 @@ TEST_F(JobHandOver, HeldPreviousFileBlocksOnlyItsOwnPort) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     std::atomic<bool> blockedDone{false};
     JobResult blocked{};
-    std::thread waiter([&] {
+    Thread waiter([&] {
         blocked = RunJob(2, 20, "second");
         blockedDone = true;
     });
@@ -153,7 +153,7 @@ TEST_F(JobHandOver, HeldPreviousFileBlocksOnlyItsOwnPort) {
     const BYTE two = 2;
     EXPECT_EQ(Xcv(admin, L"Acknowledge", &two, 1, nullptr, 0), 0u);
     ClosePrinter(admin);
-    waiter.join();
+    waiter.Join();
     CloseHandle(held);
     EXPECT_FALSE(blocked.ok);
     EXPECT_EQ(blocked.error, static_cast<DWORD>(ERROR_NOT_READY));
@@ -163,12 +163,12 @@ TEST_F(JobHandOver, HeldPreviousFileBlocksOnlyItsOwnPort) {
 
 TEST_F(JobHandOver, ShutdownReleasesAWaitingEndDocPort) {
     StartPanel(L"keep");  // signalled, but neither takes nor acknowledges
-    std::thread stopper([&] {
+    Thread stopper([&] {
         Sleep(500);
         monitor->pfnShutdown(monitorHandle);
     });
     const JobResult r = RunJob(1, 30, "data");
-    stopper.join();
+    stopper.Join();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
     EXPECT_LT(r.endTook.count(), 5000);
@@ -178,7 +178,7 @@ TEST_F(JobHandOver, ShutdownReleasesAWaitingEndDocPort) {
 TEST_F(JobHandOver, EveryOperationFromSeveralThreadsAtOnce) {
     StartPanel(L"take");
     std::atomic<bool> done{false};
-    std::vector<std::thread> threads;
+    std::vector<Thread> threads;
     std::atomic<int> delivered{0};
     for (unsigned port = 1; port <= 3; ++port) {
         threads.emplace_back([&, port] {
@@ -204,9 +204,9 @@ TEST_F(JobHandOver, EveryOperationFromSeveralThreadsAtOnce) {
                 monitor->pfnGetPrinterDataFromPort(port4, 0, nullptr, nullptr, 0, nullptr, 0, &read));
         }
     });
-    for (size_t i = 0; i < 3; ++i) threads[i].join();
+    for (size_t i = 0; i < 3; ++i) threads[i].Join();
     done = true;
-    threads.back().join();
+    threads.back().Join();
     EXPECT_EQ(delivered, 9);
     for (unsigned port = 1; port <= 3; ++port)
         for (DWORD job = 0; job < 3; ++job) EXPECT_EQ(Commands(port * 10 + job), kSent);

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "PortConfig.h"
@@ -18,6 +17,7 @@
 #include "PortDialogRules.h"
 #include "SpoolerStandIn.h"
 #include "WindowPicture.h"
+#include "base/Thread.h"
 #include "base/Utf16.h"
 
 namespace klv::portui {
@@ -175,7 +175,7 @@ protected:
         UiRun run;
         std::atomic<bool> returned{false};
         const DWORD uiThread = GetCurrentThreadId();
-        std::thread acting([&] {
+        Thread acting([&] {
             HWND dialog = nullptr;
             const DWORD start = GetTickCount();
             while (!returned && !dialog && GetTickCount() - start < kDialogWaitMs) {
@@ -194,7 +194,7 @@ protected:
         run.result = operation();
         run.error = GetLastError();
         returned = true;
-        acting.join();
+        acting.Join();
         return run;
     }
     UiRun Configure(const wchar_t* port, const std::function<void(const User&)>& user) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "CriticalSection.h"
+#include "base/Thread.h"
 
 namespace klv {
 namespace {
@@ -29,8 +31,8 @@ TEST(CriticalSection, IsRecursiveAndFreedAfterMatchingLeaves) {
     section.Leave();
     section.Leave();
 
-    std::thread other([&] { section.LockedWrite(value, 2); });
-    other.join();
+    Thread other([&] { section.LockedWrite(value, 2); });
+    other.Join();
     EXPECT_EQ(value, 2);
 }
 
@@ -40,7 +42,7 @@ TEST(CriticalSection, HolderBlocksOtherThreadsUntilItLeaves) {
     std::atomic<bool> started{false};
     std::atomic<bool> written{false};
     section.Enter();
-    std::thread writer([&] {
+    Thread writer([&] {
         started = true;
         LockedWrite(&section, value, 5u);
         written = true;
@@ -50,21 +52,21 @@ TEST(CriticalSection, HolderBlocksOtherThreadsUntilItLeaves) {
     EXPECT_FALSE(written);
     EXPECT_EQ(value, 0u);
     section.Leave();
-    writer.join();
+    writer.Join();
     EXPECT_EQ(section.LockedRead(value), 5u);
 }
 
 TEST(CriticalSection, LockedValuesSeeWholeWrites) {
     CriticalSection section;
     int32_t value = 0;
-    std::thread writer([&] {
+    Thread writer([&] {
         for (int32_t i = 1; i <= 20000; ++i) section.LockedWrite(value, i % 2 ? -1 : 0x7FFFFFFF);
     });
     for (int i = 0; i < 20000; ++i) {
         const int32_t seen = section.LockedRead(value);
         ASSERT_TRUE(seen == 0 || seen == -1 || seen == 0x7FFFFFFF) << seen;
     }
-    writer.join();
+    writer.Join();
 }
 
 }  // namespace

@@ -73,9 +73,7 @@ WhenShown::WhenShown(DWORD threadId, std::function<bool(HWND)> predicate, std::f
         }
     }) {}
 
-WhenShown::~WhenShown() {
-    if (thread_.joinable()) thread_.join();
-}
+WhenShown::~WhenShown() { thread_.Join(); }
 
 HWND CreatePlainDialog(void* dialogObject) {
     return ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_PLAIN), nullptr,

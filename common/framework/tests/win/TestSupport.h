@@ -6,9 +6,9 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "FakeStrings.h"
+#include "base/Thread.h"
 #include "framework/win/FrameworkBuild.h"
 
 namespace klv::test {
@@ -36,8 +36,8 @@ public:
     bool Found() const { return found_ != nullptr; }
 
 private:
-    std::thread thread_;
-    HWND found_ = nullptr;
+    HWND found_ = nullptr;  // before the thread, which writes it as soon as it starts
+    Thread thread_;
 };
 
 // The plain test dialog (IDD_TEST_PLAIN) bound to the object, modeless.

@@ -1,11 +1,11 @@
-#include "EngraverSimulator.h"
+#include "simulator/EngraverSimulator.h"
 
 #include <cstring>
 
-#include "link/ByteOrder.h"
-#include "link/CommandSet.h"
-#include "link/DeviceDiscovery.h"
-#include "link/UsbPipes.h"
+#include "Control/link/ByteOrder.h"
+#include "Control/link/CommandSet.h"
+#include "Control/link/DeviceDiscovery.h"
+#include "Control/link/win/UsbPipes.h"
 
 namespace klv {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "CriticalSection.h"
-#include "link/DeviceControl.h"
-#include "link/Packets.h"
+#include "Control/link/Packets.h"
+#include "Control/link/win/DeviceControl.h"
+#include "common/framework/CriticalSection.h"
 
 namespace klv {
 

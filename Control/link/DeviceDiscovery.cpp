@@ -1,6 +1,6 @@
-#include "DeviceDiscovery.h"
+#include "Control/link/DeviceDiscovery.h"
 
-#include "ByteOrder.h"
+#include "Control/link/ByteOrder.h"
 
 namespace klv {
 

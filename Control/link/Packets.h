@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/StorageLayout.h"
-#include "ByteOrder.h"
+#include "Control/link/ByteOrder.h"
+#include "common/base/StorageLayout.h"
 
 namespace klv {
 

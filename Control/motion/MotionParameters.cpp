@@ -1,4 +1,4 @@
-#include "MotionParameters.h"
+#include "Control/motion/MotionParameters.h"
 
 namespace klv {
 

@@ -1,8 +1,8 @@
-#include "VectorPathSplitter.h"
+#include "Control/motion/VectorPathSplitter.h"
 
 #include <cmath>
 
-#include "VectorVelocityPlanner.h"
+#include "Control/motion/VectorVelocityPlanner.h"
 
 namespace klv {
 namespace {

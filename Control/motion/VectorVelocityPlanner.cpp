@@ -1,12 +1,12 @@
-#include "VectorVelocityPlanner.h"
+#include "Control/motion/VectorVelocityPlanner.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "VectorPathSplitter.h"
-#include "base/StableMath.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/VectorPathSplitter.h"
+#include "common/base/StableMath.h"
 
 namespace klv {
 namespace {

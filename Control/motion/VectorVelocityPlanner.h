@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "PathGeometry.h"
-#include "PlanTypes.h"
+#include "Control/motion/PathGeometry.h"
+#include "Control/motion/PlanTypes.h"
 
 namespace klv {
 

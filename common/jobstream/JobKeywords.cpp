@@ -1,4 +1,4 @@
-#include "jobstream/JobKeywords.h"
+#include "common/jobstream/JobKeywords.h"
 
 namespace klv {
 

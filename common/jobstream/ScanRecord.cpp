@@ -1,4 +1,4 @@
-#include "jobstream/ScanRecord.h"
+#include "common/jobstream/ScanRecord.h"
 
 #include <cstdio>
 #include <limits>

@@ -1,15 +1,15 @@
-#include "TokenWriters.h"
+#include "driver/render/TokenWriters.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
 
-#include "Pdev.h"
-#include "SpoolBuffer.h"
-#include "base/Utf16.h"
-#include "jobstream/JobRecords.h"
-#include "jobstream/RunLength.h"
+#include "common/base/Utf16.h"
+#include "common/jobstream/JobRecords.h"
+#include "common/jobstream/RunLength.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/SpoolBuffer.h"
 
 namespace klv {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "PJP.h"
-#include "jobstream/JobKeywords.h"
+#include "Control/jobs/processor/PJP.h"
+#include "common/jobstream/JobKeywords.h"
 
 namespace klv {
 namespace {

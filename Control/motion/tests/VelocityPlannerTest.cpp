@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "PlannerFixture.h"
-#include "VectorVelocityPlanner.h"
+#include "Control/motion/VectorVelocityPlanner.h"
+#include "Control/motion/tests/PlannerFixture.h"
 
 namespace klv {
 namespace {

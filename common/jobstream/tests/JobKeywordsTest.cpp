@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "jobstream/JobKeywords.h"
+#include "common/jobstream/JobKeywords.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "EngineEntries.h"
-#include "WinDriverHost.h"
+#include "driver/render/win/EngineEntries.h"
+#include "driver/render/win/WinDriverHost.h"
 
 namespace klv {
 namespace {

@@ -5,7 +5,6 @@
 #include "Control/link/ByteOrder.h"
 #include "Control/link/CommandSet.h"
 #include "Control/link/DeviceDiscovery.h"
-#include "Control/link/win/UsbPipes.h"
 
 namespace klv {
 
@@ -50,8 +49,7 @@ bool WriteDriverEnumValue(const std::wstring& value) {
 bool WriteDeviceLink(const std::wstring& productId, const std::wstring& instanceId,
                      const std::wstring& prefix) {
     const std::u16string key = DeviceParametersKey(
-        reinterpret_cast<const char16_t*>(UsbVendorId()),
-        reinterpret_cast<const char16_t*>(productId.c_str()),
+        UsbVendorId(), reinterpret_cast<const char16_t*>(productId.c_str()),
         std::u16string(reinterpret_cast<const char16_t*>(instanceId.c_str()), instanceId.size()));
     return SetString(HKEY_LOCAL_MACHINE, reinterpret_cast<const wchar_t*>(key.c_str()), L"SymbolicName",
                      L"\\??\\pipe\\" + prefix);
@@ -64,7 +62,8 @@ EngraverSimulator::~EngraverSimulator() { Stop(); }
 bool EngraverSimulator::Start(const SimulatorOptions& options) {
     Stop();
     if (options.writeRegistry) {
-        const std::wstring enumValue = std::wstring(L"USB\\Vid_") + UsbVendorId() + L"&Pid_" +
+        const std::wstring enumValue = std::wstring(L"USB\\Vid_") +
+                                       reinterpret_cast<const wchar_t*>(UsbVendorId()) + L"&Pid_" +
                                        options.productId + L"\\" + options.instanceId;
         if (!WriteDriverEnumValue(enumValue) ||
             !WriteDeviceLink(options.productId, options.instanceId, options.prefix))
@@ -96,7 +95,6 @@ bool EngraverSimulator::Start(const SimulatorOptions& options) {
     }
     for (Server* server : servers_)
         server->thread = CreateThread(nullptr, 0, ServeThread, server, 0, nullptr);
-    SetDeviceControl(this);
     return true;
 }
 
@@ -114,7 +112,6 @@ void EngraverSimulator::Stop() {
     servers_.clear();
     if (stop_ != nullptr) CloseHandle(stop_);
     stop_ = nullptr;
-    if (&CurrentDeviceControl() == this) SetDeviceControl(nullptr);
 }
 
 DWORD WINAPI EngraverSimulator::ServeThread(void* context) {

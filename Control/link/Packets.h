@@ -11,6 +11,9 @@
 
 namespace klv {
 
+// The device's three pipes by number: the n of "PIPE0n".
+enum PipeNumber : int { kStatusPipe = 0, kMovePipe = 1, kCommandPipe = 2 };
+
 #pragma pack(push, 4)
 
 struct CommandPacket {

@@ -5,10 +5,6 @@
 #include "Control/link/win/DeviceControl.h"
 #include "Control/link/win/RegistryText.h"
 
-#ifndef KLV_USB_VENDOR_ID
-#define KLV_USB_VENDOR_ID L"0000"
-#endif
-
 namespace klv {
 
 namespace {
@@ -26,8 +22,6 @@ void CopyCut(const std::wstring& text, wchar_t* dest, size_t capacity) {
 }
 
 }  // namespace
-
-const wchar_t* UsbVendorId() { return KLV_USB_VENDOR_ID; }
 
 bool UsbPipes::FindDevice(wchar_t* dest, size_t capacity) {
     if (dest == nullptr || capacity == 0) return false;
@@ -48,7 +42,7 @@ bool UsbPipes::GetDevicePath(wchar_t* dest, size_t capacity) {
     dest[0] = L'\0';
     wchar_t instance[kDevicePathChars];
     if (!FindDevice(instance, kDevicePathChars)) return false;
-    const std::u16string key = DeviceParametersKey(Utf16(UsbVendorId()), Utf16(productId), Utf16(instance));
+    const std::u16string key = DeviceParametersKey(UsbVendorId(), Utf16(productId), Utf16(instance));
     std::wstring link;
     if (!ReadMachineString(Wide(key.c_str()), L"SymbolicName", kDevicePathChars, link)) return false;
     std::u16string path;

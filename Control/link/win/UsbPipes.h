@@ -4,14 +4,9 @@
 #include <windows.h>
 
 #include "Control/link/DeviceDiscovery.h"
+#include "Control/link/Packets.h"
 
 namespace klv {
-
-enum PipeNumber : int { kStatusPipe = 0, kMovePipe = 1, kCommandPipe = 2 };
-
-// The engraver's USB vendor id, four upper-case hexadecimal digits; a value
-// of the installation, set when building.
-const wchar_t* UsbVendorId();
 
 class UsbPipes {
 public:

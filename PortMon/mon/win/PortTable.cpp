@@ -17,7 +17,6 @@ namespace {
 CRITICAL_SECTION g_lock;
 HANDLE g_handOverEvents[kPortSlots];
 volatile LONG g_shutdowns = 0;
-MONITOR2 g_monitor2;
 
 constexpr DWORD kPortInfoNameBytes = 12;
 constexpr DWORD kPortInfoMonitorBytes = 8;
@@ -156,59 +155,27 @@ BOOL WINAPI OpenPort(HANDLE, LPWSTR name, PHANDLE handle) {
     return FALSE;
 }
 
+// --- The table's life with the module ---------------------------------------
+
+void OpenPortTable(HMODULE module) {
+    g_module = module;
+    InitializeCriticalSection(&g_lock);
+    for (HANDLE& event : g_handOverEvents) event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+}
+
+void ClosePortTable() {
+    for (HANDLE event : g_handOverEvents) CloseHandle(event);
+    DeleteCriticalSection(&g_lock);
+}
+
+void LoadPortTable() {
+    PortTableLock hold;
+    bool anyPort = false;
+    for (int slot = 0; slot < kPortSlots; ++slot) {
+        LoadPortEntry(slot);
+        anyPort = anyPort || InUse(g_ports[slot]);
+    }
+    if (!anyPort) RemoveEmptyProfileSection();
+}
+
 }  // namespace klv
-
-using namespace klv;
-
-extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        g_module = module;
-        InitializeCriticalSection(&g_lock);
-        for (HANDLE& event : g_handOverEvents) event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        DisableThreadLibraryCalls(module);
-    } else if (reason == DLL_PROCESS_DETACH) {
-        for (HANDLE event : g_handOverEvents) CloseHandle(event);
-        DeleteCriticalSection(&g_lock);
-    }
-    return TRUE;
-}
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
-    return DllEntryPoint(module, reason, reserved);
-}
-
-extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT init, PHANDLE monitor) {
-    if (init == nullptr || monitor == nullptr || !init->bLocal) return nullptr;
-    OSVERSIONINFOW version{};
-    version.dwOSVersionInfoSize = sizeof version;
-    if (!GetVersionExW(&version) || version.dwMajorVersion < 5) return nullptr;
-    {
-        PortTableLock hold;
-        bool anyPort = false;
-        for (int slot = 0; slot < kPortSlots; ++slot) {
-            LoadPortEntry(slot);
-            anyPort = anyPort || InUse(g_ports[slot]);
-        }
-        if (!anyPort) RemoveEmptyProfileSection();
-        MONITOR2& m = g_monitor2;
-        std::memset(&m, 0, sizeof m);
-        // The table ends before the bidirectional slot on Windows 2000.
-        m.cbSize = version.dwMajorVersion == 5 && version.dwMinorVersion == 0
-                       ? static_cast<DWORD>(offsetof(MONITOR2, pfnSendRecvBidiDataFromPort))
-                       : static_cast<DWORD>(sizeof(MONITOR2));
-        m.pfnEnumPorts = klv::EnumPorts;
-        m.pfnOpenPort = klv::OpenPort;
-        m.pfnStartDocPort = klv::StartDocPort;
-        m.pfnWritePort = klv::WritePort;
-        m.pfnReadPort = klv::ReadPort;
-        m.pfnEndDocPort = klv::EndDocPort;
-        m.pfnClosePort = klv::EndDocPort;
-        m.pfnGetPrinterDataFromPort = klv::GetPrinterDataFromPort;
-        m.pfnXcvOpenPort = klv::XcvOpenPort;
-        m.pfnXcvDataPort = klv::XcvDataPort;
-        m.pfnXcvClosePort = klv::XcvClosePort;
-        m.pfnShutdown = klv::Shutdown;
-    }
-    *monitor = static_cast<HANDLE>(init);
-    return &g_monitor2;
-}

@@ -27,6 +27,13 @@ constexpr wchar_t kProfileSection[] = L"ZRV";
 extern PortEntry g_ports[kPortSlots];
 extern HMODULE g_module;
 
+// The table's life with the module: events and lock made when the module
+// is loaded and released when it is unloaded; the stored ports read when the
+// spooler starts the monitor (an empty profile section is removed then).
+void OpenPortTable(HMODULE module);
+void ClosePortTable();
+void LoadPortTable();
+
 void LockPortTable();
 void UnlockPortTable();
 

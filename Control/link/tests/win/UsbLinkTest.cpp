@@ -9,6 +9,7 @@
 #include "Control/link/ByteOrder.h"
 #include "Control/link/MovePackets.h"
 #include "Control/link/tests/win/FakeLinkClock.h"
+#include "Control/link/tests/win/SimulatedDeviceControl.h"
 #include "Control/link/win/CommandPipe.h"
 #include "Control/link/win/MoveDataPipe.h"
 #include "Control/link/win/StatusReader.h"
@@ -69,6 +70,7 @@ protected:
 
     SimulatorOptions options;
     EngraverSimulator simulator;
+    SimulatedDeviceControl deviceControl{simulator};
     std::vector<MovePacket> moveBuffer;  // outlives the writes that send it
     UsbPipes pipes;
     CommandEvents events;
@@ -92,7 +94,9 @@ TEST_F(UsbLinkTest, DiscoveryFindsAndOpensTheThreePipes) {
 
 TEST_F(UsbLinkTest, OverlongInstanceIsCutAndItsLinkNotFound) {
     const std::wstring instance(300, L'7');
-    ASSERT_TRUE(WriteDriverEnumValue(std::wstring(L"USB\\Vid_") + UsbVendorId() + L"&Pid_0A12\\" + instance));
+    ASSERT_TRUE(WriteDriverEnumValue(std::wstring(L"USB\\Vid_") +
+                                     reinterpret_cast<const wchar_t*>(UsbVendorId()) + L"&Pid_0A12\\" +
+                                     instance));
     wchar_t found[256];
     ASSERT_TRUE(pipes.FindDevice(found, 256));
     EXPECT_EQ(std::wstring(found), std::wstring(255, L'7'));

@@ -30,7 +30,7 @@ bool SetString(HKEY root, const std::wstring& path, const wchar_t* name, const s
     return status == ERROR_SUCCESS;
 }
 
-int32_t StepDelta(uint8_t code) { return code == 1 ? 1 : code == 2 ? -1 : 0; }
+int32_t StepDelta(uint8_t code) { return code == kStepPlus ? 1 : code == kStepMinus ? -1 : 0; }
 
 }  // namespace
 

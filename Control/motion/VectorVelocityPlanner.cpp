@@ -11,38 +11,59 @@
 namespace klv {
 namespace {
 
-constexpr double kPi = 3.14159265359;
-constexpr double kDegrees = 180.0 / kPi;
+// The walk measures its angles in degrees with pi taken to eleven decimals.
+// Plans depend on it to the last bit: a diagonal edge after a straight one
+// turns by 44.999999999997 degrees with it, but by just over the 45-degree
+// stop limit with std::numbers::pi, so it stays this value.
+constexpr double kWalkPi = 3.14159265359;
+constexpr double kDegreesPerRadian = 180.0 / kWalkPi;
+// An edge this long (mils) or longer closes a segment and slows the corner.
 constexpr double kLongEdgeMils = 1000;
-constexpr double kLargeAngle = 45;
-constexpr double kGreaterRadAngle = 50;
-constexpr double kTurnaroundAngle = 15;
+// A turn above this (degrees) is a full stop.
+constexpr double kLargeAngleDegrees = 45;
+// Turn accumulated since the last close (degrees) that closes a gentle curve.
+constexpr double kGreaterRadAngleDegrees = 50;
+// A change of direction on either axis with at least this turn (degrees) is a full stop.
+constexpr double kTurnaroundDegrees = 15;
+// Mean edge lengths before and after a vertex that differ by more than this
+// factor (either way) mark a change of detail.
 constexpr double kAverageLengthRatio = 1.75;
-constexpr int32_t kHoldOff = 9;
+// Vertices after a detection during which the softer checks stay quiet.
+constexpr int32_t kHoldOffVertices = 9;
+// A pen-up move longer than this (mils) travels at the pen-up velocity.
 constexpr double kLongPenUpMils = 300;
-constexpr double kShortestEdge = 0.0001;
+// Edges shorter than this (steps) have no direction: their angles count as 0.
+constexpr double kShortestEdgeSteps = 0.0001;
+// The length table's breakpoints and the edge table's step (mils).
+constexpr int kLengthTableSize = 20;
+constexpr int kEdgeTableSize = 21;
+constexpr double kEdgeTableStepMils = 25;
 
+// What a vertex is to the walk.
 enum Kind { kIgnored = 0, kPenUpEnd = 1, kFirstInterior = 2, kInterior = 3, kLast = 4, kEnd = 5 };
 
-const double kLengthBreaks[20] = {0,    10,   25,   50,   80,   120,  200,  300,  600,  900,
-                                  1200, 1800, 2400, 4000, 5000, 6000, 7000, 8000, 9000, 10000};
-const double kTableSet3[21] = {0.05, 0.3, 0.9,  1.2,  1.5,  1.75, 2.0,  2.5,  2.75, 4.0, 5.75,
-                               7.5,  9.0, 11.0, 13.0, 15.0, 16.0, 17.0, 18.0, 19.0, 20.0};
-const double kTableSet1[20] = {0.05, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 7.5, 10.0,
-                               14.0, 17.5, 20,  20,  20,  20,  20,  20,  20,  20};
-const double kTableOther[20] = {0.05, 0.5, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0,
-                                7.0,  8.0, 8.5, 9.0,  9.5, 10,  10,  10,  10,  10};
+// Length table: breakpoints in mils (a segment's length or radius of
+// curvature), and the cruise velocities in in/s each velocity table set gives
+// there. Set 3 has one more entry, the edge table's 500 mils.
+const double kLengthBreaks[kLengthTableSize] = {0,    10,   25,   50,   80,   120,  200,  300,  600,  900,
+                                                1200, 1800, 2400, 4000, 5000, 6000, 7000, 8000, 9000, 10000};
+const double kTableSet3[kEdgeTableSize] = {0.05, 0.3, 0.9,  1.2,  1.5,  1.75, 2.0,  2.5,  2.75, 4.0, 5.75,
+                                           7.5,  9.0, 11.0, 13.0, 15.0, 16.0, 17.0, 18.0, 19.0, 20.0};
+const double kTableSet1[kLengthTableSize] = {0.05, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 7.5, 10.0,
+                                             14.0, 17.5, 20,  20,  20,  20,  20,  20,  20,  20};
+const double kTableOther[kLengthTableSize] = {0.05, 0.5, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0,
+                                              7.0,  8.0, 8.5, 9.0,  9.5, 10,  10,  10,  10,  10};
 
 double edge_length(const Edge& e) { return std::sqrt(e.dx * e.dx + e.dy * e.dy); }
 
 double y_angle(const Edge& e) {
     const double len = edge_length(e);
-    return len >= kShortestEdge ? StableAsin(e.dy / len) * kDegrees : 0;
+    return len >= kShortestEdgeSteps ? StableAsin(e.dy / len) * kDegreesPerRadian : 0;
 }
 
 double x_angle(const Edge& e) {
     const double len = edge_length(e);
-    return len >= kShortestEdge ? StableAsin(e.dx / len) * kDegrees : 0;
+    return len >= kShortestEdgeSteps ? StableAsin(e.dx / len) * kDegreesPerRadian : 0;
 }
 
 double turn_between(const Edge& a, const Edge& b) {
@@ -56,7 +77,7 @@ Edge edge_between(const int32_t* x, const int32_t* y, int32_t from, int32_t to) 
 double axis_scale_of(const Edge& e) {
     const double len = edge_length(e);
     const double extent = std::max(std::fabs(e.dx), std::fabs(e.dy));
-    return len < kShortestEdge || extent == 0 ? 1.0 : len / extent;
+    return len < kShortestEdgeSteps || extent == 0 ? 1.0 : len / extent;
 }
 
 int sign_of(double v) { return (v > 0) - (v < 0); }
@@ -68,7 +89,15 @@ bool turning_point(const double (&a)[5]) {
     return (s[0] > 0 && s[1] > 0 && s[2] < 0 && s[3] < 0) || (s[0] < 0 && s[1] < 0 && s[2] > 0 && s[3] > 0);
 }
 
-double corner_for_turn(double turn) { return 32.581 * StablePow(std::fabs(turn), -1.0277); }
+// The largest turn (degrees) a vertex may make at speed after or before an
+// edge of `mils`: short edges allow sharp turns, long ones only slight ones.
+// A fitted curve of the engraver's behaviour, 246.47 degrees at 1 mil.
+double allowed_turn_for_edge(double mils) { return 246.47 * StablePow(mils, -0.718); }
+
+// The velocity (in/s) a corner of `turn` degrees allows at the end of a long
+// or sharply curved segment: a fitted curve, 32.581 in/s at 1 degree,
+// falling nearly as 1 / turn.
+double corner_velocity_for_turn(double turn) { return 32.581 * StablePow(std::fabs(turn), -1.0277); }
 
 }  // namespace
 
@@ -123,14 +152,14 @@ void VectorVelocityPlanner::Csv(const char* label, double a, double b, double c)
 double VectorVelocityPlanner::InterpolateVelocity(double length, bool edgeTable) {
     double v = cruiseVelocity;
     bool fromTable = true;
-    const double limit = edgeTable ? kLongPenUpMils : kLengthBreaks[19];
+    const double limit = edgeTable ? kLongPenUpMils : kLengthBreaks[kLengthTableSize - 1];
     if (length > limit) {
         v = maxVelocity;
     } else {
         // Edge table: 0, 25, ... 500 mils with the velocities of set 3.
-        const auto breakpoint = [&](int k) { return edgeTable ? 25.0 * k : kLengthBreaks[k]; };
+        const auto breakpoint = [&](int k) { return edgeTable ? kEdgeTableStepMils * k : kLengthBreaks[k]; };
         const auto velocity = [&](int k) { return edgeTable ? kTableSet3[k] : table_[k]; };
-        const int count = edgeTable ? 21 : 20;
+        const int count = edgeTable ? kEdgeTableSize : kLengthTableSize;
         int k = 0;
         while (k + 1 < count && breakpoint(k + 1) <= length) ++k;
         if (length == breakpoint(k) || k >= 1)
@@ -165,7 +194,7 @@ void VectorVelocityPlanner::FinishSegment() {
     if (vertexKind == kPenUpEnd) {
         cornerVelocity = velocityFloor;
         if (slowHere)
-            cornerVelocity = std::clamp(corner_for_turn(turnAngle), velocityFloor,
+            cornerVelocity = std::clamp(corner_velocity_for_turn(turnAngle), velocityFloor,
                                         std::max(velocityFloor, cruiseVelocity));
     } else if (vertexKind == kEnd) {
         startVelocity = velocityFloor;
@@ -196,7 +225,7 @@ bool VectorVelocityPlanner::ProcessFirstVertex(const int32_t* x, const int32_t* 
     segmentLength = accumulatedLength;
     FinishSegment();
     accumulatedTurn = accumulatedLength = 0;
-    holdOff = kHoldOff;
+    holdOff = kHoldOffVertices;
     Csv("PenUpVelocity", startVelocity, cruiseVelocity);
     Csv("MaxVelocity", maxVelocity, 0);
     segmentEndVertex = i;
@@ -236,7 +265,7 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
         longSegment = true;
     } else if (nextMils >= kLongEdgeMils || prevMils >= kLongEdgeMils) {
         slowHere = true;
-        holdOff = kHoldOff;
+        holdOff = kHoldOffVertices;
         if (prevMils >= kLongEdgeMils || longSegment) {
             longSegment = true;
             Csv("LargeLineSegment", nextMils, prevMils);
@@ -245,45 +274,45 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
         longSegment = false;
     }
 
-    const double a = 246.47 * StablePow(prevMils, -0.718);
-    if (turnAngle > a || prevVertexTurn > a) {
+    const double allowedAfter = allowed_turn_for_edge(prevMils);
+    if (turnAngle > allowedAfter || prevVertexTurn > allowedAfter) {
         longSegment = true;
         slowHere = true;
     }
-    const double b = 246.47 * StablePow(nextMils, -0.718);
-    if (nextVertexTurn > b || turnAngle > b) slowHere = true;
+    const double allowedBefore = allowed_turn_for_edge(nextMils);
+    if (nextVertexTurn > allowedBefore || turnAngle > allowedBefore) slowHere = true;
 
-    if (turnAngle > kLargeAngle) {
+    if (turnAngle > kLargeAngleDegrees) {
         stopHere = true;
         slowHere = false;
-        holdOff = kHoldOff;
+        holdOff = kHoldOffVertices;
         Csv("LargeAngle", turnAngle, std::fabs(accumulatedTurn));
     } else {
         const bool quiet = holdOff == 0 && !(slowHere && stopHere);
         if (quiet && AverageVertexLengthCheck(x, y, i, n)) {
-            holdOff = kHoldOff;
-            Csv("AverageVertexLength", kAverageLengthRatio, kHoldOff);
+            holdOff = kHoldOffVertices;
+            Csv("AverageVertexLength", kAverageLengthRatio, kHoldOffVertices);
             slowHere = true;
         }
         if (holdOff == 0 && !(slowHere && stopHere) && MinMaxCheck(x, y, i, n)) {
-            holdOff = kHoldOff;
+            holdOff = kHoldOffVertices;
             Csv("MinMax", turnAngle, std::fabs(accumulatedTurn));
             slowHere = true;
         }
-        if (std::fabs(accumulatedTurn) >= kGreaterRadAngle && holdOff == 0) {
-            holdOff = kHoldOff;
+        if (std::fabs(accumulatedTurn) >= kGreaterRadAngleDegrees && holdOff == 0) {
+            holdOff = kHoldOffVertices;
             slowHere = true;
-            Csv("GreaterRadAngle", kGreaterRadAngle, std::fabs(accumulatedTurn));
+            Csv("GreaterRadAngle", kGreaterRadAngleDegrees, std::fabs(accumulatedTurn));
         } else if ((sign_of(prevEdge.dx) != sign_of(nextEdge.dx) ||
                     sign_of(prevEdge.dy) != sign_of(nextEdge.dy)) &&
-                   turnAngle >= kTurnaroundAngle) {
+                   turnAngle >= kTurnaroundDegrees) {
             stopHere = true;
             slowHere = false;
-            holdOff = kHoldOff;
+            holdOff = kHoldOffVertices;
             Csv("ChangeDirDiffAngleAccAngle", turnAngle, std::fabs(accumulatedTurn));
         }
         if (last) {
-            holdOff = kHoldOff;
+            holdOff = kHoldOffVertices;
             slowHere = true;
         }
     }
@@ -302,7 +331,7 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
         lengthMils = prevMils;
         cruiseVelocity = InterpolateVelocity(prevMils, true);
     } else {
-        const double turn = std::fabs(accumulatedTurn) / kDegrees;
+        const double turn = std::fabs(accumulatedTurn) / kDegreesPerRadian;
         const double radius =
             turn > 0 ? accumulatedLength / turn / stepsPerMil : accumulatedLength / stepsPerMil;
         lengthMils = accumulatedLength / stepsPerMil;
@@ -311,7 +340,7 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
     if (stopHere) {
         cornerVelocity = velocityFloor;
     } else if (slowHere) {
-        cornerVelocity = longSegment ? corner_for_turn(turnAngle) : cruiseVelocity;
+        cornerVelocity = longSegment ? corner_velocity_for_turn(turnAngle) : cruiseVelocity;
         cornerVelocity = std::clamp(cornerVelocity, velocityFloor, std::max(velocityFloor, cruiseVelocity));
     }
     longSegment = false;
@@ -325,7 +354,7 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
     segmentLength = accumulatedLength;
     segmentEndVertex = i;
     prevEdge = nextEdge;
-    holdOff = kHoldOff;
+    holdOff = kHoldOffVertices;
     accumulatedTurn = accumulatedLength = 0;
     nextEdge = Edge{};
     Csv("VectorVelocity", startVelocity, cruiseVelocity);

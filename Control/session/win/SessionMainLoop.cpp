@@ -1,6 +1,8 @@
 // The machine thread's main loop: the command events, I/O completions, the
 // start and resume sequences, the power button, the fire test and the
 // job estimate.
+#include <iterator>
+
 #include "Control/jobs/processor/PJP.h"
 #include "Control/link/ByteOrder.h"
 #include "Control/motion/MotionParameters.h"
@@ -75,18 +77,18 @@ bool MachineSession::Dispatch(DWORD event) {
     case kCmdEvStepSouth:
         if (allowed) {
             topDoorAway = 1;
-            StepXY(0, event == kCmdEvStepNorth ? 2 : 1);
+            StepXY(kStepNone, event == kCmdEvStepNorth ? kStepMinus : kStepPlus);
         }
         return false;
     case kCmdEvStepLeft:
     case kCmdEvStepRight:
-        if (allowed) StepXY(event == kCmdEvStepLeft ? 2 : 1, 0);
+        if (allowed) StepXY(event == kCmdEvStepLeft ? kStepMinus : kStepPlus, kStepNone);
         return false;
     case kCmdEvStepZUp:
-        if (allowed && !zUpperLimit && StepZ(1)) SignalCommandEventByName(L"ZRV.MOVEZUP");
+        if (allowed && !zUpperLimit && StepZ(kStepPlus)) SignalCommandEventByName(L"ZRV.MOVEZUP");
         return false;
     case kCmdEvStepZDown:
-        if (allowed && !zLowerLimit && StepZ(2)) SignalCommandEventByName(L"ZRV.MOVEZDOWN");
+        if (allowed && !zLowerLimit && StepZ(kStepMinus)) SignalCommandEventByName(L"ZRV.MOVEZDOWN");
         return false;
     case kCmdEvMoveNorth:
     case kCmdEvMoveSouth:
@@ -98,19 +100,23 @@ bool MachineSession::Dispatch(DWORD event) {
     case kCmdEvMoveSouthRight: {
         if (!allowed) return false;
         struct Direction {
-            int32_t x, y;
+            StepCode x, y;
         };
-        static const Direction kDirections[8] = {{0, 2}, {0, 1}, {2, 0}, {1, 0},
-                                                 {1, 2}, {2, 2}, {2, 1}, {1, 1}};
+        // In the order of the move events, from NORTH to SOUTHRIGHT.
+        static const Direction kDirections[] = {{kStepNone, kStepMinus}, {kStepNone, kStepPlus},
+                                                {kStepMinus, kStepNone}, {kStepPlus, kStepNone},
+                                                {kStepPlus, kStepMinus}, {kStepMinus, kStepMinus},
+                                                {kStepMinus, kStepPlus}, {kStepPlus, kStepPlus}};
+        static_assert(std::size(kDirections) == kCmdEvMoveSouthRight - kCmdEvMoveNorth + 1);
         const Direction d = kDirections[event - kCmdEvMoveNorth];
         if (event != kCmdEvMoveLeft && event != kCmdEvMoveRight) topDoorAway = 1;
-        return JogMove(d.x, d.y, 0);
+        return JogMove(d.x, d.y, kStepNone);
     }
     case kCmdEvMoveZUp:
-        if (allowed && !zUpperLimit) return JogMove(0, 0, 1);
+        if (allowed && !zUpperLimit) return JogMove(kStepNone, kStepNone, kStepPlus);
         return false;
     case kCmdEvMoveZDown:
-        if (allowed && !zLowerLimit) return JogMove(0, 0, 2);
+        if (allowed && !zLowerLimit) return JogMove(kStepNone, kStepNone, kStepMinus);
         return false;
     case kCmdEvHaltX:
     case kCmdEvHaltY:
@@ -379,8 +385,8 @@ bool MachineSession::BuildFireArrays(uint32_t dwellNs, uint32_t onTimeNs, uint32
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        fireX[i] = (i % 2 == 0) ? 1 : 2;  // one step right and back for every pulse
-        fireY[i] = 0;
+        fireX[i] = (i % 2 == 0) ? kStepPlus : kStepMinus;  // one step right and back for every pulse
+        fireY[i] = kStepNone;
         fireDwell[i] = dwellNs;
         firePulse[i] = onTimeNs;
         firePowerPairs[2 * i] = firePowerPairs[2 * i + 1] = kMaxPowerIndex;

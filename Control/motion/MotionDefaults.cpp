@@ -16,35 +16,35 @@ constexpr std::nullopt_t kKeep = std::nullopt;
 
 // The columns, in the order of MotionParameters, with their units.
 struct MotionDefaults {
-    Set<int32_t> StepsPerMil;                     // X/Y motor steps per mil
-    Set<double> ZStepScale;                       // Z motor steps per mil
-    Set<double> MaxVelVect, MaxVelRast;           // in/s
-    Set<int32_t> DmaxVX, DmaxRX, DmaxZ, DmaxR;    // ns, longest dwells
-    Set<int32_t> DmaxRP;                          // ns, raster pen-up dwell
-    Set<double> KSH;                              // stored only
-    Set<uint8_t> SHPIX, SHPIY;                    // motor power indices 0..7 from here on
-    Set<uint8_t> CPVX, CPVY, RPVX, RPVY;          //   vectors at speed, vectors ramping
-    Set<uint8_t> CPRX, CPRXA, CPMX, CPMY;         //   raster X at speed (A variant), manual moves
-    Set<uint8_t> CPRY, CPRYA, CPVZ;               //   raster Y at speed (A variant), Z moves
-    Set<uint8_t> RPRX, RPRXA, RPRY, RPRYA;        //   raster ramping, plain and A
-    Set<int32_t> ShortLength;                     // mils, stored only
-    Set<int32_t> PenUpSpeedVect, PenUpSpeedRast;  // per mille of MaxVelVect
-    Set<int32_t> PenUpDelayVect, PenUpDelayRast;  // us
+    Set<int32_t> StepsPerMil;                               // X/Y motor steps per mil
+    Set<double> ZStepScale;                                 // Z motor steps per mil
+    Set<double> MaxVelVect, MaxVelRast;                     // in/s
+    Set<int32_t> DmaxVX, DmaxRX, DmaxZ, DmaxR;              // ns, longest dwells
+    Set<int32_t> DmaxRP;                                    // ns, raster pen-up dwell
+    Set<double> KSH;                                        // stored only
+    Set<uint8_t> SHPIX, SHPIY;                              // motor power indices 0..7 from here on
+    Set<uint8_t> CPVX, CPVY, RPVX, RPVY;                    //   vectors at speed, vectors ramping
+    Set<uint8_t> CPRX, CPRXA, CPMX, CPMY;                   //   raster X at speed (A variant), manual moves
+    Set<uint8_t> CPRY, CPRYA, CPVZ;                         //   raster Y at speed (A variant), Z moves
+    Set<uint8_t> RPRX, RPRXA, RPRY, RPRYA;                  //   raster ramping, plain and A
+    Set<int32_t> ShortLength;                               // mils, stored only
+    Set<int32_t> PenUpSpeedVect, PenUpSpeedRast;            // per mille of MaxVelVect
+    Set<int32_t> PenUpDelayVect, PenUpDelayRast;            // us
     Set<int32_t> MinTimeToRampVect, MaxTimeToRampVect;      // ms
     Set<int32_t> MinTimeToRampVectTE, MaxTimeToRampVectTE;  // ms, two-beam vector ramp
     Set<int32_t> MinTimeToRampRast, MaxTimeToRampRast;      // ms
     Set<int32_t> MinTimeToRampR, MaxTimeToRampR;            // ms
     Set<int32_t> TimeToRampZ;                               // ms
     Set<int32_t> ManualXYRamp;                              // ms
-    Set<double> RampFactorRast, RampFactorVect, RampFactorVectTE, RampFactorR;       // ramp time factors
+    Set<double> RampFactorRast, RampFactorVect, RampFactorVectTE, RampFactorR;     // ramp time factors
     Set<double> ExponentVect, ExponentVectTE, ExponentRast, ExponentZ, ExponentR;  // S-ramp exponents
-    Set<double> PulseWidthFactor;                 // stored only
-    Set<int32_t> ManualSpeed, ZSpeed;             // per mille of MaxVelVect
-    Set<int32_t> MinRastMargin, MaxRastMargin;    // mils of raster overscan
-    Set<int32_t> CurveSpeedMax;                   // stored only
-    Set<int32_t> VelocityTableSet;                // 1..4, the vector velocity table
-    Set<int32_t> VectorRampSlot;                  // 0 or 8 (two-beam vector ramp)
-    Set<int32_t> RasterPowerVariant;              // 1 selects the A raster power indices
+    Set<double> PulseWidthFactor;                                                  // stored only
+    Set<int32_t> ManualSpeed, ZSpeed;                                              // per mille of MaxVelVect
+    Set<int32_t> MinRastMargin, MaxRastMargin;                                     // mils of raster overscan
+    Set<int32_t> CurveSpeedMax;                                                    // stored only
+    Set<int32_t> VelocityTableSet;    // 1..4, the vector velocity table
+    Set<int32_t> VectorRampSlot;      // 0 or 8 (two-beam vector ramp)
+    Set<int32_t> RasterPowerVariant;  // 1 selects the A raster power indices
 };
 
 struct DefaultsGroup {

@@ -4,19 +4,21 @@
 
 #include <string>
 
+#include "common/base/win/UniqueHandle.h"
+
 namespace klv {
 
 namespace {
 
 std::wstring CurrentUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    UniqueHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return {};
     std::wstring text;
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
     if (size != 0) {
         std::string buffer(size, '\0');
-        if (GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        if (GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) {
             auto* user = reinterpret_cast<TOKEN_USER*>(buffer.data());
             LPWSTR sid = nullptr;
             if (ConvertSidToStringSidW(user->User.Sid, &sid)) {
@@ -25,7 +27,6 @@ std::wstring CurrentUserSid() {
             }
         }
     }
-    CloseHandle(token);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "Control/link/win/EventSets.h"
 
 #include "Control/link/win/EventSecurity.h"
+#include "common/base/win/UniqueHandle.h"
 
 namespace klv {
 
@@ -106,6 +107,8 @@ HANDLE CreateNamedEvent(const wchar_t* name) {
     return CreateEventW(attributes, TRUE, FALSE, name);
 }
 
+// The sets own their events; they keep them as plain arrays because the
+// waits take all of them as one array.
 void CloseAll(HANDLE* handles, int count) {
     for (int i = 0; i < count; ++i) {
         if (handles[i] != nullptr) CloseHandle(handles[i]);
@@ -125,11 +128,9 @@ const wchar_t* NotificationEventName(int index) {
 
 BOOL SignalCommandEventByName(const wchar_t* name) {
     if (name == nullptr) return FALSE;
-    HANDLE event = OpenEventW(EVENT_ALL_ACCESS, TRUE, name);
-    if (event == nullptr) return FALSE;
-    const BOOL set = SetEvent(event);
-    CloseHandle(event);
-    return set;
+    const UniqueHandle event(OpenEventW(EVENT_ALL_ACCESS, TRUE, name));
+    if (!event) return FALSE;
+    return SetEvent(event.Get());
 }
 
 BOOL SignalCommandEvent(int index) { return SignalCommandEventByName(CommandEventName(index)); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/base/Utf16.h"
+#include "common/base/win/UniqueHandle.h"
 #include "common/protocol/JobArrivalProtocol.h"
 
 namespace klv {
@@ -15,7 +16,7 @@ HMODULE g_module = nullptr;
 namespace {
 
 CRITICAL_SECTION g_lock;
-HANDLE g_handOverEvents[kPortSlots];
+UniqueHandle g_handOverEvents[kPortSlots];  // auto-reset, one per port
 volatile LONG g_shutdowns = 0;
 
 constexpr DWORD kPortInfoNameBytes = 12;
@@ -70,8 +71,8 @@ bool HasOpenJob(const PortEntry& entry) {
     return entry.spoolFile != nullptr && entry.spoolFile != INVALID_HANDLE_VALUE;
 }
 
-void WakeHandOver(int slot) { SetEvent(g_handOverEvents[slot]); }
-HANDLE HandOverEvent(int slot) { return g_handOverEvents[slot]; }
+void WakeHandOver(int slot) { SetEvent(g_handOverEvents[slot].Get()); }
+HANDLE HandOverEvent(int slot) { return g_handOverEvents[slot].Get(); }
 LONG ShutdownCount() { return InterlockedCompareExchange(&g_shutdowns, 0, 0); }
 void CountShutdown() { InterlockedIncrement(&g_shutdowns); }
 
@@ -160,11 +161,11 @@ BOOL WINAPI OpenPort(HANDLE, LPWSTR name, PHANDLE handle) {
 void OpenPortTable(HMODULE module) {
     g_module = module;
     InitializeCriticalSection(&g_lock);
-    for (HANDLE& event : g_handOverEvents) event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    for (UniqueHandle& event : g_handOverEvents) event.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
 }
 
 void ClosePortTable() {
-    for (HANDLE event : g_handOverEvents) CloseHandle(event);
+    for (UniqueHandle& event : g_handOverEvents) event.Reset();
     DeleteCriticalSection(&g_lock);
 }
 

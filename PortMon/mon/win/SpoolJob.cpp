@@ -7,6 +7,7 @@
 #include "PortMon/mon/win/FtpUpload.h"
 #include "PortMon/mon/win/PortTable.h"
 #include "common/base/Utf16.h"
+#include "common/base/win/UniqueHandle.h"
 #include "common/protocol/JobArrivalProtocol.h"
 #include "driver/settings/win/SpoolerSettingsStore.h"
 #include "driver/settings/win/UserSessionMessage.h"
@@ -189,26 +190,26 @@ BOOL FileExists(const wchar_t* path) {
 }
 
 BOOL StartInUserSession(const wchar_t* program, const wchar_t* folder, const wchar_t* commandLine) {
-    HANDLE panel = FindProcessByName(W(protocol::kPanelProgramPrefix));
-    if (panel == nullptr) return FALSE;
-    HANDLE token = nullptr;
-    const BOOL opened =
-        OpenProcessToken(panel, TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE | TOKEN_QUERY | READ_CONTROL, &token);
-    CloseHandle(panel);
-    if (!opened) return FALSE;
+    UniqueHandle token;
+    {
+        const UniqueHandle panel(FindProcessByName(W(protocol::kPanelProgramPrefix)));
+        if (!panel) return FALSE;
+        if (!OpenProcessToken(panel.Get(),
+                              TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE | TOKEN_QUERY | READ_CONTROL,
+                              token.Put()))
+            return FALSE;
+    }
     STARTUPINFOW startup{};
     GetStartupInfoW(&startup);
     PROCESS_INFORMATION process{};
     std::wstring line(commandLine);
     const BOOL created =
-        CreateProcessAsUserW(token, program, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                             nullptr, folder, &startup, &process);
+        CreateProcessAsUserW(token.Get(), program, line.data(), nullptr, nullptr, FALSE,
+                             CREATE_UNICODE_ENVIRONMENT, nullptr, folder, &startup, &process);
     if (created) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        const UniqueHandle thread(process.hThread), started(process.hProcess);
+        WaitForSingleObject(started.Get(), INFINITE);
     }
-    CloseHandle(token);
     return created;
 }
 
@@ -286,7 +287,7 @@ BOOL WINAPI EndDocPort(HANDLE port) {
         SetLastError(ERROR_UNKNOWN_PORT);
         return FALSE;
     }
-    HANDLE file;
+    UniqueHandle file;
     HANDLE printer;
     DWORD jobId;
     PortConfig config;
@@ -296,7 +297,7 @@ BOOL WINAPI EndDocPort(HANDLE port) {
         // shutdown meanwhile cannot close its handles under us.
         PortTableLock hold;
         PortEntry& entry = g_ports[slot];
-        file = entry.spoolFile;
+        file.Reset(entry.spoolFile);
         printer = entry.printer;
         jobId = entry.jobId;
         config = entry.config;
@@ -307,9 +308,9 @@ BOOL WINAPI EndDocPort(HANDLE port) {
         entry.printer = nullptr;
     }
     HandOver result = kDelivered;
-    if (file != nullptr && file != INVALID_HANDLE_VALUE) {
-        FlushFileBuffers(file);
-        CloseHandle(file);
+    if (file) {
+        FlushFileBuffers(file.Get());
+        file.Reset();  // closed before the file is handed over
         wchar_t path[MAX_PATH + 8];
         if (BuildSpoolFileName(path, MAX_PATH + 8, static_cast<unsigned>(slot + 1))) {
             result = HandOverJob(slot, config, monitorName, path);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/base/Utf16.h"
+#include "common/base/win/UniqueHandle.h"
 
 namespace klv {
 namespace {
@@ -51,10 +52,10 @@ bool ProfileSetupFile::WriteValue(std::u16string_view section, std::u16string_vi
 
 int LoadDevModeFile(const wchar_t* path, EngraverDevMode& record, wchar_t* section) {
     if (path == nullptr) return kSetupCannotOpen;
-    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return kSetupCannotOpen;
-    CloseHandle(file);
+    // Only whether the file opens is asked: the profile calls read it.
+    if (!UniqueHandle(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
+        return kSetupCannotOpen;
     const ProfileSetupFile setup(path);
     std::u16string foreign;
     const int result = LoadDevModeFile(setup, record, &foreign);
@@ -65,10 +66,10 @@ int LoadDevModeFile(const wchar_t* path, EngraverDevMode& record, wchar_t* secti
 
 int SaveDevModeFile(const wchar_t* path, const EngraverDevMode& record) {
     if (path == nullptr) return 0;
-    const HANDLE file =
-        CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    CloseHandle(file);
+    // Emptied first, so that no section of an earlier file stays behind.
+    if (!UniqueHandle(
+            CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)))
+        return 0;
     ProfileSetupFile setup(path);
     return SaveDevModeFile(setup, record) ? 1 : 0;
 }

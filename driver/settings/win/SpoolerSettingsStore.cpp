@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/base/win/UniqueHandle.h"
 #include "driver/settings/DevModeSettings.h"
 #include "driver/settings/win/ProfileSetupFile.h"
 #include "driver/settings/win/SpoolerDevModeHost.h"
@@ -179,10 +180,9 @@ int DeleteDevModeKeys(HANDLE printer) {
 }
 
 int ReadRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, void* buffer, DWORD* size) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, subkey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
-    const LONG status = RegQueryValueExW(key, name, nullptr, nullptr, static_cast<BYTE*>(buffer), size);
-    RegCloseKey(key);
+    UniqueRegistryKey key;
+    if (RegOpenKeyExW(root, subkey, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return 0;
+    const LONG status = RegQueryValueExW(key.Get(), name, nullptr, nullptr, static_cast<BYTE*>(buffer), size);
     return status == ERROR_SUCCESS ? 1 : 0;
 }
 

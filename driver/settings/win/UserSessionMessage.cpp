@@ -76,20 +76,19 @@ HANDLE FindConsoleShell() {
 }
 
 void ShowMessageInUserSession(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
-    HANDLE shell = FindConsoleShell();
-    if (shell == nullptr) return;
-    HANDLE token = nullptr;
-    const BOOL opened = OpenProcessToken(shell, TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY, &token);
-    CloseHandle(shell);
-    if (!opened) return;
+    UniqueHandle token;
+    {
+        const UniqueHandle shell(FindConsoleShell());
+        if (!shell) return;
+        if (!OpenProcessToken(shell.Get(), TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY, token.Put()))
+            return;
+    }
 
     wchar_t folder[MAX_PATH + 8] = {};
     DWORD needed = 0;
     if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder),
-                                    sizeof(folder) - 8 * sizeof(wchar_t), &needed)) {
-        CloseHandle(token);
+                                    sizeof(folder) - 8 * sizeof(wchar_t), &needed))
         return;
-    }
     std::wstring directory = std::wstring(folder) + L"\\3";
     std::wstring program = directory + L"\\KLVMSG.EXE";
 
@@ -104,13 +103,11 @@ void ShowMessageInUserSession(HWND owner, const wchar_t* text, const wchar_t* ca
     STARTUPINFOW startup{};
     GetStartupInfoW(&startup);
     PROCESS_INFORMATION info{};
-    if (CreateProcessAsUserW(token, program.c_str(), line.data(), nullptr, nullptr, FALSE,
+    if (CreateProcessAsUserW(token.Get(), program.c_str(), line.data(), nullptr, nullptr, FALSE,
                              CREATE_UNICODE_ENVIRONMENT, nullptr, directory.c_str(), &startup, &info)) {
-        WaitForSingleObject(info.hProcess, INFINITE);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
+        const UniqueHandle thread(info.hThread), process(info.hProcess);
+        WaitForSingleObject(process.Get(), INFINITE);
     }
-    CloseHandle(token);
 }
 
 }  // namespace klv

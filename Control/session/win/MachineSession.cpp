@@ -13,48 +13,66 @@
 
 namespace klv {
 
+namespace {
+
+// DisplayStatus carries the autofocus offset and the focal reference in units
+// of 128 Z counts.
+constexpr int32_t kDisplayZCountsPerUnit = 128;
+// How long the engraver is given after a push whose reply is not awaited, ms:
+// a lens change, the units change, the red pointer.
+constexpr DWORD kLensSettleMs = 50;
+constexpr DWORD kUnitsSettleMs = 1000;
+constexpr DWORD kPointerSettleMs = 100;
+// The dual head command's codes.
+constexpr uint32_t kDualHeadOn = 1;
+constexpr uint32_t kDualHeadOff = 2;
+// A status report answers a reply wait only so long while a job runs, ms.
+constexpr DWORD kJobReplyWaitMs = 501;
+// How long the engraver is given to answer the after-job command, ms.
+constexpr DWORD kReadyAnswerLimitMs = 5000;
+
+}  // namespace
+
 MachineSession::MachineSession(PJP** job, LinkClock& clock, MotionRegistry* registry)
-    : currentJob(job)
-    , statusReader(pipes, commandEvents, clock)
-    , commandPipe(pipes, commandEvents, clock)
-    , moveDataPipe(pipes, commandEvents, clock)
-    , autoPortLink(commandPipe)
-    , autoPort(autoPortLink)
+    : currentJob_(job)
+    , statusReader_(pipes_, commandEvents_, clock)
+    , commandPipe_(pipes_, commandEvents_, clock)
+    , moveDataPipe_(pipes_, commandEvents_, clock)
+    , autoPortLink_(commandPipe_)
+    , autoPort_(autoPortLink_)
     , clock_(clock)
     , registry_(registry) {
     if (registry_ == nullptr) {
         ownRegistry_ = make_machine_motion_registry();
         registry_ = ownRegistry_.get();
     }
-    commandEvents.Create();
-    InitializeCriticalSection(&lock);
+    commandEvents_.Create();
 
-    moveBuffer.reset(new (std::nothrow) MovePacket[kMoveBufferPackets]());
-    transferBufferSize = kTransferBufferBytes;
-    transferBuffer.reset(new (std::nothrow) uint8_t[kTransferBufferBytes]);
-    secondBuffer.reset(new (std::nothrow) uint8_t[kTransferBufferBytes]);
+    moveBuffer_.reset(new (std::nothrow) MovePacket[kMoveBufferPackets]());
+    transferBufferSize_ = kTransferBufferBytes;
+    transferBuffer_.reset(new (std::nothrow) uint8_t[kTransferBufferBytes]);
+    secondBuffer_.reset(new (std::nothrow) uint8_t[kTransferBufferBytes]);
     // A session without its buffers is of no use: it reports itself unopened.
-    const bool buffers = moveBuffer && transferBuffer && secondBuffer;
-    pipesOpen = buffers && pipes.Open() ? 1 : 0;
+    const bool buffers = moveBuffer_ && transferBuffer_ && secondBuffer_;
+    pipesOpen_ = buffers && pipes_.Open();
 
-    commandPipe.SetTimeoutCallback(&MachineSession::TimeoutThunk, this);
-    commandPipe.SetDataExchangeCallback(&MachineSession::ExchangeThunk, this);
-    autoPort.SetOutputCallback(&MachineSession::OutputThunk, this);
+    commandPipe_.SetTimeoutCallback(&MachineSession::TimeoutThunk, this);
+    commandPipe_.SetDataExchangeCallback(&MachineSession::ExchangeThunk, this);
+    autoPort_.SetOutputCallback(&MachineSession::OutputThunk, this);
     motion_parameters().VectorRampSlot = 0;
 }
 
 MachineSession::~MachineSession() {
     FreeFireArrays();
-    if (airAssistOn && pipesOpen) {
-        airAssistOn = 0;
+    if (state_.air.airAssistOn && pipesOpen_) {
+        state_.air.airAssistOn = false;
         Command(kCmdAirAssistOff);
         Command(kCmdStopExhaustMonitoring);
-        monitorAirflow = 0;
+        state_.air.monitorAirflow = false;
     }
-    pipes.Close();
+    pipes_.Close();
     SleepEx(0, TRUE);  // cancelled completions run before the buffers go
-    DeleteCriticalSection(&lock);
-    commandEvents.Close();
+    commandEvents_.Close();
 }
 
 unsigned __stdcall MachineSession::ThreadEntry(void* session) {
@@ -66,7 +84,7 @@ void MachineSession::ThreadMain() {
     if (!InitialConnect()) return;
     if (Command(kCmdIdle)) {
         WaitForReply();
-        jobModeOn = 0;
+        state_.connect.jobModeOn = false;
         if (!quitting_) MainLoop();
     }
 }
@@ -75,10 +93,10 @@ void MachineSession::TimeoutThunk(void* self) {
     // A command that cannot leave for 10 s: nothing on the link is waited for
     // any more, and a running job stops.
     MachineSession* session = static_cast<MachineSession*>(self);
-    CancelAllPipeIo(session->pipes);
-    InterlockedExchange(&session->errorCode, kErrCommandTimeout);
-    if (session->state == kStateJobRunning) {
-        InterlockedExchange(&session->state, kStateStopped);
+    CancelAllPipeIo(session->pipes_);
+    session->SetErrorCode(kErrCommandTimeout);
+    if (session->machineState_ == kStateJobRunning) {
+        session->SetState(kStateStopped);
         SignalCommandEventByName(L"ZRV.STOP");
     }
     session->WakeParent();
@@ -90,11 +108,11 @@ void MachineSession::OutputThunk(void* self) { static_cast<MachineSession*>(self
 
 DWORD MachineSession::WaitEvents(DWORD ms) {
     const DWORD real = ms < maxRealWaitMs_ ? ms : maxRealWaitMs_;
-    const DWORD result = commandEvents.Wait(real);
+    const DWORD result = commandEvents_.Wait(real);
     if (result != WAIT_TIMEOUT) return result;
     // A completion that ran inside an earlier alertable wait (a command
     // write's, say) woke nobody: it is reported now instead of as a time-out.
-    if (statusReader.IsComplete() || commandPipe.IsComplete() || moveDataPipe.IsComplete()) {
+    if (statusReader_.IsComplete() || commandPipe_.IsComplete() || moveDataPipe_.IsComplete()) {
         return WAIT_IO_COMPLETION;
     }
     if (real < ms) clock_.Sleep(ms - real, false);
@@ -110,17 +128,17 @@ void MachineSession::Quit() {
 
 void MachineSession::RequestStatus() {
     lastStatusRequest_ = Now();
-    if (!statusReader.IsComplete()) statusReader.RequestRead();
+    if (!statusReader_.IsComplete()) statusReader_.RequestRead();
 }
 
 void MachineSession::MarkWritesIdle() {
-    if (commandPipe.IsComplete()) commandPipe.SetIdle();
-    if (moveDataPipe.IsComplete()) moveDataPipe.SetIdle();
+    if (commandPipe_.IsComplete()) commandPipe_.SetIdle();
+    if (moveDataPipe_.IsComplete()) moveDataPipe_.SetIdle();
 }
 
 bool MachineSession::WaitForReply() {
-    if (state == kStateConnecting) {
-        Sleep(10);
+    if (machineState_ == kStateConnecting) {
+        Sleep(kCommandGapMs);
         return true;
     }
     if (quitting_) return false;
@@ -131,19 +149,19 @@ bool MachineSession::WaitForReply() {
         switch (r) {
         case kCmdEvQuit: Quit(); return false;
         case kCmdEvStart:
-            if (state == kStateIdle || state == kStateStopped) {
+            if (machineState_ == kStateIdle || machineState_ == kStateStopped) {
                 SignalCommandEventByName(L"ZRV.START");
                 return false;
             }
             break;
         case kCmdEvStop:
-            if (state == kStateJobRunning || state == kStateJobRun10) {
+            if (machineState_ == kStateJobRunning || machineState_ == kStateJobRun10) {
                 SignalCommandEvent(kCmdEvStop);
                 return true;
             }
             break;
         case kCmdEvHomeXY:
-            if (state == kStateJobResult12 || state == kStateStopped) {
+            if (machineState_ == kStateJobResult12 || machineState_ == kStateStopped) {
                 SignalCommandEventByName(L"ZRV.HOMEXY");
                 return false;
             }
@@ -156,22 +174,22 @@ bool MachineSession::WaitForReply() {
         case kCmdEvGotoZ:
         case kCmdEvAlignmentModeOff:
             SignalCommandEvent(static_cast<int>(r));
-            Sleep(10);
+            Sleep(kCommandGapMs);
             return false;
         case kCmdEvDataExchange: OnDataExchange(); break;
         case WAIT_IO_COMPLETION: {
             bool answered = false;
-            if (statusReader.IsComplete()) {
-                statusReader.SetIdle();
+            if (statusReader_.IsComplete()) {
+                statusReader_.SetIdle();
                 HandleStatusReport();
                 if (quitting_) return false;
-                answered = statusReader.status.replyCode == commandPipe.LastOpcode();
+                answered = statusReader_.status.replyCode == commandPipe_.LastOpcode();
             }
             MarkWritesIdle();
             if (answered) return true;
             if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
-            if (Now() - checked >= 501) {
-                if (state == kStateJobRunning) return false;  // a job waits no longer
+            if (Now() - checked >= kJobReplyWaitMs) {
+                if (machineState_ == kStateJobRunning) return false;  // a job waits no longer
                 checked = Now();
             }
             break;
@@ -188,88 +206,89 @@ bool MachineSession::WaitForStatus() {
     if (quitting_) return false;
     const DWORD start = Now();
     RequestStatus();
-    while (!readyAnswered && Now() - start < 5000) {
+    while (!state_.connect.readyAnswered && Now() - start < kReadyAnswerLimitMs) {
         const DWORD r = WaitEvents(kMainLoopTickMs);
         if (r == kCmdEvQuit) {
             Quit();
             return false;
         }
         if (r == kCmdEvDataExchange) OnDataExchange();
-        if (r == WAIT_IO_COMPLETION && statusReader.IsComplete()) {
-            statusReader.SetIdle();
+        if (r == WAIT_IO_COMPLETION && statusReader_.IsComplete()) {
+            statusReader_.SetIdle();
             HandleStatusReport();
             if (quitting_) return false;
         }
         MarkWritesIdle();
         if (r == WAIT_TIMEOUT || Now() - lastStatusRequest_ > kMainLoopTickMs + 1) RequestStatus();
     }
-    return readyAnswered != 0;
+    return state_.connect.readyAnswered;
 }
 
 void MachineSession::OnDataExchange() {
-    InterlockedExchange(&exchangeFlag, 1);
+    InterlockedExchange(&exchangeFlag_, kExchangeOffered);
     const DWORD start = Now();
     for (;;) {
-        const LONG flag = exchangeFlag;
-        if (flag == 0) return;
+        const LONG flag = exchangeFlag_;
+        if (flag == kExchangeNone) return;
         // Only an offer nobody took runs out; once the user interface holds
         // the exchange this thread stays parked until it is handed back, so
         // the two never drive the pipes at once.
-        if (flag == 1 && Now() - start >= kExchangeOfferMs &&
-            InterlockedCompareExchange(&exchangeFlag, 0, 1) == 1) {
+        if (flag == kExchangeOffered && Now() - start >= kExchangeOfferMs &&
+            InterlockedCompareExchange(&exchangeFlag_, kExchangeNone, kExchangeOffered) == kExchangeOffered) {
             return;
         }
         Sleep(1);
     }
 }
 
-bool MachineSession::TakeExchange() { return InterlockedCompareExchange(&exchangeFlag, 2, 1) == 1; }
+bool MachineSession::TakeExchange() {
+    return InterlockedCompareExchange(&exchangeFlag_, kExchangeHeld, kExchangeOffered) == kExchangeOffered;
+}
 
-void MachineSession::EndExchange() { InterlockedExchange(&exchangeFlag, 0); }
+void MachineSession::EndExchange() { InterlockedExchange(&exchangeFlag_, kExchangeNone); }
 
 // --- Settings pushes -------------------------------------------------------
 
 bool MachineSession::SetModelCode(int32_t code) {
     if (!CommandWith(kCmdSetModelCode, 1, static_cast<uint32_t>(code))) return false;
-    modelCode = code;
+    state_.identity.modelCode = code;
     WaitForReply();
     return true;
 }
 
 bool MachineSession::SetMachineTweak(int32_t mils) {
-    if (!WriteParam(4, static_cast<uint32_t>(mils), 118)) return false;
-    machineTweak = mils;
+    if (!WriteParam(4, static_cast<uint32_t>(mils), kParamMachineTweak)) return false;
+    state_.settings.machineTweak = mils;
     WaitForReply();
     return true;
 }
 
 bool MachineSession::SetManualFocus(int32_t x, int32_t y) {
-    if (!WriteParam(4, static_cast<uint32_t>(x), 122)) return false;
-    manualFocusX = x;
+    if (!WriteParam(4, static_cast<uint32_t>(x), kParamManualFocusX)) return false;
+    state_.settings.manualFocusX = x;
     if (!WaitForReply()) return false;
-    if (!WriteParam(4, static_cast<uint32_t>(y), 126)) return false;
-    manualFocusY = y;
+    if (!WriteParam(4, static_cast<uint32_t>(y), kParamManualFocusY)) return false;
+    state_.settings.manualFocusY = y;
     WaitForReply();
     return true;
 }
 
 bool MachineSession::SetLensType(int32_t type, bool wait) {
-    if (state != kStateIdle && state != kStateStopped) return false;
+    if (machineState_ != kStateIdle && machineState_ != kStateStopped) return false;
     if (!CommandWith(kCmdSetLensType, 4, LensCodeForType(type))) return false;
-    lensType = type;
-    const int32_t f = ModelFamily(modelCode);
-    if (wait && f != 2 && f != 4 && f != 5) {
+    state_.settings.lensType = type;
+    if (wait && !HasPowerButton(ModelFamily(state_.identity.modelCode))) {
         WaitForReply();
     } else {
-        Sleep(50);
+        Sleep(kLensSettleMs);
     }
     return true;
 }
 
 bool MachineSession::SetMetricUnits(bool metricUnits) {
     if (!CommandWith(kCmdMetricUnits, 4, metricUnits ? 1 : 0)) return false;
-    metric = metricUnits ? 1 : 0;
-    Sleep(1000, true);
+    state_.settings.metric = metricUnits;
+    Sleep(kUnitsSettleMs, true);
     return true;
 }
 
@@ -280,26 +299,26 @@ bool MachineSession::ColdStartEeprom() {
 }
 
 bool MachineSession::SetDualHead(bool on) {
-    uint32_t code = 2;
+    uint32_t code = kDualHeadOff;
     if (on) {
         if (!fieldHalved_) {
-            model.parkX /= 2;
-            model.fieldWidth /= 2;
+            state_.identity.model.parkX /= 2;
+            state_.identity.model.fieldWidth /= 2;
             fieldHalved_ = true;
         }
-        code = 1;
+        code = kDualHeadOn;
     } else {
-        SetModelConstants(modelCode);
+        SetModelConstants(state_.identity.modelCode);
     }
-    dualHead = on ? 1 : 0;
+    state_.settings.dualHead = on;
     if (!CommandWith(kCmdDualHead, 1, code)) return false;
     WaitForReply();
     return true;
 }
 
 bool MachineSession::SetFocusOffset(int32_t value) {
-    if (!WriteParam(4, static_cast<uint32_t>(value), 64)) return false;
-    focusOffset = value;
+    if (!WriteParam(4, static_cast<uint32_t>(value), kParamFocusOffset)) return false;
+    state_.settings.focusOffset = value;
     CommandWith(kCmdZFocusPosition, 4, static_cast<uint32_t>(value));
     WaitForReply();
     return true;
@@ -312,22 +331,23 @@ bool MachineSession::SetPanelLanguage(int32_t index) {
 }
 
 bool MachineSession::WriteRotaryOffset() {
-    if (!WriteParam(4, stepFactor * static_cast<uint32_t>(posY), 172)) return false;
-    rotaryYOffset = posY;
+    if (!WriteParam(4, kStepFactor * static_cast<uint32_t>(state_.position.posY), kParamRotaryYOffset))
+        return false;
+    state_.settings.rotaryYOffset = state_.position.posY;
     WaitForReply();
     return true;
 }
 
 bool MachineSession::WriteSerialNumber(uint16_t number) {
     if (!WriteParam(2, number, kParamSerialNumber)) return false;
-    serialNumber = number;
+    state_.identity.serialNumber = number;
     WaitForReply();
     return true;
 }
 
 bool MachineSession::WriteFocalScale(double value) {
     const double scaled = std::trunc(motion_parameters().ZStepScale * value);
-    if (!WriteParam(4, static_cast<uint32_t>(static_cast<int32_t>(scaled)), 160)) return false;
+    if (!WriteParam(4, static_cast<uint32_t>(static_cast<int32_t>(scaled)), kParamFocalScale)) return false;
     motion_parameters().ZStepScale = value;
     WaitForReply();
     return true;
@@ -335,76 +355,86 @@ bool MachineSession::WriteFocalScale(double value) {
 
 bool MachineSession::PointerOn() {
     if (!Command(kCmdRedDotOn)) return false;
-    Sleep(100, true);
+    Sleep(kPointerSettleMs, true);
     return true;
 }
 
 bool MachineSession::PointerOff() {
     if (!Command(kCmdRedDotOff)) return false;
-    Sleep(100, true);
+    Sleep(kPointerSettleMs, true);
     return true;
 }
 
 bool MachineSession::ReadFocusParams() {
-    manualFocusX = manualFocusY = 0;
-    paramReadState = 2;
-    if (!commandPipe.ReadParameter(122)) return false;
-    Sleep(10);
+    state_.settings.manualFocusX = state_.settings.manualFocusY = 0;
+    state_.settings.paramReadState = kReadingManualFocusX;
+    if (!commandPipe_.ReadParameter(kParamManualFocusX)) return false;
+    Sleep(kCommandGapMs);
     return true;
 }
 
 // --- Read-outs -------------------------------------------------------------
 
-int32_t MachineSession::TakeErrorCode() { return InterlockedExchange(&errorCode, 0); }
+int32_t MachineSession::TakeErrorCode() { return InterlockedExchange(&errorCode_, 0); }
+
+void MachineSession::SetGotoTarget(int32_t x, int32_t y, int32_t z) {
+    state_.requests.gotoX = x;
+    state_.requests.gotoY = y;
+    state_.requests.gotoZ = z;
+}
 
 void MachineSession::GetPosition(int32_t& x, int32_t& y, int32_t& z) const {
-    x = headX / static_cast<int32_t>(stepFactor);
-    y = headY / static_cast<int32_t>(stepFactor);
-    const int64_t below = static_cast<int64_t>(focalReference) - static_cast<uint32_t>(headZ);
+    x = state_.position.headX / static_cast<int32_t>(kStepFactor);
+    y = state_.position.headY / static_cast<int32_t>(kStepFactor);
+    const int64_t below =
+        static_cast<int64_t>(state_.report.focalReference) - static_cast<uint32_t>(state_.position.headZ);
     z = static_cast<int32_t>(std::trunc(below / motion_parameters().ZStepScale));
 }
 
 void MachineSession::GetDisplayStatus(DisplayStatus* r) const {
     if (r == nullptr) return;
+    const EngraverReport& rep = state_.report;
+    const DoorState& doors = rep.doors;
     std::memset(r, 0, sizeof *r);
-    r->statusWord = statusWord;
-    r->valueC = display.c;
-    r->valueN = display.n;
-    r->infoByte1 = infoByte1;
-    r->valueD = display.d;
-    r->infoByte2 = infoByte2;
-    r->valueE = display.e;
-    r->panelType = display.panelType;
-    r->valueL = display.l;
-    r->valueF = display.f;
-    r->valueG = display.g[0];
-    r->valueH = display.g[1];
-    r->valueI = display.g[2];
-    r->valueJ = display.g[3];
-    r->valueK = display.g[4];
-    r->infoByte0 = infoByte0;
-    r->valueM = display.m;
-    r->infoByte4 = infoByte4;
-    r->valueO = display.o;
-    r->autoFocusOffset = autoFocusOffset / 128;
-    r->focalReference = static_cast<int32_t>(focalReference / 128);
-    r->flags1 = static_cast<uint8_t>((overTemperature ? kDs1OverTemperature : 0) |
-                                     (lowBattery ? kDs1LowBattery : 0) | (pressureOk ? 0 : kDs1PressureLow) |
-                                     (doors.override ? kDs1SideOverride : 0) | (doors.top ? kDs1TopDoor : 0) |
-                                     (doors.front ? kDs1FrontDoor : 0) | (doors.rear ? kDs1RearDoor : 0));
-    r->flags2 = static_cast<uint8_t>((doors.right ? kDs2RightDoor : 0) | (doors.left ? kDs2LeftDoor : 0) |
-                                     (statusB5 ? kDs2StatusB5 : 0) | (exhaustSensorA ? kDs2ExhaustA : 0) |
-                                     (exhaustSensorB ? kDs2ExhaustB : 0));
+    r->statusWord = rep.statusWord;
+    r->valueC = rep.display.c;
+    r->valueN = rep.display.n;
+    r->infoByte1 = rep.infoByte1;
+    r->valueD = rep.display.d;
+    r->infoByte2 = rep.infoByte2;
+    r->valueE = rep.display.e;
+    r->panelType = rep.display.panelType;
+    r->valueL = rep.display.l;
+    r->valueF = rep.display.f;
+    r->valueG = rep.display.g[0];
+    r->valueH = rep.display.g[1];
+    r->valueI = rep.display.g[2];
+    r->valueJ = rep.display.g[3];
+    r->valueK = rep.display.g[4];
+    r->infoByte0 = rep.infoByte0;
+    r->valueM = rep.display.m;
+    r->infoByte4 = rep.infoByte4;
+    r->valueO = rep.display.o;
+    r->autoFocusOffset = rep.autoFocusOffset / kDisplayZCountsPerUnit;
+    r->focalReference = static_cast<int32_t>(rep.focalReference / kDisplayZCountsPerUnit);
+    r->flags1 = static_cast<uint8_t>(
+        (rep.overTemperature ? kDs1OverTemperature : 0) | (rep.lowBattery ? kDs1LowBattery : 0) |
+        (rep.pressureOk ? 0 : kDs1PressureLow) | (doors.override ? kDs1SideOverride : 0) |
+        (doors.top ? kDs1TopDoor : 0) | (doors.front ? kDs1FrontDoor : 0) | (doors.rear ? kDs1RearDoor : 0));
+    r->flags2 =
+        static_cast<uint8_t>((doors.right ? kDs2RightDoor : 0) | (doors.left ? kDs2LeftDoor : 0) |
+                             (rep.statusB5 ? kDs2StatusB5 : 0) | (rep.exhaustSensorA ? kDs2ExhaustA : 0) |
+                             (rep.exhaustSensorB ? kDs2ExhaustB : 0));
     r->flags3 = static_cast<uint8_t>(
-        (family == 3 && tableProbe ? kDs3TableProbe : 0) | (zUpperLimit ? kDs3ZUpper : 0) |
-        (zLowerLimit ? kDs3ZLower : 0) | (report33Flags[0] ? kDs3Report33Bit0 : 0) |
-        (report33Flags[1] ? kDs3Report33Bit1 : 0) | (sideDoor1Open ? kDs3SideDoor1 : 0) |
-        (sideDoor2Open ? kDs3SideDoor2 : 0));
-    r->flags4 = motionIdle ? kDs4MotionIdle : 0;
-    r->valueA = display.a;
-    r->valueB = display.b;
-    r->sensor1 = sensor1;
-    r->sensor2 = sensor2;
+        (state_.identity.family == 3 && rep.tableProbe ? kDs3TableProbe : 0) |
+        (rep.zUpperLimit ? kDs3ZUpper : 0) | (rep.zLowerLimit ? kDs3ZLower : 0) |
+        (rep.report33Flags[0] ? kDs3Report33Bit0 : 0) | (rep.report33Flags[1] ? kDs3Report33Bit1 : 0) |
+        (rep.sideDoor1Open ? kDs3SideDoor1 : 0) | (rep.sideDoor2Open ? kDs3SideDoor2 : 0));
+    r->flags4 = rep.motionIdle ? kDs4MotionIdle : 0;
+    r->valueA = rep.display.a;
+    r->valueB = rep.display.b;
+    r->sensor1 = rep.sensor1;
+    r->sensor2 = rep.sensor2;
 }
 
 void MachineSession::SetJobPen(int32_t pen) {
@@ -416,14 +446,10 @@ void MachineSession::UpdatePrintJob() {
     // The print job queue and its pen table come with the job queue.
 }
 
-int32_t MachineSession::JobFixtureType() const {
+JobFacts MachineSession::CurrentJobFacts() const {
     const PJP* job = Job();
-    return job != nullptr ? job->Settings().fixtureType : 0;
-}
-
-uint32_t MachineSession::JobAirAssist() const {
-    const PJP* job = Job();
-    return job != nullptr ? static_cast<uint32_t>(job->Pen().airAssist) : 0;
+    if (job == nullptr) return JobFacts{};
+    return JobFacts{true, job->Settings().fixtureType, static_cast<uint32_t>(job->Pen().airAssist)};
 }
 
 }  // namespace klv

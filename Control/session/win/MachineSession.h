@@ -3,6 +3,12 @@
 // events, the packet buffers, the decoded engraver state and the machine
 // thread that does all USB work. One session at a time: the pipes' I/O state
 // is process-wide.
+//
+// The user interface talks to it through the settings pushes, the read-outs
+// and setters below and the data exchange (it reads and writes only while
+// the machine thread is parked in the exchange). Everything the machine
+// thread does is private; the state lives in named groups (SessionState.h),
+// and the pure decisions over it are SessionDecisions.h's.
 #include <windows.h>
 
 #include <cstdint>
@@ -20,58 +26,30 @@
 #include "Control/link/win/UsbPipes.h"
 #include "Control/session/DisplayStatus.h"
 #include "Control/session/ModelTables.h"
+#include "Control/session/SessionDecisions.h"
+#include "Control/session/SessionState.h"
+#include "common/framework/CriticalSection.h"
 
 namespace klv {
 
 class PJP;
 class MotionRegistry;
 
-enum MachineState : int32_t {
-    kStateIdle = 0,
-    kStateStopped = 1,
-    kStateConnecting = 2,
-    kStateHoming = 3,
-    kStateZMove = 4,
-    kStateJobRunning = 5,
-    kStateAutofocus = 6,
-    kStateAlignment = 7,
-    kStateEndThread = 8,
-    kStateEstimating = 9,
-    kStateJobRun10 = 10,
-    kStateJobRun11 = 11,
-    kStateJobResult12 = 12,
-};
-
-// Reasons in `errorCode` the user interface turns into messages.
-enum MachineError : int32_t {
-    kErrDoorOpen = 1,
-    kErrLowBattery = 2,
-    kErrOverTemperature = 3,
-    kErrNotActivated = 8,
-    kErrNoExhaust = 9,
-    kErrAirflow = 10,
-    kErrZRestore = 11,
-    kErrRotaryMissing = 13,
-    kErrRotaryAttached = 14,
-    kErrAirAssistMissing = 15,
-    kErrDoorsAtStart = 16,
-    kErrCommandTimeout = 17,
-    kErrNoTable = 18,
-    kErrNoDensityTable = 23,
-    kErrLensDensity = 24,
-    kErrSideDoor1 = 25,
-    kErrSideDoor2 = 26,
-    kErrNoExhaustSensor = 27,
-    kErrPositionLost = 28,
-    kErrPowerUpFailed = 29,
-};
-
+// The job reader's record buffer and the second buffer of the job runner, bytes.
 constexpr DWORD kTransferBufferBytes = 2000000;
+// Every wait of the machine thread wakes at least this often to keep the
+// status reports coming, ms.
 constexpr DWORD kMainLoopTickMs = 35;
+// How long the machine thread offers the data exchange before it goes on, ms.
 constexpr DWORD kExchangeOfferMs = 1000;
+// Connect and power-up give up after this many passes of about a second.
 constexpr DWORD kConnectPasses = 1200;
+// A job wait gives up after this long without progress, ms.
 constexpr DWORD kJobWaitStallMs = 120000;
+// How long the engraver is given to report the air off, ms.
 constexpr DWORD kAirOffLimitMs = 60000;
+// A short pause after a command whose reply is not awaited, ms.
+constexpr DWORD kCommandGapMs = 10;
 
 class MachineSession {
 public:
@@ -81,22 +59,18 @@ public:
     MachineSession(const MachineSession&) = delete;
     MachineSession& operator=(const MachineSession&) = delete;
 
-    // The machine thread's body. Returns when the thread is to end.
+    // The machine thread's body (started with _beginthreadex on ThreadEntry).
+    // Returns when the thread is to end.
     void ThreadMain();
     static unsigned __stdcall ThreadEntry(void* session);
-
-    // Wait helpers (machine thread, or the user-interface thread while the
-    // machine thread is parked in the exchange).
-    bool WaitForReply();
-    bool WaitForStatus();
-    void OnDataExchange();
 
     // The user interface's side of the exchange: true when the machine thread
     // is parked and now held until EndExchange.
     bool TakeExchange();
     void EndExchange();
 
-    // Settings pushes; false when the command could not be sent.
+    // Settings pushes (user interface thread, inside the exchange); false when
+    // the command could not be sent.
     bool SetModelCode(int32_t code);
     bool SetMachineTweak(int32_t mils);
     bool SetManualFocus(int32_t x, int32_t y);
@@ -114,11 +88,40 @@ public:
     bool ReadFocusParams();
 
     // Read-outs.
-    int32_t TakeErrorCode();
+    bool PipesOpen() const { return pipesOpen_; }
+    int32_t State() const { return machineState_; }
+    int32_t TakeErrorCode();  // read and cleared in one step
+    int32_t ModelCode() const { return state_.identity.modelCode; }
+    uint16_t SerialNumber() const { return state_.identity.serialNumber; }
+    bool Activated() const { return state_.identity.activated; }
+    const ModelConstants& Model() const { return state_.identity.model; }
+    const HeadPosition& Position() const { return state_.position; }
+    const EngraverSettings& Settings() const { return state_.settings; }
+    const EngraverReport& Report() const { return state_.report; }
+    bool ReadyForMoves() const { return state_.stream.readyForMoves; }
     void GetPosition(int32_t& x, int32_t& y, int32_t& z) const;
     void GetDisplayStatus(DisplayStatus* record) const;
+
+    // Setters of the user interface.
+    void SetFocusMode(bool on) { state_.choices.focusMode = on; }
+    void SetDisableZHoming(bool on) { state_.choices.disableZHoming = on; }
+    void SetSideDoorCheck(bool on) { state_.choices.sideDoorCheck = on; }
+    void SetFireTest(const FireTestSettings& settings) { state_.fireTest = settings; }
+    void SetGotoTarget(int32_t x, int32_t y, int32_t z);
+    void RequestPark() { state_.requests.parkRequest = true; }
+    void RequestFocusGoto() { state_.requests.focusGotoRequest = true; }
+    void SetEstimateJob(PJP* job) { estimateJob_ = job; }
     void SetJobPen(int32_t pen);
     void UpdatePrintJob();
+
+private:
+    friend class SessionProbe;  // the tests' window onto the machine thread's side
+
+    // Wait helpers (machine thread, or the user-interface thread while the
+    // machine thread is parked in the exchange).
+    bool WaitForReply();
+    bool WaitForStatus();
+    void OnDataExchange();
 
     // Main loop (machine thread).
     void MainLoop();
@@ -127,6 +130,8 @@ public:
     void StartOrResume(bool resume);
     void HomeXY();
     void ParkHead();
+    // Family 2: moves the head clear of an opened top door and back.
+    void MoveClearOfTopDoor();
     void PowerButton();
     void FireTest();
     bool BuildFireArrays(uint32_t dwellNs, uint32_t onTimeNs, uint32_t count);
@@ -137,12 +142,18 @@ public:
     bool InitialConnect();
     void DecodeConnectReport();
     void HandleStatusReport();
+    // The status word's bits, from a connect or a status report.
+    void TakeStatusWord(uint16_t word);
+    // An autofocus offset the engraver reported, when it is within range.
+    void TakeAutoFocusOffset(int32_t offset);
     void PowerUpSequence();
     void ReadParam(int32_t pendingState, uint32_t parameter);
     void HandleParamReply(int32_t value);
     void StopOnPositionLoss();
     bool SetModelConstants(int32_t modelCode);
-    uint8_t LensCodeForType(int32_t lensType) const { return LensCodeFor(ModelFamily(modelCode), lensType); }
+    uint8_t LensCodeForType(int32_t lensType) const {
+        return LensCodeFor(ModelFamily(state_.identity.modelCode), lensType);
+    }
 
     // Readiness, air and stream support.
     int32_t CheckReady();
@@ -161,6 +172,8 @@ public:
     bool HaltWatch(int32_t& count);
     bool JobWaitLoop();
     bool StopJob(bool& flag);
+    // Refuses with `code` (a check's result): error code, stopped, parent woken.
+    bool Refuse(int32_t code);
 
     // Operations of the homing, jog, Z, autofocus, front-panel and job-run
     // subsystems. Until those are fitted they do nothing and report failure.
@@ -191,132 +204,84 @@ public:
     // The job runner's part of a stop: pens, Z and head position of the job.
     bool RestoreJobAfterStop(bool& flag);
 
-    // The control panel's current-job pointer and the job to estimate.
-    PJP** currentJob;
-    PJP* estimateJob = nullptr;
-
-    UsbPipes pipes;
-    int32_t posX = 0, posY = 0, posZ = 0, posR = 0;  // mils
-    ModelConstants model;
-    int32_t headX = 0, headY = 0, headZ = 0;
-    std::unique_ptr<MovePacket[]> moveBuffer;
-    CommandEvents commandEvents;
-    StatusReader statusReader;
-    CommandPipe commandPipe;
-    MoveDataPipe moveDataPipe;
-    AutoPortSessionLink autoPortLink;
-    AutoPortIo autoPort;
-
-    uint8_t startPending = 0, tableProbe = 0, autoFocusRequest = 0, autoFocusRequestPanel = 0;
-    uint8_t readyForMoves = 0, panelReset = 0;
-    uint32_t lastReplyValue = 0, lastProgress = 0, stepsQueued = 0, stepsSent = 0, bytesSent = 0;
-    uint32_t queuedTotals[2] = {};
-    std::unique_ptr<uint8_t[]> transferBuffer, secondBuffer;
-    uint32_t transferBufferSize = 0;
-    uint8_t haltPending = 0;
-    uint8_t activated = 0, powerBusy = 0;
-
-    volatile LONG state = kStateIdle;
-    int32_t savedState = 0, family = 0;
-    volatile LONG errorCode = 0;
-    uint8_t inDeviceMessage = 0;
-    volatile LONG exchangeFlag = 0;  // 0 none, 1 offered, 2 held by the user interface
-
-    // Decoded engraver state.
-    uint8_t infoByte0 = 0, infoByte1 = 0, infoByte2 = 0, infoByte4 = 0;
-    struct DisplayValues {
-        uint8_t a, b, c, d, e, f, g[5], l, m, n, o, panelType;
-    } display = {};
-    uint8_t displayFlags[2] = {}, report33Flags[2] = {}, statusB5 = 0;
-    uint8_t lowBattery = 0, overTemperature = 0;
-    DoorState doors;
-    uint8_t zUpperLimit = 0, zLowerLimit = 0, zNeedsHoming = 0, fullHomingAsked = 0;
-    int32_t afzCount1 = 0, afzCount2 = 0;
-    uint32_t engraverInfoWord = 0;
-    int32_t autoFocusOffset = 0;
-    uint8_t airAssistInstalled = 0, airAssistOn = 0, exhaustPresent = 0, flowStatus = 0;
-    uint8_t pressureOk = 1, sensor1 = 0, sensor2 = 0, monitorAirflow = 0, monitorStopped = 1;
-    uint8_t motionIdle = 0;
-    DensityFocusTable densityFocusTable;
-    int32_t lensType = 2;
-    uint32_t focalReference = 0;
-    uint8_t exhaustSensorA = 0, exhaustSensorB = 0;
-    uint8_t sideDoor1Fitted = 0, sideDoor1Open = 0, sideDoor2Fitted = 0, sideDoor2Open = 0;
-    uint8_t sideDoorCheck = 0;
-
-    uint8_t pipesOpen = 0, rotaryAttached = 0, dualHead = 0, cuttingTable = 0, engravingTable = 0;
-    uint8_t readyAnswered = 0, jobModeOn = 0;
-    uint32_t jobStartTick = 0, stepFactor = 8;
-    uint16_t serialNumber = 0;
-    int32_t modelCode = 0;
-    uint16_t statusWord = 0;
-    uint8_t metric = 0;
-    int32_t rotaryYOffset = 0, machineTweak = 0, manualFocusX = 0, manualFocusY = 0;
-    int32_t sendMode = 0;
-    // Fire test settings as the user interface stores them: the duration in
-    // ms, the frequency in kHz, the power in per mille and the pen byte.
-    double firePeriod = 0, fireOnTime = 0, firePower = 0;
-    uint8_t fireCount = 0;
-    std::unique_ptr<uint8_t[]> fireX, fireY, firePowerPairs;
-    std::unique_ptr<uint32_t[]> fireDwell, firePulse;
-    uint32_t fireEntries = 0;
-    uint8_t focusMode = 0, disableZHoming = 0;
-    int32_t focusOffset = 0;
-
-    std::string infoLogPath = "InitialInfo.Log";
-    uint8_t lensValueArrived = 0;
-    uint32_t lensValue = 0, rawZ = 0, rawR = 0;
-    int32_t paramReadState = 0;
-    uint32_t runTick = 0;
-    uint8_t haltAnswered = 0, jobWaitNeeded = 0, watchPosition = 0;
-    CRITICAL_SECTION lock;
-
-    uint8_t homed = 0, topDoorArmed = 1, topDoorAway = 0, parkRequest = 0, focusGotoRequest = 0;
-    int32_t gotoX = 0, gotoY = 0, gotoZ = 0;
-    uint8_t manualMovePending = 0;
-    uint32_t manualMoveTick = 0;
-    uint8_t zBackOffMark = 0, zStepRepeatMark = 0;
-    uint32_t progressCounters[2] = {};
-    int32_t connectStep = 0;
-
-    // Tests: the longest real wait on the command events; the rest of a
-    // wait's time passes on the clock instead.
-    void SetMaxRealWait(DWORD ms) { maxRealWaitMs_ = ms; }
-    // Set when a wait saw QUIT: every loop unwinds back to ThreadMain.
-    bool Quitting() const { return quitting_; }
-    LinkClock& Clock() { return clock_; }
-
-private:
     DWORD WaitEvents(DWORD ms);
     void Sleep(DWORD ms, bool alertable = false) { clock_.Sleep(ms, alertable); }
     DWORD Now() { return clock_.Ticks(); }
     void Quit();
     void WakeParent() { NotificationEvents::Signal(kNoteWakeParent); }
-    bool Command(uint8_t opcode) { return commandPipe.Send(opcode, 0, 0, 0, nullptr, 0, true); }
+    void SetState(int32_t state) { InterlockedExchange(&machineState_, state); }
+    void SetErrorCode(int32_t code) { InterlockedExchange(&errorCode_, code); }
+    bool Command(uint8_t opcode) { return commandPipe_.Send(opcode, 0, 0, 0, nullptr, 0, true); }
     bool CommandWith(uint8_t opcode, uint8_t length, uint32_t value) {
-        return commandPipe.Send(opcode, length, value, 0, nullptr, 0, true);
+        return commandPipe_.Send(opcode, length, value, 0, nullptr, 0, true);
     }
     bool WriteParam(uint8_t length, uint32_t value, uint32_t number) {
-        return commandPipe.WriteParameter(length, value, number);
+        return commandPipe_.WriteParameter(length, value, number);
     }
     void RequestStatus();
     void MarkWritesIdle();
     bool NestedEvent(DWORD event);
     // One tick of a nested wait; false on QUIT or STOP (STOP raised again).
     bool WaitUnlessStopped(DWORD& r);
-    int32_t JobFixtureType() const;
-    uint32_t JobAirAssist() const;
-    PJP* Job() const { return currentJob != nullptr ? *currentJob : nullptr; }
+    // Sends the front-panel record under the panel lock.
+    void SendPanelRecordLocked();
+    JobFacts CurrentJobFacts() const;
+    bool MayAct() const { return klv::MayAct(state_.identity); }
+    PJP* Job() const { return currentJob_ != nullptr ? *currentJob_ : nullptr; }
     static void TimeoutThunk(void* self);
     static void ExchangeThunk(void* self);
     static void OutputThunk(void* self);
 
+    // Where the data exchange stands.
+    enum Exchange : LONG {
+        kExchangeNone = 0,     // the machine thread goes its way
+        kExchangeOffered = 1,  // the machine thread is parked and waits to be taken
+        kExchangeHeld = 2,     // the user interface holds it until EndExchange
+    };
+
+    // The fire test's pulse train, one entry per pulse.
+    struct FireArrays {
+        std::unique_ptr<uint8_t[]> x;           // X step codes: right, back, right, ...
+        std::unique_ptr<uint8_t[]> y;           // Y step codes: none
+        std::unique_ptr<uint8_t[]> powerPairs;  // X and Y motor power indices
+        std::unique_ptr<uint32_t[]> dwell;      // ns per pulse
+        std::unique_ptr<uint32_t[]> pulse;      // ns of laser on per pulse
+        uint32_t entries = 0;
+    };
+
+    PJP** currentJob_;            // the control panel's current-job pointer; null inside: no job
+    PJP* estimateJob_ = nullptr;  // the job the estimate plans
+
+    UsbPipes pipes_;
+    CommandEvents commandEvents_;
+    StatusReader statusReader_;
+    CommandPipe commandPipe_;
+    MoveDataPipe moveDataPipe_;
+    AutoPortSessionLink autoPortLink_;
+    AutoPortIo autoPort_;
+
+    std::unique_ptr<MovePacket[]> moveBuffer_;   // kMoveBufferPackets, zeroed
+    std::unique_ptr<uint8_t[]> transferBuffer_;  // the job reader's record buffer
+    std::unique_ptr<uint8_t[]> secondBuffer_;    // the job runner's second buffer
+    uint32_t transferBufferSize_ = 0;            // bytes of each
+    FireArrays fire_;
+    bool pipesOpen_ = false;  // all three pipes opened and every buffer allocated
+
+    // Words both threads read: changed only with interlocked operations.
+    volatile LONG machineState_ = kStateIdle;     // MachineState
+    volatile LONG errorCode_ = 0;                 // MachineError, read and cleared by the user interface
+    volatile LONG exchangeFlag_ = kExchangeNone;  // Exchange
+
+    SessionState state_;
+    CriticalSection lock_;                         // serialises the front-panel traffic
+    std::string infoLogPath_ = "InitialInfo.Log";  // the connect log until the log folder is known
+
     LinkClock& clock_;
     MotionRegistry* registry_;
     std::unique_ptr<MotionRegistry> ownRegistry_;
-    DWORD maxRealWaitMs_ = INFINITE;
+    DWORD maxRealWaitMs_ = INFINITE;  // tests: the longest real wait (SessionProbe)
     DWORD lastStatusRequest_ = 0;
-    bool quitting_ = false;
+    bool quitting_ = false;     // a wait saw QUIT: every loop unwinds back to ThreadMain
     bool fieldHalved_ = false;  // the dual head's field is in force
 };
 

@@ -12,15 +12,24 @@ namespace klv {
 
 namespace {
 
+// After a jog, the engraver is told the manual moves are over once no other
+// jog followed for about ten seconds, ms.
 constexpr DWORD kManualMoveIdleMs = 9999;
+// The engraver leaves job mode once no job started for about five minutes, ms.
 constexpr DWORD kJobModeIdleMs = 299999;
+// Family 2: with only the top door open the head moves back to this Y, clear
+// of the door, mils.
+constexpr int32_t kTopDoorClearanceMils = 750;
+// The Z axis limit command's codes.
+constexpr uint32_t kZAxisLimited = 1;
+constexpr uint32_t kZAxisFree = 2;
 
 }  // namespace
 
 void MachineSession::MainLoop() {
-    posX = model.parkX / 16;
-    posY = model.parkY / 16;
-    InterlockedExchange(&state, kStateIdle);
+    state_.position.posX = state_.identity.model.parkX / kSixteenthsPerMil;
+    state_.position.posY = state_.identity.model.parkY / kSixteenthsPerMil;
+    SetState(kStateIdle);
     WakeParent();
     lastStatusRequest_ = Now();
     for (;;) {
@@ -32,22 +41,22 @@ void MachineSession::MainLoop() {
         } else if (Dispatch(r) || quitting_) {
             return;
         }
-        if (manualMovePending && Now() - manualMoveTick > kManualMoveIdleMs) {
+        if (state_.requests.manualMovePending && Now() - state_.requests.manualMoveTick > kManualMoveIdleMs) {
             Command(kCmdAfterManualMove);
             WaitForReply();
-            manualMovePending = 0;
+            state_.requests.manualMovePending = false;
         }
-        if (jobModeOn && Now() - jobStartTick > kJobModeIdleMs) {
+        if (state_.connect.jobModeOn && Now() - state_.connect.jobStartTick > kJobModeIdleMs) {
             Command(kCmdIdle);
             WaitForReply();
-            jobModeOn = 0;
+            state_.connect.jobModeOn = false;
         }
         if (quitting_) return;
     }
 }
 
 bool MachineSession::Dispatch(DWORD event) {
-    const bool allowed = !HasPowerButton(family) || activated;
+    const bool allowed = MayAct();
     const MotionParameters& params = motion_parameters();
     switch (event) {
     case kCmdEvQuit:
@@ -55,20 +64,20 @@ bool MachineSession::Dispatch(DWORD event) {
     case kCmdEvXYMenu:
     case kCmdEvZMenu:
     case kCmdEvMainMenu: return true;
-    case kCmdEvStart: StartOrResume(false); return state == kStateEndThread;
+    case kCmdEvStart: StartOrResume(false); return machineState_ == kStateEndThread;
     case kCmdEvResume: StartOrResume(true); return false;
     case kCmdEvStop:
-        if (state == kStateAlignment) {
+        if (machineState_ == kStateAlignment) {
             Command(kCmdHalt);
             WaitForReply();
         }
         return false;
     case kCmdEvHomeXY:
         HomeXY();
-        topDoorArmed = 1;
+        state_.requests.topDoorArmed = true;
         return false;
     case kCmdEvHomeZ:
-        zBackOffMark = 0;
+        state_.requests.zBackOffMark = false;
         HomeZ(params.ZSpeed);
         Command(kCmdHomeZ);
         WaitForReply();
@@ -76,7 +85,7 @@ bool MachineSession::Dispatch(DWORD event) {
     case kCmdEvStepNorth:
     case kCmdEvStepSouth:
         if (allowed) {
-            topDoorAway = 1;
+            state_.requests.topDoorAway = true;
             StepXY(kStepNone, event == kCmdEvStepNorth ? kStepMinus : kStepPlus);
         }
         return false;
@@ -85,10 +94,12 @@ bool MachineSession::Dispatch(DWORD event) {
         if (allowed) StepXY(event == kCmdEvStepLeft ? kStepMinus : kStepPlus, kStepNone);
         return false;
     case kCmdEvStepZUp:
-        if (allowed && !zUpperLimit && StepZ(kStepPlus)) SignalCommandEventByName(L"ZRV.MOVEZUP");
+        if (allowed && !state_.report.zUpperLimit && StepZ(kStepPlus))
+            SignalCommandEventByName(L"ZRV.MOVEZUP");
         return false;
     case kCmdEvStepZDown:
-        if (allowed && !zLowerLimit && StepZ(kStepMinus)) SignalCommandEventByName(L"ZRV.MOVEZDOWN");
+        if (allowed && !state_.report.zLowerLimit && StepZ(kStepMinus))
+            SignalCommandEventByName(L"ZRV.MOVEZDOWN");
         return false;
     case kCmdEvMoveNorth:
     case kCmdEvMoveSouth:
@@ -109,41 +120,37 @@ bool MachineSession::Dispatch(DWORD event) {
                                                 {kStepMinus, kStepPlus}, {kStepPlus, kStepPlus}};
         static_assert(std::size(kDirections) == kCmdEvMoveSouthRight - kCmdEvMoveNorth + 1);
         const Direction d = kDirections[event - kCmdEvMoveNorth];
-        if (event != kCmdEvMoveLeft && event != kCmdEvMoveRight) topDoorAway = 1;
+        if (event != kCmdEvMoveLeft && event != kCmdEvMoveRight) state_.requests.topDoorAway = true;
         return JogMove(d.x, d.y, kStepNone);
     }
     case kCmdEvMoveZUp:
-        if (allowed && !zUpperLimit) return JogMove(kStepNone, kStepNone, kStepPlus);
+        if (allowed && !state_.report.zUpperLimit) return JogMove(kStepNone, kStepNone, kStepPlus);
         return false;
     case kCmdEvMoveZDown:
-        if (allowed && !zLowerLimit) return JogMove(kStepNone, kStepNone, kStepMinus);
+        if (allowed && !state_.report.zLowerLimit) return JogMove(kStepNone, kStepNone, kStepMinus);
         return false;
     case kCmdEvHaltX:
     case kCmdEvHaltY:
     case kCmdEvFocusMode:
     case kCmdEvTimer: return false;
-    case kCmdEvHalt: zStepRepeatMark = 0; return false;
+    case kCmdEvHalt: state_.requests.zStepRepeatMark = false; return false;
     case kCmdEvGotoXY:
-        if (allowed) GotoXY(gotoX, gotoY);
+        if (allowed) GotoXY(state_.requests.gotoX, state_.requests.gotoY);
         return false;
     case kCmdEvGotoZ:
-        if (allowed) GotoZ(gotoZ);
+        if (allowed) GotoZ(state_.requests.gotoZ);
         return false;
-    case kCmdEvAutofocus: autoFocusRequest = 1; return false;
+    case kCmdEvAutofocus: state_.requests.autoFocusRequest = true; return false;
     case kCmdEvDataExchange: OnDataExchange(); return false;
     case kCmdEvUpdateLcdMenu:
-        if (!HasPowerButton(family) && allowed) {
-            EnterCriticalSection(&lock);
-            SendPanelRecord(false, false);
-            LeaveCriticalSection(&lock);
-        }
+        if (!HasPowerButton(state_.identity.family) && allowed) SendPanelRecordLocked();
         return false;
     case kCmdEvUpdatePrintJob: UpdatePrintJob(); return false;
     case kCmdEvLensCal:
         if (allowed) LensCalibration();
         return false;
     case kCmdEvAfCal:
-        if (!HasPowerButton(family)) AutoFocusCalibration();
+        if (!HasPowerButton(state_.identity.family)) AutoFocusCalibration();
         return false;
     case kCmdEvFireLaser:
         if (allowed) FireTest();
@@ -154,88 +161,73 @@ bool MachineSession::Dispatch(DWORD event) {
     case kCmdEvPowerButton: PowerButton(); return false;
     case kCmdEvJobEstimate: EstimateJob(); return false;
     case kCmdEvAlignmentModeOn:
-        if (state != kStateAlignment) {
-            savedState = state;
-            InterlockedExchange(&state, kStateAlignment);
+        if (machineState_ != kStateAlignment) {
+            state_.savedState = machineState_;
+            SetState(kStateAlignment);
         }
         return false;
-    case kCmdEvAlignmentModeOff: InterlockedExchange(&state, savedState); return false;
+    case kCmdEvAlignmentModeOff: SetState(state_.savedState); return false;
     case kCmdEvLimitZAxis:
-        CommandWith(kCmdZAxisLimit, 4, 1);
+        CommandWith(kCmdZAxisLimit, 4, kZAxisLimited);
         WaitForReply();
         return false;
     case kCmdEvFreeZAxis:
-        CommandWith(kCmdZAxisLimit, 4, 2);
+        CommandWith(kCmdZAxisLimit, 4, kZAxisFree);
         WaitForReply();
         return false;
     case kCmdEvAfz1:
-        afzCount1 = static_cast<int32_t>(GetLe32(statusReader.status.posZ));
+        state_.connect.afzCount1 = static_cast<int32_t>(GetLe32(statusReader_.status.posZ));
         Command(kCmdAfz1);
         WaitForReply();
         return false;
     case kCmdEvAfz2:
-        afzCount2 = static_cast<int32_t>(GetLe32(statusReader.status.posZ));
+        state_.connect.afzCount2 = static_cast<int32_t>(GetLe32(statusReader_.status.posZ));
         Command(kCmdAfz2);
         WaitForReply();
         return false;
-    case kCmdEvResetAutoOutputs: autoPort.SetOutputs(0); return false;
+    case kCmdEvResetAutoOutputs: autoPort_.SetOutputs(0); return false;
     case WAIT_IO_COMPLETION: OnIoCompletion(); return false;
     default: return false;
     }
 }
 
 void MachineSession::OnIoCompletion() {
-    const bool allowed = !HasPowerButton(family) || activated;
-    if (statusReader.IsComplete()) {
-        statusReader.SetIdle();
+    const bool allowed = MayAct();
+    if (statusReader_.IsComplete()) {
+        statusReader_.SetIdle();
         HandleStatusReport();
         if (quitting_) return;
         if (allowed) {
-            if (autoFocusRequest && state != kStateAutofocus) {
+            if (state_.requests.autoFocusRequest && machineState_ != kStateAutofocus) {
                 AutoFocus();
-                autoFocusRequest = autoFocusRequestPanel = 0;
-                panelReset = 1;
-                if (!HasPowerButton(family)) {
-                    EnterCriticalSection(&lock);
-                    SendPanelRecord(false, false);
-                    LeaveCriticalSection(&lock);
-                }
+                state_.requests.autoFocusRequest = state_.requests.autoFocusRequestPanel = false;
+                state_.panel.panelReset = true;
+                if (!HasPowerButton(state_.identity.family)) SendPanelRecordLocked();
             }
-            if (parkRequest && !focusMode) {
+            if (state_.requests.parkRequest && !state_.choices.focusMode) {
                 ParkHead();
-                parkRequest = 0;
+                state_.requests.parkRequest = false;
             }
-            if (focusGotoRequest && !focusMode && (state == kStateIdle || state == kStateStopped)) {
-                GotoXY(manualFocusX, manualFocusY);
-                focusGotoRequest = 0;
+            const bool idleOrStopped = machineState_ == kStateIdle || machineState_ == kStateStopped;
+            if (state_.requests.focusGotoRequest && !state_.choices.focusMode && idleOrStopped) {
+                GotoXY(state_.settings.manualFocusX, state_.settings.manualFocusY);
+                state_.requests.focusGotoRequest = false;
             }
-            if (family == 2 && homed) {
-                if (doors.OnlyTopOpen() && posY < 750 && topDoorArmed) {
-                    GotoXY(posX, 750);
-                    topDoorArmed = 0;
-                    topDoorAway = 1;
-                } else if (doors.AllClosed() && posY != 0 && topDoorAway && state != kStateAlignment) {
-                    GotoXY(posX, 0);
-                    topDoorAway = 0;
-                    topDoorArmed = 1;
-                } else if (doors.AllClosed()) {
-                    topDoorArmed = 1;
-                }
-            }
+            if (state_.identity.family == 2 && state_.connect.homed) MoveClearOfTopDoor();
         }
     }
-    if (commandPipe.IsComplete()) {
-        commandPipe.SetIdle();
-        if (allowed && startPending) {
+    if (commandPipe_.IsComplete()) {
+        commandPipe_.SetIdle();
+        if (allowed && state_.stream.startPending) {
             CommandWith(kCmdStartMoves, 4, static_cast<uint32_t>(motion_parameters().gHAP));
-            startPending = 0;
+            state_.stream.startPending = false;
         }
     }
-    if (moveDataPipe.IsComplete()) {
-        moveDataPipe.SetIdle();
-        if (allowed && startPending) {
+    if (moveDataPipe_.IsComplete()) {
+        moveDataPipe_.SetIdle();
+        if (allowed && state_.stream.startPending) {
             CommandWith(kCmdStartMoves, 4, static_cast<uint32_t>(motion_parameters().gHAP));
-            startPending = 0;
+            state_.stream.startPending = false;
         }
     }
     if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
@@ -244,34 +236,34 @@ void MachineSession::OnIoCompletion() {
 void MachineSession::StartOrResume(bool resume) {
     PJP* job = Job();
     if (resume && job == nullptr) return;
-    if (HasPowerButton(family) && !activated) return;
+    if (!MayAct()) return;
     if (!CheckStartConditions()) return;
-    if (!doors.AllClosed() && !doors.OnlyTopOpen()) {
-        InterlockedExchange(&errorCode, kErrDoorsAtStart);
-        InterlockedExchange(&state, kStateStopped);
+    if (!state_.report.doors.AllClosed() && !state_.report.doors.OnlyTopOpen()) {
+        SetErrorCode(kErrDoorsAtStart);
+        SetState(kStateStopped);
         WakeParent();
         return;
     }
-    if (doors.OnlyTopOpen()) doors.topDoorAccepted = true;
+    if (state_.report.doors.OnlyTopOpen()) state_.report.doors.topDoorAccepted = true;
 
     bool homeAfter = false;
-    const bool nothingToResume = resume && (state != kStateStopped || job == nullptr);
+    const bool nothingToResume = resume && (machineState_ != kStateStopped || job == nullptr);
     if (!nothingToResume) {
         if (!CheckPlatform()) return;
-        if (HasPowerButton(family) && airAssistInstalled) {
-            airAssistOn = 1;
+        if (HasPowerButton(state_.identity.family) && state_.report.airAssistInstalled) {
+            state_.air.airAssistOn = true;
             Command(kCmdAirAssistOn);
             if (!WaitAirAssist()) return;
         }
         if (!resume) {
-            InterlockedExchange(&state, kStateIdle);
-            stepsSent = bytesSent = 0;
+            SetState(kStateIdle);
+            state_.stream.stepsSent = state_.stream.bytesSent = 0;
         }
-        topDoorArmed = 1;
-        if (!jobModeOn) {
+        state_.requests.topDoorArmed = true;
+        if (!state_.connect.jobModeOn) {
             Command(kCmdBeforeFirstJob);
             WaitForReply();
-            jobModeOn = 1;
+            state_.connect.jobModeOn = true;
         }
         MotionParameters& params = motion_parameters();
         const int32_t stepsPerMil = params.StepsPerMil;
@@ -280,44 +272,44 @@ void MachineSession::StartOrResume(bool resume) {
             homeAfter = true;
             result = resume ? kStateJobRunning : kStateStopped;
         }
-        InterlockedExchange(&state, result);
+        SetState(result);
         const bool haltCheck = resume ? result == kStateStopped : (homeAfter || result == kStateStopped);
-        if (haltCheck && haltPending) {
-            InterlockedExchange(&errorCode, kErrPositionLost);
+        if (haltCheck && state_.watch.haltPending) {
+            SetErrorCode(kErrPositionLost);
             SignalCommandEventByName(L"ZRV.STOP");
-            InterlockedExchange(&state, kStateStopped);
-            haltPending = 0;
+            SetState(kStateStopped);
+            state_.watch.haltPending = false;
         }
         WakeParent();
-        Sleep(resume ? 10 : 0);
+        Sleep(resume ? kCommandGapMs : 0);
         if (!resume) params.StepsPerMil = stepsPerMil;
-        jobStartTick = Now();
-        airAssistOn = 0;
+        state_.connect.jobStartTick = Now();
+        state_.air.airAssistOn = false;
         Command(kCmdAirAssistOff);
         WaitForReply();
         if (quitting_) return;
 
-        if (state == kStateStopped) {
+        if (machineState_ == kStateStopped) {
             FinishJobWorker();
             const int32_t r = MoveHomeAndStart(0);
             homeAfter = (r == 1);
             CommandWith(kCmdBeforePositioning, 4, 0);
             WaitForReply();
-            InterlockedExchange(&state, kStateStopped);
+            SetState(kStateStopped);
         } else {
             if (resume) {
-                InterlockedExchange(&state, kStateIdle);
-            } else if (HasPowerButton(family)) {
-                readyAnswered = 0;
+                SetState(kStateIdle);
+            } else if (HasPowerButton(state_.identity.family)) {
+                state_.connect.readyAnswered = false;
                 Command(kCmdAfterJobRun);
                 WaitForStatus();
             }
-            if (densityFocusTable.applied) {
-                CommandWith(kCmdZFocusPosition, 4, static_cast<uint32_t>(focusOffset));
+            if (state_.densityFocusTable.applied) {
+                CommandWith(kCmdZFocusPosition, 4, static_cast<uint32_t>(state_.settings.focusOffset));
                 WaitForReply();
-                densityFocusTable.applied = false;
+                state_.densityFocusTable.applied = false;
             }
-            if (!resume && state == kStateEndThread) {
+            if (!resume && machineState_ == kStateEndThread) {
                 Command(kCmdJobEndedState8);
                 WaitForReply();
                 return;  // the loop ends on this state
@@ -327,111 +319,131 @@ void MachineSession::StartOrResume(bool resume) {
     StopStream();
     EndStream();
     if (homeAfter) SignalCommandEventByName(L"ZRV.HOMEXY");
-    if (state != kStateStopped) NotificationEvents::Signal(kNoteJobComplete);
+    if (machineState_ != kStateStopped) NotificationEvents::Signal(kNoteJobComplete);
 }
 
 void MachineSession::HomeXY() {
-    if (family == 3) {
+    if (state_.identity.family == 3) {
         HomeAll();
         return;
     }
-    const LONG before = state;
-    InterlockedExchange(&state, kStateHoming);
+    const LONG before = machineState_;
+    SetState(kStateHoming);
     Command(kCmdHomeXY);
     WaitForReply();
-    InterlockedExchange(&state, before);
+    SetState(before);
     WakeParent();
 }
 
-void MachineSession::ParkHead() { GotoXY(model.parkX / 16, model.parkY / 16); }
+void MachineSession::ParkHead() {
+    GotoXY(state_.identity.model.parkX / kSixteenthsPerMil, state_.identity.model.parkY / kSixteenthsPerMil);
+}
+
+void MachineSession::MoveClearOfTopDoor() {
+    MotionRequests& requests = state_.requests;
+    const DoorState& doors = state_.report.doors;
+    const int32_t x = state_.position.posX, y = state_.position.posY;
+    if (doors.OnlyTopOpen() && y < kTopDoorClearanceMils && requests.topDoorArmed) {
+        GotoXY(x, kTopDoorClearanceMils);
+        requests.topDoorArmed = false;
+        requests.topDoorAway = true;
+    } else if (doors.AllClosed() && y != 0 && requests.topDoorAway && machineState_ != kStateAlignment) {
+        GotoXY(x, 0);
+        requests.topDoorAway = false;
+        requests.topDoorArmed = true;
+    } else if (doors.AllClosed()) {
+        requests.topDoorArmed = true;
+    }
+}
 
 void MachineSession::PowerButton() {
-    if (powerBusy) return;
-    powerBusy = 1;
-    if (activated) {
+    if (state_.identity.powerBusy) return;
+    state_.identity.powerBusy = true;
+    if (state_.identity.activated) {
         Command(kCmdDeactivate);
         WaitForReply();
-        activated = 0;
+        state_.identity.activated = false;
         WakeParent();
-        powerBusy = 0;
+        state_.identity.powerBusy = false;
         return;
     }
     // The engraver's reply to 203 runs the power-up, which clears powerBusy.
     if (!Command(kCmdActivate)) {
-        powerBusy = 0;
+        state_.identity.powerBusy = false;
         return;
     }
     WaitForReply();
 }
 
 void MachineSession::FreeFireArrays() {
-    fireX.reset();
-    fireY.reset();
-    fireDwell.reset();
-    firePulse.reset();
-    firePowerPairs.reset();
-    fireEntries = 0;
+    fire_.x.reset();
+    fire_.y.reset();
+    fire_.dwell.reset();
+    fire_.pulse.reset();
+    fire_.powerPairs.reset();
+    fire_.entries = 0;
 }
 
 bool MachineSession::BuildFireArrays(uint32_t dwellNs, uint32_t onTimeNs, uint32_t count) {
-    if (fireX || fireY || fireDwell || firePulse || firePowerPairs || count == 0) return false;
-    fireX.reset(new (std::nothrow) uint8_t[count]);
-    fireY.reset(new (std::nothrow) uint8_t[count]);
-    fireDwell.reset(new (std::nothrow) uint32_t[count]);
-    firePulse.reset(new (std::nothrow) uint32_t[count]);
-    firePowerPairs.reset(new (std::nothrow) uint8_t[2 * size_t(count)]);
-    if (!fireX || !fireY || !fireDwell || !firePulse || !firePowerPairs) {
+    if (fire_.x || fire_.y || fire_.dwell || fire_.pulse || fire_.powerPairs || count == 0) return false;
+    fire_.x.reset(new (std::nothrow) uint8_t[count]);
+    fire_.y.reset(new (std::nothrow) uint8_t[count]);
+    fire_.dwell.reset(new (std::nothrow) uint32_t[count]);
+    fire_.pulse.reset(new (std::nothrow) uint32_t[count]);
+    fire_.powerPairs.reset(new (std::nothrow) uint8_t[2 * size_t(count)]);
+    if (!fire_.x || !fire_.y || !fire_.dwell || !fire_.pulse || !fire_.powerPairs) {
         FreeFireArrays();
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        fireX[i] = (i % 2 == 0) ? kStepPlus : kStepMinus;  // one step right and back for every pulse
-        fireY[i] = kStepNone;
-        fireDwell[i] = dwellNs;
-        firePulse[i] = onTimeNs;
-        firePowerPairs[2 * i] = firePowerPairs[2 * i + 1] = kMaxPowerIndex;
+        fire_.x[i] = (i % 2 == 0) ? kStepPlus : kStepMinus;  // one step right and back for every pulse
+        fire_.y[i] = kStepNone;
+        fire_.dwell[i] = dwellNs;
+        fire_.pulse[i] = onTimeNs;
+        fire_.powerPairs[2 * i] = fire_.powerPairs[2 * i + 1] = kMaxPowerIndex;
     }
-    fireEntries = count;
+    fire_.entries = count;
     return true;
 }
 
 void MachineSession::FireTest() {
+    const FireTestSettings& test = state_.fireTest;
     FireTiming timing;
     // Less than one pulse (or a dwell that does not fit) is no test at all.
-    if (!ComputeFireTiming(firePeriod, fireOnTime, firePower, timing)) return;
-    haltAnswered = 0;
+    if (!ComputeFireTiming(test.firePeriod, test.fireOnTime, test.firePower, timing)) return;
+    state_.watch.haltAnswered = false;
     StopStream();
     if (!BuildFireArrays(timing.dwellNs, timing.onTimeNs, timing.count)) return;
-    if (doors.AllClosed()) {
-        CommandWith(kCmdPenCommandByte, 1, fireCount);
+    if (state_.report.doors.AllClosed()) {
+        CommandWith(kCmdPenCommandByte, 1, test.fireCount);
         WaitForReply();
-        doors.topDoorAccepted = false;
+        state_.report.doors.topDoorAccepted = false;
     }
-    const LONG before = state;
-    stepsSent = bytesSent = 0;
-    InterlockedExchange(&state, kStateAlignment);
+    const LONG before = machineState_;
+    state_.stream.stepsSent = state_.stream.bytesSent = 0;
+    SetState(kStateAlignment);
     WakeParent();
-    RunFirePulses(fireCount);
+    RunFirePulses(test.fireCount);
     FreeFireArrays();
     StopStream();
-    InterlockedExchange(&state, before);
+    SetState(before);
     WakeParent();
-    haltAnswered = 0;
+    state_.watch.haltAnswered = false;
 }
 
 void MachineSession::EstimateJob() {
-    PJP* job = estimateJob;
+    PJP* job = estimateJob_;
     if (job == nullptr) return;
-    job->SetHead(posX * 16, posY * 16);
-    const LONG before = state;
-    InterlockedExchange(&state, kStateEstimating);
+    job->SetHead(state_.position.posX * kSixteenthsPerMil, state_.position.posY * kSixteenthsPerMil);
+    const LONG before = machineState_;
+    SetState(kStateEstimating);
     WakeParent();
     job->SeekRecord(0);
     double totalMs = 0;
     bool done = false;
     while (!done && !quitting_) {
-        const int token = job->ReadNextToken(transferBuffer.get(), transferBufferSize);
-        if (token == 5 || token < 0) break;
+        const int token = job->ReadNextToken(transferBuffer_.get(), transferBufferSize_);
+        if (token == TokenEndOfData || token < 0) break;
         if (!PlanEstimatePiece(token, totalMs)) break;
         const DWORD r = WaitEvents(kMainLoopTickMs);
         switch (r) {
@@ -446,8 +458,13 @@ void MachineSession::EstimateJob() {
         default: NestedEvent(r); break;
         }
     }
-    InterlockedExchange(&state, before);
+    SetState(before);
     WakeParent();
+}
+
+void MachineSession::SendPanelRecordLocked() {
+    const ScopedLock hold(lock_);
+    SendPanelRecord(false, false);
 }
 
 bool MachineSession::NestedEvent(DWORD r) {
@@ -456,8 +473,8 @@ bool MachineSession::NestedEvent(DWORD r) {
     case kCmdEvUpdateLcdMenu: SendPanelRecord(false, false); return true;
     case kCmdEvUpdatePrintJob: UpdatePrintJob(); return true;
     case WAIT_IO_COMPLETION:
-        if (statusReader.IsComplete()) {
-            statusReader.SetIdle();
+        if (statusReader_.IsComplete()) {
+            statusReader_.SetIdle();
             HandleStatusReport();
         }
         MarkWritesIdle();

@@ -8,7 +8,7 @@ namespace klv {
 bool MachineSession::HomeAll() { return false; }
 bool MachineSession::HomeZ(int32_t) { return false; }
 int32_t MachineSession::GetAxisPosition(int32_t axis) {
-    return axis == 0 ? posX * static_cast<int32_t>(stepFactor) : 0;
+    return axis == 0 ? state_.position.posX * static_cast<int32_t>(kStepFactor) : 0;
 }
 bool MachineSession::MoveAxis(int32_t, int32_t, int32_t, int32_t) { return false; }
 bool MachineSession::BuildJogRamps(int32_t, int32_t, int32_t) { return false; }

@@ -11,10 +11,12 @@ namespace klv {
 
 namespace {
 
+// How long a good exhaust airflow is waited for, ms.
 constexpr DWORD kAirFlowLimitMs = 10000;
+// How long the air assist is given to build up, ms.
 constexpr DWORD kAirAssistSettleMs = 5000;
+// Steps the engraver may still have queued when a job wait counts as done.
 constexpr uint32_t kStepSlack = 50;
-constexpr int32_t kHaltTicks = 5;
 
 }  // namespace
 
@@ -32,83 +34,48 @@ bool MachineSession::WaitUnlessStopped(DWORD& r) {
 }
 
 int32_t MachineSession::CheckReady() {
-    if (state == kStateStopped) return errorCode;
-    if ((!doors.AllClosed() && !doors.OnlyTopOpen()) || (doors.OnlyTopOpen() && !doors.topDoorAccepted)) {
-        return kErrDoorOpen;
+    const int32_t code = ReadinessError(state_, machineState_, errorCode_, CurrentJobFacts());
+    if (code == kErrAirflow && machineState_ != kStateStopped) {
+        std::printf("getFlowStatus: %d\n", state_.air.flowStatus ? 1 : 0);
+        std::printf("getPressureOK: %d\n", state_.report.pressureOk ? 1 : 0);
     }
-    if (overTemperature) return kErrOverTemperature;
-    if (lowBattery) return kErrLowBattery;
-    if (HasPowerButton(family) && !activated) return kErrNotActivated;
-    if (state == kStateJobRunning && monitorAirflow) {
-        if (!HasPowerButton(family) && JobAirAssist() > 0xFFFF) {
-            if (!exhaustPresent) return kErrNoExhaust;
-            if (flowStatus && !pressureOk) {
-                std::printf("getFlowStatus: %d\n", flowStatus);
-                std::printf("getPressureOK: %d\n", pressureOk);
-                return kErrAirflow;
-            }
-        } else if (airAssistOn && !airAssistInstalled) {
-            return kErrAirAssistMissing;
-        }
-    }
-    if (Job() == nullptr) return 0;
-    const bool rotaryJob = JobFixtureType() == 1;
-    if (rotaryJob && !rotaryAttached) return kErrRotaryMissing;
-    if (!rotaryJob && rotaryAttached) return kErrRotaryAttached;
-    return 0;
+    return code;
 }
 
 int32_t MachineSession::SetError() {
-    InterlockedExchange(&state, kStateStopped);
+    SetState(kStateStopped);
     WakeParent();
     Sleep(0);
-    return state;
+    return machineState_;
+}
+
+bool MachineSession::Refuse(int32_t code) {
+    SetErrorCode(code);
+    SetError();
+    return false;
 }
 
 bool MachineSession::CheckStartConditions() {
-    int32_t code = 0;
-    if (lowBattery) {
-        code = kErrLowBattery;
-    } else if (overTemperature) {
-        code = kErrOverTemperature;
-    } else if (sideDoorCheck) {
-        if (sideDoor1Fitted && sideDoor1Open) code = kErrSideDoor1;
-        if (sideDoor2Fitted && sideDoor2Open) code = kErrSideDoor2;
-    }
-    if (code == 0) return true;
-    InterlockedExchange(&errorCode, code);
-    SetError();
-    return false;
+    const int32_t code = StartConditionsError(state_);
+    return code == 0 || Refuse(code);
 }
 
 bool MachineSession::CheckPlatform() {
-    if (Job() == nullptr) return true;
-    const bool rotaryJob = JobFixtureType() == 1;
-    int32_t code = 0;
-    if (rotaryJob && !rotaryAttached) {
-        code = kErrRotaryMissing;
-    } else if (!rotaryJob && rotaryAttached) {
-        code = kErrRotaryAttached;
-    } else if (HasPowerButton(family) && !cuttingTable && !engravingTable && !rotaryJob) {
-        code = kErrNoTable;
-    }
-    if (code == 0) return true;
-    InterlockedExchange(&errorCode, code);
-    SetError();
-    return false;
+    const int32_t code = PlatformError(state_, CurrentJobFacts());
+    return code == 0 || Refuse(code);
 }
 
 bool MachineSession::WaitAirFlow() {
-    if (!exhaustPresent) {
-        InterlockedExchange(&errorCode, kErrNoExhaust);
+    if (!state_.report.exhaustPresent) {
+        SetErrorCode(kErrNoExhaust);
         return false;
     }
-    if (!exhaustSensorA && !exhaustSensorB) {
-        InterlockedExchange(&errorCode, kErrNoExhaustSensor);
+    if (!state_.report.exhaustSensorA && !state_.report.exhaustSensorB) {
+        SetErrorCode(kErrNoExhaustSensor);
         return false;
     }
-    flowStatus = 0;
-    CommandWith(kCmdStartExhaustMonitoring, 4, JobAirAssist());
+    state_.air.flowStatus = false;
+    CommandWith(kCmdStartExhaustMonitoring, 4, CurrentJobFacts().airAssist);
     WaitForReply();
     bool first = true;
     const DWORD t0 = Now();
@@ -117,36 +84,36 @@ bool MachineSession::WaitAirFlow() {
         DWORD r = 0;
         if (!WaitUnlessStopped(r)) return false;
         if (r == WAIT_IO_COMPLETION) {
-            if (statusReader.IsComplete()) {
-                statusReader.SetIdle();
+            if (statusReader_.IsComplete()) {
+                statusReader_.SetIdle();
                 HandleStatusReport();
-                if (flowStatus && pressureOk && !first) {
+                if (state_.air.flowStatus && state_.report.pressureOk && !first) {
                     std::printf("Air Pressure Good\n");
                     return true;
                 }
             }
-            if (!commandPipe.IsPending()) {
-                commandPipe.SetIdle();
-                if (first && flowStatus) {
-                    if (airAssistInstalled) {
-                        airAssistOn = 1;
+            if (!commandPipe_.IsPending()) {
+                commandPipe_.SetIdle();
+                if (first && state_.air.flowStatus) {
+                    if (state_.report.airAssistInstalled) {
+                        state_.air.airAssistOn = true;
                         Command(kCmdAirAssistOn);
                         WaitForReply();
                     }
                     first = false;
                 }
             }
-            if (moveDataPipe.IsComplete()) moveDataPipe.SetIdle();
+            if (moveDataPipe_.IsComplete()) moveDataPipe_.SetIdle();
             if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
         } else {
             NestedEvent(r);
         }
     }
-    monitorStopped = 0;
+    state_.air.monitorStopped = false;
     Command(kCmdStopExhaustMonitoring);
     WaitForReply();
-    monitorAirflow = 0;
-    InterlockedExchange(&errorCode, kErrAirflow);
+    state_.air.monitorAirflow = false;
+    SetErrorCode(kErrAirflow);
     return false;
 }
 
@@ -168,10 +135,10 @@ void MachineSession::WaitAirOff() {
     while (Now() - t0 < kAirOffLimitMs) {
         DWORD r = 0;
         if (!WaitUnlessStopped(r)) return;
-        if (r == WAIT_IO_COMPLETION && statusReader.IsComplete()) {
-            statusReader.SetIdle();
+        if (r == WAIT_IO_COMPLETION && statusReader_.IsComplete()) {
+            statusReader_.SetIdle();
             HandleStatusReport();
-            if (monitorStopped && !pressureOk) return;
+            if (state_.air.monitorStopped && !state_.report.pressureOk) return;
         } else {
             NestedEvent(r);
         }
@@ -182,7 +149,7 @@ void MachineSession::WaitAirOff() {
 }
 
 void MachineSession::StopStream() {
-    readyForMoves = 0;
+    state_.stream.readyForMoves = false;
     Command(kCmdStopMoveStream);
     WaitForReply();
 }
@@ -190,9 +157,9 @@ void MachineSession::StopStream() {
 void MachineSession::EndStream() {
     Command(kCmdEndMoveStream);
     WaitForReply();
-    progressCounters[0] = progressCounters[1] = 0;
-    stepsQueued = 0;
-    queuedTotals[0] = queuedTotals[1] = 0;
+    state_.stream.progressCounters[0] = state_.stream.progressCounters[1] = 0;
+    state_.stream.stepsQueued = 0;
+    state_.stream.queuedTotals[0] = state_.stream.queuedTotals[1] = 0;
 }
 
 void MachineSession::SetStreamMode(int32_t mode) {
@@ -205,7 +172,7 @@ void MachineSession::SetStreamMode(int32_t mode) {
 }
 
 bool MachineSession::StartWithPen(uint8_t penByte) {
-    if (doors.AllClosed()) {
+    if (state_.report.doors.AllClosed()) {
         CommandWith(kCmdPenCommandByte, 1, penByte);
         WaitForReply();
     }
@@ -213,7 +180,7 @@ bool MachineSession::StartWithPen(uint8_t penByte) {
 }
 
 void MachineSession::ReadProgress() {
-    progressCounters[0] = progressCounters[1] = 0;
+    state_.stream.progressCounters[0] = state_.stream.progressCounters[1] = 0;
     Command(kCmdProgressCounter1);
     WaitForReply();
     Command(kCmdProgressCounter2);
@@ -221,17 +188,8 @@ void MachineSession::ReadProgress() {
 }
 
 bool MachineSession::HaltWatch(int32_t& count) {
-    if (motionIdle) {
-        if (haltPending || lastReplyValue == 0) {
-            return count < kHaltTicks ? false : haltPending != 0;
-        }
-        haltPending = 1;
-        count = 0;
-        return false;
-    }
-    haltPending = 0;
-    count = 0;
-    return false;
+    return WatchForHalt(state_.report.motionIdle, state_.stream.lastReplyValue, state_.watch.haltPending,
+                        count);
 }
 
 bool MachineSession::JobWaitLoop() {
@@ -240,25 +198,21 @@ bool MachineSession::JobWaitLoop() {
     uint32_t last = 0, progressMark = 0;
     bool stopped = false, haltSent = false, done = false;
     int32_t count = 0;
-    haltAnswered = 0;
-    haltPending = 0;
+    state_.watch.haltAnswered = false;
+    state_.watch.haltPending = false;
     while (!done) {
         if (quitting_) return false;
         const DWORD r = WaitEvents(kMainLoopTickMs);
-        const uint32_t executed = GetLe32(statusReader.status.replyValue);
+        const uint32_t executed = GetLe32(statusReader_.status.replyValue);
         switch (r) {
         case kCmdEvQuit: Quit(); return false;
         case kCmdEvStop:
             stopped = true;
-            InterlockedExchange(&state, kStateStopped);
+            SetState(kStateStopped);
             break;
         case kCmdEvDataExchange: OnDataExchange(); break;
         case kCmdEvUpdateLcdMenu:
-            if (!HasPowerButton(family)) {
-                EnterCriticalSection(&lock);
-                SendPanelRecord(false, false);
-                LeaveCriticalSection(&lock);
-            }
+            if (!HasPowerButton(state_.identity.family)) SendPanelRecordLocked();
             break;
         case kCmdEvUpdatePrintJob: UpdatePrintJob(); break;
         case kCmdEvTimer:
@@ -269,35 +223,37 @@ bool MachineSession::JobWaitLoop() {
             break;
         case WAIT_TIMEOUT: RequestStatus(); break;
         case WAIT_IO_COMPLETION: {
-            if (statusReader.IsComplete()) {
-                last = GetLe32(statusReader.status.replyValue);
+            if (statusReader_.IsComplete()) {
+                last = GetLe32(statusReader_.status.replyValue);
                 HandleStatusReport();
-                statusReader.SetIdle();
-                if (rotaryAttached) {
-                    done = !stopped && motionIdle;
-                } else if (!stopped && (stepsQueued == 0 || stepsQueued <= last + kStepSlack)) {
+                statusReader_.SetIdle();
+                if (state_.report.rotaryAttached) {
+                    done = !stopped && state_.report.motionIdle;
+                } else if (!stopped && (state_.stream.stepsQueued == 0 ||
+                                        state_.stream.stepsQueued <= last + kStepSlack)) {
                     done = true;
                 }
             }
             MarkWritesIdle();
-            if (haltAnswered && stopped) {
+            if (state_.watch.haltAnswered && stopped) {
                 WakeParent();
-                if (!HasPowerButton(family) && JobAirAssist() > 0xFFFF) {
-                    monitorStopped = 0;
+                if (!HasPowerButton(state_.identity.family) &&
+                    WantsExhaustMonitoring(CurrentJobFacts().airAssist)) {
+                    state_.air.monitorStopped = false;
                     Command(kCmdStopExhaustMonitoring);
                     WaitForReply();
-                    monitorAirflow = 0;
+                    state_.air.monitorAirflow = false;
                     WaitAirOff();
                 }
-                statusReader.SetIdle();
+                statusReader_.SetIdle();
                 done = true;
             } else if (stopped && !haltSent) {
                 Command(kCmdHalt);
                 WaitForReply();
                 haltSent = true;
                 done = true;
-            } else if (!done && (moveDataPipe.IsPending() || stepsQueued >= last)) {
-                done = stepsQueued <= last + kStepSlack ? true : HaltWatch(count);
+            } else if (!done && (moveDataPipe_.IsPending() || state_.stream.stepsQueued >= last)) {
+                done = state_.stream.stepsQueued <= last + kStepSlack ? true : HaltWatch(count);
             }
             if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
             break;
@@ -317,21 +273,20 @@ bool MachineSession::JobWaitLoop() {
 
 bool MachineSession::StopJob(bool& flag) {
     flag = false;
-    watchPosition = 0;
+    state_.watch.watchPosition = false;
     PJP* job = Job();
-    if (state == kStateStopped) {
+    if (machineState_ == kStateStopped) {
         FinishJobWorker();
         StopStream();
         EndStream();
         return true;
     }
-    if (jobWaitNeeded) JobWaitLoop();
+    if (state_.watch.jobWaitNeeded) JobWaitLoop();
     StopStream();
     EndStream();
-    stepsSent = bytesSent = 0;
+    state_.stream.stepsSent = state_.stream.bytesSent = 0;
     if (job == nullptr) return true;
     return RestoreJobAfterStop(flag);
-    return true;
 }
 
 }  // namespace klv

@@ -33,7 +33,7 @@ bool PanelStandIn::EndThread(DWORD timeoutMs) {
     return ended;
 }
 
-bool PanelStandIn::Exchange(const std::function<void(MachineSession&)>& work, DWORD timeoutMs) {
+bool PanelStandIn::Exchange(const std::function<void(SessionProbe&)>& work, DWORD timeoutMs) {
     // The machine thread offers the exchange for a limited time; an offer
     // that lapsed before it was seen is asked for again.
     const DWORD start = GetTickCount();
@@ -49,22 +49,23 @@ bool PanelStandIn::Exchange(const std::function<void(MachineSession&)>& work, DW
         }
         SwitchToThread();
     }
-    work(session_);
+    SessionProbe probe(session_);
+    work(probe);
     session_.EndExchange();
     return true;
 }
 
 DisplayStatus PanelStandIn::ReadDisplayStatus() {
     DisplayStatus status = {};
-    Exchange([&](MachineSession& s) { s.GetDisplayStatus(&status); });
+    Exchange([&](SessionProbe&) { session_.GetDisplayStatus(&status); });
     return status;
 }
 
-bool PanelStandIn::WaitFor(const std::function<bool(MachineSession&)>& done, DWORD timeoutMs) {
+bool PanelStandIn::WaitFor(const std::function<bool(SessionProbe&)>& done, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {
         bool holds = false;
-        if (!Exchange([&](MachineSession& s) { holds = done(s); }, timeoutMs)) return false;
+        if (!Exchange([&](SessionProbe& s) { holds = done(s); }, timeoutMs)) return false;
         if (holds) return true;
         if (GetTickCount() - start > timeoutMs) return false;
         Sleep(20);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Control/link/win/EventSets.h"
+#include "Control/session/tests/win/SessionProbe.h"
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -23,10 +24,10 @@ public:
 
     static void Signal(int commandEvent) { SignalCommandEvent(commandEvent); }
     // Parks the machine thread, runs `work` while it is held, lets it go.
-    bool Exchange(const std::function<void(MachineSession&)>& work, DWORD timeoutMs = 5000);
+    bool Exchange(const std::function<void(SessionProbe&)>& work, DWORD timeoutMs = 5000);
     DisplayStatus ReadDisplayStatus();
     // Waits until `done` holds, reading the session only inside exchanges.
-    bool WaitFor(const std::function<bool(MachineSession&)>& done, DWORD timeoutMs = 10000);
+    bool WaitFor(const std::function<bool(SessionProbe&)>& done, DWORD timeoutMs = 10000);
     // Whether the notification was signalled since the last call (resets it).
     bool Notified(int notification);
 

@@ -13,6 +13,7 @@
 #include "Control/link/ByteOrder.h"
 #include "Control/motion/MotionRegistry.h"
 #include "Control/session/tests/win/PanelStandIn.h"
+#include "Control/session/tests/win/SessionProbe.h"
 #include "Control/session/win/MachineSession.h"
 #include "simulator/EngraverSimulator.h"
 
@@ -47,6 +48,7 @@ class SessionTest : public ::testing::Test {
 protected:
     void TearDown() override {
         panel.reset();
+        probe.reset();
         session.reset();
         simulator.Stop();
     }
@@ -65,14 +67,15 @@ protected:
         });
         simulator.EditStatus([](StatusPacket& s) { s.statusC |= 0x08; });  // no rotary fixture
         session.reset(new MachineSession(&job, clock, &registry));
-        ASSERT_TRUE(session->pipesOpen);
-        session->SetMaxRealWait(1);
+        ASSERT_TRUE(session->PipesOpen());
+        probe.reset(new SessionProbe(*session));
+        probe->SetMaxRealWait(1);
         panel.reset(new PanelStandIn(*session));
     }
     void Connect(const wchar_t* productId, uint8_t model) {
         StartEngraver(productId, model);
         ASSERT_TRUE(panel->StartThread());
-        ASSERT_TRUE(panel->WaitFor([](MachineSession& s) { return s.state == kStateIdle; }));
+        ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateIdle; }));
     }
     size_t CountOf(uint8_t opcode) {
         size_t n = 0;
@@ -91,7 +94,7 @@ protected:
     // Lets the machine thread run a while, then the state is read in an exchange.
     void Settle() {
         Sleep(300);
-        ASSERT_TRUE(panel->Exchange([](MachineSession&) {}));
+        ASSERT_TRUE(panel->Exchange([](SessionProbe&) {}));
     }
 
     SimulatorOptions options;
@@ -100,6 +103,7 @@ protected:
     NoMotionOverrides registry;
     PJP* job = nullptr;
     std::unique_ptr<MachineSession> session;
+    std::unique_ptr<SessionProbe> probe;  // the machine thread's side, for tests that drive it directly
     std::unique_ptr<PanelStandIn> panel;
 };
 
@@ -116,13 +120,13 @@ TEST_F(SessionTest, ConnectsWhenTheModelCodeArrivesOnALaterPass) {
         10000));
     EXPECT_EQ(CountOf(kCmdIdle), 0u);
     simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = 50; });
-    ASSERT_TRUE(panel->WaitFor([](MachineSession& s) { return s.state == kStateIdle; }));
-    ASSERT_TRUE(panel->Exchange([](MachineSession& s) {
-        EXPECT_EQ(s.modelCode, 50);
-        EXPECT_EQ(s.family, 2);
-        EXPECT_EQ(s.model.fieldWidth, 256000);
-        EXPECT_EQ(s.statusReader.readLength, kStatusReportBytes);
-        EXPECT_EQ(s.activated, 0);  // family 2 waits for its power button
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateIdle; }));
+    ASSERT_TRUE(panel->Exchange([](SessionProbe& s) {
+        EXPECT_EQ(s.Read().identity.modelCode, 50);
+        EXPECT_EQ(s.Read().identity.family, 2);
+        EXPECT_EQ(s.Read().identity.model.fieldWidth, 256000);
+        EXPECT_EQ(s.ReportLength(), kStatusReportBytes);
+        EXPECT_FALSE(s.Read().identity.activated);  // family 2 waits for its power button
     }));
     EXPECT_EQ(CountOf(kCmdReadSerialNumber), 0u);  // not read from engravers with a power button
     EXPECT_GE(CountOf(kCmdIdle), 1u);
@@ -133,13 +137,13 @@ TEST_F(SessionTest, FamilyOneReadsSerialNumberThenTheFocusParameterChain) {
     simulator.SetReplyValue(kCmdReadSerialNumber, 4242);
     simulator.SetReplyValue(kCmdReadParameter, 500);
     ASSERT_TRUE(panel->StartThread());
-    ASSERT_TRUE(panel->WaitFor([](MachineSession& s) { return s.focusOffset == 500; }));
-    ASSERT_TRUE(panel->Exchange([](MachineSession& s) {
-        EXPECT_EQ(s.serialNumber, 4242);
-        EXPECT_EQ(s.manualFocusX, 500);
-        EXPECT_EQ(s.manualFocusY, 500);
-        EXPECT_EQ(s.homed, 1);
-        EXPECT_EQ(s.activated, 1);
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.Read().settings.focusOffset == 500; }));
+    ASSERT_TRUE(panel->Exchange([](SessionProbe& s) {
+        EXPECT_EQ(s.Read().identity.serialNumber, 4242);
+        EXPECT_EQ(s.Read().settings.manualFocusX, 500);
+        EXPECT_EQ(s.Read().settings.manualFocusY, 500);
+        EXPECT_TRUE(s.Read().connect.homed);
+        EXPECT_TRUE(s.Read().identity.activated);
     }));
     std::vector<uint32_t> reads;
     for (const SimCommand& c : simulator.Commands()) {
@@ -153,9 +157,10 @@ TEST_F(SessionTest, FamilyFiveReadsShortReports) {
     simulator.SetReportLength(kShortStatusReportBytes);
     simulator.EditStatus([](StatusPacket& s) { s.doors = 0x08; });  // front door open
     ASSERT_TRUE(panel->StartThread());
-    ASSERT_TRUE(panel->WaitFor([](MachineSession& s) { return s.state == kStateIdle; }));
-    EXPECT_EQ(session->statusReader.readLength, kShortStatusReportBytes);
-    ASSERT_TRUE(panel->WaitFor([](MachineSession& s) { return s.doors.front && !s.doors.top; }));
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateIdle; }));
+    EXPECT_EQ(probe->ReportLength(), kShortStatusReportBytes);
+    ASSERT_TRUE(panel->WaitFor(
+        [](SessionProbe& s) { return s.Read().report.doors.front && !s.Read().report.doors.top; }));
     const DisplayStatus status = panel->ReadDisplayStatus();
     EXPECT_EQ(status.flags1 & (kDs1FrontDoor | kDs1TopDoor), kDs1FrontDoor);
     EXPECT_EQ(status.focalReference, 96000 / 128);
@@ -168,7 +173,7 @@ TEST_F(SessionTest, GivesUpWithoutAModelCodeAfterThePassLimit) {
     ASSERT_TRUE(panel->ThreadEnded(120000));
     EXPECT_GE(clock.now - start, kConnectPasses * 1000u);
     EXPECT_EQ(CountOf(kCmdIdle), 0u);
-    EXPECT_EQ(session->state, kStateConnecting);
+    EXPECT_EQ(session->State(), kStateConnecting);
 }
 
 TEST_F(SessionTest, QuitEndsTheThreadWhileConnecting) {
@@ -180,111 +185,110 @@ TEST_F(SessionTest, QuitEndsTheThreadWhileConnecting) {
 
 TEST_F(SessionTest, ReplyDispatch) {
     StartEngraver(L"00a5", 12, false);
-    MachineSession& s = *session;
+    SessionProbe& s = *probe;
     struct Case {
         const char* name;
         uint8_t code;
         uint32_t value;
-        std::function<void(MachineSession&, StatusPacket&)> before;
-        std::function<void(MachineSession&)> check;
+        std::function<void(SessionProbe&, StatusPacket&)> before;
+        std::function<void(const SessionState&)> check;
     };
     const Case cases[] = {
         {"model change", kCmdSetModelCode, 60, nullptr,
-         [](MachineSession& m) {
-             EXPECT_EQ(m.modelCode, 60);
-             EXPECT_EQ(m.model.fieldWidth, 384000);
-             EXPECT_EQ(m.activated, 0);
-             EXPECT_EQ(m.statusReader.readLength, kShortStatusReportBytes);
+         [&](const SessionState& m) {
+             EXPECT_EQ(m.identity.modelCode, 60);
+             EXPECT_EQ(m.identity.model.fieldWidth, 384000);
+             EXPECT_FALSE(m.identity.activated);
+             EXPECT_EQ(s.ReportLength(), kShortStatusReportBytes);
          }},
         {"model back", kCmdSetModelCode, 12, nullptr,
-         [](MachineSession& m) { EXPECT_EQ(m.statusReader.readLength, kStatusReportBytes); }},
+         [&](const SessionState&) { EXPECT_EQ(s.ReportLength(), kStatusReportBytes); }},
         {"flow", kCmdStartExhaustMonitoring, 0, nullptr,
-         [](MachineSession& m) { EXPECT_EQ(m.flowStatus, 1); }},
+         [](const SessionState& m) { EXPECT_TRUE(m.air.flowStatus); }},
         {"monitor stopped", kCmdStopExhaustMonitoring, 0,
-         [](MachineSession& m, StatusPacket&) { m.monitorStopped = 0; },
-         [](MachineSession& m) { EXPECT_EQ(m.monitorStopped, 1); }},
+         [](SessionProbe& m, StatusPacket&) { m.SetMonitorStopped(false); },
+         [](const SessionState& m) { EXPECT_TRUE(m.air.monitorStopped); }},
         {"info bytes", kCmdReadInfoBytes, 0x04030201u,
-         [](MachineSession& m, StatusPacket&) { m.activated = 0; },
-         [](MachineSession& m) {
-             EXPECT_EQ(m.infoByte0, 1);
-             EXPECT_EQ(m.infoByte2, 2);
-             EXPECT_EQ(m.infoByte1, 3);
-             EXPECT_EQ(m.infoByte4, 4);
-             EXPECT_EQ(m.activated, 1);
+         [](SessionProbe& m, StatusPacket&) { m.SetActivated(false); },
+         [](const SessionState& m) {
+             EXPECT_EQ(m.report.infoByte0, 1);
+             EXPECT_EQ(m.report.infoByte2, 2);
+             EXPECT_EQ(m.report.infoByte1, 3);
+             EXPECT_EQ(m.report.infoByte4, 4);
+             EXPECT_TRUE(m.identity.activated);
          }},
         {"end stream", kCmdEndMoveStream, 77, nullptr,
-         [](MachineSession& m) { EXPECT_EQ(m.lastReplyValue, 77u); }},
+         [](const SessionState& m) { EXPECT_EQ(m.stream.lastReplyValue, 77u); }},
         {"lens value", kCmdReadLensReference, 9, nullptr,
-         [](MachineSession& m) {
-             EXPECT_EQ(m.lensValueArrived, 1);
-             EXPECT_EQ(m.lensValue, 9u);
+         [](const SessionState& m) {
+             EXPECT_TRUE(m.settings.lensValueArrived);
+             EXPECT_EQ(m.settings.lensValue, 9u);
          }},
         {"ready first", kCmdStopMoveStream, 31,
-         [](MachineSession& m, StatusPacket&) {
-             m.readyForMoves = 0;
-             m.lastProgress = 0;
+         [](SessionProbe& m, StatusPacket&) {
+             m.SetReadyForMoves(false);
+             m.SetLastProgress(0);
          },
-         [](MachineSession& m) {
-             EXPECT_EQ(m.readyForMoves, 1);
-             EXPECT_EQ(m.lastProgress, 0u);
+         [](const SessionState& m) {
+             EXPECT_TRUE(m.stream.readyForMoves);
+             EXPECT_EQ(m.stream.lastProgress, 0u);
          }},
         {"ready again counts as progress", kCmdStopMoveStream, 31, nullptr,
-         [](MachineSession& m) { EXPECT_EQ(m.lastProgress, 31u); }},
+         [](const SessionState& m) { EXPECT_EQ(m.stream.lastProgress, 31u); }},
         {"unlisted progress", 99, 45, nullptr,
-         [](MachineSession& m) {
-             EXPECT_EQ(m.lastProgress, 45u);
-             EXPECT_EQ(m.lastReplyValue, 45u);
+         [](const SessionState& m) {
+             EXPECT_EQ(m.stream.lastProgress, 45u);
+             EXPECT_EQ(m.stream.lastReplyValue, 45u);
          }},
         {"lens focus value", kCmdLensFocusValue, 0,
-         [](MachineSession&, StatusPacket& p) {
+         [](SessionProbe&, StatusPacket& p) {
              p.statusA |= 0x80;
              p.statusC |= 0x08;
              PutLe32(p.posZ, 90000);
          },
-         [](MachineSession& m) { EXPECT_EQ(m.focalReference, 90000u); }},
+         [](const SessionState& m) { EXPECT_EQ(m.report.focalReference, 90000u); }},
         {"focus offset out of range", kCmdReadParameter, 2000,
-         [](MachineSession& m, StatusPacket&) {
-             m.paramReadState = 4;
-             m.focusOffset = 5;
+         [](SessionProbe& m, StatusPacket&) {
+             m.SetParameterRead(kReadingFocusOffset);
+             m.SetFocusOffset(5);
          },
-         [](MachineSession& m) { EXPECT_EQ(m.focusOffset, 0); }},
+         [](const SessionState& m) { EXPECT_EQ(m.settings.focusOffset, 0); }},
         {"focus offset", kCmdReadParameter, static_cast<uint32_t>(-500),
-         [](MachineSession& m, StatusPacket&) { m.paramReadState = 4; },
-         [](MachineSession& m) { EXPECT_EQ(m.focusOffset, -500); }},
+         [](SessionProbe& m, StatusPacket&) { m.SetParameterRead(kReadingFocusOffset); },
+         [](const SessionState& m) { EXPECT_EQ(m.settings.focusOffset, -500); }},
         {"autofocus offset beyond its range", kCmdReadParameter, 256001,
-         [](MachineSession& m, StatusPacket&) {
-             m.paramReadState = 1;
-             m.autoFocusOffset = 12;
+         [](SessionProbe& m, StatusPacket&) {
+             m.SetParameterRead(kReadingAutoFocusOffset);
+             m.SetAutoFocusOffset(12);
          },
-         [](MachineSession& m) { EXPECT_EQ(m.autoFocusOffset, 12); }},
+         [](const SessionState& m) { EXPECT_EQ(m.report.autoFocusOffset, 12); }},
         {"Z above the focal plane", 0, 0,
-         [](MachineSession& m, StatusPacket& p) {
-             m.focalReference = 96000;
+         [](SessionProbe& m, StatusPacket& p) {
+             m.SetFocalReference(96000);
              PutLe32(p.posZ, 96096);
          },
-         [](MachineSession& m) { EXPECT_EQ(m.posZ, -1); }},
+         [](const SessionState& m) { EXPECT_EQ(m.position.posZ, -1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StatusPacket& p = s.statusReader.status;
-        p = StatusPacket{};
+        StatusPacket p = {};
         p.statusC = 0x08;
         p.replyCode = c.code;
         PutLe32(p.replyValue, c.value);
         if (c.before) c.before(s, p);
-        s.HandleStatusReport();
-        c.check(s);
+        s.HandleReport(p);
+        c.check(s.Read());
     }
     // Serial number: remembered, and the focus parameter chain starts.
     const size_t reads = CountOf(kCmdReadParameter);
-    s.statusReader.status = StatusPacket{};
-    s.statusReader.status.replyCode = kCmdReadSerialNumber;
-    PutLe32(s.statusReader.status.replyValue, 0x12345);
-    s.HandleStatusReport();
-    EXPECT_EQ(s.serialNumber, 0x2345);
-    EXPECT_EQ(s.paramReadState, 2);
+    StatusPacket serial = {};
+    serial.replyCode = kCmdReadSerialNumber;
+    PutLe32(serial.replyValue, 0x12345);
+    s.HandleReport(serial);
+    EXPECT_EQ(s.Read().identity.serialNumber, 0x2345);
+    EXPECT_EQ(s.Read().settings.paramReadState, kReadingManualFocusX);
     ASSERT_TRUE(WaitForCommand(kCmdReadParameter, reads));
-    EXPECT_EQ(simulator.Commands().back().param2, 122u);
+    EXPECT_EQ(simulator.Commands().back().param2, kParamManualFocusX);
 }
 
 TEST_F(SessionTest, CommandEventsReachTheEngraver) {
@@ -302,7 +306,7 @@ TEST_F(SessionTest, CommandEventsReachTheEngraver) {
         {kCmdEvAfz2, kCmdAfz2, 0, 0},
         {kCmdEvHomeXY, kCmdHomeXY, 0, 0},
         {kCmdEvHomeZ, kCmdHomeZ, 0, 0},
-        {kCmdEvRotaryOffset, kCmdWriteParameter, 0, 172},  // the head is at Y 0
+        {kCmdEvRotaryOffset, kCmdWriteParameter, 0, kParamRotaryYOffset},  // the head is at Y 0
         {kCmdEvPowerButton, kCmdDeactivate, 0, 0},
     };
     for (const Case& c : cases) {
@@ -319,21 +323,21 @@ TEST_F(SessionTest, CommandEventsReachTheEngraver) {
             break;
         }
     }
-    EXPECT_TRUE(panel->WaitFor([](MachineSession& s) { return s.activated == 0; }));
+    EXPECT_TRUE(panel->WaitFor([](SessionProbe& s) { return !s.Read().identity.activated; }));
     // STOP halts only in alignment mode.
     const size_t halts = CountOf(kCmdHalt);
     PanelStandIn::Signal(kCmdEvStop);
     Settle();
     EXPECT_EQ(CountOf(kCmdHalt), halts);
     PanelStandIn::Signal(kCmdEvAlignmentModeOn);
-    ASSERT_TRUE(panel->WaitFor([](MachineSession& s) { return s.state == kStateAlignment; }));
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateAlignment; }));
     PanelStandIn::Signal(kCmdEvStop);
     EXPECT_TRUE(WaitForCommand(kCmdHalt, halts));
     PanelStandIn::Signal(kCmdEvAlignmentModeOff);
-    EXPECT_TRUE(panel->WaitFor([](MachineSession& s) { return s.state == kStateIdle; }));
+    EXPECT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateIdle; }));
     // The autofocus request waits for the next report.
     PanelStandIn::Signal(kCmdEvAutofocus);
-    EXPECT_TRUE(panel->WaitFor([](MachineSession& s) { return s.panelReset == 1; }));
+    EXPECT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.Read().panel.panelReset; }));
     // A menu event ends the thread like QUIT.
     PanelStandIn::Signal(kCmdEvMainMenu);
     EXPECT_TRUE(panel->ThreadEnded(5000));
@@ -342,11 +346,9 @@ TEST_F(SessionTest, CommandEventsReachTheEngraver) {
 TEST_F(SessionTest, IdleCommandsFollowTheirTimes) {
     Connect(L"00a5", 12);
     const size_t idles = CountOf(kCmdIdle), afterMoves = CountOf(kCmdAfterManualMove);
-    ASSERT_TRUE(panel->Exchange([](MachineSession& s) {
-        s.jobModeOn = 1;
-        s.jobStartTick = s.Clock().Ticks() - 290000;
-        s.manualMovePending = 1;
-        s.manualMoveTick = s.Clock().Ticks() - 5000;
+    ASSERT_TRUE(panel->Exchange([](SessionProbe& s) {
+        s.SetJobModeSince(s.Clock().Ticks() - 290000);
+        s.SetManualMoveSince(s.Clock().Ticks() - 5000);
     }));
     ASSERT_TRUE(WaitForCommand(kCmdAfterManualMove, afterMoves));
     ASSERT_TRUE(WaitForCommand(kCmdIdle, idles, 20000));
@@ -361,7 +363,7 @@ TEST_F(SessionTest, StartAndResumeChecks) {
     struct Case {
         const char* name;
         int event;
-        uint8_t activated, sideDoorCheck;
+        bool activated, sideDoorCheck;
         std::function<void(StatusPacket&)> engraver;
         int32_t fixture;  // -1: no job
         int32_t error;
@@ -406,22 +408,23 @@ TEST_F(SessionTest, StartAndResumeChecks) {
         Sleep(100);
         rotaryJob.SetFixtureType(c.fixture);
         const size_t commands = simulator.Commands().size();
-        ASSERT_TRUE(panel->Exchange([&](MachineSession& s) {
-            s.TakeErrorCode();
-            s.state = kStateIdle;
-            s.activated = c.activated;
-            s.sideDoorCheck = c.sideDoorCheck;
+        ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
+            session->TakeErrorCode();
+            s.SetState(kStateIdle);
+            s.SetActivated(c.activated);
+            session->SetSideDoorCheck(c.sideDoorCheck);
             job = c.fixture >= 0 ? &rotaryJob : nullptr;
         }));
-        ASSERT_TRUE(panel->WaitFor([&](MachineSession& s) {
-            return c.engraver == nullptr || s.statusWord != 0 || s.lowBattery || s.overTemperature ||
-                   !s.cuttingTable;
+        ASSERT_TRUE(panel->WaitFor([&](SessionProbe& s) {
+            const EngraverReport& r = s.Read().report;
+            return c.engraver == nullptr || r.statusWord != 0 || r.lowBattery || r.overTemperature ||
+                   !r.cuttingTable;
         }));
         PanelStandIn::Signal(c.event);
         Settle();
-        ASSERT_TRUE(panel->Exchange([&](MachineSession& s) {
-            EXPECT_EQ(s.TakeErrorCode(), c.error);
-            EXPECT_EQ(s.state, c.state);
+        ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
+            EXPECT_EQ(session->TakeErrorCode(), c.error);
+            EXPECT_EQ(s.State(), c.state);
         }));
         if (c.error == 0) {
             // Nothing to start: only resume's stream reset may go out.
@@ -456,9 +459,9 @@ TEST_F(SessionTest, StartAndResumeWithAJobButNoJobRunner) {
     PJP current("job", nullptr, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(panel->Exchange([&](MachineSession& s) {
+        ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
             job = &current;
-            s.state = kStateIdle;
+            s.SetState(kStateIdle);
         }));
         panel->Notified(kNoteJobComplete);
         const size_t first = simulator.Commands().size();
@@ -472,8 +475,8 @@ TEST_F(SessionTest, StartAndResumeWithAJobButNoJobRunner) {
         }
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(panel->Notified(kNoteJobComplete), c.completes);
-        ASSERT_TRUE(panel->Exchange([&](MachineSession& s) {
-            EXPECT_EQ(s.state, c.state);
+        ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
+            EXPECT_EQ(s.State(), c.state);
             job = nullptr;
         }));
     }
@@ -483,9 +486,9 @@ TEST_F(SessionTest, ExchangeNobodyTakesRunsOutAndAHeldOneWaits) {
     StartEngraver(L"00a5", 12, false);
     MachineSession& s = *session;
     const DWORD start = clock.now;
-    s.OnDataExchange();  // nobody takes it
+    probe->OnDataExchange();  // nobody takes it
     EXPECT_GE(clock.now - start, kExchangeOfferMs);
-    EXPECT_EQ(s.exchangeFlag, 0);
+    EXPECT_EQ(probe->ExchangeFlag(), 0);
     // A push that takes longer than the offer (the metric units push sleeps
     // 1000 ms) holds the machine side until it hands the exchange back.
     bool released = false;
@@ -493,159 +496,64 @@ TEST_F(SessionTest, ExchangeNobodyTakesRunsOutAndAHeldOneWaits) {
         if (s.TakeExchange()) {
             s.SetMetricUnits(true);  // advances the clock by 1000 ms
             clock.now += 2000;
-            EXPECT_EQ(s.exchangeFlag, 2);
+            EXPECT_EQ(probe->ExchangeFlag(), 2);
             s.EndExchange();
             released = true;
         }
     };
-    s.OnDataExchange();
+    probe->OnDataExchange();
     clock.onSleep = nullptr;
     EXPECT_TRUE(released);
-    EXPECT_EQ(s.metric, 1);
+    EXPECT_TRUE(s.Settings().metric);
 }
 
 TEST_F(SessionTest, SettingsPushes) {
     StartEngraver(L"00a5", 12, false);
     MachineSession& s = *session;
-    s.state = kStateConnecting;  // replies are not waited for while connecting
-    ASSERT_TRUE(s.SetModelConstants(12));
-    s.modelCode = 12;
+    probe->SetState(kStateConnecting);  // replies are not waited for while connecting
+    ASSERT_TRUE(probe->SetModelConstants(12));
+    probe->SetModelCode(12);
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(s.SetDualHead(true));
         ASSERT_TRUE(s.SetDualHead(true));  // a retry halves no further
-        EXPECT_EQ(s.model.fieldWidth, 192000);
-        EXPECT_EQ(s.model.parkX, 192000);
+        EXPECT_EQ(s.Model().fieldWidth, 192000);
+        EXPECT_EQ(s.Model().parkX, 192000);
         ASSERT_TRUE(s.SetDualHead(false));
-        EXPECT_EQ(s.model.fieldWidth, 384000);
+        EXPECT_EQ(s.Model().fieldWidth, 384000);
     }
     ASSERT_TRUE(s.SetManualFocus(12, -7));
     ASSERT_TRUE(s.WriteSerialNumber(0xBEEF));
-    s.state = kStateJobRunning;
+    probe->SetState(kStateJobRunning);
     EXPECT_FALSE(s.SetLensType(5, false));
-    s.state = kStateIdle;
+    probe->SetState(kStateIdle);
     ASSERT_TRUE(s.SetLensType(5, false));
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.Commands().size() >= 13; }, 5000));
     const std::vector<SimCommand> all = simulator.Commands();
     EXPECT_EQ(all[0].opcode, kCmdDualHead);
     EXPECT_EQ(all[0].param1, 1u);
     EXPECT_EQ(all[2].param1, 2u);
-    EXPECT_EQ(simulator.Parameter(122), 12u);
-    EXPECT_EQ(simulator.Parameter(126), static_cast<uint32_t>(-7));
+    EXPECT_EQ(simulator.Parameter(kParamManualFocusX), 12u);
+    EXPECT_EQ(simulator.Parameter(kParamManualFocusY), static_cast<uint32_t>(-7));
     EXPECT_EQ(simulator.Parameter(kParamSerialNumber), 0xBEEFu);
     EXPECT_EQ(all.back().opcode, kCmdSetLensType);
     EXPECT_EQ(all.back().param1, 4u);
-    EXPECT_EQ(s.lensType, 5);
-}
-
-TEST_F(SessionTest, ReadinessDecisions) {
-    StartEngraver(L"00a5", 12, false);
-    MachineSession& s = *session;
-    PJP current("job", nullptr, 0);
-    struct Case {
-        const char* name;
-        std::function<void(MachineSession&)> set;
-        int32_t expected;
-    };
-    const Case cases[] = {
-        {"stopped keeps its code",
-         [](MachineSession& m) {
-             m.state = kStateStopped;
-             m.errorCode = 7;
-         },
-         7},
-        {"front door", [](MachineSession& m) { m.doors.front = true; }, kErrDoorOpen},
-        {"top door not accepted", [](MachineSession& m) { m.doors.top = true; }, kErrDoorOpen},
-        {"top door accepted",
-         [](MachineSession& m) {
-             m.doors.top = true;
-             m.doors.topDoorAccepted = true;
-         },
-         0},
-        {"temperature first", [](MachineSession& m) { m.overTemperature = m.lowBattery = 1; },
-         kErrOverTemperature},
-        {"battery", [](MachineSession& m) { m.lowBattery = 1; }, kErrLowBattery},
-        {"not activated",
-         [](MachineSession& m) {
-             m.family = 2;
-             m.activated = 0;
-         },
-         kErrNotActivated},
-        {"air assist missing",
-         [](MachineSession& m) {
-             m.state = kStateJobRunning;
-             m.monitorAirflow = m.airAssistOn = 1;
-         },
-         kErrAirAssistMissing},
-        {"rotary job without the fixture",
-         [&](MachineSession&) {
-             job = &current;
-             current.SetFixtureType(1);
-         },
-         kErrRotaryMissing},
-        {"flat job on the fixture",
-         [&](MachineSession& m) {
-             job = &current;
-             current.SetFixtureType(0);
-             m.rotaryAttached = 1;
-         },
-         kErrRotaryAttached},
-        {"flat job, no fixture",
-         [&](MachineSession&) {
-             job = &current;
-             current.SetFixtureType(0);
-         },
-         0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        s.state = kStateIdle;
-        s.errorCode = 0;
-        s.doors = DoorState{};
-        s.doors.top = s.doors.front = s.doors.rear = s.doors.right = s.doors.left = false;
-        s.overTemperature = s.lowBattery = s.monitorAirflow = s.airAssistOn = 0;
-        s.airAssistInstalled = s.rotaryAttached = 0;
-        s.family = 1;
-        s.activated = 1;
-        job = nullptr;
-        c.set(s);
-        EXPECT_EQ(s.CheckReady(), c.expected);
-    }
-    job = nullptr;
-}
-
-TEST_F(SessionTest, HaltWatchNeedsFiveQuietTicks) {
-    StartEngraver(L"00a5", 12, false);
-    MachineSession& s = *session;
-    s.motionIdle = 1;
-    s.lastReplyValue = 10;
-    s.haltPending = 0;
-    int32_t count = 3;
-    EXPECT_FALSE(s.HaltWatch(count));  // first idle sighting arms it
-    EXPECT_EQ(s.haltPending, 1);
-    EXPECT_EQ(count, 0);
-    count = 4;
-    EXPECT_FALSE(s.HaltWatch(count));
-    count = 5;
-    EXPECT_TRUE(s.HaltWatch(count));
-    s.motionIdle = 0;
-    EXPECT_FALSE(s.HaltWatch(count));
-    EXPECT_EQ(s.haltPending, 0);
+    EXPECT_EQ(s.Settings().lensType, 5);
 }
 
 TEST_F(SessionTest, JobWaitLoopWaitsWhileTheCountMoves) {
     StartEngraver(L"00a5", 12, false);
-    MachineSession& s = *session;
-    s.state = kStateJobRunning;
-    s.stepsQueued = 100000;  // more than will ever run
+    SessionProbe& s = *probe;
+    s.SetState(kStateJobRunning);
+    s.SetStepsQueued(100000);  // more than will ever run
     MovePacket step = {};
     step.steps = 0x40;  // one X step
     DWORD lastStep = clock.now;
     const DWORD start = clock.now;
     const DWORD feedUntil = start + 250000;
     clock.onSleep = [&] {
-        if (clock.now < feedUntil && clock.now - lastStep >= 20000 && !s.moveDataPipe.IsPending()) {
-            s.moveDataPipe.SetIdle();
-            s.moveDataPipe.Write(&step, 1);
+        if (clock.now < feedUntil && clock.now - lastStep >= 20000 && !s.MovePipe().IsPending()) {
+            s.MovePipe().SetIdle();
+            s.MovePipe().Write(&step, 1);
             lastStep = clock.now;
         }
     };
@@ -657,29 +565,29 @@ TEST_F(SessionTest, JobWaitLoopWaitsWhileTheCountMoves) {
     EXPECT_GE(simulator.ExecutedSteps(), 10u);
 
     // Once the queue has run, the wait ends.
-    s.stepsQueued = simulator.ExecutedSteps() + 10;
+    s.SetStepsQueued(simulator.ExecutedSteps() + 10);
     EXPECT_TRUE(s.JobWaitLoop());
 }
 
 TEST_F(SessionTest, PowerUpThatNeverParksEndsTheSessionWithAnError) {
     StartEngraver(L"00E5", 50, false);
-    MachineSession& s = *session;
+    SessionProbe& s = *probe;
     ASSERT_TRUE(s.SetModelConstants(50));  // park X 16000 mils; the head stays at 0
-    s.powerBusy = 1;
+    s.SetPowerBusy(true);
     s.PowerUpSequence();
-    EXPECT_EQ(s.TakeErrorCode(), kErrPowerUpFailed);
-    EXPECT_EQ(s.state, kStateStopped);
-    EXPECT_EQ(s.powerBusy, 0);
+    EXPECT_EQ(session->TakeErrorCode(), kErrPowerUpFailed);
+    EXPECT_EQ(s.State(), kStateStopped);
+    EXPECT_FALSE(s.Read().identity.powerBusy);
     EXPECT_TRUE(s.Quitting());  // the machine thread unwinds; the program goes on
     EXPECT_EQ(CountOf(kCmdHomeXY), 1u);
 }
 
 TEST_F(SessionTest, StopJobWhenStoppedEndsTheStreamOnly) {
     StartEngraver(L"00a5", 12, false);
-    MachineSession& s = *session;
+    SessionProbe& s = *probe;
     PJP current("job", nullptr, 0);
     job = &current;
-    s.state = kStateStopped;
+    s.SetState(kStateStopped);
     bool flag = true;
     EXPECT_TRUE(s.StopJob(flag));
     EXPECT_FALSE(flag);

@@ -21,7 +21,9 @@ int32_t FixtureError(const EngraverReport& report, const JobFacts& job) {
 
 }  // namespace
 
-bool MayAct(const EngraverIdentity& identity) { return !HasPowerButton(identity.family) || identity.activated; }
+bool MayAct(const EngraverIdentity& identity) {
+    return !HasPowerButton(identity.family) || identity.activated;
+}
 
 bool WantsExhaustMonitoring(uint32_t airAssist) { return airAssist > kAirAssistLowHalf; }
 
@@ -60,7 +62,8 @@ int32_t PlatformError(const SessionState& s, const JobFacts& job) {
     const int32_t fixture = FixtureError(s.report, job);
     if (fixture != 0) return fixture;
     const bool rotaryJob = job.fixtureType == kRotaryFixture;
-    if (HasPowerButton(s.identity.family) && !s.report.cuttingTable && !s.report.engravingTable && !rotaryJob) {
+    if (HasPowerButton(s.identity.family) && !s.report.cuttingTable && !s.report.engravingTable &&
+        !rotaryJob) {
         return kErrNoTable;
     }
     return 0;

@@ -93,35 +93,35 @@ struct DisplayValues {
 // What the engraver's reports said last (the connect report, then every
 // status report), decoded.
 struct EngraverReport {
-    uint16_t statusWord = 0;         // report bytes 2-3, kept whole for the display
+    uint16_t statusWord = 0;  // report bytes 2-3, kept whole for the display
     uint8_t infoByte0 = 0, infoByte1 = 0, infoByte2 = 0, infoByte4 = 0;  // of the connect report or reply 32
-    DisplayValues display = {};      // display values of the reports
-    uint8_t report33Flags[2] = {};   // the two display flags of status byte 33
-    bool statusB5 = false;           // the display flag of status byte B bit 5
-    bool lowBattery = false;         // the engraver's battery is low
-    bool overTemperature = false;    // the engraver is too hot
-    DoorState doors;                 // doors open until the first report says otherwise
-    bool sideDoor1Fitted = false;    // side door 1 has a sensor (status word bit 13)
-    bool sideDoor1Open = false;      // side door 1 is open (byte B bit 4)
-    bool sideDoor2Fitted = false;    // side door 2 has a sensor (status word bit 7)
-    bool sideDoor2Open = false;      // side door 2 is open (byte B bit 7)
-    bool zUpperLimit = false;        // the Z axis stands at its upper limit
-    bool zLowerLimit = false;        // the Z axis stands at its lower limit
-    bool tableProbe = false;         // the table probe touches (byte C bit 2)
-    bool exhaustPresent = false;     // an exhaust device is connected (status word bit 3)
-    bool airAssistInstalled = false; // the air assist is fitted (status word bit 4)
-    bool exhaustSensorA = false;     // exhaust sensor A is available
-    bool exhaustSensorB = false;     // exhaust sensor B is available
-    bool pressureOk = true;          // the exhaust airflow is good
-    uint8_t sensor1 = 0;             // sensor reading 1, carried for the display
-    uint8_t sensor2 = 0;             // sensor reading 2, carried for the display
-    bool rotaryAttached = false;     // the rotary fixture is attached
-    bool cuttingTable = false;       // the cutting table is in
-    bool engravingTable = false;     // the engraving table is in
-    bool motionIdle = false;         // every queued move has run (byte B bit 2)
-    uint32_t engraverInfoWord = 0;   // connect report bytes 60-63, carried only
-    uint32_t focalReference = 0;     // Z count of the focal plane
-    int32_t autoFocusOffset = 0;     // Z counts, within the reportable range above
+    DisplayValues display = {};                                          // display values of the reports
+    uint8_t report33Flags[2] = {};    // the two display flags of status byte 33
+    bool statusB5 = false;            // the display flag of status byte B bit 5
+    bool lowBattery = false;          // the engraver's battery is low
+    bool overTemperature = false;     // the engraver is too hot
+    DoorState doors;                  // doors open until the first report says otherwise
+    bool sideDoor1Fitted = false;     // side door 1 has a sensor (status word bit 13)
+    bool sideDoor1Open = false;       // side door 1 is open (byte B bit 4)
+    bool sideDoor2Fitted = false;     // side door 2 has a sensor (status word bit 7)
+    bool sideDoor2Open = false;       // side door 2 is open (byte B bit 7)
+    bool zUpperLimit = false;         // the Z axis stands at its upper limit
+    bool zLowerLimit = false;         // the Z axis stands at its lower limit
+    bool tableProbe = false;          // the table probe touches (byte C bit 2)
+    bool exhaustPresent = false;      // an exhaust device is connected (status word bit 3)
+    bool airAssistInstalled = false;  // the air assist is fitted (status word bit 4)
+    bool exhaustSensorA = false;      // exhaust sensor A is available
+    bool exhaustSensorB = false;      // exhaust sensor B is available
+    bool pressureOk = true;           // the exhaust airflow is good
+    uint8_t sensor1 = 0;              // sensor reading 1, carried for the display
+    uint8_t sensor2 = 0;              // sensor reading 2, carried for the display
+    bool rotaryAttached = false;      // the rotary fixture is attached
+    bool cuttingTable = false;        // the cutting table is in
+    bool engravingTable = false;      // the engraving table is in
+    bool motionIdle = false;          // every queued move has run (byte B bit 2)
+    uint32_t engraverInfoWord = 0;    // connect report bytes 60-63, carried only
+    uint32_t focalReference = 0;      // Z count of the focal plane
+    int32_t autoFocusOffset = 0;      // Z counts, within the reportable range above
 };
 
 // Where the head is.
@@ -149,17 +149,17 @@ struct EngraverIdentity {
 
 // Values the engraver keeps in its parameters, as last pushed or read back.
 struct EngraverSettings {
-    bool metric = false;                     // the front panel shows metric units
-    bool dualHead = false;                   // both heads work, each on half the field
-    int32_t lensType = kDefaultLensType;     // 1..6
-    int32_t rotaryYOffset = 0;               // mils
-    int32_t machineTweak = 0;                // mils
-    int32_t manualFocusX = 0;                // mils: where the manual focus goes
-    int32_t manualFocusY = 0;                // mils
-    int32_t focusOffset = 0;                 // Z counts, within kFocusOffsetLimit
+    bool metric = false;                       // the front panel shows metric units
+    bool dualHead = false;                     // both heads work, each on half the field
+    int32_t lensType = kDefaultLensType;       // 1..6
+    int32_t rotaryYOffset = 0;                 // mils
+    int32_t machineTweak = 0;                  // mils
+    int32_t manualFocusX = 0;                  // mils: where the manual focus goes
+    int32_t manualFocusY = 0;                  // mils
+    int32_t focusOffset = 0;                   // Z counts, within kFocusOffsetLimit
     int32_t paramReadState = kReadingNothing;  // which parameter the next 22 reply is (ParameterRead)
-    bool lensValueArrived = false;           // the lens reference reply (34) came
-    uint32_t lensValue = 0;                  // its value
+    bool lensValueArrived = false;             // the lens reference reply (34) came
+    uint32_t lensValue = 0;                    // its value
 };
 
 // Choices the user interface sets.
@@ -229,14 +229,14 @@ struct AirHandling {
 // Connecting, homing and the engraver's job mode.
 struct ConnectProgress {
     int32_t connectStep = kConnectStepStart;  // ConnectStep
-    bool fullHomingAsked = false;  // the connect report asks for a full homing
-    bool zNeedsHoming = false;     // the connect report asks for Z homing
-    bool homed = false;            // connecting or power-up finished its homing
-    bool readyAnswered = false;    // the after-job command (171) was answered
-    bool jobModeOn = false;        // 133 sent and 134 not yet
-    uint32_t jobStartTick = 0;     // when the last START or RESUME finished its run, ms
-    int32_t afzCount1 = 0;         // Z count at the first autofocus calibration mark
-    int32_t afzCount2 = 0;         // Z count at the second
+    bool fullHomingAsked = false;             // the connect report asks for a full homing
+    bool zNeedsHoming = false;                // the connect report asks for Z homing
+    bool homed = false;                       // connecting or power-up finished its homing
+    bool readyAnswered = false;               // the after-job command (171) was answered
+    bool jobModeOn = false;                   // 133 sent and 134 not yet
+    uint32_t jobStartTick = 0;                // when the last START or RESUME finished its run, ms
+    int32_t afzCount1 = 0;                    // Z count at the first autofocus calibration mark
+    int32_t afzCount2 = 0;                    // Z count at the second
 };
 
 // The front-panel link's flags.

@@ -31,15 +31,16 @@ TEST(SessionDecisions, ReadinessError) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"stopped keeps its code", [](SessionState& s) { s.report.doors.front = true; }, kStateStopped, kNoJob,
-         7},
+        {"stopped keeps its code", [](SessionState& s) { s.report.doors.front = true; }, kStateStopped,
+         kNoJob, 7},
         {"all closed", nullptr, kStateIdle, kNoJob, 0},
-        {"front door", [](SessionState& s) { s.report.doors.front = true; }, kStateIdle, kNoJob, kErrDoorOpen},
+        {"front door", [](SessionState& s) { s.report.doors.front = true; }, kStateIdle, kNoJob,
+         kErrDoorOpen},
         {"top door not accepted", [](SessionState& s) { s.report.doors.top = true; }, kStateIdle, kNoJob,
          kErrDoorOpen},
         {"top door accepted",
-         [](SessionState& s) { s.report.doors.top = s.report.doors.topDoorAccepted = true; }, kStateIdle, kNoJob,
-         0},
+         [](SessionState& s) { s.report.doors.top = s.report.doors.topDoorAccepted = true; }, kStateIdle,
+         kNoJob, 0},
         {"temperature before battery",
          [](SessionState& s) { s.report.overTemperature = s.report.lowBattery = true; }, kStateIdle, kNoJob,
          kErrOverTemperature},
@@ -98,7 +99,9 @@ TEST(SessionDecisions, StartConditionsError) {
          },
          0},
         {"side door 1",
-         [](SessionState& s) { s.choices.sideDoorCheck = s.report.sideDoor1Fitted = s.report.sideDoor1Open = true; },
+         [](SessionState& s) {
+             s.choices.sideDoorCheck = s.report.sideDoor1Fitted = s.report.sideDoor1Open = true;
+         },
          kErrSideDoor1},
         {"side door 2 replaces 1",
          [](SessionState& s) {

@@ -5,9 +5,9 @@
 
 #include <new>
 
-#include "SliderApi.h"
-#include "SliderLayout.h"
-#include "SliderPosition.h"
+#include "common/framework/SliderPosition.h"
+#include "slider/SliderLayout.h"
+#include "slider/win/SliderApi.h"
 
 namespace {
 

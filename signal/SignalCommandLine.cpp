@@ -1,4 +1,4 @@
-#include "SignalCommandLine.h"
+#include "signal/SignalCommandLine.h"
 
 namespace klv {
 namespace {

@@ -1,11 +1,10 @@
-#include "EngraverSimulator.h"
+#include "simulator/EngraverSimulator.h"
 
 #include <cstring>
 
-#include "link/ByteOrder.h"
-#include "link/CommandSet.h"
-#include "link/DeviceDiscovery.h"
-#include "link/UsbPipes.h"
+#include "Control/link/ByteOrder.h"
+#include "Control/link/CommandSet.h"
+#include "Control/link/DeviceDiscovery.h"
 
 namespace klv {
 
@@ -31,7 +30,7 @@ bool SetString(HKEY root, const std::wstring& path, const wchar_t* name, const s
     return status == ERROR_SUCCESS;
 }
 
-int32_t StepDelta(uint8_t code) { return code == 1 ? 1 : code == 2 ? -1 : 0; }
+int32_t StepDelta(uint8_t code) { return code == kStepPlus ? 1 : code == kStepMinus ? -1 : 0; }
 
 }  // namespace
 
@@ -50,8 +49,7 @@ bool WriteDriverEnumValue(const std::wstring& value) {
 bool WriteDeviceLink(const std::wstring& productId, const std::wstring& instanceId,
                      const std::wstring& prefix) {
     const std::u16string key = DeviceParametersKey(
-        reinterpret_cast<const char16_t*>(UsbVendorId()),
-        reinterpret_cast<const char16_t*>(productId.c_str()),
+        UsbVendorId(), reinterpret_cast<const char16_t*>(productId.c_str()),
         std::u16string(reinterpret_cast<const char16_t*>(instanceId.c_str()), instanceId.size()));
     return SetString(HKEY_LOCAL_MACHINE, reinterpret_cast<const wchar_t*>(key.c_str()), L"SymbolicName",
                      L"\\??\\pipe\\" + prefix);
@@ -64,7 +62,8 @@ EngraverSimulator::~EngraverSimulator() { Stop(); }
 bool EngraverSimulator::Start(const SimulatorOptions& options) {
     Stop();
     if (options.writeRegistry) {
-        const std::wstring enumValue = std::wstring(L"USB\\Vid_") + UsbVendorId() + L"&Pid_" +
+        const std::wstring enumValue = std::wstring(L"USB\\Vid_") +
+                                       reinterpret_cast<const wchar_t*>(UsbVendorId()) + L"&Pid_" +
                                        options.productId + L"\\" + options.instanceId;
         if (!WriteDriverEnumValue(enumValue) ||
             !WriteDeviceLink(options.productId, options.instanceId, options.prefix))
@@ -96,7 +95,6 @@ bool EngraverSimulator::Start(const SimulatorOptions& options) {
     }
     for (Server* server : servers_)
         server->thread = CreateThread(nullptr, 0, ServeThread, server, 0, nullptr);
-    SetDeviceControl(this);
     return true;
 }
 
@@ -114,7 +112,6 @@ void EngraverSimulator::Stop() {
     servers_.clear();
     if (stop_ != nullptr) CloseHandle(stop_);
     stop_ = nullptr;
-    if (&CurrentDeviceControl() == this) SetDeviceControl(nullptr);
 }
 
 DWORD WINAPI EngraverSimulator::ServeThread(void* context) {

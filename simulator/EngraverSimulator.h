@@ -2,7 +2,10 @@
 // A stand-in engraver for tests and for running the control panel without a
 // machine. It serves the device's three pipes as named pipes under one
 // prefix, writes the registry values the link's discovery reads, answers
-// commands as the engraver does and records what the laser did.
+// commands as the engraver does and records what the laser did. It knows the
+// link only by its wire formats; the two device requests no pipe carries
+// (configuration query, re-enumeration) it answers through plain calls that a
+// test may route the link's device control to.
 #include <windows.h>
 
 #include <cstdint>
@@ -11,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "CriticalSection.h"
-#include "link/DeviceControl.h"
-#include "link/Packets.h"
+#include "Control/link/Packets.h"
+#include "common/framework/CriticalSection.h"
 
 namespace klv {
 
@@ -55,15 +57,15 @@ bool WriteDriverEnumValue(const std::wstring& value);
 bool WriteDeviceLink(const std::wstring& productId, const std::wstring& instanceId,
                      const std::wstring& prefix);
 
-class EngraverSimulator : public DeviceControl {
+class EngraverSimulator {
 public:
     EngraverSimulator();
-    ~EngraverSimulator() override;
+    ~EngraverSimulator();
     EngraverSimulator(const EngraverSimulator&) = delete;
     EngraverSimulator& operator=(const EngraverSimulator&) = delete;
 
-    // Creates the pipes, writes the registry and installs itself as the
-    // device control; false when a pipe cannot be created.
+    // Creates the pipes and writes the registry; false when a pipe cannot be
+    // created.
     bool Start(const SimulatorOptions& options);
     void Stop();
 
@@ -96,9 +98,10 @@ public:
     // Polls until `done` holds or the time passes.
     bool WaitUntil(std::function<bool(EngraverSimulator&)> done, DWORD timeoutMs);
 
-    // DeviceControl
-    bool QueryConfiguration(HANDLE pipe, BYTE* buffer, DWORD capacity, DWORD* returned) override;
-    bool Reenumerate() override;
+    // The device's answers to the configuration descriptor query and to a
+    // re-enumeration of the device tree.
+    bool QueryConfiguration(HANDLE pipe, BYTE* buffer, DWORD capacity, DWORD* returned);
+    bool Reenumerate();
 
 private:
     struct Server;

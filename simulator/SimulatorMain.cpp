@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "EngraverSimulator.h"
+#include "simulator/EngraverSimulator.h"
 
 int wmain(int argc, wchar_t** argv) {
     klv::SimulatorOptions options;

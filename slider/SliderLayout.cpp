@@ -1,4 +1,4 @@
-#include "SliderLayout.h"
+#include "slider/SliderLayout.h"
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-#include "AutoPortIo.h"
+#include "Control/autoport/AutoPortIo.h"
 
 namespace klv {
 

@@ -54,7 +54,13 @@ enum CommandOpcode : uint8_t {
     kCmdStreamModeOne = 228,
 };
 
-// Device parameter numbers of the parameter write.
+// Device parameter numbers of the parameter read (22) and write (151).
+constexpr uint32_t kParamFocusOffset = 64;     // Z counts
+constexpr uint32_t kParamMachineTweak = 118;   // mils
+constexpr uint32_t kParamManualFocusX = 122;   // mils
+constexpr uint32_t kParamManualFocusY = 126;   // mils
+constexpr uint32_t kParamFocalScale = 160;     // Z steps per mil x the scale
+constexpr uint32_t kParamRotaryYOffset = 172;  // position counts
 constexpr uint32_t kParamSerialNumber = 180;
 
 }  // namespace klv

@@ -1,8 +1,14 @@
-#include "DeviceDiscovery.h"
+#include "Control/link/DeviceDiscovery.h"
 
-#include "ByteOrder.h"
+#include "Control/link/ByteOrder.h"
+
+#ifndef KLV_USB_VENDOR_ID
+#define KLV_USB_VENDOR_ID u"0000"
+#endif
 
 namespace klv {
+
+const char16_t* UsbVendorId() { return KLV_USB_VENDOR_ID; }
 
 bool ParseDriverEnumValue(const char16_t* value, size_t length, size_t instanceCapacity,
                           DeviceInstance& out) {

@@ -14,6 +14,10 @@ constexpr size_t kProductIdAt = 17;
 constexpr size_t kInstanceIdAt = 22;
 constexpr size_t kDevicePathChars = 256;
 
+// The engraver's USB vendor id, four upper-case hexadecimal digits; a value
+// of the installation, set when building (KLV_USB_VENDOR_ID).
+const char16_t* UsbVendorId();
+
 struct DeviceInstance {
     char16_t productId[kProductIdChars + 1] = {};
     std::u16string instanceId;  // cut to the caller's capacity less the terminator

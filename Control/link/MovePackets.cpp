@@ -1,4 +1,4 @@
-#include "MovePackets.h"
+#include "Control/link/MovePackets.h"
 
 namespace klv {
 

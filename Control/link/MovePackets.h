@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Packets.h"
+#include "Control/link/Packets.h"
 
 namespace klv {
 

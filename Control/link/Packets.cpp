@@ -1,4 +1,4 @@
-#include "Packets.h"
+#include "Control/link/Packets.h"
 
 #include <cstring>
 

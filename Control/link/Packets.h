@@ -6,10 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/StorageLayout.h"
-#include "ByteOrder.h"
+#include "Control/link/ByteOrder.h"
+#include "common/base/StorageLayout.h"
 
 namespace klv {
+
+// The device's three pipes by number: the n of "PIPE0n".
+enum PipeNumber : int { kStatusPipe = 0, kMovePipe = 1, kCommandPipe = 2 };
+
+// The 2-bit step code of one axis in MovePacket::steps; the jog and step
+// operations take their direction on each axis in the same code.
+enum StepCode : uint8_t {
+    kStepNone = 0,   // the axis stays
+    kStepPlus = 1,   // one step up the axis' count: X right, Y south (to the front), Z up
+    kStepMinus = 2,  // one step down the count: X left, Y north, Z down
+};
 
 #pragma pack(push, 4)
 

@@ -1,4 +1,4 @@
-#include "LanguageTable.h"
+#include "Control/localisation/LanguageTable.h"
 
 namespace klv {
 

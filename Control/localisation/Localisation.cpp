@@ -1,8 +1,8 @@
-#include "Localisation.h"
+#include "Control/localisation/Localisation.h"
 
 #include <algorithm>
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "LanguageTable.h"
-#include "StringSource.h"
+#include "Control/localisation/LanguageTable.h"
+#include "common/framework/StringSource.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "ProcessLocalisation.h"
+#include "Control/localisation/ProcessLocalisation.h"
 
 namespace klv {
 

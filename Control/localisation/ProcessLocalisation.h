@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "DateText.h"
-#include "Localisation.h"
+#include "Control/localisation/Localisation.h"
+#include "common/framework/DateText.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "MotionDebug.h"
+#include "Control/motion/MotionDebug.h"
 
 #include <atomic>
 #include <cstdarg>

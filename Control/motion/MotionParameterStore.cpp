@@ -4,8 +4,8 @@
 // corrupt the packet; such values are ignored and the default stays.
 #include <cstring>
 
-#include "MotionParameters.h"
-#include "MotionRegistry.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/MotionRegistry.h"
 
 namespace klv {
 namespace {

@@ -1,11 +1,11 @@
-#include "PathGeometry.h"
+#include "Control/motion/PathGeometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "Pchip.h"
-#include "base/StableMath.h"
+#include "Control/motion/Pchip.h"
+#include "common/base/StableMath.h"
 
 namespace klv {
 namespace {

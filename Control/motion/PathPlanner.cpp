@@ -1,15 +1,15 @@
-#include "PathPlanner.h"
+#include "Control/motion/PathPlanner.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "PathGeometry.h"
-#include "RampTable.h"
-#include "VectorPathSplitter.h"
-#include "VectorVelocityPlanner.h"
-#include "VelocityProfiler.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/PathGeometry.h"
+#include "Control/motion/RampTable.h"
+#include "Control/motion/VectorPathSplitter.h"
+#include "Control/motion/VectorVelocityPlanner.h"
+#include "Control/motion/VelocityProfiler.h"
 
 namespace klv {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "PlanTypes.h"
+#include "Control/motion/PlanTypes.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "Pchip.h"
+#include "Control/motion/Pchip.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "PlanTypes.h"
+#include "Control/motion/PlanTypes.h"
 
 namespace klv {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "CriticalSection.h"
-#include "base/StorageLayout.h"
+#include "common/base/StorageLayout.h"
+#include "common/framework/CriticalSection.h"
 
 namespace klv {
 

@@ -1,9 +1,9 @@
 #include <cmath>
 
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "RampTable.h"
-#include "base/StableMath.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/RampTable.h"
+#include "common/base/StableMath.h"
 
 namespace klv {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "RampTable.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/RampTable.h"
 
 namespace klv {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "MotionDebug.h"
-#include "RampTable.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/RampTable.h"
 
 namespace klv {
 namespace {

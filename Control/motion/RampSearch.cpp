@@ -2,8 +2,8 @@
 // the step count of candidate velocities.
 #include <algorithm>
 
-#include "MotionDebug.h"
-#include "RampTable.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/RampTable.h"
 
 namespace klv {
 namespace {

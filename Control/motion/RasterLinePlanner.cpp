@@ -1,11 +1,11 @@
-#include "RasterLinePlanner.h"
+#include "Control/motion/RasterLinePlanner.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "MotionParameters.h"
-#include "RampTable.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/RampTable.h"
 
 namespace klv {
 namespace {

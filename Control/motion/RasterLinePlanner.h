@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "PathPlanner.h"
-#include "PlanTypes.h"
+#include "Control/motion/PathPlanner.h"
+#include "Control/motion/PlanTypes.h"
 
 namespace klv {
 

@@ -1,8 +1,8 @@
-#include "VectorPathSplitter.h"
+#include "Control/motion/VectorPathSplitter.h"
 
 #include <cmath>
 
-#include "VectorVelocityPlanner.h"
+#include "Control/motion/VectorVelocityPlanner.h"
 
 namespace klv {
 namespace {
@@ -31,14 +31,16 @@ bool VectorPathSplitter::Analyse(int32_t startX, int32_t startY, const PlanPoint
     }
 
     // Every vertex closes a segment in this walk (its vertex count stays 3).
-    VectorVelocityPlanner walk;
-    walk.velocityFloor = velocityFloor;
-    walk.stepsPerMil = stepsPerMil;
-    walk.SelectVelocityTable(tableSet);
+    WalkSettings settings;
+    settings.velocityFloor = velocityFloor;
+    settings.stepsPerMil = stepsPerMil;
+    settings.tableSet = tableSet;
+    VectorVelocityPlanner walk(settings);
     std::vector<Break> breaks;
     const auto add_break = [&] {
         const int32_t first = breaks.empty() ? 0 : breaks.back().last;
-        breaks.push_back({first, walk.segmentEndVertex, walk.segmentLength, walk.startVelocity});
+        const WalkSegment& closed = walk.Closed();
+        breaks.push_back({first, closed.segmentEndVertex, closed.segmentLength, closed.startVelocity});
     };
     for (int32_t i = 0; i < n; ++i)
         if (walk.ProcessVertex(xs.data(), ys.data(), i, n, 0, false)) add_break();

@@ -1,48 +1,80 @@
-#include "VectorVelocityPlanner.h"
+#include "Control/motion/VectorVelocityPlanner.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "VectorPathSplitter.h"
-#include "base/StableMath.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/VectorPathSplitter.h"
+#include "common/base/StableMath.h"
 
 namespace klv {
 namespace {
 
-constexpr double kPi = 3.14159265359;
-constexpr double kDegrees = 180.0 / kPi;
+// The walk measures its angles in degrees with pi taken to eleven decimals.
+// Plans depend on it to the last bit: a diagonal edge after a straight one
+// turns by 44.999999999997 degrees with it, but by just over the 45-degree
+// stop limit with std::numbers::pi, so it stays this value.
+constexpr double kWalkPi = 3.14159265359;
+constexpr double kDegreesPerRadian = 180.0 / kWalkPi;
+// An edge this long (mils) or longer closes a segment and slows the corner.
 constexpr double kLongEdgeMils = 1000;
-constexpr double kLargeAngle = 45;
-constexpr double kGreaterRadAngle = 50;
-constexpr double kTurnaroundAngle = 15;
+// A turn above this (degrees) is a full stop.
+constexpr double kLargeAngleDegrees = 45;
+// Turn accumulated since the last close (degrees) that closes a gentle curve.
+constexpr double kGreaterRadAngleDegrees = 50;
+// A change of direction on either axis with at least this turn (degrees) is a full stop.
+constexpr double kTurnaroundDegrees = 15;
+// Mean edge lengths before and after a vertex that differ by more than this
+// factor (either way) mark a change of detail.
 constexpr double kAverageLengthRatio = 1.75;
-constexpr int32_t kHoldOff = 9;
+// Vertices after a detection during which the softer checks stay quiet.
+constexpr int32_t kHoldOffVertices = 9;
+// A pen-up move longer than this (mils) travels at the pen-up velocity.
 constexpr double kLongPenUpMils = 300;
-constexpr double kShortestEdge = 0.0001;
+// Edges shorter than this (steps) have no direction: their angles count as 0.
+constexpr double kShortestEdgeSteps = 0.0001;
+// A move of one step per mil with a dwell of D ns runs at 10^6 / D in/s
+// (10^9 ns per second over 1000 mils per inch): the lowest velocity of a
+// plan is this over its longest dwell, DmaxVX.
+constexpr double kMilInchSpeedDwell = 1e6;
+// The terminal entry of a plan starts from the lowest default velocity, in/s.
+constexpr double kTerminalStartVelocity = 0.05;
+// The first step's dwell is scaled by a closed segment's axis scale only
+// below this.
+constexpr double kLargestFirstDwellFactor = 1.5;
+// The length table's breakpoints and the edge table's step (mils).
+constexpr int kLengthTableSize = 20;
+constexpr int kEdgeTableSize = 21;
+constexpr double kEdgeTableStepMils = 25;
 
+// What a vertex is to the walk.
 enum Kind { kIgnored = 0, kPenUpEnd = 1, kFirstInterior = 2, kInterior = 3, kLast = 4, kEnd = 5 };
 
-const double kLengthBreaks[20] = {0,    10,   25,   50,   80,   120,  200,  300,  600,  900,
-                                  1200, 1800, 2400, 4000, 5000, 6000, 7000, 8000, 9000, 10000};
-const double kTableSet3[21] = {0.05, 0.3, 0.9,  1.2,  1.5,  1.75, 2.0,  2.5,  2.75, 4.0, 5.75,
-                               7.5,  9.0, 11.0, 13.0, 15.0, 16.0, 17.0, 18.0, 19.0, 20.0};
-const double kTableSet1[20] = {0.05, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 7.5, 10.0,
-                               14.0, 17.5, 20,  20,  20,  20,  20,  20,  20,  20};
-const double kTableOther[20] = {0.05, 0.5, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0,
-                                7.0,  8.0, 8.5, 9.0,  9.5, 10,  10,  10,  10,  10};
+// Length table: breakpoints in mils (a segment's length or radius of
+// curvature), and the cruise velocities in in/s each velocity table set gives
+// there. Set 3 has one more entry, the edge table's 500 mils.
+const double kLengthBreaks[kLengthTableSize] = {0,    10,   25,   50,   80,   120,  200,  300,  600,  900,
+                                                1200, 1800, 2400, 4000, 5000, 6000, 7000, 8000, 9000, 10000};
+const double kTableSet3[kEdgeTableSize] = {0.05, 0.3, 0.9,  1.2,  1.5,  1.75, 2.0,  2.5,  2.75, 4.0, 5.75,
+                                           7.5,  9.0, 11.0, 13.0, 15.0, 16.0, 17.0, 18.0, 19.0, 20.0};
+const double kTableSet1[kLengthTableSize] = {0.05, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 7.5, 10.0,
+                                             14.0, 17.5, 20,  20,  20,  20,  20,  20,  20,  20};
+const double kTableOther[kLengthTableSize] = {0.05, 0.5, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0,
+                                              7.0,  8.0, 8.5, 9.0,  9.5, 10,  10,  10,  10,  10};
 
 double edge_length(const Edge& e) { return std::sqrt(e.dx * e.dx + e.dy * e.dy); }
 
 double y_angle(const Edge& e) {
     const double len = edge_length(e);
-    return len >= kShortestEdge ? StableAsin(e.dy / len) * kDegrees : 0;
+    return len >= kShortestEdgeSteps ? StableAsin(e.dy / len) * kDegreesPerRadian : 0;
 }
 
 double x_angle(const Edge& e) {
     const double len = edge_length(e);
-    return len >= kShortestEdge ? StableAsin(e.dx / len) * kDegrees : 0;
+    return len >= kShortestEdgeSteps ? StableAsin(e.dx / len) * kDegreesPerRadian : 0;
 }
 
 double turn_between(const Edge& a, const Edge& b) {
@@ -56,7 +88,7 @@ Edge edge_between(const int32_t* x, const int32_t* y, int32_t from, int32_t to) 
 double axis_scale_of(const Edge& e) {
     const double len = edge_length(e);
     const double extent = std::max(std::fabs(e.dx), std::fabs(e.dy));
-    return len < kShortestEdge || extent == 0 ? 1.0 : len / extent;
+    return len < kShortestEdgeSteps || extent == 0 ? 1.0 : len / extent;
 }
 
 int sign_of(double v) { return (v > 0) - (v < 0); }
@@ -68,26 +100,44 @@ bool turning_point(const double (&a)[5]) {
     return (s[0] > 0 && s[1] > 0 && s[2] < 0 && s[3] < 0) || (s[0] < 0 && s[1] < 0 && s[2] > 0 && s[3] > 0);
 }
 
-double corner_for_turn(double turn) { return 32.581 * StablePow(std::fabs(turn), -1.0277); }
+// The largest turn (degrees) a vertex may make at speed after or before an
+// edge of `mils`: short edges allow sharp turns, long ones only slight ones.
+// A fitted curve of the engraver's behaviour, 246.47 degrees at 1 mil.
+double allowed_turn_for_edge(double mils) { return 246.47 * StablePow(mils, -0.718); }
+
+// The velocity (in/s) a corner of `turn` degrees allows at the end of a long
+// or sharply curved segment: a fitted curve, 32.581 in/s at 1 degree,
+// falling nearly as 1 / turn.
+double corner_velocity_for_turn(double turn) { return 32.581 * StablePow(std::fabs(turn), -1.0277); }
 
 }  // namespace
 
-void VectorVelocityPlanner::SetDefaults() {
-    speedRatio = 100;
-    axisScale = 1;
-    cruiseVelocity = 15;
-    startVelocity = 0.05;
-    cornerVelocity = 0.05;
-    penUpVelocity = 15;
-    vertexCount = 3;
-    segmentIndex = 0;
-    tableSet = 3;
-    velocityFloor = 0.05;
-    SelectVelocityTable(3);
+void WalkSettings::SetSpeeds(int32_t penUpSpeedVect, double velocity) {
+    penUpVelocity = double(penUpSpeedVect / 10) * maxVelocity / 100;
+    speedRatio = maxVelocity > 0 ? velocity / maxVelocity : 0;
+}
+
+VectorCsvFile::VectorCsvFile() : file_(std::fopen((program_folder() + "Vector.csv").c_str(), "ab")) {}
+
+VectorCsvFile::~VectorCsvFile() {
+    if (file_) std::fclose(file_);
+}
+
+void VectorCsvFile::Row(const char* label, double a, double b) {
+    if (file_) std::fprintf(file_, "%s, %lf, %lf \n", label, a, b);
+}
+
+void VectorCsvFile::Row(const char* label, double a, double b, double c) {
+    if (file_) std::fprintf(file_, "%s, %lf, %lf, %lf \n", label, a, b, c);
+}
+
+VectorVelocityPlanner::VectorVelocityPlanner(const WalkSettings& settings, WalkCsv* csv)
+    : settings_(settings)
+    , csv_(csv) {
+    SelectVelocityTable(settings_.tableSet);
 }
 
 void VectorVelocityPlanner::SelectVelocityTable(int32_t set) {
-    tableSet = set;
     if (set == 3 || set == 4)
         table_.assign(std::begin(kTableSet3), std::end(kTableSet3));
     else if (set == 1)
@@ -96,41 +146,17 @@ void VectorVelocityPlanner::SelectVelocityTable(int32_t set) {
         table_.assign(std::begin(kTableOther), std::end(kTableOther));
 }
 
-void VectorVelocityPlanner::SetSpeeds(int32_t penUpSpeedVect, double velocity) {
-    penUpVelocity = double(penUpSpeedVect / 10) * maxVelocity / 100;
-    speedRatio = maxVelocity > 0 ? velocity / maxVelocity : 0;
-}
-
-void VectorVelocityPlanner::OpenCsv() {
-    if (!csvEnabled || csv_) return;
-    csv_ = std::fopen((program_folder() + "Vector.csv").c_str(), "ab");
-    csvBroken = csv_ == nullptr;
-}
-
-void VectorVelocityPlanner::CloseCsv() {
-    if (csv_) std::fclose(csv_);
-    csv_ = nullptr;
-}
-
-void VectorVelocityPlanner::Csv(const char* label, double a, double b) const {
-    if (csv_) std::fprintf(csv_, "%s, %lf, %lf \n", label, a, b);
-}
-
-void VectorVelocityPlanner::Csv(const char* label, double a, double b, double c) const {
-    if (csv_) std::fprintf(csv_, "%s, %lf, %lf, %lf \n", label, a, b, c);
-}
-
 double VectorVelocityPlanner::InterpolateVelocity(double length, bool edgeTable) {
-    double v = cruiseVelocity;
+    double v = segment_.cruiseVelocity;
     bool fromTable = true;
-    const double limit = edgeTable ? kLongPenUpMils : kLengthBreaks[19];
+    const double limit = edgeTable ? kLongPenUpMils : kLengthBreaks[kLengthTableSize - 1];
     if (length > limit) {
-        v = maxVelocity;
+        v = settings_.maxVelocity;
     } else {
         // Edge table: 0, 25, ... 500 mils with the velocities of set 3.
-        const auto breakpoint = [&](int k) { return edgeTable ? 25.0 * k : kLengthBreaks[k]; };
+        const auto breakpoint = [&](int k) { return edgeTable ? kEdgeTableStepMils * k : kLengthBreaks[k]; };
         const auto velocity = [&](int k) { return edgeTable ? kTableSet3[k] : table_[k]; };
-        const int count = edgeTable ? 21 : 20;
+        const int count = edgeTable ? kEdgeTableSize : kLengthTableSize;
         int k = 0;
         while (k + 1 < count && breakpoint(k + 1) <= length) ++k;
         if (length == breakpoint(k) || k >= 1)
@@ -138,68 +164,70 @@ double VectorVelocityPlanner::InterpolateVelocity(double length, bool edgeTable)
         else
             fromTable = false;  // below the first non-zero breakpoint
     }
-    if (fromTable && tableSet == 2) v /= 2;
+    if (fromTable && settings_.tableSet == 2) v /= 2;
     Csv("InterpolatedVelocity ", edgeTable ? 1 : 0, v, length);
     return v;
 }
 
 void VectorVelocityPlanner::MeasureAngles(const int32_t* x, const int32_t* y, int32_t i, int32_t n) {
-    const bool hasNext = vertexKind != kLast && i + 1 < n;
-    prevEdge = edge_between(x, y, i - 1, i);
-    nextEdge = hasNext ? edge_between(x, y, i, i + 1) : Edge{};
-    const double dy = hasNext ? std::fabs(y_angle(prevEdge) - y_angle(nextEdge)) : 0;
-    turnAngle = hasNext ? turn_between(prevEdge, nextEdge) : 0;
-    accumulatedTurn += dy;
-    prevEdgeLength = edge_length(prevEdge);
-    nextEdgeLength = edge_length(nextEdge);
-    accumulatedLength += prevEdgeLength;
+    const bool hasNext = walk_.vertexKind != kLast && i + 1 < n;
+    walk_.prevEdge = edge_between(x, y, i - 1, i);
+    walk_.nextEdge = hasNext ? edge_between(x, y, i, i + 1) : Edge{};
+    const double dy = hasNext ? std::fabs(y_angle(walk_.prevEdge) - y_angle(walk_.nextEdge)) : 0;
+    walk_.turnAngle = hasNext ? turn_between(walk_.prevEdge, walk_.nextEdge) : 0;
+    walk_.accumulatedTurn += dy;
+    walk_.prevEdgeLength = edge_length(walk_.prevEdge);
+    walk_.nextEdgeLength = edge_length(walk_.nextEdge);
+    walk_.accumulatedLength += walk_.prevEdgeLength;
     if (2 < i && i + 2 < n) {
-        prevVertexTurn = turn_between(edge_between(x, y, i - 2, i - 1), prevEdge);
-        nextVertexTurn = turn_between(nextEdge, edge_between(x, y, i + 1, i + 2));
+        walk_.prevVertexTurn = turn_between(edge_between(x, y, i - 2, i - 1), walk_.prevEdge);
+        walk_.nextVertexTurn = turn_between(walk_.nextEdge, edge_between(x, y, i + 1, i + 2));
     } else {
-        prevVertexTurn = nextVertexTurn = 0;
+        walk_.prevVertexTurn = walk_.nextVertexTurn = 0;
     }
 }
 
 void VectorVelocityPlanner::FinishSegment() {
-    if (vertexKind == kPenUpEnd) {
-        cornerVelocity = velocityFloor;
-        if (slowHere)
-            cornerVelocity = std::clamp(corner_for_turn(turnAngle), velocityFloor,
-                                        std::max(velocityFloor, cruiseVelocity));
-    } else if (vertexKind == kEnd) {
-        startVelocity = velocityFloor;
-        cumulativeAtClose = 0;
-        segmentMoves = 0;
-        cornerVelocity = velocityFloor;
-        cruiseVelocity = 0;
+    if (walk_.vertexKind == kPenUpEnd) {
+        segment_.cornerVelocity = settings_.velocityFloor;
+        if (walk_.slowHere)
+            segment_.cornerVelocity =
+                std::clamp(corner_velocity_for_turn(walk_.turnAngle), settings_.velocityFloor,
+                           std::max(settings_.velocityFloor, segment_.cruiseVelocity));
+    } else if (walk_.vertexKind == kEnd) {
+        segment_.startVelocity = settings_.velocityFloor;
+        walk_.cumulativeAtClose = 0;
+        segment_.segmentMoves = 0;
+        segment_.cornerVelocity = settings_.velocityFloor;
+        segment_.cruiseVelocity = 0;
     }
-    startVelocity = std::max(startVelocity, velocityFloor);
-    if (cruiseVelocity > velocityFloor && cruiseVelocity < startVelocity) startVelocity = cruiseVelocity;
-    stopHere = slowHere = longSegment = false;
+    segment_.startVelocity = std::max(segment_.startVelocity, settings_.velocityFloor);
+    if (segment_.cruiseVelocity > settings_.velocityFloor && segment_.cruiseVelocity < segment_.startVelocity)
+        segment_.startVelocity = segment_.cruiseVelocity;
+    walk_.stopHere = walk_.slowHere = walk_.longSegment = false;
 }
 
 bool VectorVelocityPlanner::ProcessFirstVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n,
                                                int32_t total) {
     Csv("Pen Location", x[i - 1], y[i - 1]);
     if (x[i] == x[i - 1] && y[i] == y[i - 1]) return false;
-    startVelocity = velocityFloor;
-    cruiseVelocity = penUpVelocity;
+    segment_.startVelocity = settings_.velocityFloor;
+    segment_.cruiseVelocity = settings_.penUpVelocity;
     MeasureAngles(x, y, i, n);
-    const double length = prevEdgeLength / stepsPerMil;
-    lengthMils = length;
-    if (!(length > kLongPenUpMils && maxVelocity >= penUpVelocity))
-        cruiseVelocity = InterpolateVelocity(length, true);
-    prevEdge = nextEdge;
-    segmentMoves = cumulativeAtClose = total;
-    nextEdge = Edge{};
-    segmentLength = accumulatedLength;
+    const double length = walk_.prevEdgeLength / settings_.stepsPerMil;
+    segment_.lengthMils = length;
+    if (!(length > kLongPenUpMils && settings_.maxVelocity >= settings_.penUpVelocity))
+        segment_.cruiseVelocity = InterpolateVelocity(length, true);
+    walk_.prevEdge = walk_.nextEdge;
+    segment_.segmentMoves = walk_.cumulativeAtClose = total;
+    walk_.nextEdge = Edge{};
+    segment_.segmentLength = walk_.accumulatedLength;
     FinishSegment();
-    accumulatedTurn = accumulatedLength = 0;
-    holdOff = kHoldOff;
-    Csv("PenUpVelocity", startVelocity, cruiseVelocity);
-    Csv("MaxVelocity", maxVelocity, 0);
-    segmentEndVertex = i;
+    walk_.accumulatedTurn = walk_.accumulatedLength = 0;
+    walk_.holdOff = kHoldOffVertices;
+    Csv("PenUpVelocity", segment_.startVelocity, segment_.cruiseVelocity);
+    Csv("MaxVelocity", settings_.maxVelocity, 0);
+    segment_.segmentEndVertex = i;
     return true;
 }
 
@@ -226,109 +254,113 @@ bool VectorVelocityPlanner::MinMaxCheck(const int32_t* x, const int32_t* y, int3
 
 bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n) {
     if (x[i] == x[i - 1] && y[i] == y[i - 1]) return false;
-    Csv("Vector Location", x[i] / stepsPerMil, y[i] / stepsPerMil, axisScale);
+    Csv("Vector Location", x[i] / settings_.stepsPerMil, y[i] / settings_.stepsPerMil, segment_.axisScale);
     MeasureAngles(x, y, i, n);
-    const bool last = vertexKind == kLast;
-    const double prevMils = prevEdgeLength / stepsPerMil;
-    const double nextMils = last ? 0 : nextEdgeLength / stepsPerMil;
+    const bool last = walk_.vertexKind == kLast;
+    const double prevMils = walk_.prevEdgeLength / settings_.stepsPerMil;
+    const double nextMils = last ? 0 : walk_.nextEdgeLength / settings_.stepsPerMil;
 
-    if (vertexCount == 3) {
-        longSegment = true;
+    if (settings_.vertexCount == 3) {
+        walk_.longSegment = true;
     } else if (nextMils >= kLongEdgeMils || prevMils >= kLongEdgeMils) {
-        slowHere = true;
-        holdOff = kHoldOff;
-        if (prevMils >= kLongEdgeMils || longSegment) {
-            longSegment = true;
+        walk_.slowHere = true;
+        walk_.holdOff = kHoldOffVertices;
+        if (prevMils >= kLongEdgeMils || walk_.longSegment) {
+            walk_.longSegment = true;
             Csv("LargeLineSegment", nextMils, prevMils);
         }
     } else {
-        longSegment = false;
+        walk_.longSegment = false;
     }
 
-    const double a = 246.47 * StablePow(prevMils, -0.718);
-    if (turnAngle > a || prevVertexTurn > a) {
-        longSegment = true;
-        slowHere = true;
+    const double allowedAfter = allowed_turn_for_edge(prevMils);
+    if (walk_.turnAngle > allowedAfter || walk_.prevVertexTurn > allowedAfter) {
+        walk_.longSegment = true;
+        walk_.slowHere = true;
     }
-    const double b = 246.47 * StablePow(nextMils, -0.718);
-    if (nextVertexTurn > b || turnAngle > b) slowHere = true;
+    const double allowedBefore = allowed_turn_for_edge(nextMils);
+    if (walk_.nextVertexTurn > allowedBefore || walk_.turnAngle > allowedBefore) walk_.slowHere = true;
 
-    if (turnAngle > kLargeAngle) {
-        stopHere = true;
-        slowHere = false;
-        holdOff = kHoldOff;
-        Csv("LargeAngle", turnAngle, std::fabs(accumulatedTurn));
+    if (walk_.turnAngle > kLargeAngleDegrees) {
+        walk_.stopHere = true;
+        walk_.slowHere = false;
+        walk_.holdOff = kHoldOffVertices;
+        Csv("LargeAngle", walk_.turnAngle, std::fabs(walk_.accumulatedTurn));
     } else {
-        const bool quiet = holdOff == 0 && !(slowHere && stopHere);
+        const bool quiet = walk_.holdOff == 0 && !(walk_.slowHere && walk_.stopHere);
         if (quiet && AverageVertexLengthCheck(x, y, i, n)) {
-            holdOff = kHoldOff;
-            Csv("AverageVertexLength", kAverageLengthRatio, kHoldOff);
-            slowHere = true;
+            walk_.holdOff = kHoldOffVertices;
+            Csv("AverageVertexLength", kAverageLengthRatio, kHoldOffVertices);
+            walk_.slowHere = true;
         }
-        if (holdOff == 0 && !(slowHere && stopHere) && MinMaxCheck(x, y, i, n)) {
-            holdOff = kHoldOff;
-            Csv("MinMax", turnAngle, std::fabs(accumulatedTurn));
-            slowHere = true;
+        if (walk_.holdOff == 0 && !(walk_.slowHere && walk_.stopHere) && MinMaxCheck(x, y, i, n)) {
+            walk_.holdOff = kHoldOffVertices;
+            Csv("MinMax", walk_.turnAngle, std::fabs(walk_.accumulatedTurn));
+            walk_.slowHere = true;
         }
-        if (std::fabs(accumulatedTurn) >= kGreaterRadAngle && holdOff == 0) {
-            holdOff = kHoldOff;
-            slowHere = true;
-            Csv("GreaterRadAngle", kGreaterRadAngle, std::fabs(accumulatedTurn));
-        } else if ((sign_of(prevEdge.dx) != sign_of(nextEdge.dx) ||
-                    sign_of(prevEdge.dy) != sign_of(nextEdge.dy)) &&
-                   turnAngle >= kTurnaroundAngle) {
-            stopHere = true;
-            slowHere = false;
-            holdOff = kHoldOff;
-            Csv("ChangeDirDiffAngleAccAngle", turnAngle, std::fabs(accumulatedTurn));
+        if (std::fabs(walk_.accumulatedTurn) >= kGreaterRadAngleDegrees && walk_.holdOff == 0) {
+            walk_.holdOff = kHoldOffVertices;
+            walk_.slowHere = true;
+            Csv("GreaterRadAngle", kGreaterRadAngleDegrees, std::fabs(walk_.accumulatedTurn));
+        } else if ((sign_of(walk_.prevEdge.dx) != sign_of(walk_.nextEdge.dx) ||
+                    sign_of(walk_.prevEdge.dy) != sign_of(walk_.nextEdge.dy)) &&
+                   walk_.turnAngle >= kTurnaroundDegrees) {
+            walk_.stopHere = true;
+            walk_.slowHere = false;
+            walk_.holdOff = kHoldOffVertices;
+            Csv("ChangeDirDiffAngleAccAngle", walk_.turnAngle, std::fabs(walk_.accumulatedTurn));
         }
         if (last) {
-            holdOff = kHoldOff;
-            slowHere = true;
+            walk_.holdOff = kHoldOffVertices;
+            walk_.slowHere = true;
         }
     }
 
-    if (!(stopHere || slowHere || last || vertexCount == 3)) {
-        if (holdOff > 0) --holdOff;
-        axisScale = axis_scale_of(nextEdge);
-        prevEdge = nextEdge;
-        nextEdge = Edge{};
+    if (!(walk_.stopHere || walk_.slowHere || last || settings_.vertexCount == 3)) {
+        if (walk_.holdOff > 0) --walk_.holdOff;
+        segment_.axisScale = axis_scale_of(walk_.nextEdge);
+        walk_.prevEdge = walk_.nextEdge;
+        walk_.nextEdge = Edge{};
         return false;
     }
 
-    Csv("Segment", x[i] / stepsPerMil, y[i] / stepsPerMil, axisScale);
-    startVelocity = cornerVelocity;
-    if (longSegment || vertexCount == 3) {
-        lengthMils = prevMils;
-        cruiseVelocity = InterpolateVelocity(prevMils, true);
+    Csv("Segment", x[i] / settings_.stepsPerMil, y[i] / settings_.stepsPerMil, segment_.axisScale);
+    segment_.startVelocity = segment_.cornerVelocity;
+    if (walk_.longSegment || settings_.vertexCount == 3) {
+        segment_.lengthMils = prevMils;
+        segment_.cruiseVelocity = InterpolateVelocity(prevMils, true);
     } else {
-        const double turn = std::fabs(accumulatedTurn) / kDegrees;
-        const double radius =
-            turn > 0 ? accumulatedLength / turn / stepsPerMil : accumulatedLength / stepsPerMil;
-        lengthMils = accumulatedLength / stepsPerMil;
-        cruiseVelocity = InterpolateVelocity(radius, false);
+        const double turn = std::fabs(walk_.accumulatedTurn) / kDegreesPerRadian;
+        const double radius = turn > 0 ? walk_.accumulatedLength / turn / settings_.stepsPerMil
+                                       : walk_.accumulatedLength / settings_.stepsPerMil;
+        segment_.lengthMils = walk_.accumulatedLength / settings_.stepsPerMil;
+        segment_.cruiseVelocity = InterpolateVelocity(radius, false);
     }
-    if (stopHere) {
-        cornerVelocity = velocityFloor;
-    } else if (slowHere) {
-        cornerVelocity = longSegment ? corner_for_turn(turnAngle) : cruiseVelocity;
-        cornerVelocity = std::clamp(cornerVelocity, velocityFloor, std::max(velocityFloor, cruiseVelocity));
+    if (walk_.stopHere) {
+        segment_.cornerVelocity = settings_.velocityFloor;
+    } else if (walk_.slowHere) {
+        segment_.cornerVelocity =
+            walk_.longSegment ? corner_velocity_for_turn(walk_.turnAngle) : segment_.cruiseVelocity;
+        segment_.cornerVelocity = std::clamp(segment_.cornerVelocity, settings_.velocityFloor,
+                                             std::max(settings_.velocityFloor, segment_.cruiseVelocity));
     }
-    longSegment = false;
-    if (speedRatio < 0.5)
-        cruiseVelocity = std::min(cruiseVelocity / 2, speedRatio * maxVelocity);
+    walk_.longSegment = false;
+    if (settings_.speedRatio < 0.5)
+        segment_.cruiseVelocity =
+            std::min(segment_.cruiseVelocity / 2, settings_.speedRatio * settings_.maxVelocity);
     else
-        cruiseVelocity = std::min(cruiseVelocity, speedRatio * maxVelocity);
-    cruiseVelocity = std::max(cruiseVelocity, velocityFloor);
-    axisScale = axis_scale_of(nextEdge);
+        segment_.cruiseVelocity =
+            std::min(segment_.cruiseVelocity, settings_.speedRatio * settings_.maxVelocity);
+    segment_.cruiseVelocity = std::max(segment_.cruiseVelocity, settings_.velocityFloor);
+    segment_.axisScale = axis_scale_of(walk_.nextEdge);
     FinishSegment();
-    segmentLength = accumulatedLength;
-    segmentEndVertex = i;
-    prevEdge = nextEdge;
-    holdOff = kHoldOff;
-    accumulatedTurn = accumulatedLength = 0;
-    nextEdge = Edge{};
-    Csv("VectorVelocity", startVelocity, cruiseVelocity);
+    segment_.segmentLength = walk_.accumulatedLength;
+    segment_.segmentEndVertex = i;
+    walk_.prevEdge = walk_.nextEdge;
+    walk_.holdOff = kHoldOffVertices;
+    walk_.accumulatedTurn = walk_.accumulatedLength = 0;
+    walk_.nextEdge = Edge{};
+    Csv("VectorVelocity", segment_.startVelocity, segment_.cruiseVelocity);
     return true;
 }
 
@@ -336,21 +368,21 @@ bool VectorVelocityPlanner::ProcessVertex(const int32_t* x, const int32_t* y, in
                                           int32_t total, bool startOnPath) {
     // The last vertex always closes its segment, so that no step of the path
     // is left out of the profile.
-    if (i == 1 && !cutPath && !startOnPath && n > 1)
-        vertexKind = kPenUpEnd;
+    if (i == 1 && !settings_.cutPath && !startOnPath && n > 1)
+        walk_.vertexKind = kPenUpEnd;
     else if (i == n)
-        vertexKind = kEnd;
+        walk_.vertexKind = kEnd;
     else if (i >= 1 && i == n - 1)
-        vertexKind = kLast;
+        walk_.vertexKind = kLast;
     else if (n > 2 && ((i == 1 && startOnPath) || i == 2))
-        vertexKind = kFirstInterior;
-    else if ((i >= 2 && n > 2) || (i == 1 && cutPath))
-        vertexKind = kInterior;
-    else if (vertexKind == kEnd)
-        vertexKind = kIgnored;
+        walk_.vertexKind = kFirstInterior;
+    else if ((i >= 2 && n > 2) || (i == 1 && settings_.cutPath))
+        walk_.vertexKind = kInterior;
+    else if (walk_.vertexKind == kEnd)
+        walk_.vertexKind = kIgnored;
 
     bool closed = false;
-    switch (vertexKind) {
+    switch (walk_.vertexKind) {
     case kPenUpEnd: return ProcessFirstVertex(x, y, i, n, total);
     case kFirstInterior:
     case kInterior:
@@ -359,22 +391,23 @@ bool VectorVelocityPlanner::ProcessVertex(const int32_t* x, const int32_t* y, in
     default: return false;
     }
     if (closed) {
-        segmentMoves = total - cumulativeAtClose;
-        cumulativeAtClose = total;
+        segment_.segmentMoves = total - walk_.cumulativeAtClose;
+        walk_.cumulativeAtClose = total;
     }
     return closed;
 }
 
 void append_ramp_segment(VectorVelocityPlanner& planner, RampSegmentList& list) {
-    if (list.size() <= size_t(planner.segmentIndex)) list.resize(planner.segmentIndex + 1);
-    RampSegment& entry = list[planner.segmentIndex];
-    entry.TargetVelocity = planner.cruiseVelocity;
-    entry.PreviousVelocity = planner.startVelocity;
-    entry.NumofMoves = planner.segmentMoves;
-    entry.AxisScale = planner.axisScale;
-    entry.LengthMils = planner.lengthMils;
-    list[0].LastIndex = planner.segmentIndex;
-    ++planner.segmentIndex;
+    const int32_t index = planner.TakeSegmentIndex();
+    if (list.size() <= size_t(index)) list.resize(index + 1);
+    const WalkSegment& closed = planner.Closed();
+    RampSegment& entry = list[index];
+    entry.TargetVelocity = closed.cruiseVelocity;
+    entry.PreviousVelocity = closed.startVelocity;
+    entry.NumofMoves = closed.segmentMoves;
+    entry.AxisScale = closed.axisScale;
+    entry.LengthMils = closed.lengthMils;
+    list[0].LastIndex = index;
 }
 
 namespace {
@@ -388,15 +421,15 @@ void set_position(RampSegmentList& list, int32_t index, const PathVertex& v, int
 void finish_ramp_segments(VectorVelocityPlanner& planner, RampSegmentList& list,
                           const VelocityPlanInput& input) {
     append_ramp_segment(planner, list);
-    const RampSegment& closed = list[planner.segmentIndex - 1];
+    const RampSegment& closed = list[planner.SegmentIndex() - 1];
     if (closed.NumofMoves > 0 && !input.cutPath) {
-        if (list.size() <= size_t(planner.segmentIndex)) list.resize(planner.segmentIndex + 1);
-        RampSegment& terminal = list[planner.segmentIndex];
+        const int32_t index = planner.TakeSegmentIndex();
+        if (list.size() <= size_t(index)) list.resize(index + 1);
+        RampSegment& terminal = list[index];
         terminal = RampSegment{};
-        terminal.PreviousVelocity = 0.05;
-        list[0].LastIndex = planner.segmentIndex;
-        planner_trace("RR: Segment %d X%d \n", planner.segmentIndex, terminal.PositionX);
-        ++planner.segmentIndex;
+        terminal.PreviousVelocity = kTerminalStartVelocity;
+        list[0].LastIndex = index;
+        planner_trace("RR: Segment %d X%d \n", index, terminal.PositionX);
     }
     if (input.splitter && input.cutPath) input.splitter->NextPiece(input.keepPiece);
 }
@@ -405,23 +438,27 @@ void finish_ramp_segments(VectorVelocityPlanner& planner, RampSegmentList& list,
 
 VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<PathVertex>& vertices,
                                    const std::vector<PlanPoint>& positions, uint32_t moveCount,
-                                   double& firstDwellFactor, RampSegmentList& list) {
+                                   double& firstDwellFactor, RampSegmentList& list, WalkCsv* csv) {
     VelocityPlanResult result;
     if (vertices.empty() || positions.empty()) {
         result.steps = moveCount;
         return result;
     }
     const MotionParameters& params = *input.params;
-    VectorVelocityPlanner planner;
-    planner.velocityFloor = params.DmaxVX > 0 ? 1e6 / params.DmaxVX : 0.05;
-    planner.stepsPerMil = input.stepsPerMil;
-    planner.maxVelocity = params.MaxVelVect;
-    planner.SelectVelocityTable(params.VelocityTableSet);
-    planner.vertexCount = static_cast<int32_t>(vertices.size());
-    planner.csvEnabled = params.VectorCsvEnable;
-    planner.cutPath = input.cutPath;
-    planner.SetSpeeds(params.PenUpSpeedVect, input.velocity);
-    planner.OpenCsv();
+    WalkSettings settings;
+    settings.velocityFloor = params.DmaxVX > 0 ? kMilInchSpeedDwell / params.DmaxVX : settings.velocityFloor;
+    settings.stepsPerMil = input.stepsPerMil;
+    settings.maxVelocity = params.MaxVelVect;
+    settings.tableSet = params.VelocityTableSet;
+    settings.vertexCount = static_cast<int32_t>(vertices.size());
+    settings.cutPath = input.cutPath;
+    settings.SetSpeeds(params.PenUpSpeedVect, input.velocity);
+    std::unique_ptr<VectorCsvFile> file;
+    if (csv == nullptr && params.VectorCsvEnable) {
+        file.reset(new (std::nothrow) VectorCsvFile);
+        csv = file.get();
+    }
+    VectorVelocityPlanner planner(settings, csv);
 
     // The walk starts where the steps start; a start on the first point is
     // left out, and repeated vertices are walked once.
@@ -474,20 +511,20 @@ VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<P
         total += kept[i].steps;
         if (planner.ProcessVertex(xs.data(), ys.data(), i, K, total, onPath)) {
             append_ramp_segment(planner, list);
-            set_position(list, planner.segmentIndex, kept[i], input.stepsPerMil);
-            if (planner.axisScale > 1 && planner.axisScale < 1.5 && moveCount > 0)
-                firstDwellFactor = planner.axisScale;
+            set_position(list, planner.SegmentIndex(), kept[i], input.stepsPerMil);
+            const double axisScale = planner.Closed().axisScale;
+            if (axisScale > 1 && axisScale < kLargestFirstDwellFactor && moveCount > 0)
+                firstDwellFactor = axisScale;
         }
     }
     planner.ProcessVertex(xs.data(), ys.data(), K, K, total, onPath);
-    set_position(list, planner.segmentIndex, kept[K - 1], input.stepsPerMil);
+    set_position(list, planner.SegmentIndex(), kept[K - 1], input.stepsPerMil);
     finish_ramp_segments(planner, list, input);
     list.resize(list[0].LastIndex + 1);
 
     int64_t moves = 0;
     for (const RampSegment& s : list) moves += s.NumofMoves > 0 ? s.NumofMoves : 0;
     result.steps = static_cast<uint32_t>(std::min<int64_t>(moveCount, moves));
-    planner.CloseCsv();
     return result;
 }
 

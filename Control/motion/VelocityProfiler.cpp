@@ -1,10 +1,10 @@
-#include "VelocityProfiler.h"
+#include "Control/motion/VelocityProfiler.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "MotionDebug.h"
-#include "RampTable.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/RampTable.h"
 
 namespace klv {
 

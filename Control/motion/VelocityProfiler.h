@@ -4,7 +4,7 @@
 // ramps fit into its steps.
 #include <cstdint>
 
-#include "PlanTypes.h"
+#include "Control/motion/PlanTypes.h"
 
 namespace klv {
 

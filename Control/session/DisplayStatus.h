@@ -3,7 +3,7 @@
 // MachineSession::GetDisplayStatus.
 #include <cstdint>
 
-#include "base/StorageLayout.h"
+#include "common/base/StorageLayout.h"
 
 namespace klv {
 

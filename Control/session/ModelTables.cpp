@@ -1,4 +1,4 @@
-#include "ModelTables.h"
+#include "Control/session/ModelTables.h"
 
 #include <cmath>
 

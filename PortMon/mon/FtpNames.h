@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "PortConfig.h"
+#include "PortMon/mon/PortConfig.h"
 
 namespace klv {
 

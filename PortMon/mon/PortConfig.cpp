@@ -1,7 +1,7 @@
-#include "PortConfig.h"
+#include "PortMon/mon/PortConfig.h"
 
-#include "base/Utf16.h"
-#include "protocol/JobArrivalProtocol.h"
+#include "common/base/Utf16.h"
+#include "common/protocol/JobArrivalProtocol.h"
 
 namespace klv {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/StorageLayout.h"
+#include "common/base/StorageLayout.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "PortDialogRules.h"
+#include "PortMon/ui/PortDialogRules.h"
 
 namespace klv::portui {
 namespace {

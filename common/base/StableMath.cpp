@@ -1,4 +1,4 @@
-#include "StableMath.h"
+#include "common/base/StableMath.h"
 
 #include <cmath>
 #include <cstdint>

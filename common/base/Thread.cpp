@@ -1,4 +1,4 @@
-#include "Thread.h"
+#include "common/base/Thread.h"
 
 #include <new>
 
@@ -6,7 +6,7 @@
 #include <process.h>
 #include <windows.h>
 
-#include "win/UniqueHandle.h"
+#include "common/base/win/UniqueHandle.h"
 #else
 #include <system_error>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "Utf16.h"
+#include "common/base/Utf16.h"
 
 #include <algorithm>
 

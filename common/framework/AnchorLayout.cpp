@@ -1,4 +1,4 @@
-#include "AnchorLayout.h"
+#include "common/framework/AnchorLayout.h"
 
 namespace klv {
 

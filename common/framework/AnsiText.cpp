@@ -1,4 +1,4 @@
-#include "AnsiText.h"
+#include "common/framework/AnsiText.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "BitmapFile.h"
+#include "common/framework/BitmapFile.h"
 
 #include <cstring>
 

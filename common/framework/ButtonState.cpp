@@ -1,4 +1,4 @@
-#include "ButtonState.h"
+#include "common/framework/ButtonState.h"
 
 namespace klv {
 

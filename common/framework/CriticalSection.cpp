@@ -1,4 +1,4 @@
-#include "CriticalSection.h"
+#include "common/framework/CriticalSection.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,8 +1,8 @@
-#include "DateText.h"
+#include "common/framework/DateText.h"
 
 #include <cstdio>
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 

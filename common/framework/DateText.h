@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "StringSource.h"
+#include "common/framework/StringSource.h"
 
 namespace klv {
 

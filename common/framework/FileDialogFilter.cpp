@@ -1,8 +1,8 @@
-#include "FileDialogFilter.h"
+#include "common/framework/FileDialogFilter.h"
 
 #include <vector>
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 

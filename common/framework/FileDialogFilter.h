@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "StringSource.h"
+#include "common/framework/StringSource.h"
 
 namespace klv {
 

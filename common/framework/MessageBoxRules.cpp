@@ -1,4 +1,4 @@
-#include "MessageBoxRules.h"
+#include "common/framework/MessageBoxRules.h"
 
 namespace klv {
 

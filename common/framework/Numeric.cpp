@@ -1,4 +1,4 @@
-#include "Numeric.h"
+#include "common/framework/Numeric.h"
 
 #include <cerrno>
 #include <cmath>

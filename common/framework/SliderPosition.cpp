@@ -1,6 +1,6 @@
-#include "SliderPosition.h"
+#include "common/framework/SliderPosition.h"
 
-#include "Numeric.h"
+#include "common/framework/Numeric.h"
 
 namespace klv {
 

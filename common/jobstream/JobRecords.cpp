@@ -1,4 +1,4 @@
-#include "jobstream/JobRecords.h"
+#include "common/jobstream/JobRecords.h"
 
 namespace klv {
 

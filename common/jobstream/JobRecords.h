@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "base/StorageLayout.h"
+#include "common/base/StorageLayout.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "jobstream/JobStreamReader.h"
+#include "common/jobstream/JobStreamReader.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "jobstream/JobRecords.h"
+#include "common/jobstream/JobRecords.h"
 
 namespace klv {
 

@@ -1,8 +1,8 @@
-#include "jobstream/JobStreamWriter.h"
+#include "common/jobstream/JobStreamWriter.h"
 
 #include <cctype>
 
-#include "jobstream/RunLength.h"
+#include "common/jobstream/RunLength.h"
 
 namespace klv {
 

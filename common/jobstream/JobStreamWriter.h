@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "jobstream/JobRecords.h"
-#include "jobstream/ScanRecord.h"
+#include "common/jobstream/JobRecords.h"
+#include "common/jobstream/ScanRecord.h"
 
 namespace klv {
 

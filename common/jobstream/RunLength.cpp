@@ -1,4 +1,4 @@
-#include "jobstream/RunLength.h"
+#include "common/jobstream/RunLength.h"
 
 #include <algorithm>
 #include <cstring>

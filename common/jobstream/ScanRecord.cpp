@@ -1,7 +1,9 @@
-#include "jobstream/ScanRecord.h"
+#include "common/jobstream/ScanRecord.h"
 
 #include <cstdio>
 #include <limits>
+
+#include "common/jobstream/JobKeywords.h"
 
 namespace klv {
 namespace {
@@ -84,18 +86,20 @@ ScanPlacement PlaceScanLine(int32_t x, int32_t y, bool east, bool landscape, int
 
 size_t FormatScanText(const ScanArguments& args, char* out, size_t capacity) {
     if (out == nullptr || capacity < kScanTextCapacity) return 0;
-    const int length = std::snprintf(
-        out, capacity, "SCAN(%ld,%ld,%c,%X,%X)", static_cast<long>(args.x), static_cast<long>(args.y),
-        args.direction, static_cast<unsigned>(args.payloadLength), static_cast<unsigned>(args.pixelCount));
+    const std::string_view word = JobKeywords[KwScan];
+    const int length =
+        std::snprintf(out, capacity, "%.*s(%ld,%ld,%c,%X,%X)", static_cast<int>(word.size()), word.data(),
+                      static_cast<long>(args.x), static_cast<long>(args.y), args.direction,
+                      static_cast<unsigned>(args.payloadLength), static_cast<unsigned>(args.pixelCount));
     return length > 0 ? static_cast<size_t>(length) : 0;
 }
 
 bool ParseScanText(std::string_view text, ScanArguments& args) {
     TextScanner scan(text);
     ScanArguments read;
-    if (scan.Literal("SCAN(") && scan.Decimal(read.x) && scan.Literal(",") && scan.Decimal(read.y) &&
-        scan.Literal(",") && scan.Char(read.direction) && scan.Literal(",") && scan.Hex(read.payloadLength) &&
-        scan.Literal(",") && scan.Hex(read.pixelCount)) {
+    if (scan.Literal(JobKeywords[KwScan]) && scan.Literal("(") && scan.Decimal(read.x) && scan.Literal(",") &&
+        scan.Decimal(read.y) && scan.Literal(",") && scan.Char(read.direction) && scan.Literal(",") &&
+        scan.Hex(read.payloadLength) && scan.Literal(",") && scan.Hex(read.pixelCount)) {
         args = read;
         return true;
     }

@@ -1,9 +1,9 @@
-#include "BandLines.h"
+#include "driver/render/BandLines.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "Pdev.h"
+#include "driver/render/Pdev.h"
 
 namespace klv {
 namespace {

@@ -4,7 +4,7 @@
 // line, and the reversal of the lines engraved westward.
 #include <cstdint>
 
-#include "BandPixels.h"
+#include "driver/render/BandPixels.h"
 
 namespace klv {
 

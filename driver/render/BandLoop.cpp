@@ -1,15 +1,15 @@
-#include "BandLoop.h"
+#include "driver/render/BandLoop.h"
 
 #include <cstring>
 
-#include "BandLayout.h"
-#include "DriverHost.h"
-#include "Pdev.h"
-#include "RasterOutput.h"
-#include "RenderStages.h"
-#include "ShoulderSettings.h"
-#include "SpoolBuffer.h"
-#include "StructureWriters.h"
+#include "driver/render/BandLayout.h"
+#include "driver/render/DriverHost.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/RasterOutput.h"
+#include "driver/render/RenderStages.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/StructureWriters.h"
+#include "driver/settings/ShoulderSettings.h"
 
 namespace klv {
 namespace {

@@ -1,4 +1,4 @@
-#include "BandPixels.h"
+#include "driver/render/BandPixels.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -6,7 +6,7 @@
 // or a stride shorter than the line.
 #include <cstdint>
 
-#include "base/CrtRandom.h"
+#include "common/base/CrtRandom.h"
 
 namespace klv {
 

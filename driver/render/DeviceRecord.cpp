@@ -1,14 +1,14 @@
-#include "DeviceRecord.h"
+#include "driver/render/DeviceRecord.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "DevModeSettings.h"
-#include "Pdev.h"
-#include "SpoolBuffer.h"
-#include "base/Utf16.h"
-#include "jobstream/RunLength.h"
+#include "common/base/Utf16.h"
+#include "common/jobstream/RunLength.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/settings/DevModeSettings.h"
 
 namespace klv {
 namespace {

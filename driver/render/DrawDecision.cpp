@@ -1,7 +1,7 @@
-#include "DrawDecision.h"
+#include "driver/render/DrawDecision.h"
 
-#include "PenMapping.h"
-#include "Pdev.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/PenMapping.h"
 
 namespace klv {
 namespace {

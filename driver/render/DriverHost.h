@@ -5,7 +5,7 @@
 // services; tests supply their own.
 #include <cstdint>
 
-#include "DevModeHost.h"
+#include "driver/settings/DevModeHost.h"
 
 namespace klv {
 

@@ -1,9 +1,9 @@
-#include "DriverStages.h"
+#include "driver/render/DriverStages.h"
 
-#include "BandPixels.h"
-#include "Pdev.h"
-#include "RasterBand.h"
-#include "RasterOutput.h"
+#include "driver/render/BandPixels.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/RasterBand.h"
+#include "driver/render/RasterOutput.h"
 
 namespace klv {
 

@@ -5,7 +5,7 @@
 // are not in the driver yet: their calls report failure (the vector band
 // then spools no paths, older engravers get no page, and a model that needs
 // the materials program does not print) and the debug outputs write nothing.
-#include "RenderStages.h"
+#include "driver/render/RenderStages.h"
 
 namespace klv {
 

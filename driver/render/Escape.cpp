@@ -1,11 +1,11 @@
-#include "Escape.h"
+#include "driver/render/Escape.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Pdev.h"
-#include "SpoolBuffer.h"
-#include "StructureWriters.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/StructureWriters.h"
 
 namespace klv {
 namespace {

@@ -5,9 +5,9 @@
 // exercised without the graphics engine.
 #include <cstdint>
 
-#include "BandLayout.h"
-#include "EngraverDevMode.h"
-#include "base/CrtRandom.h"
+#include "common/base/CrtRandom.h"
+#include "driver/render/BandLayout.h"
+#include "driver/settings/EngraverDevMode.h"
 
 namespace klv {
 

@@ -1,10 +1,10 @@
-#include "PenMapping.h"
+#include "driver/render/PenMapping.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "BandLoop.h"
-#include "Pdev.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/Pdev.h"
 
 namespace klv {
 namespace {

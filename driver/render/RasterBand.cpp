@@ -1,10 +1,10 @@
-#include "RasterBand.h"
+#include "driver/render/RasterBand.h"
 
-#include "BandLayout.h"
-#include "BandLines.h"
-#include "Pdev.h"
-#include "RasterOutput.h"
-#include "RenderStages.h"
+#include "driver/render/BandLayout.h"
+#include "driver/render/BandLines.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/RasterOutput.h"
+#include "driver/render/RenderStages.h"
 
 namespace klv {
 namespace {

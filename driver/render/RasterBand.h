@@ -1,7 +1,7 @@
 #pragma once
 // The work on a finished raster band of one pen: from its 24-bit pixels to
 // power levels and raster lines in the job stream.
-#include "BandPixels.h"
+#include "driver/render/BandPixels.h"
 
 namespace klv {
 

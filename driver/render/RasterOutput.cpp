@@ -1,14 +1,14 @@
-#include "RasterOutput.h"
+#include "driver/render/RasterOutput.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
 
-#include "BandLines.h"
-#include "DriverHost.h"
-#include "Pdev.h"
-#include "RenderStages.h"
-#include "TokenWriters.h"
+#include "driver/render/BandLines.h"
+#include "driver/render/DriverHost.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/RenderStages.h"
+#include "driver/render/TokenWriters.h"
 
 namespace klv {
 namespace {

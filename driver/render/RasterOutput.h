@@ -5,7 +5,7 @@
 // fixture scales by.
 #include <cstdint>
 
-#include "BandPixels.h"
+#include "driver/render/BandPixels.h"
 
 namespace klv {
 

@@ -1,9 +1,9 @@
-#include "SpoolBuffer.h"
+#include "driver/render/SpoolBuffer.h"
 
 #include <cstring>
 
-#include "DriverHost.h"
-#include "Pdev.h"
+#include "driver/render/DriverHost.h"
+#include "driver/render/Pdev.h"
 
 namespace klv {
 

@@ -4,7 +4,7 @@
 // sets the write-failed abort flag, after which the writers produce nothing.
 #include <cstdint>
 
-#include "jobstream/JobStreamWriter.h"
+#include "common/jobstream/JobStreamWriter.h"
 
 namespace klv {
 

@@ -1,16 +1,16 @@
-#include "StructureWriters.h"
+#include "driver/render/StructureWriters.h"
 
 #include <cstdio>
 #include <iterator>
 
-#include "DriverHost.h"
-#include "Pdev.h"
-#include "RasterOutput.h"
-#include "RenderStages.h"
-#include "SpoolBuffer.h"
-#include "TokenWriters.h"
-#include "base/Utf16.h"
-#include "jobstream/JobStreamWriter.h"
+#include "common/base/Utf16.h"
+#include "common/jobstream/JobStreamWriter.h"
+#include "driver/render/DriverHost.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/RasterOutput.h"
+#include "driver/render/RenderStages.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/TokenWriters.h"
 
 namespace klv {
 namespace {

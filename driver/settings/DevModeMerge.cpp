@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "DevModeSettings.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "driver/settings/DevModeSettings.h"
 
 namespace klv {
 

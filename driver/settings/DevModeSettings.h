@@ -2,8 +2,8 @@
 // Defaults, validity, merge and the resolution rules of the device settings record.
 #include <cstdint>
 
-#include "DevModeHost.h"
-#include "EngraverDevMode.h"
+#include "driver/settings/DevModeHost.h"
+#include "driver/settings/EngraverDevMode.h"
 
 namespace klv {
 

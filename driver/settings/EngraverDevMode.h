@@ -5,9 +5,9 @@
 // storage format and is pinned below.
 #include <cstdint>
 
-#include "MachineModel.h"
-#include "ShoulderSettings.h"
-#include "base/StorageLayout.h"
+#include "common/base/StorageLayout.h"
+#include "driver/settings/MachineModel.h"
+#include "driver/settings/ShoulderSettings.h"
 
 namespace klv {
 

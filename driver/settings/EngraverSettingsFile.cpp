@@ -1,11 +1,11 @@
-#include "EngraverSettingsFile.h"
+#include "driver/settings/EngraverSettingsFile.h"
 
 #include <cstdio>
 #include <limits>
 
-#include "DevModeSettings.h"
-#include "SetupList.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "driver/settings/DevModeSettings.h"
+#include "driver/settings/SetupList.h"
 
 namespace klv {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "EngraverDevMode.h"
+#include "driver/settings/EngraverDevMode.h"
 
 namespace klv {
 

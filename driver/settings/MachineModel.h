@@ -4,7 +4,7 @@
 // and every limit, resolution and generation is read from that copy.
 #include <cstdint>
 
-#include "base/StorageLayout.h"
+#include "common/base/StorageLayout.h"
 
 namespace klv {
 

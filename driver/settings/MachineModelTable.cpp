@@ -1,9 +1,9 @@
-#include "MachineModel.h"
+#include "driver/settings/MachineModel.h"
 
 #include <cstring>
 #include <initializer_list>
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 namespace {

@@ -1,8 +1,8 @@
-#include "MessageCommandLine.h"
+#include "driver/settings/MessageCommandLine.h"
 
 #include <cstdio>
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 namespace {

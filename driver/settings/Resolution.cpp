@@ -1,4 +1,4 @@
-#include "DevModeSettings.h"
+#include "driver/settings/DevModeSettings.h"
 
 namespace klv {
 namespace {

@@ -1,4 +1,4 @@
-#include "SetupList.h"
+#include "driver/settings/SetupList.h"
 
 namespace klv {
 namespace {

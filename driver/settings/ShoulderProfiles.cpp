@@ -1,10 +1,10 @@
-#include "ShoulderSettings.h"
+#include "driver/settings/ShoulderSettings.h"
 
 #include <algorithm>
 #include <array>
 #include <initializer_list>
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 namespace {

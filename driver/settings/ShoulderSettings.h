@@ -4,7 +4,7 @@
 // Part of the stored device settings and of the job stream's SHOULDER record.
 #include <cstdint>
 
-#include "base/StorageLayout.h"
+#include "common/base/StorageLayout.h"
 
 namespace klv {
 

@@ -1,8 +1,8 @@
-#include "JobFileSummary.h"
+#include "harness/e2e/JobFileSummary.h"
 
-#include "PJP.h"
-#include "ScanPicture.h"
-#include "jobstream/JobStreamReader.h"
+#include "Control/jobs/processor/PJP.h"
+#include "common/jobstream/JobStreamReader.h"
+#include "harness/picture/ScanPicture.h"
 
 namespace klv::e2e {
 namespace {

@@ -1,8 +1,8 @@
-#include "PrintPath.h"
+#include "harness/e2e/PrintPath.h"
 
-#include "SpoolerDevModeHost.h"
-#include "SpoolerStandIn.h"
-#include "protocol/JobArrivalProtocol.h"
+#include "common/protocol/JobArrivalProtocol.h"
+#include "driver/settings/win/SpoolerDevModeHost.h"
+#include "harness/spooler/SpoolerStandIn.h"
 
 namespace klv::e2e {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "EngraverDevMode.h"
+#include "driver/settings/EngraverDevMode.h"
 
 namespace klv::e2e {
 

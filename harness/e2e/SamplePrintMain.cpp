@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "BandLoop.h"
-#include "EngineControl.h"
-#include "EngineRunner.h"
-#include "JobFileSummary.h"
-#include "MachineModel.h"
-#include "PageReplay.h"
-#include "Pdev.h"
-#include "PrintPath.h"
-#include "ScanPicture.h"
-#include "TestFolder.h"
-#include "TestFtpServer.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/Pdev.h"
+#include "driver/settings/MachineModel.h"
+#include "harness/e2e/JobFileSummary.h"
+#include "harness/e2e/PrintPath.h"
+#include "harness/engine/EngineControl.h"
+#include "harness/engine/EngineRunner.h"
+#include "harness/engine/PageReplay.h"
+#include "harness/ftp/TestFtpServer.h"
+#include "harness/picture/ScanPicture.h"
+#include "harness/spooler/TestFolder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "EngineObjects.h"
-#include "EngineSurfaces.h"
+#include "harness/engine/EngineObjects.h"
+#include "harness/engine/EngineSurfaces.h"
 
 using klv::engine::HarnessClip;
 using klv::engine::HarnessFont;

@@ -1,6 +1,6 @@
-#include "EngineRunner.h"
+#include "harness/engine/EngineRunner.h"
 
-#include "EngineControl.h"
+#include "harness/engine/EngineControl.h"
 
 namespace klv::engine {
 

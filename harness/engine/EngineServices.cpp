@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineControl.h"
-#include "EngineSurfaces.h"
+#include "harness/engine/EngineControl.h"
+#include "harness/engine/EngineSurfaces.h"
 
 namespace {
 

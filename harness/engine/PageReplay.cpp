@@ -1,8 +1,7 @@
-#include "PageReplay.h"
+#include "harness/engine/PageReplay.h"
 
 #include <algorithm>
-
-#include "EngineObjects.h"
+#include "harness/engine/EngineObjects.h"
 
 namespace klv::engine {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineRunner.h"
+#include "harness/engine/EngineRunner.h"
 
 namespace klv::engine {
 

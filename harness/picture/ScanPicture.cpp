@@ -1,11 +1,11 @@
-#include "ScanPicture.h"
+#include "harness/picture/ScanPicture.h"
 
 #include <algorithm>
 
-#include "PJP.h"
-#include "jobstream/JobStreamReader.h"
-#include "jobstream/RunLength.h"
-#include "jobstream/ScanRecord.h"
+#include "Control/jobs/processor/PJP.h"
+#include "common/jobstream/JobStreamReader.h"
+#include "common/jobstream/RunLength.h"
+#include "common/jobstream/ScanRecord.h"
 
 namespace klv::picture {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PngWriter.h"
+#include "harness/picture/PngWriter.h"
 
 namespace klv {
 class PJP;

@@ -1,4 +1,4 @@
-#include "WindowPicture.h"
+#include "harness/pictures/WindowPicture.h"
 
 // The lean windows.h leaves out the COM types GDI+ needs.
 #include <objidl.h>

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "SpoolerStandIn.h"
-#include "base/Thread.h"
-#include "SpoolerState.h"
+#include "common/base/Thread.h"
+#include "harness/spooler/SpoolerStandIn.h"
+#include "harness/spooler/SpoolerState.h"
 
 namespace klv::spooler {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "protocol/JobArrivalProtocol.h"
+#include "common/protocol/JobArrivalProtocol.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "SpoolerState.h"
+#include "harness/spooler/SpoolerState.h"
 
 namespace klv::spooler {
 

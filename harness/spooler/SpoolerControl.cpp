@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "SpoolerStandIn.h"
-#include "SpoolerState.h"
+#include "harness/spooler/SpoolerStandIn.h"
+#include "harness/spooler/SpoolerState.h"
 
 using klv::spooler::State;
 

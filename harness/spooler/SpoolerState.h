@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "CriticalSection.h"
+#include "common/framework/CriticalSection.h"
 
 namespace klv::spooler {
 

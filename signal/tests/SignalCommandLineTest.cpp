@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "SignalCommandLine.h"
-#include "base/Utf16.h"
-#include "protocol/JobArrivalProtocol.h"
+#include "common/base/Utf16.h"
+#include "common/protocol/JobArrivalProtocol.h"
+#include "signal/SignalCommandLine.h"
 
 namespace klv {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SliderLayout.h"
+#include "slider/SliderLayout.h"
 
 namespace klv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "autoport/AutoPortIo.h"
+#include "Control/autoport/AutoPortIo.h"
 
 namespace klv {
 namespace {

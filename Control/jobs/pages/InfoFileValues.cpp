@@ -1,9 +1,9 @@
-#include "InfoFileValues.h"
+#include "Control/jobs/pages/InfoFileValues.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 

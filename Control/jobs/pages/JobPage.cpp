@@ -1,4 +1,4 @@
-#include "JobPage.h"
+#include "Control/jobs/pages/JobPage.h"
 
 namespace klv {
 

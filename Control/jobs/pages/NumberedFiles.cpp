@@ -1,6 +1,6 @@
-#include "NumberedFiles.h"
+#include "Control/jobs/pages/NumberedFiles.h"
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 

@@ -1,11 +1,11 @@
-#include "PageList.h"
+#include "Control/jobs/pages/PageList.h"
 
 #include <new>
 #include <string>
 
-#include "InfoFileValues.h"
-#include "PageOffsetText.h"
-#include "base/Utf16.h"
+#include "Control/jobs/pages/InfoFileValues.h"
+#include "Control/jobs/pages/PageOffsetText.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 

@@ -4,8 +4,8 @@
 // "PageCount" and "CurrentPage".
 #include <cstdint>
 
-#include "JobPage.h"
-#include "ProfileSection.h"
+#include "Control/jobs/pages/JobPage.h"
+#include "Control/jobs/pages/ProfileSection.h"
 
 namespace klv {
 

@@ -1,8 +1,8 @@
-#include "PageOffsetText.h"
+#include "Control/jobs/pages/PageOffsetText.h"
 
 #include <cstdio>
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "JobFileMap.h"
+#include "Control/jobs/processor/JobFileMap.h"
 
 namespace klv {
 

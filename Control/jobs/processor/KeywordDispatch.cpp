@@ -3,8 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "PJP.h"
-#include "jobstream/JobKeywords.h"
+#include "Control/jobs/processor/PJP.h"
+#include "common/jobstream/JobKeywords.h"
 
 namespace klv {
 namespace {
@@ -13,13 +13,15 @@ constexpr size_t kMaxWordLength = 127;
 constexpr size_t kMaxBracketDistance = 127;
 
 // Payload positions, counted from the keyword's first letter: behind the
-// keyword text and its NUL.
-constexpr size_t kPensPayloadAt = 8;         // "PENS(8)" NUL
-constexpr size_t kPensCountAt = 4;           // "(8)"
-constexpr size_t kPowerTablePayloadAt = 13;  // "POWERTABLE()" NUL
-constexpr size_t kPowerThreeDeeAt = 16;      // "POWERTHREEDEE()" NUL
-constexpr size_t kShoulderPayloadAt = 11;    // "SHOULDER()" NUL
-constexpr size_t kJobNameWTextAt = 11;       // "JOBNAMEW()" NUL
+// keyword, its arguments and the NUL. The pens record names its count of 8.
+constexpr size_t kPensPayloadAt = PayloadOffset(KwPens, "(8)");
+constexpr size_t kPensCountAt = JobKeywords[KwPens].size();
+constexpr size_t kPowerTablePayloadAt = PayloadOffset(KwPowerTable, "()");
+constexpr size_t kPowerThreeDeeAt = PayloadOffset(KwPowerThreeDee, "()");
+constexpr size_t kShoulderPayloadAt = PayloadOffset(KwShoulder, "()");
+constexpr size_t kJobNameWTextAt = PayloadOffset(KwJobNameW, "()");
+static_assert(kPensPayloadAt == 8 && kPowerTablePayloadAt == 13 && kPowerThreeDeeAt == 16 &&
+              kShoulderPayloadAt == 11 && kJobNameWTextAt == 11);
 constexpr size_t kMaxJobNameLength = 259;
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -195,8 +197,11 @@ bool PJP::ApplyKeyword(int index, const char* text, size_t length) {
     case KwVectScaleY: s.vectScaleY = Number(argText); break;
     case KwPenColor: {
         unsigned n = 0;
+        const std::string_view word = JobKeywords[KwPenColor];
         const BoundedText record(text, length);
-        if (std::sscanf(record.text, "PENCOLOR(%u)", &n) == 1) ChangePen(n);
+        if (std::string_view(record.text).substr(0, word.size()) == word &&
+            std::sscanf(record.text + word.size(), "(%u)", &n) == 1)
+            ChangePen(n);
         return true;
     }
     case KwPens: {

@@ -1,10 +1,10 @@
-#include "PJP.h"
+#include "Control/jobs/processor/PJP.h"
 
 #include <cstring>
 #include <utility>
 
-#include "jobstream/JobKeywords.h"
-#include "jobstream/JobStreamReader.h"
+#include "common/jobstream/JobKeywords.h"
+#include "common/jobstream/JobStreamReader.h"
 
 namespace klv {
 namespace {

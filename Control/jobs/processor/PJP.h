@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "EngraverDevMode.h"
-#include "JobFileMap.h"
-#include "ShoulderSettings.h"
-#include "jobstream/JobRecords.h"
+#include "Control/jobs/processor/JobFileMap.h"
+#include "common/jobstream/JobRecords.h"
+#include "driver/settings/EngraverDevMode.h"
+#include "driver/settings/ShoulderSettings.h"
 
 namespace klv {
 

@@ -2,8 +2,8 @@
 // record. Only record heads are read; the rest of each record is skipped.
 #include <fstream>
 
-#include "JobPage.h"
-#include "PJP.h"
+#include "Control/jobs/pages/JobPage.h"
+#include "Control/jobs/processor/PJP.h"
 
 namespace klv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "link/DeviceDiscovery.h"
+#include "Control/link/DeviceDiscovery.h"
 
 namespace klv {
 namespace {

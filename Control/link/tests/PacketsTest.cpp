@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "link/MovePackets.h"
-#include "link/Packets.h"
+#include "Control/link/MovePackets.h"
+#include "Control/link/Packets.h"
 
 namespace klv {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "FakeStrings.h"
-#include "Localisation.h"
-#include "ProcessLocalisation.h"
+#include "Control/localisation/Localisation.h"
+#include "Control/localisation/ProcessLocalisation.h"
+#include "common/framework/tests/FakeStrings.h"
 
 namespace klv {
 namespace {

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "PathPlanner.h"
-#include "RampTable.h"
-#include "RasterLinePlanner.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/PathPlanner.h"
+#include "Control/motion/RampTable.h"
+#include "Control/motion/RasterLinePlanner.h"
 
 namespace klv {
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "MotionRegistry.h"
+#include "Control/motion/MotionRegistry.h"
 
 namespace klv {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PathGeometry.h"
+#include "Control/motion/PathGeometry.h"
 
 namespace klv {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FakeMotionRegistry.h"
-#include "MotionParameters.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/tests/FakeMotionRegistry.h"
 
 namespace klv {
 namespace {

@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "PlannerFixture.h"
-#include "base/Thread.h"
-#include "VectorPathSplitter.h"
+#include "Control/motion/VectorPathSplitter.h"
+#include "Control/motion/tests/PlannerFixture.h"
+#include "common/base/Thread.h"
 
 namespace klv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Pchip.h"
+#include "Control/motion/Pchip.h"
 
 namespace klv {
 namespace {

@@ -2,10 +2,10 @@
 // Planners on their own parameters and ramps, with the traces off.
 #include <gtest/gtest.h>
 
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "PathPlanner.h"
-#include "RampTable.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/PathPlanner.h"
+#include "Control/motion/RampTable.h"
 
 namespace klv {
 

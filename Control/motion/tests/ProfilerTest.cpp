@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "PlannerFixture.h"
-#include "VelocityProfiler.h"
+#include "Control/motion/VelocityProfiler.h"
+#include "Control/motion/tests/PlannerFixture.h"
 
 namespace klv {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "RampTable.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/RampTable.h"
 
 namespace klv {
 namespace {

@@ -1,5 +1,5 @@
-#include "PlannerFixture.h"
-#include "RasterLinePlanner.h"
+#include "Control/motion/RasterLinePlanner.h"
+#include "Control/motion/tests/PlannerFixture.h"
 
 namespace klv {
 namespace {

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "PlannerFixture.h"
-#include "RasterLinePlanner.h"
+#include "Control/motion/RasterLinePlanner.h"
+#include "Control/motion/tests/PlannerFixture.h"
 
 namespace klv {
 namespace {

@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
-#include "PlannerFixture.h"
-#include "VectorVelocityPlanner.h"
+#include "Control/motion/VectorVelocityPlanner.h"
+#include "Control/motion/tests/PlannerFixture.h"
 
 namespace klv {
 namespace {
@@ -9,7 +12,8 @@ namespace {
 class VelocityPlannerTest : public PlannerFixture {
 protected:
     // Plans the velocities of a polyline given in steps, starting at start.
-    RampSegmentList Segments(PlanPoint start, const std::vector<PlanPoint>& points, double velocity) {
+    RampSegmentList Segments(PlanPoint start, const std::vector<PlanPoint>& points, double velocity,
+                             WalkCsv* csv = nullptr) {
         std::vector<PathVertex> vertices(points.size() + 1);
         vertices[0].x = start.x;
         vertices[0].y = start.y;
@@ -23,7 +27,7 @@ protected:
         double factor = 1.0;
         RampSegmentList list;
         const VelocityPlanInput input{&params_, params_.StepsPerMil, velocity, false, false, nullptr};
-        plan_velocities(input, vertices, positions, uint32_t(positions.size() - 1), factor, list);
+        plan_velocities(input, vertices, positions, uint32_t(positions.size() - 1), factor, list, csv);
         return list;
     }
 };
@@ -42,9 +46,10 @@ TEST_F(VelocityPlannerTest, InterpolatedVelocities) {
         {3, 12, true, 15},
     };
     for (const Case& c : cases) {
-        VectorVelocityPlanner planner;
-        planner.maxVelocity = 20;
-        planner.SelectVelocityTable(c.set);
+        WalkSettings settings;
+        settings.maxVelocity = 20;
+        settings.tableSet = c.set;
+        VectorVelocityPlanner planner(settings);
         EXPECT_DOUBLE_EQ(planner.InterpolateVelocity(c.length, c.edge), c.velocity)
             << "set " << c.set << " length " << c.length << (c.edge ? " edge" : "");
     }
@@ -79,6 +84,34 @@ TEST_F(VelocityPlannerTest, SquareCornersAreFullStops) {
     }
     EXPECT_EQ(moves, 5 * 4000);
     EXPECT_EQ(list[0].LastIndex, int32_t(list.size() - 1));
+}
+
+// The walk's diagnostic rows, as the sink it is given receives them.
+class RecordingCsv final : public WalkCsv {
+public:
+    void Row(const char* label, double, double) override { labels.push_back(label); }
+    void Row(const char* label, double, double, double) override { labels.push_back(label); }
+    std::vector<std::string> labels;
+};
+
+TEST_F(VelocityPlannerTest, DiagnosticRowsGoToTheSinkItIsGiven) {
+    RecordingCsv csv;
+    const std::vector<PlanPoint> square = {{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}, {0, 0}};
+    const RampSegmentList withRows = Segments({0, 0}, square, 20, &csv);
+    // The walk says where it starts, why it stops at each corner, and every
+    // segment's velocities; the rows change nothing in the plan.
+    const auto count = [&](const char* label) {
+        return std::count(csv.labels.begin(), csv.labels.end(), label);
+    };
+    EXPECT_GE(count("Vector Location"), 4);
+    EXPECT_GE(count("LargeAngle"), 3);
+    EXPECT_EQ(count("Segment"), count("VectorVelocity"));
+    const RampSegmentList withoutRows = Segments({0, 0}, square, 20);
+    ASSERT_EQ(withRows.size(), withoutRows.size());
+    for (size_t k = 0; k < withRows.size(); ++k) {
+        EXPECT_EQ(withRows[k].NumofMoves, withoutRows[k].NumofMoves) << k;
+        EXPECT_DOUBLE_EQ(withRows[k].TargetVelocity, withoutRows[k].TargetVelocity) << k;
+    }
 }
 
 TEST_F(VelocityPlannerTest, GentleArcClosesOnItsAccumulatedTurn) {

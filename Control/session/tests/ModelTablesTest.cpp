@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "session/ModelTables.h"
+#include "Control/session/ModelTables.h"
 
 namespace klv {
 namespace {

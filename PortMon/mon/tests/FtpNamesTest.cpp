@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FtpNames.h"
-#include "base/Utf16.h"
+#include "PortMon/mon/FtpNames.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 namespace {

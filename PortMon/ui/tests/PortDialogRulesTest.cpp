@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "PortDialogRules.h"
-#include "base/Utf16.h"
+#include "PortMon/ui/PortDialogRules.h"
+#include "common/base/Utf16.h"
 
 namespace klv::portui {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/CrtRandom.h"
+#include "common/base/CrtRandom.h"
 
 #include <gtest/gtest.h>
 

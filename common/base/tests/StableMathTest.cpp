@@ -1,4 +1,4 @@
-#include "base/StableMath.h"
+#include "common/base/StableMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "BitmapFile.h"
+#include "common/framework/BitmapFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     klv::BitmapFileView view;

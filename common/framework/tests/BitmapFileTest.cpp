@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "BitmapFile.h"
+#include "common/framework/BitmapFile.h"
 
 namespace klv {
 namespace {

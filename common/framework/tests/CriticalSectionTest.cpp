@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "CriticalSection.h"
-#include "base/Thread.h"
+#include "common/base/Thread.h"
+#include "common/framework/CriticalSection.h"
 
 namespace klv {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DateText.h"
-#include "FakeStrings.h"
+#include "common/framework/DateText.h"
+#include "common/framework/tests/FakeStrings.h"
 
 namespace klv {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "AnchorLayout.h"
-#include "ButtonState.h"
-#include "MessageBoxRules.h"
-#include "SliderPosition.h"
+#include "common/framework/AnchorLayout.h"
+#include "common/framework/ButtonState.h"
+#include "common/framework/MessageBoxRules.h"
+#include "common/framework/SliderPosition.h"
 
 namespace klv {
 namespace {

@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "StringSource.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "common/framework/StringSource.h"
 
 namespace klv {
 

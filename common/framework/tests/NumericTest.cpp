@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Numeric.h"
+#include "common/framework/Numeric.h"
 
 namespace klv {
 namespace {

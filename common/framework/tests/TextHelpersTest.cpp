@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "AnsiText.h"
-#include "FakeStrings.h"
-#include "FileDialogFilter.h"
+#include "common/framework/AnsiText.h"
+#include "common/framework/FileDialogFilter.h"
+#include "common/framework/tests/FakeStrings.h"
 
 namespace klv {
 namespace {

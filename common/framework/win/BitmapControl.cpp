@@ -1,8 +1,8 @@
-#include "framework/win/BitmapControl.h"
+#include "common/framework/win/BitmapControl.h"
 
-#include "base/win/UniqueHandle.h"
-#include "framework/win/CommonControls.h"
-#include "framework/win/FrameworkBuild.h"
+#include "common/base/win/UniqueHandle.h"
+#include "common/framework/win/CommonControls.h"
+#include "common/framework/win/FrameworkBuild.h"
 
 namespace klv {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/win/Wnd.h"
+#include "common/framework/win/Wnd.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "framework/win/ComboBox.h"
+#include "common/framework/win/ComboBox.h"
 
 #include <new>
 

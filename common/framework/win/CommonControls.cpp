@@ -1,4 +1,4 @@
-#include "framework/win/CommonControls.h"
+#include "common/framework/win/CommonControls.h"
 
 namespace klv {
 

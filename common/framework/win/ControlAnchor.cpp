@@ -1,6 +1,6 @@
-#include "framework/win/ControlAnchor.h"
+#include "common/framework/win/ControlAnchor.h"
 
-#include "AnchorLayout.h"
+#include "common/framework/AnchorLayout.h"
 
 namespace klv {
 

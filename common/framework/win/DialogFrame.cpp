@@ -1,7 +1,7 @@
-#include "framework/win/DialogFrame.h"
+#include "common/framework/win/DialogFrame.h"
 
-#include "base/win/UniqueHandle.h"
-#include "framework/win/FrameworkBuild.h"
+#include "common/base/win/UniqueHandle.h"
+#include "common/framework/win/FrameworkBuild.h"
 
 namespace klv {
 

@@ -1,10 +1,10 @@
-#include "framework/win/Dib.h"
+#include "common/framework/win/Dib.h"
 
 #include <cstring>
 #include <new>
 
-#include "BitmapFile.h"
-#include "base/win/UniqueHandle.h"
+#include "common/base/win/UniqueHandle.h"
+#include "common/framework/BitmapFile.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "framework/win/Dlg.h"
+#include "common/framework/win/Dlg.h"
 
 #include <prsht.h>
 

@@ -31,7 +31,7 @@
 // OnInitDialog lets the dialog manager focus the first control.
 #include <windows.h>
 
-#include "framework/win/Wnd.h"
+#include "common/framework/win/Wnd.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "framework/win/FrameworkBuild.h"
+#include "common/framework/win/FrameworkBuild.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "MessageBoxRules.h"
-#include "StringSource.h"
+#include "common/framework/MessageBoxRules.h"
+#include "common/framework/StringSource.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "framework/win/MemoryCanvas.h"
+#include "common/framework/win/MemoryCanvas.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "framework/win/MessageBox.h"
+#include "common/framework/win/MessageBox.h"
 
 #include <process.h>
 
@@ -7,9 +7,10 @@
 #include <memory>
 #include <new>
 
-#include "MessageBoxRules.h"
-#include "framework/win/FrameworkBuild.h"
-#include "framework/win/SharedBrushes.h"
+#include "common/base/win/UniqueHandle.h"
+#include "common/framework/MessageBoxRules.h"
+#include "common/framework/win/FrameworkBuild.h"
+#include "common/framework/win/SharedBrushes.h"
 
 namespace klv {
 
@@ -220,10 +221,11 @@ void ShowErrorBoxAsync(HWND owner, const wchar_t* text, const wchar_t* caption, 
     } catch (const std::bad_alloc&) {
         return;
     }
-    const uintptr_t thread = ::_beginthreadex(nullptr, 0, &ErrorBoxThread, request.get(), 0, nullptr);
-    if (thread == 0) return;
+    // The box's thread runs on by itself; its handle is not kept.
+    const UniqueHandle thread(
+        reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &ErrorBoxThread, request.get(), 0, nullptr)));
+    if (!thread) return;
     request.release();
-    ::CloseHandle(reinterpret_cast<HANDLE>(thread));
 }
 
 }  // namespace klv

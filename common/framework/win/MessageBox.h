@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/win/DialogFrame.h"
-#include "framework/win/Dlg.h"
-#include "framework/win/OwnerDrawButton.h"
-#include "framework/win/StretchButton.h"
-#include "framework/win/TextLabel.h"
+#include "common/framework/win/DialogFrame.h"
+#include "common/framework/win/Dlg.h"
+#include "common/framework/win/OwnerDrawButton.h"
+#include "common/framework/win/StretchButton.h"
+#include "common/framework/win/TextLabel.h"
 
 // The system's macros would rename the class and its drawing slot; the
 // framework calls MessageBoxW and DrawTextW by their full names.

@@ -2,7 +2,7 @@
 // OwnerDrawButton: a push button drawn from one bitmap per state. Precedence:
 // pressed (selected, or forced by the caller) > disabled > hover > normal.
 // Composed in a memory bitmap and copied to the screen in one step.
-#include "framework/win/BitmapControl.h"
+#include "common/framework/win/BitmapControl.h"
 
 namespace klv {
 

@@ -1,12 +1,12 @@
-#include "framework/win/PropPage.h"
+#include "common/framework/win/PropPage.h"
 
 #include <prsht.h>
 
 #include <initializer_list>
 
-#include "AnchorLayout.h"
-#include "framework/win/DialogFrame.h"
-#include "framework/win/SharedBrushes.h"
+#include "common/framework/AnchorLayout.h"
+#include "common/framework/win/DialogFrame.h"
+#include "common/framework/win/SharedBrushes.h"
 
 namespace klv {
 

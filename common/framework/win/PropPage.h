@@ -14,10 +14,10 @@
 // the page's template.
 #include <windows.h>
 
-#include "framework/win/ControlAnchor.h"
-#include "framework/win/Dlg.h"
-#include "framework/win/OwnerDrawButton.h"
-#include "framework/win/StretchButton.h"
+#include "common/framework/win/ControlAnchor.h"
+#include "common/framework/win/Dlg.h"
+#include "common/framework/win/OwnerDrawButton.h"
+#include "common/framework/win/StretchButton.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "framework/win/SharedBrushes.h"
+#include "common/framework/win/SharedBrushes.h"
 
 namespace klv {
 

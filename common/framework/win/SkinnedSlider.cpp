@@ -1,7 +1,7 @@
-#include "framework/win/SkinnedSlider.h"
+#include "common/framework/win/SkinnedSlider.h"
 
-#include "SliderApi.h"
-#include "SliderPosition.h"
+#include "common/framework/SliderPosition.h"
+#include "slider/win/SliderApi.h"
 
 #include <initializer_list>
 

@@ -15,7 +15,7 @@
 // the upper end minus it.
 #include <windows.h>
 
-#include "framework/win/OwnerDrawButton.h"
+#include "common/framework/win/OwnerDrawButton.h"
 
 namespace klv {
 

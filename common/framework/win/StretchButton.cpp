@@ -1,8 +1,8 @@
-#include "framework/win/StretchButton.h"
+#include "common/framework/win/StretchButton.h"
 
-#include "ButtonState.h"
-#include "base/win/UniqueHandle.h"
-#include "framework/win/MemoryCanvas.h"
+#include "common/base/win/UniqueHandle.h"
+#include "common/framework/ButtonState.h"
+#include "common/framework/win/MemoryCanvas.h"
 
 namespace klv {
 

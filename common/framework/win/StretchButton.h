@@ -8,7 +8,7 @@
 //
 // Drawn horizontally only: the vertical member is kept and cleared, and no
 // control of the system turns it on.
-#include "framework/win/BitmapControl.h"
+#include "common/framework/win/BitmapControl.h"
 
 namespace klv {
 

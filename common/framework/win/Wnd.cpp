@@ -1,12 +1,12 @@
-#include "framework/win/Wnd.h"
+#include "common/framework/win/Wnd.h"
 
 #include <cwchar>
 #include <memory>
 #include <new>
 
-#include "base/win/UniqueHandle.h"
-#include "framework/win/CommonControls.h"
-#include "framework/win/FrameworkBuild.h"
+#include "common/base/win/UniqueHandle.h"
+#include "common/framework/win/CommonControls.h"
+#include "common/framework/win/FrameworkBuild.h"
 
 namespace klv {
 

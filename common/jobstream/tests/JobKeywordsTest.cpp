@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "jobstream/JobKeywords.h"
+#include "common/jobstream/JobKeywords.h"
 
 namespace {
 
@@ -20,6 +20,10 @@ TEST(JobKeywords, DispatchNumbersAreTheTablePositions) {
 
     for (int i = 0; i < klv::kJobKeywordCount; ++i) {
         EXPECT_EQ(klv::findKeywordIndex(klv::JobKeywords[i]), i) << klv::JobKeywords[i];
+    }
+    // The keywords only the driver writes are passed over by the reader.
+    for (int i = klv::kJobKeywordCount; i < klv::kAllJobKeywordCount; ++i) {
+        EXPECT_EQ(klv::findKeywordIndex(klv::JobKeywords[i]), -1) << klv::JobKeywords[i];
     }
 }
 

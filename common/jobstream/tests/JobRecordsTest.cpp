@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "jobstream/JobStreamReader.h"
-#include "jobstream/JobStreamWriter.h"
+#include "common/jobstream/JobStreamReader.h"
+#include "common/jobstream/JobStreamWriter.h"
 
 namespace {
 

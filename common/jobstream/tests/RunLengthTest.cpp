@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "base/CrtRandom.h"
-#include "jobstream/RunLength.h"
+#include "common/base/CrtRandom.h"
+#include "common/jobstream/RunLength.h"
 
 namespace {
 

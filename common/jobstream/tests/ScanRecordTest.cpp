@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "jobstream/JobStreamReader.h"
-#include "jobstream/JobStreamWriter.h"
-#include "jobstream/RunLength.h"
+#include "common/jobstream/JobStreamReader.h"
+#include "common/jobstream/JobStreamWriter.h"
+#include "common/jobstream/RunLength.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <vector>
 
-#include "BandLoop.h"
-#include "BandPixels.h"
-#include "DriverStages.h"
-#include "PenMapping.h"
-#include "RasterBand.h"
-#include "../tests/RenderTestSupport.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/BandPixels.h"
+#include "driver/render/DriverStages.h"
+#include "driver/render/PenMapping.h"
+#include "driver/render/RasterBand.h"
+#include "driver/render/tests/RenderTestSupport.h"
 
 namespace {
 

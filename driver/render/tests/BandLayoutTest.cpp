@@ -1,4 +1,4 @@
-#include "BandLayout.h"
+#include "driver/render/BandLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Line extents, margins, span rounding and scan directions of a raster band.
-#include "BandLines.h"
+#include "driver/render/BandLines.h"
 
-#include "RasterTestSupport.h"
+#include "driver/render/tests/RasterTestSupport.h"
 
 namespace klv::test {
 namespace {

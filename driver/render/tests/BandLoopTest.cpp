@@ -1,12 +1,12 @@
-#include "BandLoop.h"
+#include "driver/render/BandLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "RenderTestSupport.h"
-#include "SpoolBuffer.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/tests/RenderTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -1,7 +1,7 @@
 // The pixel passes of a raster band on tiny bands with known answers. The
 // dithered bands are pinned: every build (native, 32- and 64-bit Windows)
 // must produce these very bytes.
-#include "BandPixels.h"
+#include "driver/render/BandPixels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Escape.h"
+#include "driver/render/Escape.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "BandLoop.h"
-#include "RenderTestSupport.h"
-#include "SpoolBuffer.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/tests/RenderTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -1,11 +1,11 @@
 // Colour-to-pen mapping and what each drawing call does in each pass.
-#include "PenMapping.h"
+#include "driver/render/PenMapping.h"
 
 #include <gtest/gtest.h>
 
-#include "BandLoop.h"
-#include "DrawDecision.h"
-#include "RenderTestSupport.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/DrawDecision.h"
+#include "driver/render/tests/RenderTestSupport.h"
 
 namespace klv::test {
 namespace {

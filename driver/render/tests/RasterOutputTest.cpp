@@ -1,10 +1,10 @@
 // SCAN records of a band, the power tables and the enhanced raster.
-#include "RasterOutput.h"
+#include "driver/render/RasterOutput.h"
 
-#include "BandLines.h"
-#include "RasterTestSupport.h"
-#include "TokenWriters.h"
-#include "jobstream/RunLength.h"
+#include "common/jobstream/RunLength.h"
+#include "driver/render/BandLines.h"
+#include "driver/render/TokenWriters.h"
+#include "driver/render/tests/RasterTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <map>
 
-#include "DriverStages.h"
-#include "PenMapping.h"
-#include "RasterTestSupport.h"
-#include "jobstream/RunLength.h"
-#include "jobstream/ScanRecord.h"
+#include "common/jobstream/RunLength.h"
+#include "common/jobstream/ScanRecord.h"
+#include "driver/render/DriverStages.h"
+#include "driver/render/PenMapping.h"
+#include "driver/render/tests/RasterTestSupport.h"
 
 namespace klv::test {
 namespace {

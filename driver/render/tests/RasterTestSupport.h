@@ -4,10 +4,10 @@
 // spools, for the raster band and raster line tests.
 #include <gtest/gtest.h>
 
-#include "BandLoop.h"
-#include "RasterBand.h"
-#include "RenderTestSupport.h"
-#include "SpoolBuffer.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/RasterBand.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/tests/RenderTestSupport.h"
 
 namespace klv::test {
 

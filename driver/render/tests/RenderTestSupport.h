@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "DeviceRecord.h"
-#include "DevModeSettings.h"
-#include "DriverHost.h"
-#include "Pdev.h"
-#include "RenderStages.h"
-#include "StructureWriters.h"
-#include "TokenWriters.h"
-#include "jobstream/JobStreamReader.h"
-#include "../../settings/tests/FakeDevModeHost.h"
+#include "common/jobstream/JobStreamReader.h"
+#include "driver/render/DeviceRecord.h"
+#include "driver/render/DriverHost.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/RenderStages.h"
+#include "driver/render/StructureWriters.h"
+#include "driver/render/TokenWriters.h"
+#include "driver/settings/DevModeSettings.h"
+#include "driver/settings/tests/FakeDevModeHost.h"
 
 namespace klv::test {
 

@@ -1,8 +1,8 @@
-#include "SpoolBuffer.h"
+#include "driver/render/SpoolBuffer.h"
 
 #include <gtest/gtest.h>
 
-#include "RenderTestSupport.h"
+#include "driver/render/tests/RenderTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -1,10 +1,10 @@
-#include "StructureWriters.h"
+#include "driver/render/StructureWriters.h"
 
 #include <gtest/gtest.h>
 
-#include "BandLoop.h"
-#include "RenderTestSupport.h"
-#include "SpoolBuffer.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/tests/RenderTestSupport.h"
 
 namespace klv::test {
 namespace {

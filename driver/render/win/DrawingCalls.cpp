@@ -3,12 +3,12 @@
 // (DecideDraw), then draws with the engine's own routine into the band
 // bitmap, paints its target white, or hands a thin stroke to the vector path
 // cache. The page-sized device surface is never drawn on.
-#include "DrawDecision.h"
-#include "EngineEntries.h"
-#include "PenMapping.h"
-#include "Pdev.h"
-#include "RenderStages.h"
-#include "VectorPathSource.h"
+#include "driver/render/DrawDecision.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/PenMapping.h"
+#include "driver/render/RenderStages.h"
+#include "driver/render/VectorPathSource.h"
+#include "driver/render/win/EngineEntries.h"
 
 namespace klv {
 namespace {

@@ -1,15 +1,20 @@
 #include <cstdio>
+#include <iterator>
 
-#include "EngineEntries.h"
-#include "WinDriverHost.h"
+#include "driver/render/win/EngineEntries.h"
+#include "driver/render/win/WinDriverHost.h"
 
 namespace klv {
 namespace {
 
-constexpr ULONG kDriverVersion = 0x20000;
-constexpr ULONG kMinEnableData = 12;
-constexpr DWORD kQueryUserMode = 1;
-constexpr DWORD kErrorOldWinVersion = 1150;
+// The engine interface version the driver is written to: the one of
+// Windows NT 4, which every later engine still serves.
+constexpr ULONG kDriverVersion = DDI_DRIVER_VERSION_NT4;
+// Bytes of DRVENABLEDATA the driver fills: version, entry count and table
+// pointer as a 32-bit engine lays them out (a 64-bit engine passes more).
+constexpr ULONG kMinEnableData = 2 * sizeof(ULONG) + sizeof(uint32_t);
+// DrvQueryDriverInfo's answer to DRVQUERY_USERMODE: the driver runs in user mode.
+constexpr DWORD kRunsInUserMode = TRUE;
 
 // Windows 2000 from Service Pack 2 on, or any later system.
 bool IsSupportedSystem() {
@@ -30,7 +35,10 @@ PFN Hook(F* entry) {
 
 }  // namespace
 
-const DRVFN kDriverHooks[kHookCount] = {
+// The entries the engine may call, each under its index once. The engine
+// keeps the table's address for as long as the driver is loaded, so it is
+// constant data of the module; its size goes to the engine with it.
+const DRVFN kDriverHooks[] = {
     {INDEX_DrvDisableDriver, Hook(DrvDisableDriver)},
     {INDEX_DrvEnablePDEV, Hook(DrvEnablePDEV)},
     {INDEX_DrvResetPDEV, Hook(DrvResetPDEV)},
@@ -69,7 +77,7 @@ BOOL APIENTRY DrvEnableDriver(ULONG, ULONG cj, DRVENABLEDATA* pded) {
             L"This Driver can be used ONLY with either\nWindows 2000 Service Pack 2 or higher or\n"
             L"Windows XP Operating Systems            \n",
             L"DRIVER ABORT");
-        SetLastError(kErrorOldWinVersion);
+        SetLastError(ERROR_OLD_WIN_VERSION);
         return FALSE;
     }
     if (!pded || cj < kMinEnableData) {
@@ -77,7 +85,7 @@ BOOL APIENTRY DrvEnableDriver(ULONG, ULONG cj, DRVENABLEDATA* pded) {
         return FALSE;
     }
     pded->iDriverVersion = kDriverVersion;
-    pded->c = kHookCount;
+    pded->c = static_cast<ULONG>(std::size(kDriverHooks));
     pded->pdrvfn = const_cast<DRVFN*>(kDriverHooks);
     return TRUE;
 }
@@ -86,7 +94,7 @@ VOID APIENTRY DrvDisableDriver() {}
 
 BOOL APIENTRY DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded) {
     if (pcbNeeded) *pcbNeeded = sizeof(DWORD);
-    if (dwMode != kQueryUserMode) {
+    if (dwMode != DRVQUERY_USERMODE) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -94,6 +102,6 @@ BOOL APIENTRY DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWOR
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    *static_cast<DWORD*>(pBuffer) = 1;
+    *static_cast<DWORD*>(pBuffer) = kRunsInUserMode;
     return TRUE;
 }

@@ -18,9 +18,6 @@ void FreeAllDynamicDriverMem(PDEV* pdev);
 // Shows one of the driver's messages (stop icon, system modal).
 void ShowDriverError(const wchar_t* text, const wchar_t* caption);
 
-constexpr int kHookCount = 21;
-extern const DRVFN kDriverHooks[kHookCount];
-
 }  // namespace klv
 
 extern "C" {

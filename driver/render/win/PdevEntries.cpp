@@ -1,15 +1,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "DeviceRecord.h"
-#include "DevModeSettings.h"
-#include "EngineEntries.h"
-#include "Escape.h"
-#include "Pdev.h"
-#include "RenderStages.h"
-#include "SpoolBuffer.h"
-#include "WinDriverHost.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "driver/render/DeviceRecord.h"
+#include "driver/render/Escape.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/RenderStages.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/win/EngineEntries.h"
+#include "driver/render/win/WinDriverHost.h"
+#include "driver/settings/DevModeSettings.h"
 
 namespace klv {
 namespace {

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "BandLoop.h"
-#include "DeviceRecord.h"
-#include "EngineEntries.h"
-#include "Pdev.h"
-#include "RenderStages.h"
-#include "WinDriverHost.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/DeviceRecord.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/RenderStages.h"
+#include "driver/render/win/EngineEntries.h"
+#include "driver/render/win/WinDriverHost.h"
 
 namespace klv {
 namespace {

@@ -1,13 +1,13 @@
-#include "WinDriverHost.h"
+#include "driver/render/win/WinDriverHost.h"
 
 #include <winddi.h>
 #include <winspool.h>
 
-#include "DevModeSettings.h"
-#include "Pdev.h"
-#include "SpoolerDevModeHost.h"
-#include "SpoolerSettingsStore.h"
-#include "UserSessionMessage.h"
+#include "driver/render/Pdev.h"
+#include "driver/settings/DevModeSettings.h"
+#include "driver/settings/win/SpoolerDevModeHost.h"
+#include "driver/settings/win/SpoolerSettingsStore.h"
+#include "driver/settings/win/UserSessionMessage.h"
 
 namespace klv {
 

@@ -5,8 +5,9 @@
 // what a test sets in their place).
 #include <windows.h>
 
-#include "DriverHost.h"
-#include "DriverStages.h"
+#include "driver/render/DriverHost.h"
+#include "driver/render/DriverStages.h"
+#include "driver/render/RenderStages.h"
 
 namespace klv {
 

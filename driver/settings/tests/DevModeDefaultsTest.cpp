@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "DevModeSettings.h"
-#include "FakeDevModeHost.h"
+#include "driver/settings/DevModeSettings.h"
+#include "driver/settings/tests/FakeDevModeHost.h"
 
 namespace klv {
 namespace {

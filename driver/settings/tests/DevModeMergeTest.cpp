@@ -3,8 +3,8 @@
 #include <cstring>
 #include <functional>
 
-#include "DevModeSettings.h"
-#include "FakeDevModeHost.h"
+#include "driver/settings/DevModeSettings.h"
+#include "driver/settings/tests/FakeDevModeHost.h"
 
 namespace klv {
 namespace {

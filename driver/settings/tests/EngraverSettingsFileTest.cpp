@@ -3,11 +3,11 @@
 #include <cstring>
 #include <functional>
 
-#include "DevModeSettings.h"
-#include "EngraverSettingsFile.h"
-#include "FakeDevModeHost.h"
-#include "MemorySetupFile.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "driver/settings/DevModeSettings.h"
+#include "driver/settings/EngraverSettingsFile.h"
+#include "driver/settings/tests/FakeDevModeHost.h"
+#include "driver/settings/tests/MemorySetupFile.h"
 
 namespace klv {
 namespace {

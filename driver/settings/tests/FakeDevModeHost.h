@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "DevModeSettings.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "driver/settings/DevModeSettings.h"
 
 namespace klv::test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "MachineModel.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "driver/settings/MachineModel.h"
 
 namespace klv {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "EngraverSettingsFile.h"
+#include "driver/settings/EngraverSettingsFile.h"
 
 namespace klv::test {
 

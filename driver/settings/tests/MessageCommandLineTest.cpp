@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MessageCommandLine.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "driver/settings/MessageCommandLine.h"
 
 namespace klv {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DevModeSettings.h"
+#include "driver/settings/DevModeSettings.h"
 
 namespace klv {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "SetupList.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "driver/settings/SetupList.h"
 
 namespace klv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "ShoulderSettings.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
+#include "driver/settings/ShoulderSettings.h"
 
 namespace klv {
 namespace {

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <set>
 
-#include "BandLoop.h"
-#include "EngineControl.h"
-#include "EngineRunner.h"
-#include "PageReplay.h"
-#include "Pdev.h"
-#include "../../../driver/render/tests/RenderTestSupport.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/tests/RenderTestSupport.h"
+#include "harness/engine/EngineControl.h"
+#include "harness/engine/EngineRunner.h"
+#include "harness/engine/PageReplay.h"
 
 namespace klv::engine {
 namespace {

@@ -3,8 +3,8 @@
 // page's pixels at the band's position.
 #include <gtest/gtest.h>
 
-#include "EngineControl.h"
-#include "PageReplay.h"
+#include "harness/engine/EngineControl.h"
+#include "harness/engine/PageReplay.h"
 
 namespace klv::engine {
 namespace {

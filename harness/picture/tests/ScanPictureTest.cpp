@@ -1,14 +1,14 @@
 // A page of SCAN records written with the job stream codec, read back with
 // the job processor into levels per pen, and drawn.
-#include "ScanPicture.h"
+#include "harness/picture/ScanPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 
-#include "jobstream/JobStreamWriter.h"
-#include "jobstream/RunLength.h"
+#include "common/jobstream/JobStreamWriter.h"
+#include "common/jobstream/RunLength.h"
 
 namespace klv::picture {
 namespace {

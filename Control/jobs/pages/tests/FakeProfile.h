@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "ProfileSection.h"
+#include "Control/jobs/pages/ProfileSection.h"
 
 namespace klv {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "NumberedFiles.h"
+#include "Control/jobs/pages/NumberedFiles.h"
 
 namespace klv {
 namespace {

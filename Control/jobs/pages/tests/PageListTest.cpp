@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "FakeProfile.h"
-#include "PageList.h"
-#include "PageOffsetText.h"
+#include "Control/jobs/pages/PageList.h"
+#include "Control/jobs/pages/PageOffsetText.h"
+#include "Control/jobs/pages/tests/FakeProfile.h"
 
 namespace klv {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "PJP.h"
-#include "jobstream/JobStreamReader.h"
-#include "jobstream/RunLength.h"
-#include "jobstream/ScanRecord.h"
+#include "Control/jobs/processor/PJP.h"
+#include "common/jobstream/JobStreamReader.h"
+#include "common/jobstream/RunLength.h"
+#include "common/jobstream/ScanRecord.h"
 
 namespace {
 

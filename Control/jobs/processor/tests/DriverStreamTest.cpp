@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "PJP.h"
-#include "RenderTestSupport.h"
-#include "SampleJobStream.h"
-#include "SpoolBuffer.h"
-#include "jobstream/JobKeywords.h"
-#include "jobstream/RunLength.h"
-#include "jobstream/ScanRecord.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "common/jobstream/JobKeywords.h"
+#include "common/jobstream/RunLength.h"
+#include "common/jobstream/ScanRecord.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/tests/RenderTestSupport.h"
 
 namespace klv::test {
 namespace {

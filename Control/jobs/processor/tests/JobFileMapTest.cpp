@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "JobFileMap.h"
-#include "PJP.h"
-#include "SampleJobStream.h"
+#include "Control/jobs/processor/JobFileMap.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "PJP.h"
-#include "jobstream/JobKeywords.h"
+#include "Control/jobs/processor/PJP.h"
+#include "common/jobstream/JobKeywords.h"
 
 namespace {
 

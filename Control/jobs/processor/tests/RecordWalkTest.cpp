@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "PJP.h"
-#include "SampleJobStream.h"
-#include "jobstream/JobStreamWriter.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "common/jobstream/JobStreamWriter.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "JobPage.h"
-#include "PJP.h"
-#include "SampleJobStream.h"
-#include "jobstream/JobStreamReader.h"
-#include "jobstream/RunLength.h"
-#include "jobstream/ScanRecord.h"
+#include "Control/jobs/pages/JobPage.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "common/jobstream/JobStreamReader.h"
+#include "common/jobstream/RunLength.h"
+#include "common/jobstream/ScanRecord.h"
 
 namespace {
 

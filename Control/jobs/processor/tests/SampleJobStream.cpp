@@ -1,11 +1,11 @@
-#include "SampleJobStream.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
 
-#include "jobstream/JobStreamWriter.h"
-#include "jobstream/RunLength.h"
+#include "common/jobstream/JobStreamWriter.h"
+#include "common/jobstream/RunLength.h"
 
 namespace klv::test {
 namespace {

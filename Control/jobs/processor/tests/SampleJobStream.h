@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "EngraverDevMode.h"
-#include "ShoulderSettings.h"
+#include "driver/settings/EngraverDevMode.h"
+#include "driver/settings/ShoulderSettings.h"
 
 namespace klv::test {
 

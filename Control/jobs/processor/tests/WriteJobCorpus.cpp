@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "SampleJobStream.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

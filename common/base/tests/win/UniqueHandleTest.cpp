@@ -1,4 +1,4 @@
-#include "base/win/UniqueHandle.h"
+#include "common/base/win/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "SkinIds.h"
-#include "TestIds.h"
-#include "TestSupport.h"
-#include "base/win/UniqueHandle.h"
-#include "framework/win/BitmapControl.h"
-#include "framework/win/Dlg.h"
-#include "framework/win/MemoryCanvas.h"
-#include "framework/win/OwnerDrawButton.h"
-#include "framework/win/StretchButton.h"
+#include "common/base/win/UniqueHandle.h"
+#include "common/framework/skin/SkinIds.h"
+#include "common/framework/tests/win/TestIds.h"
+#include "common/framework/tests/win/TestSupport.h"
+#include "common/framework/win/BitmapControl.h"
+#include "common/framework/win/Dlg.h"
+#include "common/framework/win/MemoryCanvas.h"
+#include "common/framework/win/OwnerDrawButton.h"
+#include "common/framework/win/StretchButton.h"
 
 namespace klv {
 namespace {

@@ -3,20 +3,20 @@
 // the skinned message box in framework-message-box.png) for a person to see.
 #include <gtest/gtest.h>
 
-#include "SkinIds.h"
-#include "SliderApi.h"
-#include "TestIds.h"
-#include "TestSupport.h"
-#include "framework/win/ComboBox.h"
-#include "framework/win/DialogFrame.h"
-#include "framework/win/Dib.h"
-#include "framework/win/Dlg.h"
-#include "framework/win/MessageBox.h"
-#include "framework/win/OwnerDrawButton.h"
-#include "framework/win/SharedBrushes.h"
-#include "framework/win/SkinnedSlider.h"
-#include "framework/win/StretchButton.h"
-#include "framework/win/TextLabel.h"
+#include "common/framework/skin/SkinIds.h"
+#include "common/framework/tests/win/TestIds.h"
+#include "common/framework/tests/win/TestSupport.h"
+#include "common/framework/win/ComboBox.h"
+#include "common/framework/win/DialogFrame.h"
+#include "common/framework/win/Dib.h"
+#include "common/framework/win/Dlg.h"
+#include "common/framework/win/MessageBox.h"
+#include "common/framework/win/OwnerDrawButton.h"
+#include "common/framework/win/SharedBrushes.h"
+#include "common/framework/win/SkinnedSlider.h"
+#include "common/framework/win/StretchButton.h"
+#include "common/framework/win/TextLabel.h"
+#include "slider/win/SliderApi.h"
 
 namespace klv {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "BitmapFile.h"
-#include "TestSupport.h"
-#include "framework/win/Dib.h"
-#include "framework/win/MemoryCanvas.h"
+#include "common/framework/BitmapFile.h"
+#include "common/framework/tests/win/TestSupport.h"
+#include "common/framework/win/Dib.h"
+#include "common/framework/win/MemoryCanvas.h"
 
 namespace klv {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "TestIds.h"
-#include "TestSupport.h"
-#include "framework/win/Dlg.h"
-#include "framework/win/SharedBrushes.h"
+#include "common/framework/tests/win/TestIds.h"
+#include "common/framework/tests/win/TestSupport.h"
+#include "common/framework/win/Dlg.h"
+#include "common/framework/win/SharedBrushes.h"
 
 namespace klv {
 namespace {

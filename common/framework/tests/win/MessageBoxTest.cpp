@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
-#include "SkinIds.h"
-#include "TestSupport.h"
-#include "framework/win/MessageBox.h"
-#include "framework/win/SharedBrushes.h"
+#include "common/framework/skin/SkinIds.h"
+#include "common/framework/tests/win/TestSupport.h"
+#include "common/framework/win/MessageBox.h"
+#include "common/framework/win/SharedBrushes.h"
 
 namespace klv {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <prsht.h>
 
-#include "SkinIds.h"
-#include "TestIds.h"
-#include "TestSupport.h"
-#include "framework/win/PropPage.h"
-#include "framework/win/SharedBrushes.h"
+#include "common/framework/skin/SkinIds.h"
+#include "common/framework/tests/win/TestIds.h"
+#include "common/framework/tests/win/TestSupport.h"
+#include "common/framework/win/PropPage.h"
+#include "common/framework/win/SharedBrushes.h"
 
 namespace klv {
 namespace {

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "AnchorLayout.h"
-#include "TestIds.h"
-#include "TestSupport.h"
-#include "framework/win/ComboBox.h"
-#include "framework/win/ControlAnchor.h"
-#include "framework/win/Dlg.h"
-#include "framework/win/MemoryCanvas.h"
-#include "framework/win/SharedBrushes.h"
-#include "framework/win/TextLabel.h"
+#include "common/framework/AnchorLayout.h"
+#include "common/framework/tests/win/TestIds.h"
+#include "common/framework/tests/win/TestSupport.h"
+#include "common/framework/win/ComboBox.h"
+#include "common/framework/win/ControlAnchor.h"
+#include "common/framework/win/Dlg.h"
+#include "common/framework/win/MemoryCanvas.h"
+#include "common/framework/win/SharedBrushes.h"
+#include "common/framework/win/TextLabel.h"
 
 namespace klv {
 namespace {

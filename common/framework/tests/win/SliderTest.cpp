@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "SkinIds.h"
-#include "SliderApi.h"
-#include "TestSupport.h"
-#include "framework/win/MemoryCanvas.h"
-#include "framework/win/SkinnedSlider.h"
+#include "common/framework/skin/SkinIds.h"
+#include "common/framework/tests/win/TestSupport.h"
+#include "common/framework/win/MemoryCanvas.h"
+#include "common/framework/win/SkinnedSlider.h"
+#include "slider/win/SliderApi.h"
 
 namespace klv {
 namespace {

@@ -1,7 +1,7 @@
-#include "TestSupport.h"
+#include "common/framework/tests/win/TestSupport.h"
 
-#include "TestIds.h"
-#include "framework/win/Dlg.h"
+#include "common/framework/tests/win/TestIds.h"
+#include "common/framework/win/Dlg.h"
 
 #include <commctrl.h>
 #include <prsht.h>

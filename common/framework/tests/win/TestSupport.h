@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "FakeStrings.h"
-#include "base/Thread.h"
-#include "framework/win/FrameworkBuild.h"
+#include "common/base/Thread.h"
+#include "common/framework/tests/FakeStrings.h"
+#include "common/framework/win/FrameworkBuild.h"
 
 namespace klv::test {
 

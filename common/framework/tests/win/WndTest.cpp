@@ -3,10 +3,10 @@
 
 #include <commctrl.h>
 
-#include "TestIds.h"
-#include "TestSupport.h"
-#include "framework/win/Dlg.h"
-#include "framework/win/Wnd.h"
+#include "common/framework/tests/win/TestIds.h"
+#include "common/framework/tests/win/TestSupport.h"
+#include "common/framework/win/Dlg.h"
+#include "common/framework/win/Wnd.h"
 
 namespace klv {
 namespace {

@@ -1,0 +1,40 @@
+// The native counterpart of the Windows file mapping, for the portable build.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Control/jobs/processor/JobFileMap.h"
+
+namespace klv {
+
+bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset, JobFileWindow& window) {
+    const int fd = open(fileName.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        close(fd);
+        return false;
+    }
+    const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
+    JobViewPlan plan;
+    if (!PlanJobView(fileSize, count, offset, static_cast<uint64_t>(sysconf(_SC_PAGESIZE)), plan)) {
+        close(fd);
+        return false;
+    }
+    void* view = mmap(nullptr, plan.length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(plan.rounded));
+    close(fd);
+    if (view == MAP_FAILED) return false;
+    window = {nullptr, static_cast<const uint8_t*>(view), static_cast<size_t>(plan.length), plan.dataStart,
+              fileSize};
+    return true;
+}
+
+bool UnmapJobWindow(JobFileWindow& window) {
+    if (window.view == nullptr) return false;
+    const bool ok = munmap(const_cast<uint8_t*>(window.view), window.viewLength) == 0;
+    window = JobFileWindow{};
+    return ok;
+}
+
+}  // namespace klv

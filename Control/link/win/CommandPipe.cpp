@@ -1,0 +1,93 @@
+#include "Control/link/win/CommandPipe.h"
+
+#include <process.h>
+
+namespace klv {
+
+namespace {
+
+VOID CALLBACK CommandWriteDone(DWORD error, DWORD transferred, LPOVERLAPPED done) {
+    RecordCompletion(CommandIo(), done, error, transferred);
+}
+
+bool IsDroppedDuringWrite(DWORD event) {
+    return (event >= kCmdEvStepNorth && event <= kCmdEvStepRight) ||
+           (event >= kCmdEvMoveNorth && event <= kCmdEvMoveSouthRight);
+}
+
+}  // namespace
+
+void CommandPipe::SetTimeoutCallback(Callback callback, void* argument) {
+    onTimeout_ = callback;
+    timeoutArgument_ = argument;
+}
+
+void CommandPipe::SetDataExchangeCallback(Callback callback, void* argument) {
+    onDataExchange_ = callback;
+    dataExchangeArgument_ = argument;
+}
+
+bool CommandPipe::Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t param2, const uint8_t* data,
+                       size_t n, bool remember) {
+    if (!IsOpen() || (data != nullptr && n > kCommandMaxData)) return false;
+
+    // The previous command may still be leaving from the packet buffer, so the
+    // new one is put there only once it has gone.
+    if (IsPending()) {
+        const DWORD start = clock_.Ticks();
+        while (IsPending() && IsOpen()) {
+            if (clock_.Ticks() - start >= kCommandLeaveLimitMs) {
+                if (onTimeout_ != nullptr) onTimeout_(timeoutArgument_);
+                return false;
+            }
+            clock_.Sleep(1, true);
+        }
+        if (!IsOpen()) return false;
+    }
+    const size_t size = EncodeCommand(packet_, opcode, length, param1, param2, data, n);
+
+    NotificationEvents::Signal(kNoteTx);
+    SetPending();
+    io_.requested = static_cast<DWORD>(size);
+    io_.transferred = 0;
+    io_.error = 0;
+    if (!StartWrite(&packet_, io_.requested, CommandWriteDone)) {
+        // Refused: nothing is on its way, so the next command need not wait.
+        SetIdle();
+        return false;
+    }
+    if (remember) lastOpcode_ = opcode;
+    WaitWritten(opcode == kFrontPanelOpcode ? kFrontPanelWriteWaitMs : kCommandWriteWaitMs);
+    return IsComplete() && io_.error == 0 && io_.transferred == io_.requested;
+}
+
+bool CommandPipe::WaitWritten(DWORD limitMs) {
+    if (!IsOpen()) return true;
+    const DWORD start = clock_.Ticks();
+    // Requests for the caller are raised again only after the wait: raised at
+    // once, the lowest of them would wake every later wait and starve the rest.
+    bool raise[kCommandEventCount] = {};
+    while (!IsComplete() && clock_.Ticks() - start < limitMs) {
+        const DWORD result = events_.Wait(1);
+        if (result == kCmdEvDataExchange) {
+            if (onDataExchange_ != nullptr) onDataExchange_(dataExchangeArgument_);
+        } else if (!IsDroppedDuringWrite(result) && result < DWORD(kCommandEventCount)) {
+            raise[result] = true;
+        }
+        if (!IsOpen()) break;
+    }
+    for (int event = 0; event < kCommandEventCount; ++event)
+        if (raise[event]) CommandEvents::Signal(event);
+    if (raise[kCmdEvQuit]) _endthread();
+    return true;
+}
+
+void CancelAllPipeIo(UsbPipes& pipes) {
+    for (HANDLE pipe : {pipes.commandPipe, pipes.movePipe, pipes.statusPipe})
+        if (pipe != INVALID_HANDLE_VALUE) CancelIo(pipe);
+    CommandIo().state = kIoComplete;
+    MoveIo().state = kIoComplete;
+    StatusIo().state = kIoComplete;
+}
+
+}  // namespace klv

@@ -1,0 +1,68 @@
+#pragma once
+// Sends command packets to the engraver on "PIPE02": one command in flight at
+// a time, while the machine thread stays responsive to its command events.
+#include <cstdint>
+
+#include "Control/link/CommandSet.h"
+#include "Control/link/Packets.h"
+#include "Control/link/win/PipeChannel.h"
+#include "Control/link/win/UsbPipes.h"
+
+namespace klv {
+
+constexpr DWORD kCommandLeaveLimitMs = 10000;  // the previous command must leave within this
+constexpr DWORD kCommandWriteWaitMs = 500;
+constexpr DWORD kFrontPanelWriteWaitMs = 25;
+
+class CommandPipe : public PipeChannel {
+public:
+    using Callback = void (*)(void* argument);
+
+    CommandPipe(UsbPipes& pipes, CommandEvents& events, LinkClock& clock = SystemLinkClock())
+        : PipeChannel(pipes.commandPipe, CommandIo(), events, clock) {}
+
+    void SetTimeoutCallback(Callback callback, void* argument);
+    void SetDataExchangeCallback(Callback callback, void* argument);
+
+    // Writes one command. True only when it was written in full within the
+    // wait; a command still on its way is left running for the next Send.
+    bool Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t param2, const uint8_t* data, size_t n,
+              bool remember);
+    // Waits up to `limitMs` for the write to complete, dropping jog requests,
+    // running data exchanges and re-raising every other command event.
+    bool WaitWritten(DWORD limitMs);
+
+    int32_t LastOpcode() const { return lastOpcode_; }
+
+    // Named commands.
+    bool Command(CommandOpcode opcode) { return Send(opcode, 0, 0, 0, nullptr, 0, true); }
+    bool CommandByte(CommandOpcode opcode, uint8_t value) {
+        return Send(opcode, 1, value, 0, nullptr, 0, true);
+    }
+    bool CommandWord(CommandOpcode opcode, uint32_t value) {
+        return Send(opcode, 4, value, 0, nullptr, 0, true);
+    }
+    bool ReadParameter(uint32_t number) { return Send(kCmdReadParameter, 0, 0, number, nullptr, 0, true); }
+    bool ReadSerialNumber() { return Send(kCmdReadSerialNumber, 2, 0, 0, nullptr, 0, true); }
+    bool HomeStage(uint8_t subCode) { return CommandByte(kCmdHomeXY, subCode); }
+    bool WriteParameter(uint8_t length, uint32_t value, uint32_t number) {
+        return Send(kCmdWriteParameter, length, value, number, nullptr, 0, true);
+    }
+    bool SendFrontPanelRecord(const uint8_t* record, size_t n, bool quiet) {
+        return Send(kCmdFrontPanelRecord, 0, 0, 0, record, n, !quiet);
+    }
+
+private:
+    Callback onTimeout_ = nullptr;
+    void* timeoutArgument_ = nullptr;
+    Callback onDataExchange_ = nullptr;
+    void* dataExchangeArgument_ = nullptr;
+    CommandPacket packet_ = {};
+    int32_t lastOpcode_ = 0;
+};
+
+// The command time-out's drastic measure: cancels the I/O of all three pipes
+// and marks all three channels complete so that no wait hangs on them.
+void CancelAllPipeIo(UsbPipes& pipes);
+
+}  // namespace klv

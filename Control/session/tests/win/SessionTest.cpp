@@ -1,0 +1,600 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Control/jobs/processor/PJP.h"
+#include "Control/link/ByteOrder.h"
+#include "Control/motion/MotionRegistry.h"
+#include "Control/session/tests/win/PanelStandIn.h"
+#include "Control/session/tests/win/SessionProbe.h"
+#include "Control/session/win/MachineSession.h"
+#include "simulator/EngraverSimulator.h"
+
+namespace klv {
+namespace {
+
+// Time that the machine thread and the test may both move on.
+class SharedFakeClock final : public LinkClock {
+public:
+    DWORD Ticks() override { return now.load(); }
+    DWORD Sleep(DWORD ms, bool alertable) override {
+        now += ms;
+        if (onSleep) onSleep();
+        return SleepEx(0, alertable ? TRUE : FALSE);
+    }
+    std::atomic<DWORD> now{1000};
+    std::function<void()> onSleep;
+};
+
+// No overrides: every model keeps its built-in motion parameters.
+class NoMotionOverrides final : public MotionRegistry {
+public:
+    bool ReadDword(const std::u16string&, const std::u16string&, uint32_t&) override { return false; }
+    bool ReadBinary(const std::u16string&, const std::u16string&, void*, size_t) override { return false; }
+    bool WriteDword(const std::u16string&, const std::u16string&, uint32_t) override { return false; }
+    bool WriteBinary(const std::u16string&, const std::u16string&, const void*, size_t) override {
+        return false;
+    }
+};
+
+class SessionTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        panel.reset();
+        probe.reset();
+        session.reset();
+        simulator.Stop();
+    }
+    // A simulator for the product id, serving connect reports with the model code.
+    void StartEngraver(const wchar_t* productId, uint8_t model, bool connecting = true) {
+        for (IoState* io : {&StatusIo(), &MoveIo(), &CommandIo()}) io->state = kIoIdle;
+        static int run = 0;
+        options.prefix =
+            L"klvsession" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++run);
+        options.productId = productId;
+        options.connecting = connecting;
+        ASSERT_TRUE(simulator.Start(options));
+        simulator.EditConnectReport([&](ConnectReport& r) {
+            r.modelCode = model;
+            PutLe32(r.focalReference, 96000);
+        });
+        simulator.EditStatus([](StatusPacket& s) { s.statusC |= 0x08; });  // no rotary fixture
+        session.reset(new MachineSession(&job, clock, &registry));
+        ASSERT_TRUE(session->PipesOpen());
+        probe.reset(new SessionProbe(*session));
+        probe->SetMaxRealWait(1);
+        panel.reset(new PanelStandIn(*session));
+    }
+    void Connect(const wchar_t* productId, uint8_t model) {
+        StartEngraver(productId, model);
+        ASSERT_TRUE(panel->StartThread());
+        ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateIdle; }));
+    }
+    size_t CountOf(uint8_t opcode) {
+        size_t n = 0;
+        for (const SimCommand& c : simulator.Commands()) n += c.opcode == opcode;
+        return n;
+    }
+    std::vector<uint8_t> OpcodesSince(size_t first) {
+        std::vector<uint8_t> ops;
+        const std::vector<SimCommand> all = simulator.Commands();
+        for (size_t i = first; i < all.size(); ++i) ops.push_back(all[i].opcode);
+        return ops;
+    }
+    bool WaitForCommand(uint8_t opcode, size_t before, DWORD ms = 10000) {
+        return simulator.WaitUntil([&](EngraverSimulator&) { return CountOf(opcode) > before; }, ms);
+    }
+    // Lets the machine thread run a while, then the state is read in an exchange.
+    void Settle() {
+        Sleep(300);
+        ASSERT_TRUE(panel->Exchange([](SessionProbe&) {}));
+    }
+
+    SimulatorOptions options;
+    EngraverSimulator simulator;
+    SharedFakeClock clock;
+    NoMotionOverrides registry;
+    PJP* job = nullptr;
+    std::unique_ptr<MachineSession> session;
+    std::unique_ptr<SessionProbe> probe;  // the machine thread's side, for tests that drive it directly
+    std::unique_ptr<PanelStandIn> panel;
+};
+
+TEST_F(SessionTest, ConnectsWhenTheModelCodeArrivesOnALaterPass) {
+    StartEngraver(L"00E5", 0);
+    ASSERT_TRUE(panel->StartThread());
+    // Several connect reports without a model code go by first.
+    ASSERT_TRUE(simulator.WaitUntil(
+        [](EngraverSimulator& s) {
+            size_t reports = 0;
+            for (const CapturedPacket& p : s.Capture()) reports += p.pipe == 0;
+            return reports >= 4;
+        },
+        10000));
+    EXPECT_EQ(CountOf(kCmdIdle), 0u);
+    simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = 50; });
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateIdle; }));
+    ASSERT_TRUE(panel->Exchange([](SessionProbe& s) {
+        EXPECT_EQ(s.Read().identity.modelCode, 50);
+        EXPECT_EQ(s.Read().identity.family, 2);
+        EXPECT_EQ(s.Read().identity.model.fieldWidth, 256000);
+        EXPECT_EQ(s.ReportLength(), kStatusReportBytes);
+        EXPECT_FALSE(s.Read().identity.activated);  // family 2 waits for its power button
+    }));
+    EXPECT_EQ(CountOf(kCmdReadSerialNumber), 0u);  // not read from engravers with a power button
+    EXPECT_GE(CountOf(kCmdIdle), 1u);
+}
+
+TEST_F(SessionTest, FamilyOneReadsSerialNumberThenTheFocusParameterChain) {
+    StartEngraver(L"00a5", 12);
+    simulator.SetReplyValue(kCmdReadSerialNumber, 4242);
+    simulator.SetReplyValue(kCmdReadParameter, 500);
+    ASSERT_TRUE(panel->StartThread());
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.Read().settings.focusOffset == 500; }));
+    ASSERT_TRUE(panel->Exchange([](SessionProbe& s) {
+        EXPECT_EQ(s.Read().identity.serialNumber, 4242);
+        EXPECT_EQ(s.Read().settings.manualFocusX, 500);
+        EXPECT_EQ(s.Read().settings.manualFocusY, 500);
+        EXPECT_TRUE(s.Read().connect.homed);
+        EXPECT_TRUE(s.Read().identity.activated);
+    }));
+    std::vector<uint32_t> reads;
+    for (const SimCommand& c : simulator.Commands()) {
+        if (c.opcode == kCmdReadParameter) reads.push_back(c.param2);
+    }
+    EXPECT_EQ(reads, (std::vector<uint32_t>{122, 126, 64}));
+}
+
+TEST_F(SessionTest, FamilyFiveReadsShortReports) {
+    StartEngraver(L"0A12", 60);
+    simulator.SetReportLength(kShortStatusReportBytes);
+    simulator.EditStatus([](StatusPacket& s) { s.doors = 0x08; });  // front door open
+    ASSERT_TRUE(panel->StartThread());
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateIdle; }));
+    EXPECT_EQ(probe->ReportLength(), kShortStatusReportBytes);
+    ASSERT_TRUE(panel->WaitFor(
+        [](SessionProbe& s) { return s.Read().report.doors.front && !s.Read().report.doors.top; }));
+    const DisplayStatus status = panel->ReadDisplayStatus();
+    EXPECT_EQ(status.flags1 & (kDs1FrontDoor | kDs1TopDoor), kDs1FrontDoor);
+    EXPECT_EQ(status.focalReference, 96000 / 128);
+}
+
+TEST_F(SessionTest, GivesUpWithoutAModelCodeAfterThePassLimit) {
+    StartEngraver(L"00a5", 0);
+    const DWORD start = clock.now;
+    ASSERT_TRUE(panel->StartThread());
+    ASSERT_TRUE(panel->ThreadEnded(120000));
+    EXPECT_GE(clock.now - start, kConnectPasses * 1000u);
+    EXPECT_EQ(CountOf(kCmdIdle), 0u);
+    EXPECT_EQ(session->State(), kStateConnecting);
+}
+
+TEST_F(SessionTest, QuitEndsTheThreadWhileConnecting) {
+    StartEngraver(L"00a5", 0);
+    ASSERT_TRUE(panel->StartThread());
+    Sleep(50);
+    EXPECT_TRUE(panel->EndThread(5000));
+}
+
+TEST_F(SessionTest, ReplyDispatch) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    struct Case {
+        const char* name;
+        uint8_t code;
+        uint32_t value;
+        std::function<void(SessionProbe&, StatusPacket&)> before;
+        std::function<void(const SessionState&)> check;
+    };
+    const Case cases[] = {
+        {"model change", kCmdSetModelCode, 60, nullptr,
+         [&](const SessionState& m) {
+             EXPECT_EQ(m.identity.modelCode, 60);
+             EXPECT_EQ(m.identity.model.fieldWidth, 384000);
+             EXPECT_FALSE(m.identity.activated);
+             EXPECT_EQ(s.ReportLength(), kShortStatusReportBytes);
+         }},
+        {"model back", kCmdSetModelCode, 12, nullptr,
+         [&](const SessionState&) { EXPECT_EQ(s.ReportLength(), kStatusReportBytes); }},
+        {"flow", kCmdStartExhaustMonitoring, 0, nullptr,
+         [](const SessionState& m) { EXPECT_TRUE(m.air.flowStatus); }},
+        {"monitor stopped", kCmdStopExhaustMonitoring, 0,
+         [](SessionProbe& m, StatusPacket&) { m.SetMonitorStopped(false); },
+         [](const SessionState& m) { EXPECT_TRUE(m.air.monitorStopped); }},
+        {"info bytes", kCmdReadInfoBytes, 0x04030201u,
+         [](SessionProbe& m, StatusPacket&) { m.SetActivated(false); },
+         [](const SessionState& m) {
+             EXPECT_EQ(m.report.infoByte0, 1);
+             EXPECT_EQ(m.report.infoByte2, 2);
+             EXPECT_EQ(m.report.infoByte1, 3);
+             EXPECT_EQ(m.report.infoByte4, 4);
+             EXPECT_TRUE(m.identity.activated);
+         }},
+        {"end stream", kCmdEndMoveStream, 77, nullptr,
+         [](const SessionState& m) { EXPECT_EQ(m.stream.lastReplyValue, 77u); }},
+        {"lens value", kCmdReadLensReference, 9, nullptr,
+         [](const SessionState& m) {
+             EXPECT_TRUE(m.settings.lensValueArrived);
+             EXPECT_EQ(m.settings.lensValue, 9u);
+         }},
+        {"ready first", kCmdStopMoveStream, 31,
+         [](SessionProbe& m, StatusPacket&) {
+             m.SetReadyForMoves(false);
+             m.SetLastProgress(0);
+         },
+         [](const SessionState& m) {
+             EXPECT_TRUE(m.stream.readyForMoves);
+             EXPECT_EQ(m.stream.lastProgress, 0u);
+         }},
+        {"ready again counts as progress", kCmdStopMoveStream, 31, nullptr,
+         [](const SessionState& m) { EXPECT_EQ(m.stream.lastProgress, 31u); }},
+        {"unlisted progress", 99, 45, nullptr,
+         [](const SessionState& m) {
+             EXPECT_EQ(m.stream.lastProgress, 45u);
+             EXPECT_EQ(m.stream.lastReplyValue, 45u);
+         }},
+        {"lens focus value", kCmdLensFocusValue, 0,
+         [](SessionProbe&, StatusPacket& p) {
+             p.statusA |= 0x80;
+             p.statusC |= 0x08;
+             PutLe32(p.posZ, 90000);
+         },
+         [](const SessionState& m) { EXPECT_EQ(m.report.focalReference, 90000u); }},
+        {"focus offset out of range", kCmdReadParameter, 2000,
+         [](SessionProbe& m, StatusPacket&) {
+             m.SetParameterRead(kReadingFocusOffset);
+             m.SetFocusOffset(5);
+         },
+         [](const SessionState& m) { EXPECT_EQ(m.settings.focusOffset, 0); }},
+        {"focus offset", kCmdReadParameter, static_cast<uint32_t>(-500),
+         [](SessionProbe& m, StatusPacket&) { m.SetParameterRead(kReadingFocusOffset); },
+         [](const SessionState& m) { EXPECT_EQ(m.settings.focusOffset, -500); }},
+        {"autofocus offset beyond its range", kCmdReadParameter, 256001,
+         [](SessionProbe& m, StatusPacket&) {
+             m.SetParameterRead(kReadingAutoFocusOffset);
+             m.SetAutoFocusOffset(12);
+         },
+         [](const SessionState& m) { EXPECT_EQ(m.report.autoFocusOffset, 12); }},
+        {"Z above the focal plane", 0, 0,
+         [](SessionProbe& m, StatusPacket& p) {
+             m.SetFocalReference(96000);
+             PutLe32(p.posZ, 96096);
+         },
+         [](const SessionState& m) { EXPECT_EQ(m.position.posZ, -1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusPacket p = {};
+        p.statusC = 0x08;
+        p.replyCode = c.code;
+        PutLe32(p.replyValue, c.value);
+        if (c.before) c.before(s, p);
+        s.HandleReport(p);
+        c.check(s.Read());
+    }
+    // Serial number: remembered, and the focus parameter chain starts.
+    const size_t reads = CountOf(kCmdReadParameter);
+    StatusPacket serial = {};
+    serial.replyCode = kCmdReadSerialNumber;
+    PutLe32(serial.replyValue, 0x12345);
+    s.HandleReport(serial);
+    EXPECT_EQ(s.Read().identity.serialNumber, 0x2345);
+    EXPECT_EQ(s.Read().settings.paramReadState, kReadingManualFocusX);
+    ASSERT_TRUE(WaitForCommand(kCmdReadParameter, reads));
+    EXPECT_EQ(simulator.Commands().back().param2, kParamManualFocusX);
+}
+
+TEST_F(SessionTest, CommandEventsReachTheEngraver) {
+    Connect(L"00a5", 12);
+    struct Case {
+        int event;
+        uint8_t opcode;
+        uint32_t param1;
+        uint32_t param2;
+    };
+    const Case cases[] = {
+        {kCmdEvLimitZAxis, kCmdZAxisLimit, 1, 0},
+        {kCmdEvFreeZAxis, kCmdZAxisLimit, 2, 0},
+        {kCmdEvAfz1, kCmdAfz1, 0, 0},
+        {kCmdEvAfz2, kCmdAfz2, 0, 0},
+        {kCmdEvHomeXY, kCmdHomeXY, 0, 0},
+        {kCmdEvHomeZ, kCmdHomeZ, 0, 0},
+        {kCmdEvRotaryOffset, kCmdWriteParameter, 0, kParamRotaryYOffset},  // the head is at Y 0
+        {kCmdEvPowerButton, kCmdDeactivate, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        const size_t before = CountOf(c.opcode);
+        PanelStandIn::Signal(c.event);
+        ASSERT_TRUE(WaitForCommand(c.opcode, before));
+        Sleep(200);  // events that arrive while a reply is awaited are not kept
+        const std::vector<SimCommand> all = simulator.Commands();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (it->opcode != c.opcode) continue;
+            EXPECT_EQ(it->param1, c.param1);
+            EXPECT_EQ(it->param2, c.param2);
+            break;
+        }
+    }
+    EXPECT_TRUE(panel->WaitFor([](SessionProbe& s) { return !s.Read().identity.activated; }));
+    // STOP halts only in alignment mode.
+    const size_t halts = CountOf(kCmdHalt);
+    PanelStandIn::Signal(kCmdEvStop);
+    Settle();
+    EXPECT_EQ(CountOf(kCmdHalt), halts);
+    PanelStandIn::Signal(kCmdEvAlignmentModeOn);
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateAlignment; }));
+    PanelStandIn::Signal(kCmdEvStop);
+    EXPECT_TRUE(WaitForCommand(kCmdHalt, halts));
+    PanelStandIn::Signal(kCmdEvAlignmentModeOff);
+    EXPECT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateIdle; }));
+    // The autofocus request waits for the next report.
+    PanelStandIn::Signal(kCmdEvAutofocus);
+    EXPECT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.Read().panel.panelReset; }));
+    // A menu event ends the thread like QUIT.
+    PanelStandIn::Signal(kCmdEvMainMenu);
+    EXPECT_TRUE(panel->ThreadEnded(5000));
+}
+
+TEST_F(SessionTest, IdleCommandsFollowTheirTimes) {
+    Connect(L"00a5", 12);
+    const size_t idles = CountOf(kCmdIdle), afterMoves = CountOf(kCmdAfterManualMove);
+    ASSERT_TRUE(panel->Exchange([](SessionProbe& s) {
+        s.SetJobModeSince(s.Clock().Ticks() - 290000);
+        s.SetManualMoveSince(s.Clock().Ticks() - 5000);
+    }));
+    ASSERT_TRUE(WaitForCommand(kCmdAfterManualMove, afterMoves));
+    ASSERT_TRUE(WaitForCommand(kCmdIdle, idles, 20000));
+    Sleep(500);  // plenty more time on the fast clock: each is sent once
+    Settle();
+    EXPECT_EQ(CountOf(kCmdIdle), idles + 1);
+    EXPECT_EQ(CountOf(kCmdAfterManualMove), afterMoves + 1);
+}
+
+TEST_F(SessionTest, StartAndResumeChecks) {
+    Connect(L"00E5", 50);
+    struct Case {
+        const char* name;
+        int event;
+        bool activated, sideDoorCheck;
+        std::function<void(StatusPacket&)> engraver;
+        int32_t fixture;  // -1: no job
+        int32_t error;
+        LONG state;
+    };
+    const Case cases[] = {
+        {"deactivated: nothing at all", kCmdEvStart, 0, 0, nullptr, -1, 0, kStateIdle},
+        {"battery before temperature", kCmdEvStart, 1, 0, [](StatusPacket& p) { p.statusA |= 0x03; }, -1,
+         kErrLowBattery, kStateStopped},
+        {"temperature", kCmdEvStart, 1, 0, [](StatusPacket& p) { p.statusA |= 0x01; }, -1,
+         kErrOverTemperature, kStateStopped},
+        {"side door 2 replaces 1", kCmdEvStart, 1, 1,
+         [](StatusPacket& p) {
+             PutLe16(p.statusWord, 0x2080);
+             p.statusB |= 0x90;
+         },
+         -1, kErrSideDoor2, kStateStopped},
+        {"side door unchecked, front door open", kCmdEvStart, 1, 0,
+         [](StatusPacket& p) {
+             PutLe16(p.statusWord, 0x2080);
+             p.statusB |= 0x90;
+             p.doors = 0x08;
+         },
+         -1, kErrDoorsAtStart, kStateStopped},
+        {"rotary job without the fixture", kCmdEvStart, 1, 0, nullptr, 1, kErrRotaryMissing, kStateStopped},
+        {"no table for a flat job", kCmdEvStart, 1, 0,
+         [](StatusPacket& p) {
+             p.statusA |= 0x80;
+             p.statusC |= 0x80;
+         },
+         0, kErrNoTable, kStateStopped},
+        {"resume without a job", kCmdEvResume, 1, 0, nullptr, -1, 0, kStateIdle},
+    };
+    PJP rotaryJob("job", nullptr, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator.EditStatus([&](StatusPacket& p) {
+            p = StatusPacket{};
+            p.statusC = 0x08;
+            if (c.engraver) c.engraver(p);
+        });
+        Sleep(100);
+        rotaryJob.SetFixtureType(c.fixture);
+        const size_t commands = simulator.Commands().size();
+        ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
+            session->TakeErrorCode();
+            s.SetState(kStateIdle);
+            s.SetActivated(c.activated);
+            session->SetSideDoorCheck(c.sideDoorCheck);
+            job = c.fixture >= 0 ? &rotaryJob : nullptr;
+        }));
+        ASSERT_TRUE(panel->WaitFor([&](SessionProbe& s) {
+            const EngraverReport& r = s.Read().report;
+            return c.engraver == nullptr || r.statusWord != 0 || r.lowBattery || r.overTemperature ||
+                   !r.cuttingTable;
+        }));
+        PanelStandIn::Signal(c.event);
+        Settle();
+        ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
+            EXPECT_EQ(session->TakeErrorCode(), c.error);
+            EXPECT_EQ(s.State(), c.state);
+        }));
+        if (c.error == 0) {
+            // Nothing to start: only resume's stream reset may go out.
+            for (uint8_t op : OpcodesSince(commands)) {
+                EXPECT_TRUE(op == kCmdStopMoveStream || op == kCmdEndMoveStream || op == kCmdReadInfoBytes)
+                    << int(op);
+            }
+        }
+    }
+    job = nullptr;
+}
+
+TEST_F(SessionTest, StartAndResumeWithAJobButNoJobRunner) {
+    Connect(L"00a5", 12);
+    struct Case {
+        const char* name;
+        int event;
+        std::vector<uint8_t> sent;
+        bool completes;
+        LONG state;
+    };
+    const Case cases[] = {
+        // Resume while not stopped: nothing to resume, the stream is reset.
+        {"resume while idle", kCmdEvResume, {kCmdStopMoveStream, kCmdEndMoveStream}, true, kStateIdle},
+        // A job that cannot run ends stopped, positioned for the next start.
+        {"start",
+         kCmdEvStart,
+         {kCmdBeforeFirstJob, kCmdAirAssistOff, kCmdBeforePositioning, kCmdStopMoveStream, kCmdEndMoveStream},
+         false,
+         kStateStopped},
+    };
+    PJP current("job", nullptr, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
+            job = &current;
+            s.SetState(kStateIdle);
+        }));
+        panel->Notified(kNoteJobComplete);
+        const size_t first = simulator.Commands().size();
+        const size_t ends = CountOf(kCmdEndMoveStream);
+        PanelStandIn::Signal(c.event);
+        ASSERT_TRUE(WaitForCommand(kCmdEndMoveStream, ends));
+        Settle();
+        std::vector<uint8_t> sent;
+        for (uint8_t op : OpcodesSince(first)) {
+            if (op != kCmdReadParameter) sent.push_back(op);  // the connect's reads may still run
+        }
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(panel->Notified(kNoteJobComplete), c.completes);
+        ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
+            EXPECT_EQ(s.State(), c.state);
+            job = nullptr;
+        }));
+    }
+}
+
+TEST_F(SessionTest, ExchangeNobodyTakesRunsOutAndAHeldOneWaits) {
+    StartEngraver(L"00a5", 12, false);
+    MachineSession& s = *session;
+    const DWORD start = clock.now;
+    probe->OnDataExchange();  // nobody takes it
+    EXPECT_GE(clock.now - start, kExchangeOfferMs);
+    EXPECT_EQ(probe->ExchangeFlag(), 0);
+    // A push that takes longer than the offer (the metric units push sleeps
+    // 1000 ms) holds the machine side until it hands the exchange back.
+    bool released = false;
+    clock.onSleep = [&] {
+        if (s.TakeExchange()) {
+            s.SetMetricUnits(true);  // advances the clock by 1000 ms
+            clock.now += 2000;
+            EXPECT_EQ(probe->ExchangeFlag(), 2);
+            s.EndExchange();
+            released = true;
+        }
+    };
+    probe->OnDataExchange();
+    clock.onSleep = nullptr;
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(s.Settings().metric);
+}
+
+TEST_F(SessionTest, SettingsPushes) {
+    StartEngraver(L"00a5", 12, false);
+    MachineSession& s = *session;
+    probe->SetState(kStateConnecting);  // replies are not waited for while connecting
+    ASSERT_TRUE(probe->SetModelConstants(12));
+    probe->SetModelCode(12);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(s.SetDualHead(true));
+        ASSERT_TRUE(s.SetDualHead(true));  // a retry halves no further
+        EXPECT_EQ(s.Model().fieldWidth, 192000);
+        EXPECT_EQ(s.Model().parkX, 192000);
+        ASSERT_TRUE(s.SetDualHead(false));
+        EXPECT_EQ(s.Model().fieldWidth, 384000);
+    }
+    ASSERT_TRUE(s.SetManualFocus(12, -7));
+    ASSERT_TRUE(s.WriteSerialNumber(0xBEEF));
+    probe->SetState(kStateJobRunning);
+    EXPECT_FALSE(s.SetLensType(5, false));
+    probe->SetState(kStateIdle);
+    ASSERT_TRUE(s.SetLensType(5, false));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.Commands().size() >= 13; }, 5000));
+    const std::vector<SimCommand> all = simulator.Commands();
+    EXPECT_EQ(all[0].opcode, kCmdDualHead);
+    EXPECT_EQ(all[0].param1, 1u);
+    EXPECT_EQ(all[2].param1, 2u);
+    EXPECT_EQ(simulator.Parameter(kParamManualFocusX), 12u);
+    EXPECT_EQ(simulator.Parameter(kParamManualFocusY), static_cast<uint32_t>(-7));
+    EXPECT_EQ(simulator.Parameter(kParamSerialNumber), 0xBEEFu);
+    EXPECT_EQ(all.back().opcode, kCmdSetLensType);
+    EXPECT_EQ(all.back().param1, 4u);
+    EXPECT_EQ(s.Settings().lensType, 5);
+}
+
+TEST_F(SessionTest, JobWaitLoopWaitsWhileTheCountMoves) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    s.SetState(kStateJobRunning);
+    s.SetStepsQueued(100000);  // more than will ever run
+    MovePacket step = {};
+    step.steps = 0x40;  // one X step
+    DWORD lastStep = clock.now;
+    const DWORD start = clock.now;
+    const DWORD feedUntil = start + 250000;
+    clock.onSleep = [&] {
+        if (clock.now < feedUntil && clock.now - lastStep >= 20000 && !s.MovePipe().IsPending()) {
+            s.MovePipe().SetIdle();
+            s.MovePipe().Write(&step, 1);
+            lastStep = clock.now;
+        }
+    };
+    EXPECT_FALSE(s.JobWaitLoop());
+    clock.onSleep = nullptr;
+    const DWORD waited = clock.now - start;
+    EXPECT_GE(waited, 230000u + kJobWaitStallMs);  // well past 120 s in all
+    EXPECT_LT(waited, feedUntil - start + kJobWaitStallMs + 10000);
+    EXPECT_GE(simulator.ExecutedSteps(), 10u);
+
+    // Once the queue has run, the wait ends.
+    s.SetStepsQueued(simulator.ExecutedSteps() + 10);
+    EXPECT_TRUE(s.JobWaitLoop());
+}
+
+TEST_F(SessionTest, PowerUpThatNeverParksEndsTheSessionWithAnError) {
+    StartEngraver(L"00E5", 50, false);
+    SessionProbe& s = *probe;
+    ASSERT_TRUE(s.SetModelConstants(50));  // park X 16000 mils; the head stays at 0
+    s.SetPowerBusy(true);
+    s.PowerUpSequence();
+    EXPECT_EQ(session->TakeErrorCode(), kErrPowerUpFailed);
+    EXPECT_EQ(s.State(), kStateStopped);
+    EXPECT_FALSE(s.Read().identity.powerBusy);
+    EXPECT_TRUE(s.Quitting());  // the machine thread unwinds; the program goes on
+    EXPECT_EQ(CountOf(kCmdHomeXY), 1u);
+}
+
+TEST_F(SessionTest, StopJobWhenStoppedEndsTheStreamOnly) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    PJP current("job", nullptr, 0);
+    job = &current;
+    s.SetState(kStateStopped);
+    bool flag = true;
+    EXPECT_TRUE(s.StopJob(flag));
+    EXPECT_FALSE(flag);
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.Commands().size() >= 2; }, 5000));
+    EXPECT_EQ(OpcodesSince(0), (std::vector<uint8_t>{kCmdStopMoveStream, kCmdEndMoveStream}));
+    job = nullptr;
+}
+
+}  // namespace
+}  // namespace klv

@@ -1,0 +1,455 @@
+#include "Control/session/win/MachineSession.h"
+
+#include <process.h>
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "Control/jobs/processor/PJP.h"
+#include "Control/link/MovePackets.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/MotionRegistry.h"
+
+namespace klv {
+
+namespace {
+
+// DisplayStatus carries the autofocus offset and the focal reference in units
+// of 128 Z counts.
+constexpr int32_t kDisplayZCountsPerUnit = 128;
+// How long the engraver is given after a push whose reply is not awaited, ms:
+// a lens change, the units change, the red pointer.
+constexpr DWORD kLensSettleMs = 50;
+constexpr DWORD kUnitsSettleMs = 1000;
+constexpr DWORD kPointerSettleMs = 100;
+// The dual head command's codes.
+constexpr uint32_t kDualHeadOn = 1;
+constexpr uint32_t kDualHeadOff = 2;
+// A status report answers a reply wait only so long while a job runs, ms.
+constexpr DWORD kJobReplyWaitMs = 501;
+// How long the engraver is given to answer the after-job command, ms.
+constexpr DWORD kReadyAnswerLimitMs = 5000;
+
+}  // namespace
+
+MachineSession::MachineSession(PJP** job, LinkClock& clock, MotionRegistry* registry)
+    : currentJob_(job)
+    , statusReader_(pipes_, commandEvents_, clock)
+    , commandPipe_(pipes_, commandEvents_, clock)
+    , moveDataPipe_(pipes_, commandEvents_, clock)
+    , autoPortLink_(commandPipe_)
+    , autoPort_(autoPortLink_)
+    , clock_(clock)
+    , registry_(registry) {
+    if (registry_ == nullptr) {
+        ownRegistry_ = make_machine_motion_registry();
+        registry_ = ownRegistry_.get();
+    }
+    commandEvents_.Create();
+
+    moveBuffer_.reset(new (std::nothrow) MovePacket[kMoveBufferPackets]());
+    transferBufferSize_ = kTransferBufferBytes;
+    transferBuffer_.reset(new (std::nothrow) uint8_t[kTransferBufferBytes]);
+    secondBuffer_.reset(new (std::nothrow) uint8_t[kTransferBufferBytes]);
+    // A session without its buffers is of no use: it reports itself unopened.
+    const bool buffers = moveBuffer_ && transferBuffer_ && secondBuffer_;
+    pipesOpen_ = buffers && pipes_.Open();
+
+    commandPipe_.SetTimeoutCallback(&MachineSession::TimeoutThunk, this);
+    commandPipe_.SetDataExchangeCallback(&MachineSession::ExchangeThunk, this);
+    autoPort_.SetOutputCallback(&MachineSession::OutputThunk, this);
+    motion_parameters().VectorRampSlot = 0;
+}
+
+MachineSession::~MachineSession() {
+    FreeFireArrays();
+    if (state_.air.airAssistOn && pipesOpen_) {
+        state_.air.airAssistOn = false;
+        Command(kCmdAirAssistOff);
+        Command(kCmdStopExhaustMonitoring);
+        state_.air.monitorAirflow = false;
+    }
+    pipes_.Close();
+    SleepEx(0, TRUE);  // cancelled completions run before the buffers go
+    commandEvents_.Close();
+}
+
+unsigned __stdcall MachineSession::ThreadEntry(void* session) {
+    static_cast<MachineSession*>(session)->ThreadMain();
+    return 0;
+}
+
+void MachineSession::ThreadMain() {
+    if (!InitialConnect()) return;
+    if (Command(kCmdIdle)) {
+        WaitForReply();
+        state_.connect.jobModeOn = false;
+        if (!quitting_) MainLoop();
+    }
+}
+
+void MachineSession::TimeoutThunk(void* self) {
+    // A command that cannot leave for 10 s: nothing on the link is waited for
+    // any more, and a running job stops.
+    MachineSession* session = static_cast<MachineSession*>(self);
+    CancelAllPipeIo(session->pipes_);
+    session->SetErrorCode(kErrCommandTimeout);
+    if (session->machineState_ == kStateJobRunning) {
+        session->SetState(kStateStopped);
+        SignalCommandEventByName(L"ZRV.STOP");
+    }
+    session->WakeParent();
+}
+
+void MachineSession::ExchangeThunk(void* self) { static_cast<MachineSession*>(self)->OnDataExchange(); }
+
+void MachineSession::OutputThunk(void* self) { static_cast<MachineSession*>(self)->WaitForReply(); }
+
+DWORD MachineSession::WaitEvents(DWORD ms) {
+    const DWORD real = ms < maxRealWaitMs_ ? ms : maxRealWaitMs_;
+    const DWORD result = commandEvents_.Wait(real);
+    if (result != WAIT_TIMEOUT) return result;
+    // A completion that ran inside an earlier alertable wait (a command
+    // write's, say) woke nobody: it is reported now instead of as a time-out.
+    if (statusReader_.IsComplete() || commandPipe_.IsComplete() || moveDataPipe_.IsComplete()) {
+        return WAIT_IO_COMPLETION;
+    }
+    if (real < ms) clock_.Sleep(ms - real, false);
+    return result;
+}
+
+void MachineSession::Quit() {
+    // Every loop unwinds to ThreadMain; QUIT is raised again so that a loop
+    // that waits once more still sees it.
+    if (!quitting_) SignalCommandEventByName(L"ZRV.QUIT");
+    quitting_ = true;
+}
+
+void MachineSession::RequestStatus() {
+    lastStatusRequest_ = Now();
+    if (!statusReader_.IsComplete()) statusReader_.RequestRead();
+}
+
+void MachineSession::MarkWritesIdle() {
+    if (commandPipe_.IsComplete()) commandPipe_.SetIdle();
+    if (moveDataPipe_.IsComplete()) moveDataPipe_.SetIdle();
+}
+
+bool MachineSession::WaitForReply() {
+    if (machineState_ == kStateConnecting) {
+        Sleep(kCommandGapMs);
+        return true;
+    }
+    if (quitting_) return false;
+    RequestStatus();
+    DWORD checked = Now();
+    for (;;) {
+        const DWORD r = WaitEvents(kMainLoopTickMs);
+        switch (r) {
+        case kCmdEvQuit: Quit(); return false;
+        case kCmdEvStart:
+            if (machineState_ == kStateIdle || machineState_ == kStateStopped) {
+                SignalCommandEventByName(L"ZRV.START");
+                return false;
+            }
+            break;
+        case kCmdEvStop:
+            if (machineState_ == kStateJobRunning || machineState_ == kStateJobRun10) {
+                SignalCommandEvent(kCmdEvStop);
+                return true;
+            }
+            break;
+        case kCmdEvHomeXY:
+            if (machineState_ == kStateJobResult12 || machineState_ == kStateStopped) {
+                SignalCommandEventByName(L"ZRV.HOMEXY");
+                return false;
+            }
+            break;
+        case kCmdEvHaltX:
+        case kCmdEvHaltY:
+        case kCmdEvHalt:
+        case kCmdEvAlignmentModeOn: SignalCommandEvent(static_cast<int>(r)); return false;
+        case kCmdEvGotoXY:
+        case kCmdEvGotoZ:
+        case kCmdEvAlignmentModeOff:
+            SignalCommandEvent(static_cast<int>(r));
+            Sleep(kCommandGapMs);
+            return false;
+        case kCmdEvDataExchange: OnDataExchange(); break;
+        case WAIT_IO_COMPLETION: {
+            bool answered = false;
+            if (statusReader_.IsComplete()) {
+                statusReader_.SetIdle();
+                HandleStatusReport();
+                if (quitting_) return false;
+                answered = statusReader_.status.replyCode == commandPipe_.LastOpcode();
+            }
+            MarkWritesIdle();
+            if (answered) return true;
+            if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
+            if (Now() - checked >= kJobReplyWaitMs) {
+                if (machineState_ == kStateJobRunning) return false;  // a job waits no longer
+                checked = Now();
+            }
+            break;
+        }
+        case WAIT_TIMEOUT: RequestStatus(); break;
+        default:
+            if (r > WAIT_IO_COMPLETION) return false;  // failed wait
+            break;
+        }
+    }
+}
+
+bool MachineSession::WaitForStatus() {
+    if (quitting_) return false;
+    const DWORD start = Now();
+    RequestStatus();
+    while (!state_.connect.readyAnswered && Now() - start < kReadyAnswerLimitMs) {
+        const DWORD r = WaitEvents(kMainLoopTickMs);
+        if (r == kCmdEvQuit) {
+            Quit();
+            return false;
+        }
+        if (r == kCmdEvDataExchange) OnDataExchange();
+        if (r == WAIT_IO_COMPLETION && statusReader_.IsComplete()) {
+            statusReader_.SetIdle();
+            HandleStatusReport();
+            if (quitting_) return false;
+        }
+        MarkWritesIdle();
+        if (r == WAIT_TIMEOUT || Now() - lastStatusRequest_ > kMainLoopTickMs + 1) RequestStatus();
+    }
+    return state_.connect.readyAnswered;
+}
+
+void MachineSession::OnDataExchange() {
+    InterlockedExchange(&exchangeFlag_, kExchangeOffered);
+    const DWORD start = Now();
+    for (;;) {
+        const LONG flag = exchangeFlag_;
+        if (flag == kExchangeNone) return;
+        // Only an offer nobody took runs out; once the user interface holds
+        // the exchange this thread stays parked until it is handed back, so
+        // the two never drive the pipes at once.
+        if (flag == kExchangeOffered && Now() - start >= kExchangeOfferMs &&
+            InterlockedCompareExchange(&exchangeFlag_, kExchangeNone, kExchangeOffered) == kExchangeOffered) {
+            return;
+        }
+        Sleep(1);
+    }
+}
+
+bool MachineSession::TakeExchange() {
+    return InterlockedCompareExchange(&exchangeFlag_, kExchangeHeld, kExchangeOffered) == kExchangeOffered;
+}
+
+void MachineSession::EndExchange() { InterlockedExchange(&exchangeFlag_, kExchangeNone); }
+
+// --- Settings pushes -------------------------------------------------------
+
+bool MachineSession::SetModelCode(int32_t code) {
+    if (!CommandWith(kCmdSetModelCode, 1, static_cast<uint32_t>(code))) return false;
+    state_.identity.modelCode = code;
+    WaitForReply();
+    return true;
+}
+
+bool MachineSession::SetMachineTweak(int32_t mils) {
+    if (!WriteParam(4, static_cast<uint32_t>(mils), kParamMachineTweak)) return false;
+    state_.settings.machineTweak = mils;
+    WaitForReply();
+    return true;
+}
+
+bool MachineSession::SetManualFocus(int32_t x, int32_t y) {
+    if (!WriteParam(4, static_cast<uint32_t>(x), kParamManualFocusX)) return false;
+    state_.settings.manualFocusX = x;
+    if (!WaitForReply()) return false;
+    if (!WriteParam(4, static_cast<uint32_t>(y), kParamManualFocusY)) return false;
+    state_.settings.manualFocusY = y;
+    WaitForReply();
+    return true;
+}
+
+bool MachineSession::SetLensType(int32_t type, bool wait) {
+    if (machineState_ != kStateIdle && machineState_ != kStateStopped) return false;
+    if (!CommandWith(kCmdSetLensType, 4, LensCodeForType(type))) return false;
+    state_.settings.lensType = type;
+    if (wait && !HasPowerButton(ModelFamily(state_.identity.modelCode))) {
+        WaitForReply();
+    } else {
+        Sleep(kLensSettleMs);
+    }
+    return true;
+}
+
+bool MachineSession::SetMetricUnits(bool metricUnits) {
+    if (!CommandWith(kCmdMetricUnits, 4, metricUnits ? 1 : 0)) return false;
+    state_.settings.metric = metricUnits;
+    Sleep(kUnitsSettleMs, true);
+    return true;
+}
+
+bool MachineSession::ColdStartEeprom() {
+    if (!Command(kCmdResetEeprom)) return false;
+    WaitForReply();
+    return true;
+}
+
+bool MachineSession::SetDualHead(bool on) {
+    uint32_t code = kDualHeadOff;
+    if (on) {
+        if (!fieldHalved_) {
+            state_.identity.model.parkX /= 2;
+            state_.identity.model.fieldWidth /= 2;
+            fieldHalved_ = true;
+        }
+        code = kDualHeadOn;
+    } else {
+        SetModelConstants(state_.identity.modelCode);
+    }
+    state_.settings.dualHead = on;
+    if (!CommandWith(kCmdDualHead, 1, code)) return false;
+    WaitForReply();
+    return true;
+}
+
+bool MachineSession::SetFocusOffset(int32_t value) {
+    if (!WriteParam(4, static_cast<uint32_t>(value), kParamFocusOffset)) return false;
+    state_.settings.focusOffset = value;
+    CommandWith(kCmdZFocusPosition, 4, static_cast<uint32_t>(value));
+    WaitForReply();
+    return true;
+}
+
+bool MachineSession::SetPanelLanguage(int32_t index) {
+    if (!CommandWith(kCmdPanelLanguage, 4, static_cast<uint32_t>(index))) return false;
+    WaitForReply();
+    return true;
+}
+
+bool MachineSession::WriteRotaryOffset() {
+    if (!WriteParam(4, kStepFactor * static_cast<uint32_t>(state_.position.posY), kParamRotaryYOffset))
+        return false;
+    state_.settings.rotaryYOffset = state_.position.posY;
+    WaitForReply();
+    return true;
+}
+
+bool MachineSession::WriteSerialNumber(uint16_t number) {
+    if (!WriteParam(2, number, kParamSerialNumber)) return false;
+    state_.identity.serialNumber = number;
+    WaitForReply();
+    return true;
+}
+
+bool MachineSession::WriteFocalScale(double value) {
+    const double scaled = std::trunc(motion_parameters().ZStepScale * value);
+    if (!WriteParam(4, static_cast<uint32_t>(static_cast<int32_t>(scaled)), kParamFocalScale)) return false;
+    motion_parameters().ZStepScale = value;
+    WaitForReply();
+    return true;
+}
+
+bool MachineSession::PointerOn() {
+    if (!Command(kCmdRedDotOn)) return false;
+    Sleep(kPointerSettleMs, true);
+    return true;
+}
+
+bool MachineSession::PointerOff() {
+    if (!Command(kCmdRedDotOff)) return false;
+    Sleep(kPointerSettleMs, true);
+    return true;
+}
+
+bool MachineSession::ReadFocusParams() {
+    state_.settings.manualFocusX = state_.settings.manualFocusY = 0;
+    state_.settings.paramReadState = kReadingManualFocusX;
+    if (!commandPipe_.ReadParameter(kParamManualFocusX)) return false;
+    Sleep(kCommandGapMs);
+    return true;
+}
+
+// --- Read-outs -------------------------------------------------------------
+
+int32_t MachineSession::TakeErrorCode() { return InterlockedExchange(&errorCode_, 0); }
+
+void MachineSession::SetGotoTarget(int32_t x, int32_t y, int32_t z) {
+    state_.requests.gotoX = x;
+    state_.requests.gotoY = y;
+    state_.requests.gotoZ = z;
+}
+
+void MachineSession::GetPosition(int32_t& x, int32_t& y, int32_t& z) const {
+    x = state_.position.headX / static_cast<int32_t>(kStepFactor);
+    y = state_.position.headY / static_cast<int32_t>(kStepFactor);
+    const int64_t below =
+        static_cast<int64_t>(state_.report.focalReference) - static_cast<uint32_t>(state_.position.headZ);
+    z = static_cast<int32_t>(std::trunc(below / motion_parameters().ZStepScale));
+}
+
+void MachineSession::GetDisplayStatus(DisplayStatus* r) const {
+    if (r == nullptr) return;
+    const EngraverReport& rep = state_.report;
+    const DoorState& doors = rep.doors;
+    std::memset(r, 0, sizeof *r);
+    r->statusWord = rep.statusWord;
+    r->valueC = rep.display.c;
+    r->valueN = rep.display.n;
+    r->infoByte1 = rep.infoByte1;
+    r->valueD = rep.display.d;
+    r->infoByte2 = rep.infoByte2;
+    r->valueE = rep.display.e;
+    r->panelType = rep.display.panelType;
+    r->valueL = rep.display.l;
+    r->valueF = rep.display.f;
+    r->valueG = rep.display.g[0];
+    r->valueH = rep.display.g[1];
+    r->valueI = rep.display.g[2];
+    r->valueJ = rep.display.g[3];
+    r->valueK = rep.display.g[4];
+    r->infoByte0 = rep.infoByte0;
+    r->valueM = rep.display.m;
+    r->infoByte4 = rep.infoByte4;
+    r->valueO = rep.display.o;
+    r->autoFocusOffset = rep.autoFocusOffset / kDisplayZCountsPerUnit;
+    r->focalReference = static_cast<int32_t>(rep.focalReference / kDisplayZCountsPerUnit);
+    r->flags1 = static_cast<uint8_t>(
+        (rep.overTemperature ? kDs1OverTemperature : 0) | (rep.lowBattery ? kDs1LowBattery : 0) |
+        (rep.pressureOk ? 0 : kDs1PressureLow) | (doors.override ? kDs1SideOverride : 0) |
+        (doors.top ? kDs1TopDoor : 0) | (doors.front ? kDs1FrontDoor : 0) | (doors.rear ? kDs1RearDoor : 0));
+    r->flags2 =
+        static_cast<uint8_t>((doors.right ? kDs2RightDoor : 0) | (doors.left ? kDs2LeftDoor : 0) |
+                             (rep.statusB5 ? kDs2StatusB5 : 0) | (rep.exhaustSensorA ? kDs2ExhaustA : 0) |
+                             (rep.exhaustSensorB ? kDs2ExhaustB : 0));
+    r->flags3 = static_cast<uint8_t>(
+        (state_.identity.family == 3 && rep.tableProbe ? kDs3TableProbe : 0) |
+        (rep.zUpperLimit ? kDs3ZUpper : 0) | (rep.zLowerLimit ? kDs3ZLower : 0) |
+        (rep.report33Flags[0] ? kDs3Report33Bit0 : 0) | (rep.report33Flags[1] ? kDs3Report33Bit1 : 0) |
+        (rep.sideDoor1Open ? kDs3SideDoor1 : 0) | (rep.sideDoor2Open ? kDs3SideDoor2 : 0));
+    r->flags4 = rep.motionIdle ? kDs4MotionIdle : 0;
+    r->valueA = rep.display.a;
+    r->valueB = rep.display.b;
+    r->sensor1 = rep.sensor1;
+    r->sensor2 = rep.sensor2;
+}
+
+void MachineSession::SetJobPen(int32_t pen) {
+    // The job's pen records belong to the job runner, which is not fitted yet.
+    (void)pen;
+}
+
+void MachineSession::UpdatePrintJob() {
+    // The print job queue and its pen table come with the job queue.
+}
+
+JobFacts MachineSession::CurrentJobFacts() const {
+    const PJP* job = Job();
+    if (job == nullptr) return JobFacts{};
+    return JobFacts{true, job->Settings().fixtureType, static_cast<uint32_t>(job->Pen().airAssist)};
+}
+
+}  // namespace klv

@@ -1,0 +1,288 @@
+#pragma once
+// The control panel's connection to one engraver: the USB pipes, the command
+// events, the packet buffers, the decoded engraver state and the machine
+// thread that does all USB work. One session at a time: the pipes' I/O state
+// is process-wide.
+//
+// The user interface talks to it through the settings pushes, the read-outs
+// and setters below and the data exchange (it reads and writes only while
+// the machine thread is parked in the exchange). Everything the machine
+// thread does is private; the state lives in named groups (SessionState.h),
+// and the pure decisions over it are SessionDecisions.h's.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Control/autoport/AutoPortIo.h"
+#include "Control/autoport/win/AutoPortSessionLink.h"
+#include "Control/link/Packets.h"
+#include "Control/link/win/CommandPipe.h"
+#include "Control/link/win/EventSets.h"
+#include "Control/link/win/LinkClock.h"
+#include "Control/link/win/MoveDataPipe.h"
+#include "Control/link/win/StatusReader.h"
+#include "Control/link/win/UsbPipes.h"
+#include "Control/session/DisplayStatus.h"
+#include "Control/session/ModelTables.h"
+#include "Control/session/SessionDecisions.h"
+#include "Control/session/SessionState.h"
+#include "common/framework/CriticalSection.h"
+
+namespace klv {
+
+class PJP;
+class MotionRegistry;
+
+// The job reader's record buffer and the second buffer of the job runner, bytes.
+constexpr DWORD kTransferBufferBytes = 2000000;
+// Every wait of the machine thread wakes at least this often to keep the
+// status reports coming, ms.
+constexpr DWORD kMainLoopTickMs = 35;
+// How long the machine thread offers the data exchange before it goes on, ms.
+constexpr DWORD kExchangeOfferMs = 1000;
+// Connect and power-up give up after this many passes of about a second.
+constexpr DWORD kConnectPasses = 1200;
+// A job wait gives up after this long without progress, ms.
+constexpr DWORD kJobWaitStallMs = 120000;
+// How long the engraver is given to report the air off, ms.
+constexpr DWORD kAirOffLimitMs = 60000;
+// A short pause after a command whose reply is not awaited, ms.
+constexpr DWORD kCommandGapMs = 10;
+
+class MachineSession {
+public:
+    explicit MachineSession(PJP** currentJob, LinkClock& clock = SystemLinkClock(),
+                            MotionRegistry* registry = nullptr);
+    ~MachineSession();
+    MachineSession(const MachineSession&) = delete;
+    MachineSession& operator=(const MachineSession&) = delete;
+
+    // The machine thread's body (started with _beginthreadex on ThreadEntry).
+    // Returns when the thread is to end.
+    void ThreadMain();
+    static unsigned __stdcall ThreadEntry(void* session);
+
+    // The user interface's side of the exchange: true when the machine thread
+    // is parked and now held until EndExchange.
+    bool TakeExchange();
+    void EndExchange();
+
+    // Settings pushes (user interface thread, inside the exchange); false when
+    // the command could not be sent.
+    bool SetModelCode(int32_t code);
+    bool SetMachineTweak(int32_t mils);
+    bool SetManualFocus(int32_t x, int32_t y);
+    bool SetLensType(int32_t lensType, bool wait);
+    bool SetMetricUnits(bool metricUnits);
+    bool ColdStartEeprom();
+    bool SetDualHead(bool on);
+    bool SetFocusOffset(int32_t value);
+    bool SetPanelLanguage(int32_t index);
+    bool WriteRotaryOffset();
+    bool WriteSerialNumber(uint16_t number);
+    bool WriteFocalScale(double value);
+    bool PointerOn();
+    bool PointerOff();
+    bool ReadFocusParams();
+
+    // Read-outs.
+    bool PipesOpen() const { return pipesOpen_; }
+    int32_t State() const { return machineState_; }
+    int32_t TakeErrorCode();  // read and cleared in one step
+    int32_t ModelCode() const { return state_.identity.modelCode; }
+    uint16_t SerialNumber() const { return state_.identity.serialNumber; }
+    bool Activated() const { return state_.identity.activated; }
+    const ModelConstants& Model() const { return state_.identity.model; }
+    const HeadPosition& Position() const { return state_.position; }
+    const EngraverSettings& Settings() const { return state_.settings; }
+    const EngraverReport& Report() const { return state_.report; }
+    bool ReadyForMoves() const { return state_.stream.readyForMoves; }
+    void GetPosition(int32_t& x, int32_t& y, int32_t& z) const;
+    void GetDisplayStatus(DisplayStatus* record) const;
+
+    // Setters of the user interface.
+    void SetFocusMode(bool on) { state_.choices.focusMode = on; }
+    void SetDisableZHoming(bool on) { state_.choices.disableZHoming = on; }
+    void SetSideDoorCheck(bool on) { state_.choices.sideDoorCheck = on; }
+    void SetFireTest(const FireTestSettings& settings) { state_.fireTest = settings; }
+    void SetGotoTarget(int32_t x, int32_t y, int32_t z);
+    void RequestPark() { state_.requests.parkRequest = true; }
+    void RequestFocusGoto() { state_.requests.focusGotoRequest = true; }
+    void SetEstimateJob(PJP* job) { estimateJob_ = job; }
+    void SetJobPen(int32_t pen);
+    void UpdatePrintJob();
+
+private:
+    friend class SessionProbe;  // the tests' window onto the machine thread's side
+
+    // Wait helpers (machine thread, or the user-interface thread while the
+    // machine thread is parked in the exchange).
+    bool WaitForReply();
+    bool WaitForStatus();
+    void OnDataExchange();
+
+    // Main loop (machine thread).
+    void MainLoop();
+    bool Dispatch(DWORD event);  // true: leave the loop
+    void OnIoCompletion();
+    void StartOrResume(bool resume);
+    void HomeXY();
+    void ParkHead();
+    // Family 2: moves the head clear of an opened top door and back.
+    void MoveClearOfTopDoor();
+    void PowerButton();
+    void FireTest();
+    bool BuildFireArrays(uint32_t dwellNs, uint32_t onTimeNs, uint32_t count);
+    void FreeFireArrays();
+    void EstimateJob();
+
+    // Connecting and status reports.
+    bool InitialConnect();
+    void DecodeConnectReport();
+    void HandleStatusReport();
+    // The status word's bits, from a connect or a status report.
+    void TakeStatusWord(uint16_t word);
+    // An autofocus offset the engraver reported, when it is within range.
+    void TakeAutoFocusOffset(int32_t offset);
+    void PowerUpSequence();
+    void ReadParam(int32_t pendingState, uint32_t parameter);
+    void HandleParamReply(int32_t value);
+    void StopOnPositionLoss();
+    bool SetModelConstants(int32_t modelCode);
+    uint8_t LensCodeForType(int32_t lensType) const {
+        return LensCodeFor(ModelFamily(state_.identity.modelCode), lensType);
+    }
+
+    // Readiness, air and stream support.
+    int32_t CheckReady();
+    bool CheckStartConditions();
+    bool CheckPlatform();
+    bool WaitAirFlow();
+    bool WaitAirAssist();
+    void WaitAirOff();
+    void StopStream();
+    void EndStream();
+    void SetStreamMode(int32_t mode);
+    bool StartWithPen(uint8_t penByte);
+    void ReadProgress();
+    int32_t SetError();
+    void WaitMotionIdle() {}
+    bool HaltWatch(int32_t& count);
+    bool JobWaitLoop();
+    bool StopJob(bool& flag);
+    // Refuses with `code` (a check's result): error code, stopped, parent woken.
+    bool Refuse(int32_t code);
+
+    // Operations of the homing, jog, Z, autofocus, front-panel and job-run
+    // subsystems. Until those are fitted they do nothing and report failure.
+    bool HomeAll();
+    bool HomeZ(int32_t speed);
+    int32_t GetAxisPosition(int32_t axis);
+    bool MoveAxis(int32_t from, int32_t to, int32_t speed, int32_t zSpeed);
+    bool BuildJogRamps(int32_t manualSpeed, int32_t zSpeed, int32_t mode);
+    bool StepXY(int32_t x, int32_t y);
+    bool StepZ(int32_t direction);
+    bool JogMove(int32_t x, int32_t y, int32_t z);
+    bool GotoXY(int32_t x, int32_t y);
+    bool GotoZ(int32_t z);
+    bool MoveZTo(uint32_t from, uint32_t to, int32_t speed);
+    bool AutoFocus();
+    bool LensCalibration();
+    bool AutoFocusCalibration();
+    bool AskLensParameter();
+    bool SendPanelRecord(bool useJobPen, bool quiet);
+    bool HandleDeviceMessage();
+    int32_t RunJob(bool resume);
+    int32_t MoveHomeAndStart(int32_t mode);
+    bool RunFirePulses(uint8_t penByte);
+    bool PlanEstimatePiece(int32_t token, double& totalMs);
+    // Lets the job's planning worker finish, so that no second plan (the
+    // move home, say) is made beside it.
+    void FinishJobWorker();
+    // The job runner's part of a stop: pens, Z and head position of the job.
+    bool RestoreJobAfterStop(bool& flag);
+
+    DWORD WaitEvents(DWORD ms);
+    void Sleep(DWORD ms, bool alertable = false) { clock_.Sleep(ms, alertable); }
+    DWORD Now() { return clock_.Ticks(); }
+    void Quit();
+    void WakeParent() { NotificationEvents::Signal(kNoteWakeParent); }
+    void SetState(int32_t state) { InterlockedExchange(&machineState_, state); }
+    void SetErrorCode(int32_t code) { InterlockedExchange(&errorCode_, code); }
+    bool Command(uint8_t opcode) { return commandPipe_.Send(opcode, 0, 0, 0, nullptr, 0, true); }
+    bool CommandWith(uint8_t opcode, uint8_t length, uint32_t value) {
+        return commandPipe_.Send(opcode, length, value, 0, nullptr, 0, true);
+    }
+    bool WriteParam(uint8_t length, uint32_t value, uint32_t number) {
+        return commandPipe_.WriteParameter(length, value, number);
+    }
+    void RequestStatus();
+    void MarkWritesIdle();
+    bool NestedEvent(DWORD event);
+    // One tick of a nested wait; false on QUIT or STOP (STOP raised again).
+    bool WaitUnlessStopped(DWORD& r);
+    // Sends the front-panel record under the panel lock.
+    void SendPanelRecordLocked();
+    JobFacts CurrentJobFacts() const;
+    bool MayAct() const { return klv::MayAct(state_.identity); }
+    PJP* Job() const { return currentJob_ != nullptr ? *currentJob_ : nullptr; }
+    static void TimeoutThunk(void* self);
+    static void ExchangeThunk(void* self);
+    static void OutputThunk(void* self);
+
+    // Where the data exchange stands.
+    enum Exchange : LONG {
+        kExchangeNone = 0,     // the machine thread goes its way
+        kExchangeOffered = 1,  // the machine thread is parked and waits to be taken
+        kExchangeHeld = 2,     // the user interface holds it until EndExchange
+    };
+
+    // The fire test's pulse train, one entry per pulse.
+    struct FireArrays {
+        std::unique_ptr<uint8_t[]> x;           // X step codes: right, back, right, ...
+        std::unique_ptr<uint8_t[]> y;           // Y step codes: none
+        std::unique_ptr<uint8_t[]> powerPairs;  // X and Y motor power indices
+        std::unique_ptr<uint32_t[]> dwell;      // ns per pulse
+        std::unique_ptr<uint32_t[]> pulse;      // ns of laser on per pulse
+        uint32_t entries = 0;
+    };
+
+    PJP** currentJob_;            // the control panel's current-job pointer; null inside: no job
+    PJP* estimateJob_ = nullptr;  // the job the estimate plans
+
+    UsbPipes pipes_;
+    CommandEvents commandEvents_;
+    StatusReader statusReader_;
+    CommandPipe commandPipe_;
+    MoveDataPipe moveDataPipe_;
+    AutoPortSessionLink autoPortLink_;
+    AutoPortIo autoPort_;
+
+    std::unique_ptr<MovePacket[]> moveBuffer_;   // kMoveBufferPackets, zeroed
+    std::unique_ptr<uint8_t[]> transferBuffer_;  // the job reader's record buffer
+    std::unique_ptr<uint8_t[]> secondBuffer_;    // the job runner's second buffer
+    uint32_t transferBufferSize_ = 0;            // bytes of each
+    FireArrays fire_;
+    bool pipesOpen_ = false;  // all three pipes opened and every buffer allocated
+
+    // Words both threads read: changed only with interlocked operations.
+    volatile LONG machineState_ = kStateIdle;     // MachineState
+    volatile LONG errorCode_ = 0;                 // MachineError, read and cleared by the user interface
+    volatile LONG exchangeFlag_ = kExchangeNone;  // Exchange
+
+    SessionState state_;
+    CriticalSection lock_;                         // serialises the front-panel traffic
+    std::string infoLogPath_ = "InitialInfo.Log";  // the connect log until the log folder is known
+
+    LinkClock& clock_;
+    MotionRegistry* registry_;
+    std::unique_ptr<MotionRegistry> ownRegistry_;
+    DWORD maxRealWaitMs_ = INFINITE;  // tests: the longest real wait (SessionProbe)
+    DWORD lastStatusRequest_ = 0;
+    bool quitting_ = false;     // a wait saw QUIT: every loop unwinds back to ThreadMain
+    bool fieldHalved_ = false;  // the dual head's field is in force
+};
+
+}  // namespace klv

@@ -1,0 +1,456 @@
+// Connecting to the engraver, its power-up, and the handling of every status
+// report: reply dispatch, decoding, position watch.
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
+#include "Control/jobs/processor/PJP.h"
+#include "Control/link/ByteOrder.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/RampTable.h"
+#include "Control/session/win/MachineSession.h"
+
+namespace klv {
+
+namespace {
+
+bool Bit(uint32_t value, int bit) { return ((value >> bit) & 1u) != 0; }
+
+// Each connect and power-up pass waits this long for a report, then rests
+// as long again (half of it alertable), ms.
+constexpr DWORD kConnectPassMs = 500;
+// Family 3 backs the head off this far after homing, mils.
+constexpr int32_t kHomingBackOffMils = 200;
+// Sub-codes of the home command while connecting family 3: the homing
+// itself, then the finish after the back-off.
+constexpr uint8_t kHomeStageConnect = 2;
+constexpr uint8_t kHomeStageAfterBackOff = 3;
+// How long the engraver is given to read its info bytes after a power-up, ms.
+constexpr DWORD kInfoBytesSettleMs = 1000;
+// Power-up polls the head's way to its park position every so often, ms.
+constexpr DWORD kPowerUpPollMs = 50;
+
+// Bits of the status word.
+constexpr int kWordExhaustPresent = 3;
+constexpr int kWordAirAssistInstalled = 4;
+constexpr int kWordDensityFocusTable = 8;
+constexpr int kWordAutomationPort = 9;
+
+// Family 5 engravers send short status reports.
+DWORD ReportLengthOf(int32_t modelCode) {
+    return ModelFamily(modelCode) == 5 ? kShortStatusReportBytes : kStatusReportBytes;
+}
+
+// Mils below the focal reference: above it (a count past the reference)
+// gives a small negative value rather than a wrapped one.
+int32_t MilsBelowFocus(uint32_t focalReference, uint32_t zCount) {
+    const int64_t below = static_cast<int64_t>(focalReference) - static_cast<int64_t>(zCount);
+    return static_cast<int32_t>(std::trunc(static_cast<double>(below) / motion_parameters().ZStepScale));
+}
+
+}  // namespace
+
+bool MachineSession::SetModelConstants(int32_t code) {
+    ModelConstants constants;
+    ModelEffects effects;
+    if (!LookUpModel(code, constants, effects)) return false;
+    state_.identity.model = constants;
+    fieldHalved_ = false;
+    if (effects.family >= 0) state_.identity.family = effects.family;
+    if (effects.activated >= 0) state_.identity.activated = effects.activated != 0;
+    return true;
+}
+
+bool MachineSession::InitialConnect() {
+    // The log folder is chosen by the machine log; until then the log goes
+    // beside the program ("InitialInfo.Log").
+    state_.identity.family = FamilyFromProductId(reinterpret_cast<const char16_t*>(pipes_.productId));
+    SetState(kStateConnecting);
+    WakeParent();
+    state_.identity.modelCode = 0;
+    state_.connect.connectStep = kConnectStepStart;
+    statusReader_.RequestConnectRead();
+    bool connected = false;
+    for (DWORD pass = 0; pass < kConnectPasses && !connected; ++pass) {
+        const DWORD r = WaitEvents(kConnectPassMs);
+        if (r == kCmdEvQuit) {
+            Quit();
+            return false;
+        }
+        if (r == kCmdEvDataExchange) OnDataExchange();
+        if (statusReader_.IsComplete()) {
+            statusReader_.SetIdle();
+            DecodeConnectReport();
+            const uint8_t reported = statusReader_.connect.modelCode;
+            if (state_.identity.modelCode == 0 && reported != 0) {
+                state_.identity.modelCode = reported;
+                statusReader_.readLength = ReportLengthOf(state_.identity.modelCode);
+                SetModelConstants(state_.identity.modelCode);
+                load_motion_parameters(motion_parameters(), *registry_, state_.identity.modelCode);
+                if (state_.identity.family != 3) {
+                    connected = true;
+                } else {
+                    state_.connect.connectStep = kConnectStepHoming;
+                }
+            } else if (state_.identity.family == 3 && state_.connect.connectStep == kConnectStepHoming) {
+                build_all_ramps(ramp_table(), motion_parameters());
+                BuildJogRamps(motion_parameters().ManualSpeed, motion_parameters().ZSpeed, 2);
+                if (state_.connect.fullHomingAsked) {
+                    HomeAll();
+                } else {
+                    commandPipe_.HomeStage(kHomeStageConnect);
+                    Sleep(kCommandGapMs);
+                }
+                state_.connect.connectStep = kConnectStepHomed;
+            } else if (state_.connect.connectStep == kConnectStepReady) {
+                if (state_.identity.family != 3) {
+                    build_all_ramps(ramp_table(), motion_parameters());
+                    BuildJogRamps(motion_parameters().ManualSpeed, motion_parameters().ZSpeed, 2);
+                }
+                connected = true;
+            }
+            if (!connected) statusReader_.RequestConnectRead();
+        } else if (!statusReader_.IsPending()) {
+            statusReader_.RequestConnectRead();  // the last request was refused
+        }
+        if (connected) break;
+        Sleep(kConnectPassMs, true);
+        Sleep(kConnectPassMs);
+    }
+    if (!connected) return false;
+
+    Command(kCmdIdle);
+    Sleep(kCommandGapMs);
+    state_.connect.jobModeOn = false;
+    MotionParameters& params = motion_parameters();
+    build_all_ramps(ramp_table(), params);
+    BuildJogRamps(params.ManualSpeed, params.ZSpeed, 0);
+    params.VectorRampSlot = 0;
+
+    if (MayAct()) {
+        if (state_.connect.zNeedsHoming) {
+            statusReader_.RequestRead();
+            state_.requests.zBackOffMark = false;
+            HomeZ(params.ZSpeed);
+            state_.connect.zNeedsHoming = false;
+            Command(kCmdHomeZ);
+            Sleep(kCommandGapMs);
+        }
+        state_.connect.homed = true;
+    }
+    if (state_.identity.family == 3) {
+        const int32_t x = GetAxisPosition(0);
+        MoveAxis(x - params.StepsPerMil * kHomingBackOffMils, x, params.ManualSpeed, params.ZSpeed);
+        Sleep(kConnectPassMs);
+        commandPipe_.HomeStage(kHomeStageAfterBackOff);
+        Sleep(kConnectPassMs, true);
+    }
+    if (!HasPowerButton(state_.identity.family)) {
+        commandPipe_.ReadSerialNumber();
+        WaitForReply();
+        autoPort_.SetOutputs(0);
+    }
+    SetState(kStateConnecting);  // the main loop makes it idle
+    params.JogRampsStale = true;
+    statusReader_.RequestRead();
+    WakeParent();
+    return !quitting_;
+}
+
+void MachineSession::TakeStatusWord(uint16_t word) {
+    EngraverReport& rep = state_.report;
+    rep.statusWord = word;
+    rep.exhaustPresent = Bit(word, kWordExhaustPresent);
+    rep.airAssistInstalled = Bit(word, kWordAirAssistInstalled);
+    state_.densityFocusTable.present = Bit(word, kWordDensityFocusTable);
+    autoPort_.present = Bit(word, kWordAutomationPort);
+}
+
+void MachineSession::DecodeConnectReport() {
+    const ConnectReport& r = statusReader_.connect;
+    EngraverReport& rep = state_.report;
+    HeadPosition& at = state_.position;
+    EngraverSettings& settings = state_.settings;
+    settings.metric = Bit(r.flags, 4);
+    state_.connect.fullHomingAsked = Bit(r.flags, 3);
+    state_.connect.zNeedsHoming = Bit(r.flags, 2) && !state_.choices.disableZHoming;
+    rep.report33Flags[0] = Bit(r.flags, 6);
+    rep.report33Flags[1] = Bit(r.flags, 7);
+    rep.lowBattery = Bit(r.flags, 0);
+    rep.overTemperature = Bit(r.flags, 1);
+    if (Bit(r.flags, 5)) state_.connect.connectStep = kConnectStepReady;
+    const uint32_t x = GetLe32(r.posX), y = GetLe32(r.posY), z = GetLe32(r.posZ);
+    rep.display.c = r.displayC;
+    rep.infoByte1 = r.info1;
+    rep.display.d = r.displayD;
+    rep.infoByte2 = r.info2;
+    rep.display.e = r.displayE;
+    rep.display.panelType = r.panelType;
+    rep.display.f = r.displayF;
+    for (size_t i = 0; i < std::size(rep.display.g); ++i) rep.display.g[i] = r.displayGK[i];
+    rep.display.l = r.displayL;
+    rep.display.m = r.displayM;
+    rep.display.b = r.displayB;
+    rep.display.a = r.displayA;
+    rep.display.n = r.displayN;
+    rep.infoByte4 = r.info4;
+    rep.display.o = r.displayO;
+    TakeStatusWord(GetLe16(r.statusWord));
+    settings.rotaryYOffset = static_cast<int32_t>(GetLe32(r.rotaryYOffset) / kStepFactor);
+    settings.machineTweak = static_cast<int32_t>(GetLe32(r.machineTweak));
+    settings.manualFocusX = static_cast<int32_t>(GetLe32(r.manualFocusX));
+    settings.manualFocusY = static_cast<int32_t>(GetLe32(r.manualFocusY));
+    TakeAutoFocusOffset(static_cast<int32_t>(GetLe32(r.autofocusOffset)));
+    if (settings.lensType == 0) {
+        settings.lensType =
+            LensTypeFromStatus(state_.identity.family, static_cast<uint8_t>(rep.statusWord >> 8));
+    }
+    rep.focalReference = GetLe32(r.focalReference);
+    rep.engraverInfoWord = GetLe32(r.infoWord);
+    at.rawZ = z;
+    at.posZ = MilsBelowFocus(rep.focalReference, z);
+    at.posX = static_cast<int32_t>(x / kStepFactor);
+    at.posY = static_cast<int32_t>(y / kStepFactor);
+    at.posR = at.posR / static_cast<int32_t>(kStepFactor);
+}
+
+void MachineSession::TakeAutoFocusOffset(int32_t offset) {
+    if (offset >= kLowestAutoFocusOffset && offset <= kHighestAutoFocusOffset)
+        state_.report.autoFocusOffset = offset;
+}
+
+void MachineSession::HandleStatusReport() {
+    StatusPacket& s = statusReader_.status;
+    const uint8_t c = s.replyCode;
+    const uint32_t v = GetLe32(s.replyValue);
+    PJP* job = Job();
+    EngraverReport& rep = state_.report;
+    HeadPosition& at = state_.position;
+    EngraverIdentity& id = state_.identity;
+    StreamCounters& stream = state_.stream;
+
+    bool unlisted = false;
+    switch (c) {
+    case kCmdReadSerialNumber:
+        id.serialNumber = static_cast<uint16_t>(v);
+        ReadParam(kReadingManualFocusX, kParamManualFocusX);
+        return;
+    case kCmdLensFocusValue:
+        if (Bit(s.statusA, 7) && Bit(s.statusC, 3)) rep.focalReference = GetLe32(s.posZ);
+        break;
+    case kCmdSetLensType:
+        rep.focalReference = v;
+        if (!HasPowerButton(id.family)) {
+            AskLensParameter();
+            return;
+        }
+        break;
+    case kCmdReadParameter: HandleParamReply(static_cast<int32_t>(v)); return;
+    case kCmdStopMoveStream:
+        if (!stream.readyForMoves)
+            stream.readyForMoves = true;
+        else
+            unlisted = true;
+        break;
+    case kCmdAfterJobRun:
+        if (!state_.connect.readyAnswered)
+            state_.connect.readyAnswered = true;
+        else
+            unlisted = true;
+        break;
+    case kCmdActivate:
+        s.replyCode = 0;
+        PowerUpSequence();
+        return;
+    case kCmdSetModelCode:
+        id.modelCode = static_cast<int32_t>(v);
+        std::printf("Model Type Changed: %d\n", id.modelCode);
+        SetModelConstants(id.modelCode);
+        // A new model also reads reports of its own length and moves by its
+        // own parameters.
+        statusReader_.readLength = ReportLengthOf(id.modelCode);
+        load_motion_parameters(motion_parameters(), *registry_, id.modelCode);
+        NotificationEvents::Signal(kNoteModelChanged);
+        break;
+    case kCmdStartExhaustMonitoring: state_.air.flowStatus = true; break;
+    case kCmdStopExhaustMonitoring: state_.air.monitorStopped = true; break;
+    case kCmdReadInfoBytes:
+        rep.infoByte0 = s.replyValue[0];
+        rep.infoByte2 = s.replyValue[1];
+        rep.infoByte1 = s.replyValue[2];
+        rep.infoByte4 = s.replyValue[3];
+        id.activated = true;
+        break;
+    case kCmdEndMoveStream: stream.lastReplyValue = v; break;
+    case kCmdProgressCounter1:
+    case kCmdProgressCounter2: stream.progressCounters[c - kCmdProgressCounter1] = v / kStepFactor; break;
+    case kCmdReadLensReference:
+        state_.settings.lensValueArrived = true;
+        state_.settings.lensValue = v;
+        break;
+    default: unlisted = true; break;
+    }
+    if (unlisted && v != 0 && v != stream.lastProgress) {
+        stream.lastReplyValue = v;
+        stream.lastProgress = v;
+    }
+
+    const uint16_t w = GetLe16(s.statusWord);
+    rep.lowBattery = Bit(s.statusA, 1);
+    rep.overTemperature = Bit(s.statusA, 0);
+    rep.doors.Decode(s.doors, w);
+    rep.sideDoor1Fitted = Bit(w, 13);
+    rep.sideDoor1Open = Bit(s.statusB, 4);
+    rep.sideDoor2Fitted = Bit(w, 7);
+    rep.sideDoor2Open = Bit(s.statusB, 7);
+    TakeStatusWord(w);
+    rep.rotaryAttached = !Bit(s.statusC, 3);
+    rep.cuttingTable = !Bit(s.statusA, 7);
+    rep.engravingTable = !Bit(s.statusC, 7);
+    rep.statusB5 = Bit(s.statusB, 5);
+    rep.motionIdle = Bit(s.statusB, 2);
+    rep.exhaustSensorA = !Bit(s.statusA, 5);
+    rep.exhaustSensorB = !Bit(s.statusA, 6);
+    rep.pressureOk = !Bit(s.statusA, 2);
+    rep.sensor1 = s.sensor1;
+    rep.sensor2 = s.sensor2;
+
+    if (HasPowerButton(id.family) && !id.powerBusy && Bit(s.statusC, 6) != id.activated) {
+        NotificationEvents::Signal(kNoteKeyPower);
+    }
+    rep.zUpperLimit = Bit(s.statusC, 0);
+    rep.zLowerLimit = Bit(s.statusC, 1);
+    rep.tableProbe = Bit(s.statusC, 2);
+    rep.report33Flags[0] = Bit(s.displayFlags, 0);
+    rep.report33Flags[1] = Bit(s.displayFlags, 1);
+
+    if (id.family == 3) {
+        const int32_t t = LensTypeFromStatus(id.family, static_cast<uint8_t>(w >> 8));
+        if (t != 0 && t != state_.settings.lensType) {
+            SetLensType(t, false);
+            return;
+        }
+    }
+    rep.display.a = s.displayA;
+    rep.display.b = s.displayB;
+
+    const uint32_t z = GetLe32(s.posZ), r = GetLe32(s.posR);
+    const bool running = machineState_ == kStateJobRunning;
+    if (job != nullptr && running && job->LastRecordKind() == 2 && Bit(s.statusB, 2)) {
+        state_.watch.watchPosition = false;
+    }
+    if (job != nullptr && (running || machineState_ == kStateStopped) && state_.watch.watchPosition) {
+        if ((!job->Settings().useZPos && z != at.rawZ) || (!rep.rotaryAttached && r != at.rawR)) {
+            StopOnPositionLoss();
+            return;
+        }
+    }
+    at.rawZ = z;
+    at.rawR = r;
+    at.posX = static_cast<int32_t>(GetLe32(s.posX) / kStepFactor);
+    at.posY = static_cast<int32_t>(GetLe32(s.posY) / kStepFactor);
+    at.posZ = MilsBelowFocus(rep.focalReference, at.rawZ);
+    at.posR = static_cast<int32_t>(at.rawR / kStepFactor);
+    at.headX = static_cast<int32_t>(GetLe32(s.headX));
+    at.headY = static_cast<int32_t>(GetLe32(s.headY));
+    at.headZ = static_cast<int32_t>(GetLe32(s.headZ));
+
+    if (c == kCmdHalt) {
+        state_.watch.haltAnswered = true;
+        if (running || machineState_ == kStateStopped) state_.watch.runTick = Now() - state_.watch.runTick;
+        return;
+    }
+    if (machineState_ != kStateConnecting && autoPort_.OnInputBits(s.autoInputs)) return;
+    if (MayAct()) HandleDeviceMessage();
+    if (machineState_ == kStateJobRunning && errorCode_ == 0) SetErrorCode(CheckReady());
+}
+
+void MachineSession::PowerUpSequence() {
+    SetState(kStateConnecting);
+    WakeParent();
+    Command(kCmdHomeXY);
+    statusReader_.RequestRead();
+    for (DWORD pass = 0; pass < kConnectPasses; ++pass) {
+        const DWORD r = WaitEvents(kConnectPassMs);
+        if (r == kCmdEvQuit) {
+            Quit();
+            return;
+        }
+        if (r == kCmdEvDataExchange) OnDataExchange();
+        if (statusReader_.IsComplete()) {
+            statusReader_.SetIdle();
+            HandleStatusReport();
+            if (quitting_) return;
+        }
+        MarkWritesIdle();
+        const ModelConstants& model = state_.identity.model;
+        if (state_.position.posX == model.parkX / kSixteenthsPerMil &&
+            state_.position.posY == model.parkY / kSixteenthsPerMil) {
+            WakeParent();
+            MotionParameters& params = motion_parameters();
+            build_all_ramps(ramp_table(), params);
+            BuildJogRamps(params.ManualSpeed, params.ZSpeed, 0);
+            if (state_.connect.zNeedsHoming) {
+                state_.requests.zBackOffMark = false;
+                HomeZ(params.ZSpeed);
+                Command(kCmdHomeZ);
+                WaitForReply();
+                state_.connect.zNeedsHoming = false;
+            }
+            state_.connect.homed = true;
+            Command(kCmdReadInfoBytes);
+            Sleep(kInfoBytesSettleMs, true);
+            SetState(kStateIdle);
+            WakeParent();
+            state_.identity.activated = true;
+            state_.identity.powerBusy = false;
+            return;
+        }
+        if (!statusReader_.IsPending()) statusReader_.RequestRead();
+        Sleep(kPowerUpPollMs, true);
+        Sleep(kConnectPassMs);
+    }
+    // The head never reached its park position: this session ends with the
+    // reason shown to the user; the program itself goes on.
+    SetErrorCode(kErrPowerUpFailed);
+    SetState(kStateStopped);
+    state_.identity.powerBusy = false;
+    WakeParent();
+    Quit();
+}
+
+void MachineSession::ReadParam(int32_t pendingState, uint32_t parameter) {
+    state_.settings.paramReadState = pendingState;
+    commandPipe_.ReadParameter(parameter);
+    Sleep(kCommandGapMs);
+}
+
+void MachineSession::HandleParamReply(int32_t value) {
+    EngraverSettings& settings = state_.settings;
+    switch (settings.paramReadState) {
+    case kReadingAutoFocusOffset: TakeAutoFocusOffset(value); break;
+    case kReadingManualFocusX:
+        settings.manualFocusX = value;
+        ReadParam(kReadingManualFocusY, kParamManualFocusY);
+        break;
+    case kReadingManualFocusY:
+        settings.manualFocusY = value;
+        ReadParam(kReadingFocusOffset, kParamFocusOffset);
+        break;
+    case kReadingFocusOffset:
+        settings.focusOffset = (value > kFocusOffsetLimit || value < -kFocusOffsetLimit) ? 0 : value;
+        break;
+    default: break;
+    }
+}
+
+void MachineSession::StopOnPositionLoss() {
+    state_.watch.watchPosition = false;
+    SetErrorCode(kErrPositionLost);
+    SignalCommandEventByName(L"ZRV.STOP");
+    SetState(kStateStopped);
+    WakeParent();
+    Sleep(0);
+}
+
+}  // namespace klv

@@ -34,7 +34,9 @@ wine_arch_for() {
 # The architecture a prefix was made for (win32 or win64); empty when there
 # is no prefix yet.
 wine_prefix_arch() {
-    sed -n 's/^#arch=//p' "$1/system.reg" 2>/dev/null | head -n 1
+    # Empty (and still success) when there is no prefix yet.
+    [ -f "$1/system.reg" ] || return 0
+    sed -n 's/^#arch=//p' "$1/system.reg" | head -n 1
 }
 
 # configure_and_build <preset> [cmake build args...]

@@ -27,7 +27,7 @@ namespace {
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr int kRasterPages = 16;
 constexpr uint64_t kRasterPageBytes = 64 * kMiB;  // about; the page ends on a whole line
-constexpr uint32_t kLinePixels = 6000;             // 12 inches at 500 pixels per inch
+constexpr uint32_t kLinePixels = 6000;            // 12 inches at 500 pixels per inch
 constexpr int kPolylinePages = 4;
 constexpr int kPolylinesPerPage = 625000;        // 2.5 million in the job
 constexpr uint64_t kMemcpyBlock = 64 * kMiB;     // well beyond every cache
@@ -211,8 +211,9 @@ void BM_PolylinesFindPages(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files.polylineBytes));
-    state.counters["records"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kPolylinePages * kPolylinesPerPage, benchmark::Counter::kIsRate);
+    state.counters["records"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kPolylinePages * kPolylinesPerPage,
+                           benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->MinTime(2.0);

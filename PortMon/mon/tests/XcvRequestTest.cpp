@@ -34,7 +34,8 @@ TEST(XcvRequest, InputFormsByCommand) {
         XcvCommand parsed = XcvCommand::MonitorUi;  // when the result is success
     };
     const Case cases[] = {
-        {"add with zrv in any case", u"AddPort", Utf16Bytes(u"zRv", 8), false, kXcvSuccess, XcvCommand::AddPort},
+        {"add with zrv in any case", u"AddPort", Utf16Bytes(u"zRv", 8), false, kXcvSuccess,
+         XcvCommand::AddPort},
         {"add with 10 bytes", u"AddPort", Utf16Bytes(u"ZRV", 10), false, kXcvInvalidParameter},
         {"add with another name", u"AddPort", Utf16Bytes(u"LPT", 8), false, kXcvInvalidParameter},
         {"add without input", u"AddPort", {}, true, kXcvInvalidParameter},

@@ -25,7 +25,8 @@ std::u16string_view Trim(std::u16string_view text) {
 IniText IniText::FromBytes(const uint8_t* data, size_t size) {
     std::u16string text;
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        for (size_t i = 2; i + 1 < size; i += 2) text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+        for (size_t i = 2; i + 1 < size; i += 2)
+            text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
     } else {
         text.assign(data, data + size);
     }
@@ -47,7 +48,8 @@ IniText::IniText(std::u16string_view text) {
         std::u16string_view value = Trim(line.substr(equals + 1));
         if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
             value = value.substr(1, value.size() - 2);
-        values_.emplace(Slot(sectionNames_.back(), Trim(line.substr(0, equals))), value);  // the first one wins
+        values_.emplace(Slot(sectionNames_.back(), Trim(line.substr(0, equals))),
+                        value);  // the first one wins
     }
 }
 

@@ -23,7 +23,8 @@ public:
         name = names.front();
         return true;
     }
-    bool ReadValue(std::u16string_view section, std::u16string_view key, std::u16string& value) const override {
+    bool ReadValue(std::u16string_view section, std::u16string_view key,
+                   std::u16string& value) const override {
         if (!text_.Find(section, key, value)) return false;
         value = value.substr(0, kValueChars);
         return true;
@@ -37,10 +38,10 @@ private:
 
 // What every record the driver prints with holds.
 bool Printable(const klv::EngraverDevMode& r) {
-    return r.DpiStepDivisor >= 1 && r.LpiStepDivisor >= 1 && r.dm.dmPrintQuality > 0 && r.dm.dmYResolution > 0 &&
-           std::isfinite(r.PixelPitch) && r.PixelPitch > 0 && std::isfinite(r.LinePitch) && r.LinePitch > 0 &&
-           r.DPI >= 83 && r.DPI <= 1000 && r.LPI >= 83 && r.LPI <= 1000 && r.DitherType <= 2 &&
-           (r.dm.dmOrientation == 1 || r.dm.dmOrientation == 2);
+    return r.DpiStepDivisor >= 1 && r.LpiStepDivisor >= 1 && r.dm.dmPrintQuality > 0 &&
+           r.dm.dmYResolution > 0 && std::isfinite(r.PixelPitch) && r.PixelPitch > 0 &&
+           std::isfinite(r.LinePitch) && r.LinePitch > 0 && r.DPI >= 83 && r.DPI <= 1000 && r.LPI >= 83 &&
+           r.LPI <= 1000 && r.DitherType <= 2 && (r.dm.dmOrientation == 1 || r.dm.dmOrientation == 2);
 }
 
 }  // namespace

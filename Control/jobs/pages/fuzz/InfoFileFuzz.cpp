@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto again = std::make_unique<klv::JobPage>(1);
     klv::LoadPageList(again.get(), saved, savedCount);
     if (savedCount != pageCount || Nodes(again.get()) != nodes) std::abort();
-    for (const klv::JobPage *a = first.get(), *b = again.get(); a != nullptr; a = a->GetNext(), b = b->GetNext()) {
+    for (const klv::JobPage *a = first.get(), *b = again.get(); a != nullptr;
+         a = a->GetNext(), b = b->GetNext()) {
         if (a->GetOffset() != b->GetOffset() || a->GetTimer() != b->GetTimer()) std::abort();
     }
     return 0;

@@ -170,3 +170,20 @@ function(klv_check_exports target)
                      -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
     set_tests_properties(${target}_exports PROPERTIES LABELS "exports")
 endfunction()
+
+# klv_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+#
+# A speed measurement with Google Benchmark, not a test: built where the
+# library is installed, timed from the bench preset's optimised tree.
+function(klv_add_benchmark name)
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    if(WIN32 OR KLV_FUZZ)
+        return()
+    endif()
+    find_package(benchmark QUIET)
+    if(NOT benchmark_FOUND)
+        return()
+    endif()
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()

@@ -63,11 +63,11 @@ TEST(StatusReportTest, NumbersAreLittleEndianAndTheMessageIsClassified) {
     const struct {
         uint8_t code;
         DeviceMessageKind kind;
-    } kinds[] = {{0, DeviceMessageKind::None},       {16, DeviceMessageKind::Key},
-                 {40, DeviceMessageKind::Key},       {41, DeviceMessageKind::Unknown},
-                 {'0', DeviceMessageKind::Request},  {'A', DeviceMessageKind::Unknown},
-                 {'E', DeviceMessageKind::Request},  {'P', DeviceMessageKind::Unknown},
-                 {'Y', DeviceMessageKind::Request},  {'_', DeviceMessageKind::Ignored}};
+    } kinds[] = {{0, DeviceMessageKind::None},      {16, DeviceMessageKind::Key},
+                 {40, DeviceMessageKind::Key},      {41, DeviceMessageKind::Unknown},
+                 {'0', DeviceMessageKind::Request}, {'A', DeviceMessageKind::Unknown},
+                 {'E', DeviceMessageKind::Request}, {'P', DeviceMessageKind::Unknown},
+                 {'Y', DeviceMessageKind::Request}, {'_', DeviceMessageKind::Ignored}};
     for (const auto& k : kinds) EXPECT_EQ((DeviceMessage{k.code, 0}.Kind()), k.kind) << int(k.code);
 }
 

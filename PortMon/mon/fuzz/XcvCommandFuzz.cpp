@@ -14,8 +14,8 @@
 namespace {
 
 // The six commands, one name that differs only in case, and an unknown one.
-constexpr const char16_t* kCommands[] = {u"AddPort", u"DeletePort", u"MonitorUI", u"GetPort",
-                                         u"SetPort", u"Acknowledge", u"addport",  u"Reboot"};
+constexpr const char16_t* kCommands[] = {u"AddPort", u"DeletePort",  u"MonitorUI", u"GetPort",
+                                         u"SetPort", u"Acknowledge", u"addport",   u"Reboot"};
 constexpr size_t kPortNameChars = klv::kXcvPortNameInput / sizeof(char16_t);  // at most, unterminated
 
 }  // namespace
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (request.command) {
         case klv::XcvCommand::DeletePort:
         case klv::XcvCommand::GetPort:
-            if (request.portName.size() > kPortNameChars || !klv::EqualsNoCase(request.portName.substr(0, 3), u"ZRV"))
+            if (request.portName.size() > kPortNameChars ||
+                !klv::EqualsNoCase(request.portName.substr(0, 3), u"ZRV"))
                 std::abort();
             break;
         case klv::XcvCommand::SetPort:

@@ -7,7 +7,8 @@
 //   - a job of millions of small polylines: finding its pages.
 //
 // The files are written once into the temporary folder and removed at exit.
-// At the end the run prints each reader's speed as a share of memcpy's.
+// At the end the run prints each reader's speed as a share of memcpy's (the
+// medians of five runs in random order unless other flags are given).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -216,40 +217,59 @@ void BM_PolylinesFindPages(benchmark::State& state) {
                            benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RasterFindPages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RasterFindPagesAndWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PolylinesFindPages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RasterFindPages)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RasterFindPagesAndWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PolylinesFindPages)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Prints the usual table, then each reader's speed as a share of memcpy's.
+// Prints the usual table, then each reader's speed as a share of memcpy's,
+// from the wall-clock time of each benchmark's run (or the median run).
 class ShareReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            const auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end()) speeds_[run.run_name.function_name] = rate->second.value;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() / 1000.0;  // reported in ms
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto memcpy = speeds_.find("BM_Memcpy");
-        if (memcpy == speeds_.end() || memcpy->second <= 0) return;
-        for (const auto& [name, speed] : speeds_) {
-            if (name == memcpy->first) continue;
-            std::printf("%-28s %7.1f MB/s = %5.1f%% of memcpy (%.1f MB/s)\n", name.c_str(), speed / 1e6,
-                        100.0 * speed / memcpy->second, memcpy->second / 1e6);
+        const JobFiles& files = Files();
+        const std::map<std::string, uint64_t> bytes = {{"BM_Memcpy", files.rasterBytes},
+                                                       {"BM_RasterFindPages", files.rasterBytes},
+                                                       {"BM_RasterFindPagesAndWalk", files.rasterBytes},
+                                                       {"BM_PolylinesFindPages", files.polylineBytes}};
+        const auto speed = [&](const std::string& name) {
+            const auto time = seconds_.find(name);
+            return time == seconds_.end() || time->second <= 0 ? 0.0 : bytes.at(name) / time->second;
+        };
+        const double memcpy = speed("BM_Memcpy");
+        if (memcpy <= 0) return;
+        for (const auto& [name, seconds] : seconds_) {
+            if (name == "BM_Memcpy" || bytes.count(name) == 0) continue;
+            std::printf("%-26s %8.1f ms %8.1f MB/s = %5.1f%% of memcpy (%.1f MB/s)\n", name.c_str(),
+                        seconds * 1000, speed(name) / 1e6, 100.0 * speed(name) / memcpy, memcpy / 1e6);
         }
     }
 
 private:
-    std::map<std::string, double> speeds_;
+    std::map<std::string, double> seconds_;
 };
 
 }  // namespace
 }  // namespace klv
 
+// Unless told otherwise, five repetitions in random order, so that memcpy and
+// the readers share whatever else the machine is doing; medians are compared.
 int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (argc == 1) args.insert(args.end(), {repetitions, interleaving, aggregates});
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!klv::Files().ok) {

@@ -260,14 +260,15 @@ private:
 }  // namespace
 }  // namespace klv
 
-// Unless told otherwise, five repetitions in random order, so that memcpy and
-// the readers share whatever else the machine is doing; medians are compared.
+// Unless told otherwise (flags given later win), five repetitions in random
+// order, so that memcpy and the readers share whatever else the machine is
+// doing; medians are compared.
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     char repetitions[] = "--benchmark_repetitions=5";
     char interleaving[] = "--benchmark_enable_random_interleaving=true";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (argc == 1) args.insert(args.end(), {repetitions, interleaving, aggregates});
+    args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
     argc = static_cast<int>(args.size());
     argv = args.data();
     benchmark::Initialize(&argc, argv);

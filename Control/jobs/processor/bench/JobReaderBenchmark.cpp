@@ -1,7 +1,8 @@
 // Reading speed of the job reader on large jobs written by the codec,
 // against memcpy of the same number of bytes in the same run:
 //
-//   - a raster job of about 1 GiB (16 pages of run-length coded SCAN lines):
+//   - a raster job of about 1 GiB (16 pages of run-length coded SCAN lines
+//     across the whole 24-inch field):
 //     finding its pages, then mapping each page and walking every record as
 //     the job runner does (PJP::ReadNextToken copies each record out);
 //   - a job of millions of small polylines: finding its pages.
@@ -28,7 +29,7 @@ namespace {
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr int kRasterPages = 16;
 constexpr uint64_t kRasterPageBytes = 64 * kMiB;  // about; the page ends on a whole line
-constexpr uint32_t kLinePixels = 6000;            // 12 inches at 500 pixels per inch
+constexpr uint32_t kLinePixels = 12000;           // the 24-inch field at 500 pixels per inch
 constexpr int kPolylinePages = 4;
 constexpr int kPolylinesPerPage = 625000;        // 2.5 million in the job
 constexpr uint64_t kMemcpyBlock = 64 * kMiB;     // well beyond every cache
@@ -63,8 +64,8 @@ void WritePageHeader(JobStreamSink& sink, int page) {
     WriteTokenRecord(sink, "POWERTABLE()", powerTable, sizeof powerTable);
 }
 
-// One page of raster lines; lines alternate in direction and carry runs and
-// literals, as dithered artwork does.
+// One page of full-width raster lines; lines alternate in direction, and
+// half of each line is dithered (literal bytes in the code), half solid runs.
 std::vector<uint8_t> RasterPage(int page) {
     std::vector<uint8_t> bytes;
     ByteVectorSink sink(bytes);
@@ -73,7 +74,7 @@ std::vector<uint8_t> RasterPage(int page) {
     std::vector<uint8_t> code(RunLengthBound(kLinePixels));
     for (int32_t line = 0; bytes.size() < kRasterPageBytes; ++line) {
         for (uint32_t i = 0; i < kLinePixels; ++i)
-            pixels[i] = static_cast<uint8_t>((i / 40 + line) % 3 == 0 ? (i * 7 + line) % 251 : 255);
+            pixels[i] = static_cast<uint8_t>((i / 40 + line) % 2 == 0 ? (i * 7 + line) % 251 : 255);
         WriteScanRecord(sink, PlaceScanLine(0, 32 * line, line % 2 == 0, true, 12000), pixels.data(),
                         kLinePixels, code.data());
     }

@@ -181,8 +181,8 @@ TEST_F(SettingsFile, ResolutionRulesOnLoad) {
 
 // A rotor geometry whose resolution rules give numbers the record cannot hold
 // (an effective resolution beyond its 16-bit fields, a step divisor beyond 32
-// bits, none at all) is refused as an unreadable file: the record stays as it
-// was, and an honest rotor still loads.
+// bits) is refused as an unreadable file: the record stays as it was, and an
+// honest rotor still loads. (An overlap of 0 or below is not read at all.)
 TEST_F(SettingsFile, RotaryGeometryTheRecordCannotHoldIsRefused) {
     struct Case {
         const char* name;
@@ -202,10 +202,6 @@ TEST_F(SettingsFile, RotaryGeometryTheRecordCannotHoldIsRefused) {
         {"portrait, a tiny rotor: the capped divisor leaves more pixels per inch than the record holds",
          {{u"Orientation", u"1"}, {u"RotaryOverlap", u"9750"}, {u"RotorCircumference", u"1"}},
          kSetupCannotOpen},
-        {"no overlap: no resolution at all",
-         {{u"Orientation", u"1"}, {u"RotaryOverlap", u"0"}},
-         kSetupCannotOpen},
-        {"a negative overlap", {{u"Orientation", u"2"}, {u"RotaryOverlap", u"-9750"}}, kSetupCannotOpen},
         {"the model's own rotor",
          {{u"Orientation", u"1"}, {u"RotaryOverlap", u"9750"}, {u"RotorCircumference", u"4572"}},
          kSetupLoaded},

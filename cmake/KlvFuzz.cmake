@@ -30,15 +30,10 @@ function(klv_add_fuzz_target name)
     if(WIN32)
         return()
     endif()
+    # Both replays read their folders recursively: fuzz/<name> holds seeds/
+    # and, once a fuzzer found something, found/.
     set(cases ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
-    # libFuzzer refuses a folder that does not exist; found/ comes with the
-    # first finding.
-    set(folders "")
-    foreach(folder IN LISTS cases F_SEEDS)
-        if(IS_DIRECTORY ${folder})
-            list(APPEND folders ${folder})
-        endif()
-    endforeach()
+    set(folders ${cases} ${F_SEEDS})
     if(KLV_FUZZ)
         add_executable(${name}_fuzz ${F_SOURCES})
         target_link_libraries(${name}_fuzz PRIVATE ${F_LIBS})

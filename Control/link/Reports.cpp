@@ -65,8 +65,8 @@ constexpr size_t kMessageValueOffset = 1;
 bool Bit(uint32_t value, int bit) { return ((value >> bit) & 1u) != 0; }
 
 bool IsPanelRequest(uint8_t c) {
-    return c == '0' || c == '6' || (c >= 'B' && c <= 'E') || (c >= 'J' && c <= 'O') || (c >= 'Q' && c <= 'W') ||
-           c == 'Y';
+    return c == '0' || c == '6' || (c >= 'B' && c <= 'E') || (c >= 'J' && c <= 'O') ||
+           (c >= 'Q' && c <= 'W') || c == 'Y';
 }
 
 }  // namespace

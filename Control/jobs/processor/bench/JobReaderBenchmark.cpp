@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "PJP.h"
-#include "jobstream/JobStreamWriter.h"
-#include "jobstream/RunLength.h"
+#include "Control/jobs/processor/PJP.h"
+#include "common/jobstream/JobStreamWriter.h"
+#include "common/jobstream/RunLength.h"
 
 namespace klv {
 namespace {

@@ -45,22 +45,22 @@ uint32_t ParseXcvRequest(std::u16string_view command, const uint8_t* input, size
     }
     if (input == nullptr) return kXcvInvalidParameter;
     if (command == u"AddPort") {
-        request.command = XcvCommand::AddPort;
+        request.command = XcvCommand::Add;
         if (inputSize != kXcvAddPortInput) return kXcvInvalidParameter;
         return StartsWithZrv(InputText(input, inputSize)) ? kXcvSuccess : kXcvInvalidParameter;
     }
     if (command == u"DeletePort") {
-        request.command = XcvCommand::DeletePort;
+        request.command = XcvCommand::Delete;
         if (inputSize > kXcvPortNameInput) return kXcvInvalidParameter;
         return PortNameInput(input, inputSize, request);
     }
     if (command == u"GetPort") {
-        request.command = XcvCommand::GetPort;
+        request.command = XcvCommand::Get;
         if (inputSize != kXcvPortNameInput) return kXcvInvalidParameter;
         return PortNameInput(input, inputSize, request);
     }
     if (command == u"SetPort") {
-        request.command = XcvCommand::SetPort;
+        request.command = XcvCommand::Set;
         return ConfigInput(input, inputSize, request);
     }
     if (command == protocol::kAcknowledgeCommand) {

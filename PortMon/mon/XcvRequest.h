@@ -12,7 +12,10 @@
 
 namespace klv {
 
-enum class XcvCommand { AddPort, DeletePort, MonitorUi, GetPort, SetPort, Acknowledge };
+// The commands by their names on the channel: "AddPort", "DeletePort",
+// "MonitorUI", "GetPort", "SetPort" and the acknowledgement. (Named apart
+// from the names windows.h turns into macros.)
+enum class XcvCommand { Add, Delete, MonitorUi, Get, Set, Acknowledge };
 
 // The Win32 codes the commands answer with.
 constexpr uint32_t kXcvSuccess = 0;               // ERROR_SUCCESS

@@ -27,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     klv::XcvRequest request;
     if (klv::ParseXcvRequest(command, input, size - 1, request) == klv::kXcvSuccess) {
         switch (request.command) {
-        case klv::XcvCommand::DeletePort:
-        case klv::XcvCommand::GetPort:
+        case klv::XcvCommand::Delete:
+        case klv::XcvCommand::Get:
             if (request.portName.size() > kPortNameChars ||
                 !klv::EqualsNoCase(request.portName.substr(0, 3), u"ZRV"))
                 std::abort();
             break;
-        case klv::XcvCommand::SetPort:
+        case klv::XcvCommand::Set:
             if (request.config.cbSize != klv::kPortConfigSize || request.config.index >= 4 ||
                 !klv::HasTerminatedNetworkId(request.config))
                 std::abort();

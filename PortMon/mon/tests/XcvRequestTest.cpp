@@ -34,18 +34,17 @@ TEST(XcvRequest, InputFormsByCommand) {
         XcvCommand parsed = XcvCommand::MonitorUi;  // when the result is success
     };
     const Case cases[] = {
-        {"add with zrv in any case", u"AddPort", Utf16Bytes(u"zRv", 8), false, kXcvSuccess,
-         XcvCommand::AddPort},
+        {"add with zrv in any case", u"AddPort", Utf16Bytes(u"zRv", 8), false, kXcvSuccess, XcvCommand::Add},
         {"add with 10 bytes", u"AddPort", Utf16Bytes(u"ZRV", 10), false, kXcvInvalidParameter},
         {"add with another name", u"AddPort", Utf16Bytes(u"LPT", 8), false, kXcvInvalidParameter},
         {"add without input", u"AddPort", {}, true, kXcvInvalidParameter},
         {"delete with a short name", u"DeletePort", Utf16Bytes(u"ZRV-2", 12), false, kXcvSuccess,
-         XcvCommand::DeletePort},
+         XcvCommand::Delete},
         {"delete with 14 bytes", u"DeletePort", Utf16Bytes(u"ZRV-2", 14), false, kXcvInvalidParameter},
         {"delete with an empty input", u"DeletePort", {}, false, kXcvInvalidParameter},
-        {"get with 12 bytes", u"GetPort", Utf16Bytes(u"ZRV-1", 12), false, kXcvSuccess, XcvCommand::GetPort},
+        {"get with 12 bytes", u"GetPort", Utf16Bytes(u"ZRV-1", 12), false, kXcvSuccess, XcvCommand::Get},
         {"get with 10 bytes", u"GetPort", Utf16Bytes(u"ZRV-1", 10), false, kXcvInvalidParameter},
-        {"set a record", u"SetPort", ConfigBytes(24, 3, u"ZRV"), false, kXcvSuccess, XcvCommand::SetPort},
+        {"set a record", u"SetPort", ConfigBytes(24, 3, u"ZRV"), false, kXcvSuccess, XcvCommand::Set},
         {"set 23 bytes", u"SetPort", ConfigBytes(24, 0, u"ZRV", 23), false, kXcvInvalidParameter},
         {"set another size field", u"SetPort", ConfigBytes(25, 0, u"ZRV"), false, kXcvInvalidParameter},
         {"set slot 4", u"SetPort", ConfigBytes(24, 4, u"ZRV"), false, kXcvInvalidParameter},

@@ -135,11 +135,11 @@ DWORD WINAPI XcvDataPort(HANDLE handle, LPCWSTR command, PBYTE input, DWORD inpu
         ParseXcvRequest(reinterpret_cast<const char16_t*>(command), input, inputSize, request);
     if (parsed != kXcvSuccess) return parsed;
     switch (request.command) {
-    case XcvCommand::AddPort: return AddPort(output, outputSize, needed);
-    case XcvCommand::DeletePort: return DeletePort(request.portName);
+    case XcvCommand::Add: return AddPort(output, outputSize, needed);
+    case XcvCommand::Delete: return DeletePort(request.portName);
     case XcvCommand::MonitorUi: return MonitorUi(output, outputSize, needed);
-    case XcvCommand::GetPort: return GetPort(request.portName, output, outputSize, needed);
-    case XcvCommand::SetPort: return SetPort(request.config);
+    case XcvCommand::Get: return GetPort(request.portName, output, outputSize, needed);
+    case XcvCommand::Set: return SetPort(request.config);
     case XcvCommand::Acknowledge: return Acknowledge(request.portNumber);
     }
     return ERROR_INVALID_PARAMETER;

@@ -39,8 +39,21 @@ if(WIN32)
 else()
     # Off only for timing builds (the bench preset).
     option(KLV_SANITIZERS "Build the native code with ASan and UBSan" ON)
+    # The fuzz preset: clang with libFuzzer (cmake/KlvFuzz.cmake).
+    option(KLV_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
     add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-    if(KLV_SANITIZERS)
+    if(KLV_FUZZ)
+        if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            message(FATAL_ERROR "KLV_FUZZ needs clang: use the fuzz preset")
+        endif()
+        # Every library the targets exercise carries libFuzzer's coverage
+        # hooks, so the fuzzer sees the code it tests; only the targets
+        # themselves link libFuzzer's main (klv_add_fuzz_target). -O1 keeps
+        # runs quick and stacks readable.
+        add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                            -fno-sanitize-recover=undefined)
+        add_link_options(-fsanitize=address,undefined)
+    elseif(KLV_SANITIZERS)
         add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                             -fno-sanitize-recover=undefined)
         add_link_options(-fsanitize=address,undefined)
@@ -70,6 +83,13 @@ endmacro()
 function(klv_add_test name)
     cmake_parse_arguments(T "WINDOWED;WINDOWS_ONLY" "" "SOURCES;LIBS;RUN_UNDER" ${ARGN})
     if(T_WINDOWS_ONLY AND NOT WIN32)
+        return()
+    endif()
+    if(KLV_FUZZ)
+        # The fuzz build runs only its fuzz targets; the test programs stay
+        # declared (other rules may name them) but are not built.
+        add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+        target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
@@ -149,4 +169,21 @@ function(klv_check_exports target)
                      -DFILE=$<TARGET_FILE:${target}> -DEXPECTED=${expected}
                      -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
     set_tests_properties(${target}_exports PROPERTIES LABELS "exports")
+endfunction()
+
+# klv_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+#
+# A speed measurement with Google Benchmark, not a test: built where the
+# library is installed, timed from the bench preset's optimised tree.
+function(klv_add_benchmark name)
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    if(WIN32 OR KLV_FUZZ)
+        return()
+    endif()
+    find_package(benchmark QUIET)
+    if(NOT benchmark_FOUND)
+        return()
+    endif()
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()

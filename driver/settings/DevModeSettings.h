@@ -37,9 +37,12 @@ struct FieldExtent {
 FieldExtent GetFieldExtent(const EngraverDevMode& record);
 
 // The resolution rules: clamp the request to 83..1000, derive the motor steps
-// per pixel (line) and the effective resolution and pitch.
-void SetScanResolution(EngraverDevMode& record, uint32_t dpi);
-void SetLineResolution(EngraverDevMode& record, uint32_t lpi);
+// per pixel (line) and the effective resolution and pitch. False when the
+// rotor's overlap and circumference give a step divisor or an effective
+// resolution the record cannot hold (or none at all): the rule then derives
+// them without the rotary, as for a flat page.
+bool SetScanResolution(EngraverDevMode& record, uint32_t dpi);
+bool SetLineResolution(EngraverDevMode& record, uint32_t lpi);
 
 // Clamps value into [min(a, b), max(a, b)]; 1 when it was inside already.
 template <typename T>

@@ -298,8 +298,11 @@ int LoadDevModeFile(const SetupFile& file, EngraverDevMode& record, std::u16stri
             if (text == language.code) r.LanguageOffset = language.offset;
 
     if (r.DitherType > DitherThreshold) r.DitherType = DitherThreshold;
-    SetScanResolution(r, ResolutionFromFile(r.DPI));
-    SetLineResolution(r, ResolutionFromFile(r.LPI));
+    // A rotor the resolution rules cannot use makes the file unreadable
+    // rather than a record with nonsense resolutions.
+    const bool scan = SetScanResolution(r, ResolutionFromFile(r.DPI));
+    const bool line = SetLineResolution(r, ResolutionFromFile(r.LPI));
+    if (!scan || !line) return kSetupCannotOpen;
     record = r;
     return kSetupLoaded;
 }

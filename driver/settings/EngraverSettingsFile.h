@@ -27,7 +27,9 @@ enum LoadDevModeResult : int { kSetupLoaded = 0, kSetupCannotOpen = -1, kSetupOt
 
 // Loads the section of the record's model into the record. kSetupOtherModel
 // leaves the record as it was and returns the file's first section name in
-// `foreignSection` (when given, 31 characters at most).
+// `foreignSection` (when given, 31 characters at most). kSetupCannotOpen
+// ("Invalid Setup File") leaves it too: the file's rotor gives resolutions
+// the record cannot hold.
 int LoadDevModeFile(const SetupFile& file, EngraverDevMode& record, std::u16string* foreignSection);
 
 // Writes every key of the record into the section named after its model.

@@ -9,7 +9,14 @@
 
 namespace klv {
 
+// "PageOffset" values: "0x" and up to 16 hexadecimal digits, read as at most 31 characters.
+constexpr size_t kPageOffsetChars = 32;
+
 static std::u16string PageKey(const char* key, int32_t page) { return PageKey(WidenAscii(key), page); }
+
+static bool HoldsPage(ProfileSection& section, int32_t page) {
+    return !section.ReadText(PageKey("PageOffset", page), kPageOffsetChars).empty();
+}
 
 static void ReadNumbers(ProfileSection& section, const std::u16string& key, int32_t* values, int count) {
     ParseIntegers(section.ReadText(key, 260), values, count);
@@ -49,16 +56,20 @@ int32_t LoadPageList(JobPage* first, ProfileSection& section, int32_t& pageCount
     if (first == nullptr) return currentPage;
 
     JobPage* page = first;
+    int32_t nodes = 0;
     for (int32_t i = 1; i < pageCount; ++i) {
+        ++nodes;
         page->SetEstimatedTime(section.ReadInt(PageKey("EstimatdTime", i), 0));
         page->SetTimer(section.ReadInt(PageKey("Timer", i), 0));
         page->SetZoomRect(ReadRect(section, PageKey("rcZoom", i)));
         page->SetOptimalZoomRect(ReadRect(section, PageKey("rcZoomOptimal", i)));
-        page->SetOffset(ParsePageOffset(section.ReadText(PageKey("PageOffset", i), 32)));
+        page->SetOffset(ParsePageOffset(section.ReadText(PageKey("PageOffset", i), kPageOffsetChars)));
         int32_t pair[2];
         ReadNumbers(section, PageKey("Relocation", i), pair, 2);
         page->SetRelocation({pair[0], pair[1]});
-        if (i + 1 >= pageCount) break;
+        // The count is only as good as the file: a page it holds has its
+        // offset, so the list ends at the first page without one.
+        if (i + 1 >= pageCount || !HoldsPage(section, i + 1)) break;
         JobPage* next = new (std::nothrow) JobPage(i + 1);
         if (next == nullptr) break;
         page->SetNext(next);
@@ -66,6 +77,8 @@ int32_t LoadPageList(JobPage* first, ProfileSection& section, int32_t& pageCount
     }
     // Nodes the first one carried from before do not belong to this file.
     page->SetNext(nullptr);
+    // A job of n pages has n - 1 nodes, whatever the count said.
+    if (nodes > 0) pageCount = nodes + 1;
     return currentPage;
 }
 

@@ -14,8 +14,10 @@ void SavePageList(const JobPage* first, ProfileSection& section);
 
 // Fills the list that starts at first (page 1) from the keys, appending
 // nodes up to pageCount - 1. A pageCount of 0 is first read from
-// "PageCount". Returns the file's "CurrentPage". A node that cannot be
-// allocated ends the list there.
+// "PageCount". Returns the file's "CurrentPage". The list ends early at a
+// page the file holds no "PageOffset" for, or when a node cannot be
+// allocated; pageCount then becomes the nodes read + 1, so that a count read
+// from a damaged file never outgrows the file.
 int32_t LoadPageList(JobPage* first, ProfileSection& section, int32_t& pageCount);
 
 }  // namespace klv

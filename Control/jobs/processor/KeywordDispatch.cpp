@@ -171,6 +171,7 @@ bool PJP::ApplyKeyword(int index, const char* text, size_t length) {
     }
     case KwJobNameW: {
         // The name must end inside the record; one that does not is refused.
+        // Like the narrow form it keeps at most kMaxJobNameLength characters.
         std::u16string name;
         for (size_t at = kJobNameWTextAt; at + 1 < length; at += 2) {
             char16_t c;
@@ -179,7 +180,7 @@ bool PJP::ApplyKeyword(int index, const char* text, size_t length) {
                 jobName = name;
                 break;
             }
-            name.push_back(c);
+            if (name.size() < kMaxJobNameLength) name.push_back(c);
         }
         break;
     }

@@ -93,6 +93,9 @@ int PJP::ReadNextToken(uint8_t* buffer, uint32_t bufferSize, uint32_t* recordLen
     }
     if (head.type == JobRecordEnd) return TokenEndOfData;
     if (buffer == nullptr || head.size > bufferSize) return TokenTooLarge;
+    // The next record's head is known now: fetching it while this record is
+    // copied hides a memory round trip per record.
+    if (head.size < length - at) __builtin_prefetch(cursor + head.size);
     std::memcpy(buffer, cursor, head.size);
     lastRecordOffset = static_cast<int32_t>(at - dataStart);
     cursor += head.size;

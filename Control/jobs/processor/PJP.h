@@ -92,6 +92,17 @@ struct JobPageStart {
     uint64_t offset;     // file offset of the page's header record
 };
 
+// The job's pages after the first, found by walking the record heads through
+// mapped windows of the file: large enough that mapping costs nothing per
+// record, small enough to sit beside the job runner's own window in a 32-bit
+// address space.
+constexpr uint32_t kPageScanWindowBytes = 64u << 20;
+// False (no list) when the file cannot be read or holds no header record
+// before its end record; the walk ends at the end of the file, at a record of
+// type 0 and at a record that is shorter than its head or runs past the end.
+bool FindJobPages(const std::string& fileName, std::vector<JobPageStart>& pages,
+                  uint32_t windowBytes = kPageScanWindowBytes);
+
 class PJP {
 public:
     static constexpr int kPenCount = 8;

@@ -1,6 +1,9 @@
 // Finding the pages of a job file: every page begins with its own header
-// record. Only record heads are read; the rest of each record is skipped.
-#include <fstream>
+// record. Only record heads are read, straight from mapped windows of the
+// file, so a job of millions of records costs one mapping per window rather
+// than a seek and a read per record.
+#include <cstring>
+#include <new>
 
 #include "Control/jobs/pages/JobPage.h"
 #include "Control/jobs/processor/PJP.h"
@@ -8,69 +11,107 @@
 namespace klv {
 namespace {
 
-class RecordHeadReader {
+// Walks the record heads of a file from offset 0, one mapped window at a
+// time; a head that lies past the window (or across its end) maps the next
+// window from that head on.
+class RecordHeadWalk {
 public:
-    explicit RecordHeadReader(const std::string& fileName) : file_(fileName, std::ios::binary) {
-        if (file_) {
-            file_.seekg(0, std::ios::end);
-            size_ = static_cast<uint64_t>(static_cast<std::streamoff>(file_.tellg()));
-            file_.seekg(0, std::ios::beg);
-        }
+    RecordHeadWalk(const std::string& fileName, uint32_t windowBytes)
+        : fileName_(fileName)
+        , windowBytes_(windowBytes < sizeof(JobRecordHead) ? sizeof(JobRecordHead) : windowBytes) {}
+    ~RecordHeadWalk() {
+        if (window_.view != nullptr) UnmapJobWindow(window_);
     }
+    RecordHeadWalk(const RecordHeadWalk&) = delete;
+    RecordHeadWalk& operator=(const RecordHeadWalk&) = delete;
 
-    bool IsOpen() const { return static_cast<bool>(file_); }
-
-    // The head of the record at the current offset; false at the end of the
-    // file, on a failed read, or for a record that is shorter than its head
+    // The head of the next record; false at the end of the file, when the
+    // file cannot be mapped, and for a record that is shorter than its head
     // or runs past the end of the file.
     bool Next(JobRecordHead& head, uint64_t& at) {
-        if (offset_ >= size_ || size_ - offset_ < sizeof head) return false;
-        file_.seekg(static_cast<std::streamoff>(offset_));
-        if (!file_.read(reinterpret_cast<char*>(&head), sizeof head)) return false;
-        if (head.size < sizeof head || head.size > size_ - offset_) return false;
+        if (!Cover(offset_)) return false;
+        std::memcpy(&head, window_.view + window_.dataStart + (offset_ - windowStart_), sizeof head);
+        if (head.size < sizeof head || head.size > window_.fileSize - offset_) return false;
         at = offset_;
         offset_ += head.size;
         return true;
     }
 
 private:
-    std::ifstream file_;
-    uint64_t size_ = 0;
-    uint64_t offset_ = 0;
+    // Makes the head at `offset` readable; false when the file holds fewer
+    // than a head's bytes from there.
+    bool Cover(uint64_t offset) {
+        const auto holdsHead = [&] {
+            return offset >= windowStart_ && offset <= windowEnd_ &&
+                   windowEnd_ - offset >= sizeof(JobRecordHead);
+        };
+        if (window_.view != nullptr && holdsHead()) return true;
+        if (window_.view != nullptr) UnmapJobWindow(window_);
+        if (!MapJobWindow(fileName_, windowBytes_, offset, window_)) return false;
+        windowStart_ = offset;
+        windowEnd_ = offset + (window_.viewLength - window_.dataStart);
+        return holdsHead();
+    }
+
+    const std::string& fileName_;
+    const uint32_t windowBytes_;
+    JobFileWindow window_;
+    uint64_t windowStart_ = 0;  // file offset of the window's first job byte
+    uint64_t windowEnd_ = 0;    // file offset just past its last
+    uint64_t offset_ = 0;       // the next record's head
 };
 
-}  // namespace
-
-bool PJP::PaginateMetaFile(std::vector<JobPageStart>& pages) const {
-    pages.clear();
-    RecordHeadReader reader(fileName);
-    if (!reader.IsOpen()) return false;
+// Calls addPage (page number, offset) for every header record after the
+// first until it returns false. False when the file has no header record
+// before its end record, its end or an unreadable head.
+template <typename AddPage>
+bool ScanPages(const std::string& fileName, uint32_t windowBytes, AddPage addPage) {
+    RecordHeadWalk walk(fileName, windowBytes);
     JobRecordHead head;
     uint64_t at = 0;
     do {
-        if (!reader.Next(head, at) || head.type == JobRecordEnd) return false;
+        if (!walk.Next(head, at) || head.type == JobRecordEnd) return false;
     } while (head.type != JobRecordTokenHeader);
     int32_t pageNumber = 0;
-    while (reader.Next(head, at) && head.type != 0) {
-        if (head.type == JobRecordTokenHeader) pages.push_back({++pageNumber, at});
+    while (walk.Next(head, at) && head.type != 0) {
+        if (head.type == JobRecordTokenHeader && !addPage(++pageNumber, at)) break;
     }
     return true;
 }
 
+}  // namespace
+
+bool FindJobPages(const std::string& fileName, std::vector<JobPageStart>& pages, uint32_t windowBytes) {
+    pages.clear();
+    return ScanPages(fileName, windowBytes, [&](int32_t pageNumber, uint64_t offset) {
+        // Memory running out ends the list with the pages found so far.
+        try {
+            pages.push_back({pageNumber, offset});
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    });
+}
+
+bool PJP::PaginateMetaFile(std::vector<JobPageStart>& pages) const {
+    return FindJobPages(fileName, pages, kPageScanWindowBytes);
+}
+
 JobPage* PJP::PaginateMetaFile() const {
-    std::vector<JobPageStart> starts;
-    if (!PaginateMetaFile(starts)) return nullptr;
     JobPage* first = nullptr;
     JobPage* last = nullptr;
-    for (const JobPageStart& start : starts) {
-        JobPage* page = new JobPage(start.pageNumber);
-        page->SetOffset(start.offset);
+    ScanPages(fileName, kPageScanWindowBytes, [&](int32_t pageNumber, uint64_t offset) {
+        JobPage* page = new (std::nothrow) JobPage(pageNumber);
+        if (page == nullptr) return false;
+        page->SetOffset(offset);
         if (last)
             last->SetNext(page);
         else
             first = page;
         last = page;
-    }
+        return true;
+    });
     return first;
 }
 

@@ -18,6 +18,7 @@
 #include "Control/autoport/AutoPortIo.h"
 #include "Control/autoport/win/AutoPortSessionLink.h"
 #include "Control/link/Packets.h"
+#include "Control/link/Reports.h"
 #include "Control/link/win/CommandPipe.h"
 #include "Control/link/win/EventSets.h"
 #include "Control/link/win/LinkClock.h"
@@ -143,7 +144,7 @@ private:
     void DecodeConnectReport();
     void HandleStatusReport();
     // The status word's bits, from a connect or a status report.
-    void TakeStatusWord(uint16_t word);
+    void TakeStatusWord(const StatusWord& word);
     // An autofocus offset the engraver reported, when it is within range.
     void TakeAutoFocusOffset(int32_t offset);
     void PowerUpSequence();

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "Control/jobs/processor/PJP.h"
-#include "Control/link/ByteOrder.h"
+#include "Control/link/Reports.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/RampTable.h"
 #include "Control/session/win/MachineSession.h"
@@ -13,8 +13,6 @@
 namespace klv {
 
 namespace {
-
-bool Bit(uint32_t value, int bit) { return ((value >> bit) & 1u) != 0; }
 
 // Each connect and power-up pass waits this long for a report, then rests
 // as long again (half of it alertable), ms.
@@ -29,12 +27,6 @@ constexpr uint8_t kHomeStageAfterBackOff = 3;
 constexpr DWORD kInfoBytesSettleMs = 1000;
 // Power-up polls the head's way to its park position every so often, ms.
 constexpr DWORD kPowerUpPollMs = 50;
-
-// Bits of the status word.
-constexpr int kWordExhaustPresent = 3;
-constexpr int kWordAirAssistInstalled = 4;
-constexpr int kWordDensityFocusTable = 8;
-constexpr int kWordAutomationPort = 9;
 
 // Family 5 engravers send short status reports.
 DWORD ReportLengthOf(int32_t modelCode) {
@@ -157,33 +149,32 @@ bool MachineSession::InitialConnect() {
     return !quitting_;
 }
 
-void MachineSession::TakeStatusWord(uint16_t word) {
+void MachineSession::TakeStatusWord(const StatusWord& word) {
     EngraverReport& rep = state_.report;
-    rep.statusWord = word;
-    rep.exhaustPresent = Bit(word, kWordExhaustPresent);
-    rep.airAssistInstalled = Bit(word, kWordAirAssistInstalled);
-    state_.densityFocusTable.present = Bit(word, kWordDensityFocusTable);
-    autoPort_.present = Bit(word, kWordAutomationPort);
+    rep.statusWord = word.raw;
+    rep.exhaustPresent = word.exhaustPresent;
+    rep.airAssistInstalled = word.airAssistInstalled;
+    state_.densityFocusTable.present = word.densityFocusPresent;
+    autoPort_.present = word.autoPortPresent;
 }
 
 void MachineSession::DecodeConnectReport() {
-    const ConnectReport& r = statusReader_.connect;
+    const ConnectInfo r = ReadConnectReport(statusReader_.connect);
     EngraverReport& rep = state_.report;
     HeadPosition& at = state_.position;
     EngraverSettings& settings = state_.settings;
-    settings.metric = Bit(r.flags, 4);
-    state_.connect.fullHomingAsked = Bit(r.flags, 3);
-    state_.connect.zNeedsHoming = Bit(r.flags, 2) && !state_.choices.disableZHoming;
-    rep.report33Flags[0] = Bit(r.flags, 6);
-    rep.report33Flags[1] = Bit(r.flags, 7);
-    rep.lowBattery = Bit(r.flags, 0);
-    rep.overTemperature = Bit(r.flags, 1);
-    if (Bit(r.flags, 5)) state_.connect.connectStep = kConnectStepReady;
-    const uint32_t x = GetLe32(r.posX), y = GetLe32(r.posY), z = GetLe32(r.posZ);
+    settings.metric = r.metric;
+    state_.connect.fullHomingAsked = r.fullHoming;
+    state_.connect.zNeedsHoming = r.zMustHome && !state_.choices.disableZHoming;
+    rep.report33Flags[0] = r.displayFlags[0];
+    rep.report33Flags[1] = r.displayFlags[1];
+    rep.lowBattery = r.lowBattery;
+    rep.overTemperature = r.overTemperature;
+    if (r.skipHoming) state_.connect.connectStep = kConnectStepReady;
     rep.display.c = r.displayC;
-    rep.infoByte1 = r.info1;
+    rep.infoByte1 = r.infoByte1;
     rep.display.d = r.displayD;
-    rep.infoByte2 = r.info2;
+    rep.infoByte2 = r.infoByte2;
     rep.display.e = r.displayE;
     rep.display.panelType = r.panelType;
     rep.display.f = r.displayF;
@@ -193,24 +184,24 @@ void MachineSession::DecodeConnectReport() {
     rep.display.b = r.displayB;
     rep.display.a = r.displayA;
     rep.display.n = r.displayN;
-    rep.infoByte4 = r.info4;
+    rep.infoByte4 = r.infoByte4;
     rep.display.o = r.displayO;
-    TakeStatusWord(GetLe16(r.statusWord));
-    settings.rotaryYOffset = static_cast<int32_t>(GetLe32(r.rotaryYOffset) / kStepFactor);
-    settings.machineTweak = static_cast<int32_t>(GetLe32(r.machineTweak));
-    settings.manualFocusX = static_cast<int32_t>(GetLe32(r.manualFocusX));
-    settings.manualFocusY = static_cast<int32_t>(GetLe32(r.manualFocusY));
-    TakeAutoFocusOffset(static_cast<int32_t>(GetLe32(r.autofocusOffset)));
+    TakeStatusWord(r.word);
+    settings.rotaryYOffset = static_cast<int32_t>(r.rotaryYOffset / kStepFactor);
+    settings.machineTweak = r.machineTweak;
+    settings.manualFocusX = r.manualFocusX;
+    settings.manualFocusY = r.manualFocusY;
+    TakeAutoFocusOffset(r.autoFocusOffset);
     if (settings.lensType == 0) {
         settings.lensType =
             LensTypeFromStatus(state_.identity.family, static_cast<uint8_t>(rep.statusWord >> 8));
     }
-    rep.focalReference = GetLe32(r.focalReference);
-    rep.engraverInfoWord = GetLe32(r.infoWord);
-    at.rawZ = z;
-    at.posZ = MilsBelowFocus(rep.focalReference, z);
-    at.posX = static_cast<int32_t>(x / kStepFactor);
-    at.posY = static_cast<int32_t>(y / kStepFactor);
+    rep.focalReference = r.focalReference;
+    rep.engraverInfoWord = r.infoWord;
+    at.rawZ = r.posZ;
+    at.posZ = MilsBelowFocus(rep.focalReference, r.posZ);
+    at.posX = static_cast<int32_t>(r.posX / kStepFactor);
+    at.posY = static_cast<int32_t>(r.posY / kStepFactor);
     at.posR = at.posR / static_cast<int32_t>(kStepFactor);
 }
 
@@ -220,9 +211,9 @@ void MachineSession::TakeAutoFocusOffset(int32_t offset) {
 }
 
 void MachineSession::HandleStatusReport() {
-    StatusPacket& s = statusReader_.status;
+    const StatusReport s = ReadStatusReport(statusReader_.status);
     const uint8_t c = s.replyCode;
-    const uint32_t v = GetLe32(s.replyValue);
+    const uint32_t v = s.replyValue;
     PJP* job = Job();
     EngraverReport& rep = state_.report;
     HeadPosition& at = state_.position;
@@ -236,7 +227,7 @@ void MachineSession::HandleStatusReport() {
         ReadParam(kReadingManualFocusX, kParamManualFocusX);
         return;
     case kCmdLensFocusValue:
-        if (Bit(s.statusA, 7) && Bit(s.statusC, 3)) rep.focalReference = GetLe32(s.posZ);
+        if (!s.cuttingTable && !s.rotaryAttached) rep.focalReference = s.posZ;
         break;
     case kCmdSetLensType:
         rep.focalReference = v;
@@ -259,7 +250,7 @@ void MachineSession::HandleStatusReport() {
             unlisted = true;
         break;
     case kCmdActivate:
-        s.replyCode = 0;
+        statusReader_.status.replyCode = 0;
         PowerUpSequence();
         return;
     case kCmdSetModelCode:
@@ -275,10 +266,10 @@ void MachineSession::HandleStatusReport() {
     case kCmdStartExhaustMonitoring: state_.air.flowStatus = true; break;
     case kCmdStopExhaustMonitoring: state_.air.monitorStopped = true; break;
     case kCmdReadInfoBytes:
-        rep.infoByte0 = s.replyValue[0];
-        rep.infoByte2 = s.replyValue[1];
-        rep.infoByte1 = s.replyValue[2];
-        rep.infoByte4 = s.replyValue[3];
+        rep.infoByte0 = s.replyBytes[0];
+        rep.infoByte2 = s.replyBytes[1];
+        rep.infoByte1 = s.replyBytes[2];
+        rep.infoByte4 = s.replyBytes[3];
         id.activated = true;
         break;
     case kCmdEndMoveStream: stream.lastReplyValue = v; break;
@@ -295,34 +286,34 @@ void MachineSession::HandleStatusReport() {
         stream.lastProgress = v;
     }
 
-    const uint16_t w = GetLe16(s.statusWord);
-    rep.lowBattery = Bit(s.statusA, 1);
-    rep.overTemperature = Bit(s.statusA, 0);
-    rep.doors.Decode(s.doors, w);
-    rep.sideDoor1Fitted = Bit(w, 13);
-    rep.sideDoor1Open = Bit(s.statusB, 4);
-    rep.sideDoor2Fitted = Bit(w, 7);
-    rep.sideDoor2Open = Bit(s.statusB, 7);
-    TakeStatusWord(w);
-    rep.rotaryAttached = !Bit(s.statusC, 3);
-    rep.cuttingTable = !Bit(s.statusA, 7);
-    rep.engravingTable = !Bit(s.statusC, 7);
-    rep.statusB5 = Bit(s.statusB, 5);
-    rep.motionIdle = Bit(s.statusB, 2);
-    rep.exhaustSensorA = !Bit(s.statusA, 5);
-    rep.exhaustSensorB = !Bit(s.statusA, 6);
-    rep.pressureOk = !Bit(s.statusA, 2);
+    const uint16_t w = s.word.raw;
+    rep.lowBattery = s.lowBattery;
+    rep.overTemperature = s.overTemperature;
+    rep.doors.Decode(s.doorByte, w);
+    rep.sideDoor1Fitted = s.word.sideDoor1Fitted;
+    rep.sideDoor1Open = s.sideDoor1Open;
+    rep.sideDoor2Fitted = s.word.sideDoor2Fitted;
+    rep.sideDoor2Open = s.sideDoor2Open;
+    TakeStatusWord(s.word);
+    rep.rotaryAttached = s.rotaryAttached;
+    rep.cuttingTable = s.cuttingTable;
+    rep.engravingTable = s.engravingTable;
+    rep.statusB5 = s.statusB5;
+    rep.motionIdle = s.motionIdle;
+    rep.exhaustSensorA = s.exhaustSensorA;
+    rep.exhaustSensorB = s.exhaustSensorB;
+    rep.pressureOk = s.pressureOk;
     rep.sensor1 = s.sensor1;
     rep.sensor2 = s.sensor2;
 
-    if (HasPowerButton(id.family) && !id.powerBusy && Bit(s.statusC, 6) != id.activated) {
+    if (HasPowerButton(id.family) && !id.powerBusy && s.activated != id.activated) {
         NotificationEvents::Signal(kNoteKeyPower);
     }
-    rep.zUpperLimit = Bit(s.statusC, 0);
-    rep.zLowerLimit = Bit(s.statusC, 1);
-    rep.tableProbe = Bit(s.statusC, 2);
-    rep.report33Flags[0] = Bit(s.displayFlags, 0);
-    rep.report33Flags[1] = Bit(s.displayFlags, 1);
+    rep.zUpperLimit = s.zUpperLimit;
+    rep.zLowerLimit = s.zLowerLimit;
+    rep.tableProbe = s.tableProbe;
+    rep.report33Flags[0] = s.displayFlags[0];
+    rep.report33Flags[1] = s.displayFlags[1];
 
     if (id.family == 3) {
         const int32_t t = LensTypeFromStatus(id.family, static_cast<uint8_t>(w >> 8));
@@ -334,9 +325,9 @@ void MachineSession::HandleStatusReport() {
     rep.display.a = s.displayA;
     rep.display.b = s.displayB;
 
-    const uint32_t z = GetLe32(s.posZ), r = GetLe32(s.posR);
+    const uint32_t z = s.posZ, r = s.posR;
     const bool running = machineState_ == kStateJobRunning;
-    if (job != nullptr && running && job->LastRecordKind() == 2 && Bit(s.statusB, 2)) {
+    if (job != nullptr && running && job->LastRecordKind() == 2 && s.motionIdle) {
         state_.watch.watchPosition = false;
     }
     if (job != nullptr && (running || machineState_ == kStateStopped) && state_.watch.watchPosition) {
@@ -347,13 +338,13 @@ void MachineSession::HandleStatusReport() {
     }
     at.rawZ = z;
     at.rawR = r;
-    at.posX = static_cast<int32_t>(GetLe32(s.posX) / kStepFactor);
-    at.posY = static_cast<int32_t>(GetLe32(s.posY) / kStepFactor);
+    at.posX = static_cast<int32_t>(s.posX / kStepFactor);
+    at.posY = static_cast<int32_t>(s.posY / kStepFactor);
     at.posZ = MilsBelowFocus(rep.focalReference, at.rawZ);
     at.posR = static_cast<int32_t>(at.rawR / kStepFactor);
-    at.headX = static_cast<int32_t>(GetLe32(s.headX));
-    at.headY = static_cast<int32_t>(GetLe32(s.headY));
-    at.headZ = static_cast<int32_t>(GetLe32(s.headZ));
+    at.headX = s.headX;
+    at.headY = s.headY;
+    at.headZ = s.headZ;
 
     if (c == kCmdHalt) {
         state_.watch.haltAnswered = true;

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "PortMon/mon/XcvRequest.h"
 #include "PortMon/mon/win/PortTable.h"
 // After windows.h: the parallel-port query codes need its types.
 #include <winioctl.h>
@@ -14,6 +15,9 @@
 namespace klv {
 namespace {
 
+static_assert(kXcvSuccess == ERROR_SUCCESS && kXcvInvalidParameter == ERROR_INVALID_PARAMETER &&
+              kXcvInsufficientBuffer == ERROR_INSUFFICIENT_BUFFER);
+
 // Each transceive handle carries the access its client was granted, so one
 // client's rights never pass to another.
 struct XcvHandle {
@@ -21,26 +25,12 @@ struct XcvHandle {
 };
 std::set<const XcvHandle*> g_xcvHandles;  // guarded by the port-table lock
 
-constexpr DWORD kAddPortInput = 8;
 constexpr DWORD kPortNameBytes = 12;
 constexpr wchar_t kMonitorUi[] = L"ZRVUI.dll";
 
-// The text of `size` bytes of input, up to its first NUL.
-std::u16string InputText(const BYTE* input, DWORD size) {
-    std::u16string text(size / sizeof(char16_t), u'\0');
-    if (!text.empty()) std::memcpy(text.data(), input, text.size() * sizeof(char16_t));
-    return text.substr(0, text.find(u'\0'));
-}
-
-bool StartsWithZrv(const std::u16string& text) {
-    return text.size() >= 3 && EqualsNoCase(text.substr(0, 3), u"ZRV");
-}
-
 std::u16string NameOf(const PortEntry& entry) { return reinterpret_cast<const char16_t*>(entry.portName); }
 
-DWORD AddPort(const BYTE* input, DWORD inputSize, BYTE* output, DWORD outputSize, DWORD* needed) {
-    if (input == nullptr || inputSize != kAddPortInput || !StartsWithZrv(InputText(input, inputSize)))
-        return ERROR_INVALID_PARAMETER;
+DWORD AddPort(BYTE* output, DWORD outputSize, DWORD* needed) {
     *needed = kPortNameBytes;
     if (output == nullptr || outputSize < kPortNameBytes) return ERROR_INSUFFICIENT_BUFFER;
     std::memset(output, 0, kPortNameBytes);
@@ -63,10 +53,7 @@ DWORD AddPort(const BYTE* input, DWORD inputSize, BYTE* output, DWORD outputSize
     return ERROR_SUCCESS;
 }
 
-DWORD DeletePort(const BYTE* input, DWORD inputSize) {
-    if (input == nullptr || inputSize > kPortNameBytes) return ERROR_INVALID_PARAMETER;
-    const std::u16string name = InputText(input, inputSize);
-    if (!StartsWithZrv(name)) return ERROR_INVALID_PARAMETER;
+DWORD DeletePort(const std::u16string& name) {
     bool anyLeft = false;
     for (PortEntry& entry : g_ports) {
         if (InUse(entry) && NameOf(entry) == name) {
@@ -79,10 +66,14 @@ DWORD DeletePort(const BYTE* input, DWORD inputSize) {
     return ERROR_SUCCESS;
 }
 
-DWORD GetPort(const BYTE* input, DWORD inputSize, BYTE* output, DWORD outputSize, DWORD* needed) {
-    if (input == nullptr || inputSize != kPortNameBytes) return ERROR_INVALID_PARAMETER;
-    const std::u16string name = InputText(input, inputSize);
-    if (!StartsWithZrv(name)) return ERROR_INVALID_PARAMETER;
+DWORD MonitorUi(BYTE* output, DWORD outputSize, DWORD* needed) {
+    *needed = sizeof kMonitorUi;
+    if (output == nullptr || outputSize < sizeof kMonitorUi) return ERROR_INSUFFICIENT_BUFFER;
+    std::memcpy(output, kMonitorUi, sizeof kMonitorUi);
+    return ERROR_SUCCESS;
+}
+
+DWORD GetPort(const std::u16string& name, BYTE* output, DWORD outputSize, DWORD* needed) {
     for (const PortEntry& entry : g_ports) {
         if (!InUse(entry) || NameOf(entry) != name) continue;
         *needed = sizeof(PortConfig);
@@ -93,13 +84,8 @@ DWORD GetPort(const BYTE* input, DWORD inputSize, BYTE* output, DWORD outputSize
     return ERROR_INVALID_PARAMETER;
 }
 
-DWORD SetPort(const BYTE* input, DWORD inputSize) {
-    if (input == nullptr || inputSize < sizeof(PortConfig)) return ERROR_INVALID_PARAMETER;
-    PortConfig config;
-    std::memcpy(&config, input, sizeof config);
-    if (config.cbSize != kPortConfigSize || config.index >= kPortSlots || !InUse(g_ports[config.index]) ||
-        !HasTerminatedNetworkId(config))
-        return ERROR_INVALID_PARAMETER;
+DWORD SetPort(PortConfig config) {
+    if (!InUse(g_ports[config.index])) return ERROR_INVALID_PARAMETER;
     PortEntry& entry = g_ports[config.index];
     // Written over in place: a failed write leaves the stored value as it was.
     if (!WritePortProfile(config, entry.portName)) return ERROR_INVALID_PARAMETER;
@@ -109,10 +95,8 @@ DWORD SetPort(const BYTE* input, DWORD inputSize) {
     return ERROR_SUCCESS;
 }
 
-DWORD Acknowledge(const BYTE* input, DWORD inputSize) {
-    if (input == nullptr || inputSize != 1 || input[0] < 1 || input[0] > kPortSlots)
-        return ERROR_INVALID_PARAMETER;
-    const int slot = input[0] - 1;
+DWORD Acknowledge(int portNumber) {
+    const int slot = portNumber - 1;
     if (!InUse(g_ports[slot])) return ERROR_INVALID_PARAMETER;
     g_ports[slot].config.acknowledged = 1;
     WakeHandOver(slot);
@@ -146,19 +130,18 @@ DWORD WINAPI XcvDataPort(HANDLE handle, LPCWSTR command, PBYTE input, DWORD inpu
     if (g_xcvHandles.count(xcv) == 0) return ERROR_INVALID_PARAMETER;
     if ((xcv->granted & SERVER_ACCESS_ADMINISTER) == 0) return ERROR_ACCESS_DENIED;
     if (command == nullptr || needed == nullptr) return ERROR_INVALID_PARAMETER;
-    const std::wstring name(command);
-    if (name == L"AddPort") return AddPort(input, inputSize, output, outputSize, needed);
-    if (name == L"DeletePort") return DeletePort(input, inputSize);
-    if (name == L"MonitorUI") {
-        *needed = sizeof kMonitorUi;
-        if (output == nullptr || outputSize < sizeof kMonitorUi) return ERROR_INSUFFICIENT_BUFFER;
-        std::memcpy(output, kMonitorUi, sizeof kMonitorUi);
-        return ERROR_SUCCESS;
+    XcvRequest request;
+    const DWORD parsed =
+        ParseXcvRequest(reinterpret_cast<const char16_t*>(command), input, inputSize, request);
+    if (parsed != kXcvSuccess) return parsed;
+    switch (request.command) {
+    case XcvCommand::Add: return AddPort(output, outputSize, needed);
+    case XcvCommand::Delete: return DeletePort(request.portName);
+    case XcvCommand::MonitorUi: return MonitorUi(output, outputSize, needed);
+    case XcvCommand::Get: return GetPort(request.portName, output, outputSize, needed);
+    case XcvCommand::Set: return SetPort(request.config);
+    case XcvCommand::Acknowledge: return Acknowledge(request.portNumber);
     }
-    if (name == L"GetPort") return GetPort(input, inputSize, output, outputSize, needed);
-    if (name == L"SetPort") return SetPort(input, inputSize);
-    if (name == reinterpret_cast<const wchar_t*>(protocol::kAcknowledgeCommand))
-        return Acknowledge(input, inputSize);
     return ERROR_INVALID_PARAMETER;
 }
 

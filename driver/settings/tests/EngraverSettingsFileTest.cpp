@@ -179,6 +179,53 @@ TEST_F(SettingsFile, ResolutionRulesOnLoad) {
     }
 }
 
+// A rotor geometry whose resolution rules give numbers the record cannot hold
+// (an effective resolution beyond its 16-bit fields, a step divisor beyond 32
+// bits) is refused as an unreadable file: the record stays as it was, and an
+// honest rotor still loads. (An overlap of 0 or below is not read at all.)
+TEST_F(SettingsFile, RotaryGeometryTheRecordCannotHoldIsRefused) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char16_t*, const char16_t*>> keys;
+        int result;
+    };
+    const Case cases[] = {
+        {"portrait: the effective scan resolution overflows",
+         {{u"Orientation", u"1"}, {u"RotaryOverlap", u"2147483647"}, {u"RotorCircumference", u"1"}},
+         kSetupCannotOpen},
+        {"landscape at resolution 12: the line step divisor overflows",
+         {{u"Orientation", u"2"},
+          {u"RotaryOverlap", u"2147483647"},
+          {u"RotorCircumference", u"1"},
+          {u"Resolution", u"12"}},
+         kSetupCannotOpen},
+        {"portrait, a tiny rotor: the capped divisor leaves more pixels per inch than the record holds",
+         {{u"Orientation", u"1"}, {u"RotaryOverlap", u"9750"}, {u"RotorCircumference", u"1"}},
+         kSetupCannotOpen},
+        {"the model's own rotor",
+         {{u"Orientation", u"1"}, {u"RotaryOverlap", u"9750"}, {u"RotorCircumference", u"4572"}},
+         kSetupLoaded},
+        {"huge values without the rotary are not used",
+         {{u"Rotary", u"0"}, {u"RotaryOverlap", u"2147483647"}, {u"RotorCircumference", u"1"}},
+         kSetupLoaded},
+    };
+    for (const Case& c : cases) {
+        MemorySetupFile file;
+        file.WriteValue(u"Model 12", u"Rotary", u"1");
+        for (auto& [key, value] : c.keys) file.WriteValue(u"Model 12", key, value);
+        EngraverDevMode r = defaults;
+        EXPECT_EQ(LoadDevModeFile(file, r, nullptr), c.result) << c.name;
+        if (c.result != kSetupLoaded) {
+            EXPECT_EQ(std::memcmp(&r, &defaults, sizeof r), 0) << c.name;
+            continue;
+        }
+        EXPECT_GT(r.dm.dmPrintQuality, 0) << c.name;
+        EXPECT_GT(r.dm.dmYResolution, 0) << c.name;
+        EXPECT_GT(r.PixelPitch, 0.0) << c.name;
+        EXPECT_GT(r.LinePitch, 0.0) << c.name;
+    }
+}
+
 TEST_F(SettingsFile, OrientationAndPortraitSpeedRules) {
     struct Case {
         const char16_t* rotary;

@@ -87,6 +87,53 @@ TEST(ScanResolution, PixelPitchOf300Dpi) {
     EXPECT_NEAR(r.PixelPitch, 3.003, 0.0005);
 }
 
+// A rotor whose numbers the record cannot hold is not used: both rules report
+// it and derive the flat page's values instead of overflowing.
+TEST(Resolution, RotorTheRecordCannotHoldFallsBackToTheFlatPage) {
+    struct Case {
+        const char* what;
+        int16_t orientation;
+        int32_t overlap;
+        int32_t circumference;
+        uint32_t requested;
+        bool scanUsable;
+        bool lineUsable;
+    };
+    const Case cases[] = {
+        {"portrait: effective DPI beyond 16 bits", 1, 2147483647, 1, 500, false, true},
+        {"landscape: line divisor beyond 32 bits", 2, 2147483647, 1, 83, true, false},
+        {"no overlap gives no resolution", 1, 0, 4572, 500, false, true},
+        {"negative overlap", 2, -9750, 4572, 500, true, false},
+        {"the model's rotor", 1, 9750, 4572, 500, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngraverDevMode r = RecordFor(u"Model 12");
+        r.Rotary = 1;
+        r.dm.dmOrientation = c.orientation;
+        r.RotaryOverlap = c.overlap;
+        r.RotorCircumference = c.circumference;
+        EngraverDevMode flat = r;
+        flat.Rotary = 0;
+        SetScanResolution(flat, c.requested);
+        SetLineResolution(flat, c.requested);
+        EXPECT_EQ(SetScanResolution(r, c.requested), c.scanUsable);
+        EXPECT_EQ(SetLineResolution(r, c.requested), c.lineUsable);
+        EXPECT_GT(r.dm.dmPrintQuality, 0);
+        EXPECT_GT(r.dm.dmYResolution, 0);
+        EXPECT_DOUBLE_EQ(r.PixelPitch, 1000.0 / r.dm.dmPrintQuality);
+        EXPECT_DOUBLE_EQ(r.LinePitch, 1000.0 / r.dm.dmYResolution);
+        if (!c.scanUsable) {
+            EXPECT_EQ(r.DpiStepDivisor, flat.DpiStepDivisor);
+            EXPECT_EQ(r.dm.dmPrintQuality, flat.dm.dmPrintQuality);
+        }
+        if (!c.lineUsable) {
+            EXPECT_EQ(r.LpiStepDivisor, flat.LpiStepDivisor);
+            EXPECT_EQ(r.dm.dmYResolution, flat.dm.dmYResolution);
+        }
+    }
+}
+
 TEST(FieldExtent, RotaryReplacesTheHeightWithTheCircumference) {
     EngraverDevMode r = RecordFor(u"Model 12");
     r.RotorCircumference = 2500;

@@ -141,6 +141,33 @@ TEST(PageList, MissingAndPartialKeysReadAsZero) {
     EXPECT_EQ(pageCount, 4);
 }
 
+// The info files sit in a folder every signed-in user can write: a page
+// count beyond the pages the file holds (each with its "PageOffset") ends the
+// list at the last page it does hold, and the count follows the list.
+TEST(PageList, CountIsBoundedByThePagesTheFileHolds) {
+    const struct {
+        const char16_t* pageCount;
+        int32_t given;
+        int32_t counted;
+        int nodes;
+    } cases[] = {
+        {u"3", 0, 3, 2}, {u"1000", 0, 3, 2}, {u"2147483647", 0, 3, 2},    {u"2147483647", 3, 3, 2},
+        {u"2", 0, 2, 1}, {u"-5", 0, -5, 1},  {u"2147483647", 1000, 3, 2},
+    };
+    for (const auto& c : cases) {
+        FakeProfile file;
+        SavePageList(ThreePageList().get(), file);
+        file.keys[u"PageCount"] = c.pageCount;
+        JobPage first(1);
+        int32_t pageCount = c.given;
+        LoadPageList(&first, file, pageCount);
+        EXPECT_EQ(pageCount, c.counted) << c.given;
+        int nodes = 0;
+        for (const JobPage* page = &first; page != nullptr; page = page->GetNext()) ++nodes;
+        EXPECT_EQ(nodes, c.nodes) << c.given;
+    }
+}
+
 TEST(PageList, OffsetsAndLengthsKeepAll64Bits) {
     auto first = std::make_unique<JobPage>(1);
     first->SetOffset(1000);

@@ -1,18 +1,26 @@
 // Fuzz target of the job reader: any bytes as a job file, read the way the
-// job queue, the preview and the job runner read it.
+// job queue (header and pages), the preview and the job runner (every record
+// of a page, SCAN lines decoded, polylines walked) read it.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Control/jobs/pages/JobPage.h"
 #include "Control/jobs/processor/PJP.h"
 #include "common/jobstream/JobStreamReader.h"
 #include "common/jobstream/RunLength.h"
 #include "common/jobstream/ScanRecord.h"
 
 namespace {
+
+constexpr uint32_t kRecordBuffer = 1 << 16;
+constexpr uint32_t kMaxDecodedLine = 1 << 20;
+constexpr uint32_t kSmallWindow = 202;  // a few records per window; heads fall across its ends
+constexpr size_t kPagesRead = 4;
 
 const std::string& FuzzFile() {
     static const std::string name = [] {
@@ -24,11 +32,11 @@ const std::string& FuzzFile() {
 }
 
 void ReadRecords(klv::PJP& pjp) {
-    std::vector<uint8_t> record(1 << 16);
+    std::vector<uint8_t> record(kRecordBuffer);
     std::vector<uint8_t> pixels;
     uint32_t length = 0;
     for (;;) {
-        const int kind = pjp.ReadNextToken(record.data(), static_cast<uint32_t>(record.size()), &length);
+        const int kind = pjp.ReadNextToken(record.data(), kRecordBuffer, &length);
         if (kind != klv::TokenOther && kind != klv::TokenScan && kind != klv::TokenPenColor &&
             kind != klv::TokenVector) {
             return;
@@ -41,7 +49,7 @@ void ReadRecords(klv::PJP& pjp) {
                 pjp.ApplyKeyword(index, reinterpret_cast<const char*>(record.data()) + 12, length - 12);
             klv::ScanArguments scan;
             if (kind == klv::TokenScan && klv::ParseScanText(token.text, scan) &&
-                scan.pixelCount <= (1u << 20)) {
+                scan.pixelCount <= kMaxDecodedLine) {
                 pixels.resize(scan.pixelCount);
                 klv::RunLengthDecode(pixels.data(), pixels.size(), token.payload, token.payloadLength);
             }
@@ -63,13 +71,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     klv::PJP pjp(FuzzFile(), nullptr, 0);
     std::vector<klv::JobPageStart> pages;
-    pjp.PaginateMetaFile(pages);
+    const bool found = pjp.PaginateMetaFile(pages);
+    // Small windows find the same pages as one window over the whole file.
+    std::vector<klv::JobPageStart> windowed;
+    if (klv::FindJobPages(FuzzFile(), windowed, kSmallWindow) != found || windowed.size() != pages.size())
+        std::abort();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (windowed[i].offset != pages[i].offset || pages[i].pageNumber != static_cast<int32_t>(i + 1))
+            std::abort();
+    }
+    delete pjp.PaginateMetaFile();
+
     // The job queue's first look, then each page's own window.
     if (pjp.MapJobFile(8192, 0)) {
         pjp.ParseHeader();
         pjp.UnmapJobFile();
     }
-    for (size_t page = 0; page <= pages.size() && page < 4; ++page) {
+    for (size_t page = 0; page <= pages.size() && page < kPagesRead; ++page) {
         const uint64_t offset = page == 0 ? 0 : pages[page - 1].offset;
         const uint64_t next = page < pages.size() ? pages[page].offset : 0;
         if (!pjp.MapJobFile(static_cast<uint32_t>(next == 0 ? 0 : next - offset), offset)) continue;

@@ -22,7 +22,10 @@ bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset, 
         close(fd);
         return false;
     }
-    void* view = mmap(nullptr, plan.length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(plan.rounded));
+    // Readers walk the whole window: mapping its pages in one go costs far
+    // less than a fault per page.
+    void* view = mmap(nullptr, plan.length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
+                      static_cast<off_t>(plan.rounded));
     close(fd);
     if (view == MAP_FAILED) return false;
     window = {nullptr, static_cast<const uint8_t*>(view), static_cast<size_t>(plan.length), plan.dataStart,

@@ -161,4 +161,20 @@ TEST(KeywordDispatch, WideJobNameNeedsItsTerminatorInsideTheRecord) {
     EXPECT_EQ(pjp.JobName(), name);
 }
 
+// Both job-name keywords keep at most 259 characters of a longer name.
+TEST(KeywordDispatch, JobNamesAreCutTo259Characters) {
+    const std::u16string wide(300, u'\u00e9');
+    std::string record = "JOBNAMEW()";
+    record.push_back('\0');
+    record.append(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * 2);
+    PJP pjp("", nullptr, 0);
+    Apply(pjp, record);
+    EXPECT_EQ(pjp.JobName().size(), 259u);
+    EXPECT_TRUE(pjp.JobName() == wide.substr(0, 259));
+
+    // The narrow form is bounded by the argument text before the cap.
+    Apply(pjp, "JOBNAME(" + std::string(120, 'n') + ")");
+    EXPECT_EQ(pjp.JobName(), std::u16string(120, u'n'));
+}
+
 }  // namespace

@@ -71,7 +71,8 @@ TEST(RecordWalk, PagesAreFoundAtTheirHeaderRecords) {
         {"type 0 ends the scan", Stream().Header().Words({0, 8}).Header(), true, {}},
     };
     for (const Case& c : cases) {
-        PJP pjp(FileOf(c.stream, "pages"), nullptr, 0);
+        const std::string file = FileOf(c.stream, "pages");
+        PJP pjp(file, nullptr, 0);
         std::vector<klv::JobPageStart> pages;
         EXPECT_EQ(pjp.PaginateMetaFile(pages), c.found) << c.name;
         std::vector<uint64_t> offsets;
@@ -80,6 +81,14 @@ TEST(RecordWalk, PagesAreFoundAtTheirHeaderRecords) {
             offsets.push_back(pages[i].offset);
         }
         EXPECT_EQ(offsets, c.offsets) << c.name;
+        // Windows smaller than the records: heads across a window's end, and
+        // records that end beyond the next window, give the same pages.
+        for (uint32_t window : {1u, 8u, 12u, 100u}) {
+            std::vector<klv::JobPageStart> small;
+            EXPECT_EQ(klv::FindJobPages(file, small, window), c.found) << c.name << ", window " << window;
+            ASSERT_EQ(small.size(), pages.size()) << c.name << ", window " << window;
+            for (size_t i = 0; i < small.size(); ++i) EXPECT_EQ(small[i].offset, pages[i].offset) << c.name;
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 namespace klv {
 
 class JobPage;
+struct PathRecord;
 
 // What PJP::ReadNextToken found at the cursor.
 enum TokenKind : int {
@@ -85,6 +86,7 @@ struct PenState {
     int32_t airAssist = 0;
     int32_t penCommandByte = 1;
     int32_t zPosition = 0;
+    int32_t savedPen = -1;  // the pen a stopped job resumes with
 };
 
 struct JobPageStart {
@@ -143,6 +145,23 @@ public:
     void SetSavedRecordOffset(int32_t offset) { savedRecordOffset = offset; }
     int32_t LastRecordKind() const { return lastRecordKind; }
     void SetLastRecordKind(int32_t kind) { lastRecordKind = kind; }
+    // The path walk of the progress display: the step count walked up to and
+    // the steps of the vertices passed; both start over when the stream ends.
+    uint32_t PathMoveCount() const { return pathMoveCount; }
+    uint32_t PathStepTotal() const { return pathStepTotal; }
+    void SetPathWalk(uint32_t moveCount, uint32_t stepTotal) {
+        pathMoveCount = moveCount;
+        pathStepTotal = stepTotal;
+    }
+    void ResetPathWalk() { SetPathWalk(0, 0); }
+    void SaveCurrentPen() { pen.savedPen = pen.currentPen; }
+    void SetSavedPen(int32_t n) { pen.savedPen = n; }
+    // The planned paths being executed, oldest first (kept by the vector
+    // execution, which also frees them); null when none is.
+    PathRecord* PathHead() const { return pathHead; }
+    // The job's estimated run time, ms (the estimate's running total).
+    double EstimateMs() const { return estimateMs; }
+    void SetEstimateMs(double ms) { estimateMs = ms; }
     int32_t ResumeX() const { return resumeX; }
     int32_t ResumeY() const { return resumeY; }
     void SetResume(int32_t x, int32_t y) {
@@ -226,6 +245,11 @@ private:
     int32_t headY16 = 0;
     int32_t resumeX = 0;  // job units
     int32_t resumeY = 0;
+    PathRecord* pathHead = nullptr;
+    PathRecord* pathTail = nullptr;
+    uint32_t pathMoveCount = 0;
+    uint32_t pathStepTotal = 0;
+    double estimateMs = 0;
 };
 
 KLV_ASSERT_SIZE(PenSettings, PJP::kPenWords * 4);

@@ -283,7 +283,14 @@ void MachineSession::HandleStatusReport() {
         break;
     case kCmdEndMoveStream: stream.lastReplyValue = v; break;
     case kCmdProgressCounter1:
-    case kCmdProgressCounter2: stream.progressCounters[c - kCmdProgressCounter1] = v / kStepFactor; break;
+    case kCmdProgressCounter2:
+        stream.progressCounters[c - kCmdProgressCounter1] = v / kStepFactor;
+        // The job keeps them as where a resumed run picks up.
+        if (PJP* job = Job()) {
+            job->SetResume(static_cast<int32_t>(stream.progressCounters[0]),
+                           static_cast<int32_t>(stream.progressCounters[1]));
+        }
+        break;
     case kCmdReadLensReference:
         state_.settings.lensValueArrived = true;
         state_.settings.lensValue = v;

@@ -20,9 +20,9 @@ enum LengthBits : uint8_t {
 
 struct EngraverCommand {
     uint8_t opcode;
-    uint8_t lengths;       // LengthBits of the parameter form; 0: data form only
-    bool needsPower;       // refused while an engraver with a power button is switched off
-    const char* purpose;   // what the engraver does with it, for refusal reasons
+    uint8_t lengths;      // LengthBits of the parameter form; 0: data form only
+    bool needsPower;      // refused while an engraver with a power button is switched off
+    const char* purpose;  // what the engraver does with it, for refusal reasons
 };
 
 // The table's row of an opcode; null for an opcode the engraver does not know.

@@ -295,7 +295,7 @@ bool EngraverSimulator::HomeXY() {
 }
 
 bool EngraverSimulator::HomeZ() {
-    const Switch& upper = switches_[static_cast<int>(EngraverSwitch::kZUpper)];
+    const Switch& upper = SwitchAt(EngraverSwitch::kZUpper);
     if (!upper.placed) return true;
     if (upper.dead) return false;
     head_[2] = upper.at;
@@ -319,7 +319,7 @@ StatusPacket EngraverSimulator::LiveStatus() {
         status.statusB &= static_cast<uint8_t>(~kMotionIdleBit);
     // Switches that sit at a position say whether the head is there.
     const auto reads = [&](EngraverSwitch which, bool there, uint8_t bit) {
-        const Switch& sw = switches_[static_cast<int>(which)];
+        const Switch& sw = SwitchAt(which);
         if (!sw.placed) return;
         if (there && !sw.dead)
             status.statusC |= bit;
@@ -327,10 +327,9 @@ StatusPacket EngraverSimulator::LiveStatus() {
             status.statusC &= static_cast<uint8_t>(~bit);
     };
     const int32_t z = head_[2];
-    reads(EngraverSwitch::kZUpper, z >= switches_[static_cast<int>(EngraverSwitch::kZUpper)].at, kZUpperBit);
-    reads(EngraverSwitch::kZLower, z <= switches_[static_cast<int>(EngraverSwitch::kZLower)].at, kZLowerBit);
-    reads(EngraverSwitch::kTableProbe, z <= switches_[static_cast<int>(EngraverSwitch::kTableProbe)].at,
-          kTableProbeBit);
+    reads(EngraverSwitch::kZUpper, z >= SwitchAt(EngraverSwitch::kZUpper).at, kZUpperBit);
+    reads(EngraverSwitch::kZLower, z <= SwitchAt(EngraverSwitch::kZLower).at, kZLowerBit);
+    reads(EngraverSwitch::kTableProbe, z <= SwitchAt(EngraverSwitch::kTableProbe).at, kTableProbeBit);
     return status;
 }
 
@@ -464,29 +463,29 @@ void EngraverSimulator::SetHeadPosition(int32_t x, int32_t y, int32_t z, int32_t
 
 void EngraverSimulator::SetHomePosition(int32_t x, int32_t y) {
     ScopedLock guard(lock_);
-    switches_[static_cast<int>(EngraverSwitch::kHomeX)].placed = true;
-    switches_[static_cast<int>(EngraverSwitch::kHomeX)].at = x;
-    switches_[static_cast<int>(EngraverSwitch::kHomeY)].placed = true;
-    switches_[static_cast<int>(EngraverSwitch::kHomeY)].at = y;
+    SwitchAt(EngraverSwitch::kHomeX).placed = true;
+    SwitchAt(EngraverSwitch::kHomeX).at = x;
+    SwitchAt(EngraverSwitch::kHomeY).placed = true;
+    SwitchAt(EngraverSwitch::kHomeY).at = y;
 }
 
 void EngraverSimulator::SetZLimits(int32_t lower, int32_t upper) {
     ScopedLock guard(lock_);
-    switches_[static_cast<int>(EngraverSwitch::kZLower)].placed = true;
-    switches_[static_cast<int>(EngraverSwitch::kZLower)].at = lower;
-    switches_[static_cast<int>(EngraverSwitch::kZUpper)].placed = true;
-    switches_[static_cast<int>(EngraverSwitch::kZUpper)].at = upper;
+    SwitchAt(EngraverSwitch::kZLower).placed = true;
+    SwitchAt(EngraverSwitch::kZLower).at = lower;
+    SwitchAt(EngraverSwitch::kZUpper).placed = true;
+    SwitchAt(EngraverSwitch::kZUpper).at = upper;
 }
 
 void EngraverSimulator::SetTableProbe(int32_t z) {
     ScopedLock guard(lock_);
-    switches_[static_cast<int>(EngraverSwitch::kTableProbe)].placed = true;
-    switches_[static_cast<int>(EngraverSwitch::kTableProbe)].at = z;
+    SwitchAt(EngraverSwitch::kTableProbe).placed = true;
+    SwitchAt(EngraverSwitch::kTableProbe).at = z;
 }
 
 void EngraverSimulator::SetSwitchDead(EngraverSwitch which, bool dead) {
     ScopedLock guard(lock_);
-    switches_[static_cast<int>(which)].dead = dead;
+    SwitchAt(which).dead = dead;
 }
 
 void EngraverSimulator::SetDoorOpen(EngraverDoor door, bool open) {

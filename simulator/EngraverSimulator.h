@@ -213,7 +213,8 @@ private:
         bool dead = false;
         int32_t at = 0;
     };
-    Switch switches_[5];
+    Switch switches_[5];  // by EngraverSwitch
+    Switch& SwitchAt(EngraverSwitch which) { return switches_[static_cast<int>(which)]; }
     bool powerButton_ = false;
     uint32_t infoBytesReply_ = 0;
     uint32_t lensReference_ = 0;

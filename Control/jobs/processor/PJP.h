@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Control/jobs/processor/JobFileMap.h"
+#include "Control/motion/PlanTypes.h"
 #include "common/jobstream/JobRecords.h"
 #include "driver/settings/EngraverDevMode.h"
 #include "driver/settings/ShoulderSettings.h"
@@ -17,7 +18,15 @@
 namespace klv {
 
 class JobPage;
-struct PathRecord;
+
+// What the job's last record was (`lastRecordKind`).
+enum RecordKind : int32_t { kRecordNone = 0, kRecordRaster = 1, kRecordVector = 2 };
+
+// A position of the progress display: the 16 bytes of the job-progress record.
+struct PathPoint {
+    double x = 0;
+    double y = 0;
+};
 
 // What PJP::ReadNextToken found at the cursor.
 enum TokenKind : int {
@@ -156,9 +165,20 @@ public:
     void ResetPathWalk() { SetPathWalk(0, 0); }
     void SaveCurrentPen() { pen.savedPen = pen.currentPen; }
     void SetSavedPen(int32_t n) { pen.savedPen = n; }
-    // The planned paths being executed, oldest first (kept by the vector
-    // execution, which also frees them); null when none is.
-    PathRecord* PathHead() const { return pathHead; }
+    // The planned paths being executed, oldest first; the job frees what is
+    // left of them.
+    PathRecordList& Paths() { return paths; }
+    PathRecord* PathHead() const { return paths.head; }
+    uint32_t PenUpIndex() const { return penUpIndex; }
+    void SetPenUpIndex(uint32_t index) { penUpIndex = index; }
+    // Where the progress display shows the head after `executed` steps; (0, 0)
+    // when the paths say nothing new. Walks (and frees) the vertices passed.
+    PathPoint PathPosition(uint32_t executed);
+    // Drops the raster line records the head has finished at `headY` (mils):
+    // during a run the head record once the head reached its end line; with
+    // `final` (the engraver halted) every record the head has passed in the
+    // printing direction, and the resume point moves to the first left.
+    void DropDonePaths(uint32_t progress, int32_t headX, int32_t headY, bool final);
     // The job's estimated run time, ms (the estimate's running total).
     double EstimateMs() const { return estimateMs; }
     void SetEstimateMs(double ms) { estimateMs = ms; }
@@ -239,14 +259,14 @@ private:
     int32_t offsetY16 = 0;
     uint32_t penCount = 0;
 
-    int32_t lastRecordKind = 0;  // 1 raster, 2 vector
+    int32_t lastRecordKind = kRecordNone;  // RecordKind
     bool homeMoveDisabled = false;
     int32_t headX16 = 0;
     int32_t headY16 = 0;
     int32_t resumeX = 0;  // job units
     int32_t resumeY = 0;
-    PathRecord* pathHead = nullptr;
-    PathRecord* pathTail = nullptr;
+    PathRecordList paths;
+    uint32_t penUpIndex = 0;  // the planner's pen-up index of the last plan
     uint32_t pathMoveCount = 0;
     uint32_t pathStepTotal = 0;
     double estimateMs = 0;

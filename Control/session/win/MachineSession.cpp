@@ -477,10 +477,12 @@ void MachineSession::UseSingleBeamVectorRamp() { motion_parameters().VectorRampS
 
 void MachineSession::UseTwoBeamVectorRamp() { motion_parameters().VectorRampSlot = kTwoBeamVectorSlot; }
 
-bool MachineSession::EncodeZPackets(const uint8_t* data, const uint32_t* dwells, uint32_t chunk, uint32_t end) {
+bool MachineSession::EncodeZPackets(const uint8_t* data, const uint32_t* dwells, uint32_t chunk,
+                                    uint32_t end) {
     const MotionParameters& params = motion_parameters();
-    const ZStepBatch batch = EncodeZStepPackets(data, dwells, chunk, end, {params.CPVX, params.CPVY, params.CPVZ},
-                                                moveBuffer_.get(), kMoveBufferPackets);
+    const ZStepBatch batch =
+        EncodeZStepPackets(data, dwells, chunk, end, {params.CPVX, params.CPVY, params.CPVZ},
+                           moveBuffer_.get(), kMoveBufferPackets);
     if (!batch.ok) return false;
     state_.stream.stepsSent += batch.steps;
     state_.stream.bytesSent += static_cast<uint32_t>(batch.packets * sizeof(MovePacket));

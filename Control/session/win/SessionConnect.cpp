@@ -8,6 +8,7 @@
 #include "Control/link/ByteOrder.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/RampTable.h"
+#include "Control/session/win/JobProgress.h"
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -286,7 +287,7 @@ void MachineSession::HandleStatusReport() {
     case kCmdProgressCounter2:
         stream.progressCounters[c - kCmdProgressCounter1] = v / kStepFactor;
         // The job keeps them as where a resumed run picks up.
-        if (PJP* job = Job()) {
+        if (job != nullptr) {
             job->SetResume(static_cast<int32_t>(stream.progressCounters[0]),
                            static_cast<int32_t>(stream.progressCounters[1]));
         }
@@ -299,6 +300,11 @@ void MachineSession::HandleStatusReport() {
     }
     if (unlisted && v != 0 && v != stream.lastProgress) {
         stream.lastReplyValue = v;
+        const LONG now = machineState_;
+        if (job != nullptr && job->LastRecordKind() != kRecordRaster &&
+            (now == kStateJobRunning || now == kStateStopped || now == kStateJobRun10)) {
+            JobProgress().Store(job->PathPosition(v));
+        }
         stream.lastProgress = v;
     }
 
@@ -343,7 +349,7 @@ void MachineSession::HandleStatusReport() {
 
     const uint32_t z = GetLe32(s.posZ), r = GetLe32(s.posR);
     const bool running = machineState_ == kStateJobRunning;
-    if (job != nullptr && running && job->LastRecordKind() == 2 && Bit(s.statusB, 2)) {
+    if (job != nullptr && running && job->LastRecordKind() == kRecordVector && Bit(s.statusB, 2)) {
         state_.watch.watchPosition = false;
     }
     if (job != nullptr && (running || machineState_ == kStateStopped) && state_.watch.watchPosition) {
@@ -358,13 +364,20 @@ void MachineSession::HandleStatusReport() {
     at.posY = static_cast<int32_t>(GetLe32(s.posY) / kStepFactor);
     at.posZ = MilsBelowFocus(rep.focalReference, at.rawZ);
     at.posR = static_cast<int32_t>(at.rawR / kStepFactor);
+    if (job != nullptr && job->LastRecordKind() == kRecordRaster && running)
+        job->DropDonePaths(stream.lastProgress, at.posX, at.posY, false);
     at.headX = static_cast<int32_t>(GetLe32(s.headX));
     at.headY = static_cast<int32_t>(GetLe32(s.headY));
     at.headZ = static_cast<int32_t>(GetLe32(s.headZ));
 
     if (c == kCmdHalt) {
         state_.watch.haltAnswered = true;
-        if (running || machineState_ == kStateStopped) state_.watch.runTick = Now() - state_.watch.runTick;
+        if (running || machineState_ == kStateStopped) {
+            state_.watch.runTick = Now() - state_.watch.runTick;
+            // The lines done up to where the head stopped are over for good.
+            if (job != nullptr && job->LastRecordKind() == kRecordRaster)
+                job->DropDonePaths(stream.lastProgress, at.posX, at.posY, true);
+        }
         return;
     }
     if (machineState_ != kStateConnecting && autoPort_.OnInputBits(s.autoInputs)) return;

@@ -92,15 +92,15 @@ HandOver SignalControlPanel(int slot, const wchar_t* path) {
     const std::wstring folder = std::wstring(programFiles) + W(protocol::kProgramFolder);
     const std::wstring program = folder + W(protocol::kSignalProgram);
     const std::u16string line = protocol::SignalCommandLine(static_cast<unsigned>(slot + 1));
-    const UniqueHandle signal = StartInUserSession(program.c_str(), folder.c_str(), W(line.c_str()));
-    if (!signal) return kPanelNotRunning;
+    const UniqueHandle signalProgram = StartInUserSession(program.c_str(), folder.c_str(), W(line.c_str()));
+    if (!signalProgram) return kPanelNotRunning;
 
     // The signal program ends once the panel's window has handled the
     // message; a panel that hangs there holds it, so its wait has the same
     // limit as the acknowledgement's and ends as well on a shutdown.
     const DWORD start = GetTickCount();
-    const HandOver signalled = WaitForHandOver(signal.Get(), start, shutdowns, [&] {
-        return WaitForSingleObject(signal.Get(), 0) == WAIT_OBJECT_0;
+    const HandOver signalled = WaitForHandOver(signalProgram.Get(), start, shutdowns, [&] {
+        return WaitForSingleObject(signalProgram.Get(), 0) == WAIT_OBJECT_0;
     });
     if (!signalled.delivered) return signalled;
     return WaitForHandOver(HandOverEvent(slot), start, shutdowns,

@@ -15,6 +15,7 @@
 #include "Control/session/tests/win/PanelStandIn.h"
 #include "Control/session/tests/win/SessionProbe.h"
 #include "Control/motion/MotionParameters.h"
+#include "Control/session/win/JobProgress.h"
 #include "Control/session/win/MachineSession.h"
 #include "common/base/Thread.h"
 #include "simulator/EngraverSimulator.h"
@@ -706,9 +707,9 @@ TEST_F(SessionTest, FocalScaleWriteLeavesTheZScaleAlone) {
 TEST_F(SessionTest, OneByteCommandsCarryLengthOne) {
     StartEngraver(L"00a5", 12, false);
     probe->SetState(kStateConnecting);
-    ASSERT_TRUE(probe->StartWithPen(3));               // 137, then 129
-    probe->SetStreamMode(0);                           // 215
-    probe->SetState(kStateIdle);  // a lens change is taken when idle
+    ASSERT_TRUE(probe->StartWithPen(3));          // 137, then 129
+    probe->SetStreamMode(0);                      // 215
+    probe->SetState(kStateIdle);                  // a lens change is taken when idle
     ASSERT_TRUE(session->SetLensType(5, false));  // 161
     probe->SetState(kStateConnecting);
     probe->SendCommandWith(kCmdZAxisLimit, 1);         // 172
@@ -784,6 +785,52 @@ TEST_F(SessionTest, VectorRampSlotFollowsTheTwoBeamSetting) {
     EXPECT_EQ(motion_parameters().VectorRampSlot, 8);
     session->UseSingleBeamVectorRamp();
     EXPECT_EQ(motion_parameters().VectorRampSlot, 0);
+}
+
+// During a run the progress replies move the job preview's record along the
+// planned path; the halt answer drops the raster lines the head has done.
+TEST_F(SessionTest, ProgressRecordAndFinishedLines) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    PJP current("job", nullptr, 0);
+    job = &current;
+    const auto append = [&](int16_t kind, int32_t endY, int32_t x, int32_t steps, int32_t resumeAt) {
+        auto* record = new PathRecord;
+        record->kind = kind;
+        record->endY = endY;
+        record->callerValue = resumeAt;
+        record->vertices = new PathRecordVertex{0, endY, 0, new PathRecordVertex{x, endY, steps, nullptr}};
+        record->vertexCount = 2;
+        current.Paths().Append(record);
+    };
+    append(kPathRecordPolyline, 0, 1600, 100, 0);
+    current.SetLastRecordKind(kRecordVector);
+    s.SetState(kStateJobRunning);
+    StatusPacket p = {};
+    p.statusC = 0x08;
+    p.replyCode = 0;  // a plain report: its value is the executed count
+    PutLe32(p.replyValue, 40);
+    s.HandleReport(p);
+    const PathPoint shown = JobProgress().Load();
+    EXPECT_DOUBLE_EQ(shown.x, 1600.0 / motion_parameters().StepsPerMil);
+    current.Paths().Free();
+
+    // Raster lines 100, 200 and 300 mils; the engraver halts with the head on line 200.
+    append(kPathRecordLine, 100, 500, 10, 11);
+    append(kPathRecordLine, 200, 500, 10, 22);
+    append(kPathRecordLine, 300, 500, 10, 33);
+    current.SetLastRecordKind(kRecordRaster);
+    s.SetState(kStateStopped);
+    StatusPacket halt = {};
+    halt.statusC = 0x08;
+    halt.replyCode = kCmdHalt;
+    PutLe32(halt.posY, 200 * kStepFactor);
+    s.HandleReport(halt);
+    EXPECT_TRUE(s.Read().watch.haltAnswered);
+    ASSERT_NE(current.PathHead(), nullptr);
+    EXPECT_EQ(current.PathHead()->endY, 300);
+    EXPECT_EQ(current.SavedRecordOffset(), 33);
+    job = nullptr;
 }
 
 }  // namespace

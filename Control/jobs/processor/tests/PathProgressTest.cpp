@@ -46,12 +46,12 @@ TEST(PathProgress, PositionWalksTheVerticesPassed) {
         double x, y;
     };
     const Step steps[] = {
-        {0, 0, 0},                                            // nothing executed: nothing to show
-        {60, 800.0 / stepsPerMil, 0},                         // on the way to the second vertex
-        {60, 0, 0},                                           // no news
-        {120, 800.0 / stepsPerMil, 400.0 / stepsPerMil},      // past the second
-        {200, 0, 0},                                          // past the end: the record is used up
-        {220, 1600.0 / stepsPerMil, 800.0 / stepsPerMil},     // into the next record (the count runs on)
+        {0, 0, 0},                                         // nothing executed: nothing to show
+        {60, 800.0 / stepsPerMil, 0},                      // on the way to the second vertex
+        {60, 0, 0},                                        // no news
+        {120, 800.0 / stepsPerMil, 400.0 / stepsPerMil},   // past the second
+        {200, 0, 0},                                       // past the end: the record is used up
+        {220, 1600.0 / stepsPerMil, 800.0 / stepsPerMil},  // into the next record (the count runs on)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.executed);

@@ -813,7 +813,13 @@ TEST_F(SessionTest, ProgressRecordAndFinishedLines) {
     s.HandleReport(p);
     const PathPoint shown = JobProgress().Load();
     EXPECT_DOUBLE_EQ(shown.x, 1600.0 / motion_parameters().StepsPerMil);
+    // The job runner's pen goes to the path being executed and is saved.
+    session->SetJobPen(5);
+    EXPECT_EQ(current.PathHead()->penColor, 5);
+    EXPECT_EQ(current.Pen().savedPen, 5);
     current.Paths().Free();
+    session->SetJobPen(6);  // no path being executed: nothing changes
+    EXPECT_EQ(current.Pen().savedPen, 5);
 
     // Raster lines 100, 200 and 300 mils; the engraver halts with the head on line 200.
     append(kPathRecordLine, 100, 500, 10, 11);

@@ -32,6 +32,16 @@ bool SetString(HKEY root, const std::wstring& path, const wchar_t* name, const s
 
 int32_t StepDelta(uint8_t code) { return code == kStepPlus ? 1 : code == kStepMinus ? -1 : 0; }
 
+// Dwell units (1/48,000,000 s) per millisecond.
+constexpr double kDwellUnitsPerMs = 48000.0;
+// Report bits the engraver's own state sets.
+constexpr uint8_t kMotionIdleBit = 1 << 2;   // status byte B: no queued moves left
+constexpr uint8_t kPressureLowBit = 1 << 2;  // status byte A: air flow/pressure not good
+constexpr uint8_t kZUpperBit = 1 << 0;       // status byte C
+constexpr uint8_t kZLowerBit = 1 << 1;
+constexpr uint8_t kTableProbeBit = 1 << 2;
+constexpr uint8_t kActivatedBit = 1 << 6;
+
 }  // namespace
 
 struct EngraverSimulator::Server {
@@ -72,6 +82,7 @@ bool EngraverSimulator::Start(const SimulatorOptions& options) {
     {
         ScopedLock guard(lock_);
         connecting_ = options.connecting;
+        powerButton_ = options.powerButton;
     }
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     static const wchar_t* const kNames[] = {L"PIPE00", L"PIPE01", L"PIPE02"};
@@ -226,6 +237,7 @@ void EngraverSimulator::Execute(const MovePacket& packet) {
         if (on != laserOn_) laser_.push_back({on, head_[0], head_[1]});
         laserOn_ = on;
     }
+    move.laserOn = laserOn_;
     move.x = head_[0];
     move.y = head_[1];
     move.z = head_[2];
@@ -233,14 +245,61 @@ void EngraverSimulator::Execute(const MovePacket& packet) {
     moves_.push_back(move);
 }
 
+double EngraverSimulator::ClockMs() const {
+    switch (timing_) {
+    case MoveTiming::kRealTime: return static_cast<double>(GetTickCount());
+    case MoveTiming::kManualClock: return manualClockMs_;
+    case MoveTiming::kInstant:
+    default: return 0;
+    }
+}
+
 void EngraverSimulator::RunDueMoves() {
-    const double now = static_cast<double>(GetTickCount());
+    if (!started_) return;
+    if (timing_ == MoveTiming::kInstant) {
+        for (const MovePacket& packet : queued_) Execute(packet);
+        queued_.clear();
+        return;
+    }
+    const double now = ClockMs();
     size_t done = 0;
     while (done < queued_.size() && queueDue_ <= now) {
         Execute(queued_[done++]);
-        if (done < queued_.size()) queueDue_ += GetBe16(queued_[done].dwell) / 48000.0;
+        if (done < queued_.size()) queueDue_ += GetBe16(queued_[done].dwell) / kDwellUnitsPerMs;
     }
     queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void EngraverSimulator::StartMoves() {
+    if (!started_ && !queued_.empty())
+        queueDue_ = ClockMs() + GetBe16(queued_.front().dwell) / kDwellUnitsPerMs;
+    started_ = true;
+    RunDueMoves();
+}
+
+bool EngraverSimulator::SwitchedOff() const { return powerButton_ && (status_.statusC & kActivatedBit) == 0; }
+
+bool EngraverSimulator::HomeXY() {
+    // Each axis runs onto its switch; a dead switch never says it is there.
+    bool answered = true;
+    for (int axis = 0; axis < 2; ++axis) {
+        const Switch& home = switches_[axis];
+        if (!home.placed) continue;
+        if (home.dead) {
+            answered = false;
+            continue;
+        }
+        head_[axis] = home.at;
+    }
+    return answered;
+}
+
+bool EngraverSimulator::HomeZ() {
+    const Switch& upper = SwitchAt(EngraverSwitch::kZUpper);
+    if (!upper.placed) return true;
+    if (upper.dead) return false;
+    head_[2] = upper.at;
+    return true;
 }
 
 StatusPacket EngraverSimulator::LiveStatus() {
@@ -255,9 +314,22 @@ StatusPacket EngraverSimulator::LiveStatus() {
     PutLe32(status.headZ, static_cast<uint32_t>(head_[2]));
     PutLe32(status.replyValue, steps_);
     if (queued_.empty())
-        status.statusB |= 4;  // motion idle
+        status.statusB |= kMotionIdleBit;
     else
-        status.statusB &= static_cast<uint8_t>(~4);
+        status.statusB &= static_cast<uint8_t>(~kMotionIdleBit);
+    // Switches that sit at a position say whether the head is there.
+    const auto reads = [&](EngraverSwitch which, bool there, uint8_t bit) {
+        const Switch& sw = SwitchAt(which);
+        if (!sw.placed) return;
+        if (there && !sw.dead)
+            status.statusC |= bit;
+        else
+            status.statusC &= static_cast<uint8_t>(~bit);
+    };
+    const int32_t z = head_[2];
+    reads(EngraverSwitch::kZUpper, z >= SwitchAt(EngraverSwitch::kZUpper).at, kZUpperBit);
+    reads(EngraverSwitch::kZLower, z <= SwitchAt(EngraverSwitch::kZLower).at, kZLowerBit);
+    reads(EngraverSwitch::kTableProbe, z <= SwitchAt(EngraverSwitch::kTableProbe).at, kTableProbeBit);
     return status;
 }
 
@@ -287,7 +359,9 @@ uint32_t EngraverSimulator::ReplyValue(const SimCommand& command) {
     if (found != replyOverrides_.end()) return found->second;
     switch (command.opcode) {
     case kCmdReadParameter: return parameters_[command.param2];
+    case kCmdReadInfoBytes: return infoBytesReply_;
     case kCmdReadSerialNumber: return parameters_[kParamSerialNumber];
+    case kCmdReadLensReference: return lensReference_;
     case kCmdSetModelCode: return command.param1;
     case kCmdSetLensType: return GetLe32(connect_.focalReference);
     case kCmdEndMoveStream:
@@ -297,26 +371,50 @@ uint32_t EngraverSimulator::ReplyValue(const SimCommand& command) {
     }
 }
 
+bool EngraverSimulator::Carry(const SimCommand& command) {
+    switch (command.opcode) {
+    case kCmdWriteParameter: parameters_[command.param2] = command.param1; return true;
+    case kCmdSetModelCode: connect_.modelCode = static_cast<uint8_t>(command.param1); return true;
+    case kCmdActivate: status_.statusC |= kActivatedBit; return true;
+    case kCmdDeactivate: status_.statusC &= static_cast<uint8_t>(~kActivatedBit); return true;
+    case kCmdIdle: connecting_ = false; return true;
+    case kCmdStartMoves: StartMoves(); return true;
+    case kCmdHalt:
+    case kCmdStopMoveStream:
+        // What is still queued is abandoned; the head stays where it got to.
+        RunDueMoves();
+        queued_.clear();
+        started_ = false;
+        return true;
+    case kCmdHomeXY: return command.length != 0 || HomeXY();  // a homing stage is only answered
+    case kCmdHomeZ: return HomeZ();
+    default: return true;
+    }
+}
+
 void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
     ScopedLock guard(lock_);
     capture_.push_back({kCommandPipe, std::vector<uint8_t>(bytes, bytes + count)});
     DecodedCommand decoded;
-    if (!DecodeCommand(bytes, count, decoded)) return;
+    if (!DecodeCommand(bytes, count, decoded)) {
+        refusals_.push_back({SimCommand{count > 0 ? bytes[0] : uint8_t(0)}, "not a command packet"});
+        return;
+    }
     SimCommand command{decoded.opcode, decoded.length, decoded.param1, decoded.param2,
                        std::vector<uint8_t>(decoded.data, decoded.data + decoded.dataBytes)};
     commands_.push_back(command);
 
-    switch (command.opcode) {
-    case kCmdWriteParameter: parameters_[command.param2] = command.param1; break;
-    case kCmdSetModelCode: connect_.modelCode = static_cast<uint8_t>(command.param1); break;
-    case kCmdActivate: status_.statusC |= 0x40; break;
-    case kCmdDeactivate: status_.statusC &= static_cast<uint8_t>(~0x40); break;
-    case kCmdIdle: connecting_ = false; break;
-    default: break;
+    const EngraverCommand* row = FindEngraverCommand(command.opcode);
+    const char* refusal = CommandRefusal(decoded, row);
+    if (refusal == nullptr && row->needsPower && SwitchedOff()) refusal = "switched off";
+    if (refusal != nullptr) {
+        refusals_.push_back({command, std::string(row != nullptr ? row->purpose : "?") + ": " + refusal});
+        return;  // not carried out, not echoed
     }
+    RunDueMoves();
+    const bool answered = Carry(command);
     StatusPacket reply = LiveStatus();
-    // A halt abandons what is still queued; its reply carries where the head stopped.
-    if (command.opcode == kCmdHalt) queued_.clear();
+    if (!answered) return;
     reply.replyCode = command.opcode;
     PutLe32(reply.replyValue, ReplyValue(command));
     if (command.opcode == kCmdEndMoveStream) steps_ = 0;
@@ -327,21 +425,118 @@ void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
 void EngraverSimulator::OnMoves(const uint8_t* bytes, size_t count) {
     ScopedLock guard(lock_);
     capture_.push_back({kMovePipe, std::vector<uint8_t>(bytes, bytes + count)});
+    const size_t packets = count / sizeof(MovePacket);
+    if (SwitchedOff()) {
+        refusedMovePackets_ += packets;
+        return;
+    }
+    RunDueMoves();
     for (size_t at = 0; at + sizeof(MovePacket) <= count; at += sizeof(MovePacket)) {
         MovePacket packet;
         std::memcpy(&packet, bytes + at, sizeof packet);
-        if (!realTime_) {
-            Execute(packet);
-            continue;
-        }
-        if (queued_.empty()) queueDue_ = GetTickCount() + GetBe16(packet.dwell) / 48000.0;
+        if (started_ && queued_.empty()) queueDue_ = ClockMs() + GetBe16(packet.dwell) / kDwellUnitsPerMs;
         queued_.push_back(packet);
     }
+    RunDueMoves();
 }
 
-void EngraverSimulator::SetRealTimeMoves(bool realTime) {
+void EngraverSimulator::SetMoveTiming(MoveTiming timing) {
     ScopedLock guard(lock_);
-    realTime_ = realTime;
+    RunDueMoves();
+    timing_ = timing;
+    if (!queued_.empty()) queueDue_ = ClockMs() + GetBe16(queued_.front().dwell) / kDwellUnitsPerMs;
+}
+
+void EngraverSimulator::AdvanceClock(double ms) {
+    ScopedLock guard(lock_);
+    manualClockMs_ += ms;
+    RunDueMoves();
+}
+
+void EngraverSimulator::SetHeadPosition(int32_t x, int32_t y, int32_t z, int32_t r) {
+    ScopedLock guard(lock_);
+    head_[0] = x;
+    head_[1] = y;
+    head_[2] = z;
+    head_[3] = r;
+}
+
+void EngraverSimulator::SetHomePosition(int32_t x, int32_t y) {
+    ScopedLock guard(lock_);
+    SwitchAt(EngraverSwitch::kHomeX).placed = true;
+    SwitchAt(EngraverSwitch::kHomeX).at = x;
+    SwitchAt(EngraverSwitch::kHomeY).placed = true;
+    SwitchAt(EngraverSwitch::kHomeY).at = y;
+}
+
+void EngraverSimulator::SetZLimits(int32_t lower, int32_t upper) {
+    ScopedLock guard(lock_);
+    SwitchAt(EngraverSwitch::kZLower).placed = true;
+    SwitchAt(EngraverSwitch::kZLower).at = lower;
+    SwitchAt(EngraverSwitch::kZUpper).placed = true;
+    SwitchAt(EngraverSwitch::kZUpper).at = upper;
+}
+
+void EngraverSimulator::SetTableProbe(int32_t z) {
+    ScopedLock guard(lock_);
+    SwitchAt(EngraverSwitch::kTableProbe).placed = true;
+    SwitchAt(EngraverSwitch::kTableProbe).at = z;
+}
+
+void EngraverSimulator::SetSwitchDead(EngraverSwitch which, bool dead) {
+    ScopedLock guard(lock_);
+    SwitchAt(which).dead = dead;
+}
+
+void EngraverSimulator::SetDoorOpen(EngraverDoor door, bool open) {
+    ScopedLock guard(lock_);
+    const uint8_t bit = static_cast<uint8_t>(1u << static_cast<uint8_t>(door));
+    status_.doors =
+        open ? static_cast<uint8_t>(status_.doors | bit) : static_cast<uint8_t>(status_.doors & ~bit);
+}
+
+void EngraverSimulator::SetAirPressureGood(bool good) {
+    ScopedLock guard(lock_);
+    status_.statusA = good ? static_cast<uint8_t>(status_.statusA & ~kPressureLowBit)
+                           : static_cast<uint8_t>(status_.statusA | kPressureLowBit);
+}
+
+void EngraverSimulator::SetActivated(bool on) {
+    ScopedLock guard(lock_);
+    status_.statusC = on ? static_cast<uint8_t>(status_.statusC | kActivatedBit)
+                         : static_cast<uint8_t>(status_.statusC & ~kActivatedBit);
+}
+
+void EngraverSimulator::SetInfoBytes(uint8_t info0, uint8_t info1, uint8_t info2, uint8_t info4) {
+    ScopedLock guard(lock_);
+    // Reply bytes 23-26: info byte 0, 2, 1, 4.
+    infoBytesReply_ = uint32_t(info0) | uint32_t(info2) << 8 | uint32_t(info1) << 16 | uint32_t(info4) << 24;
+}
+
+void EngraverSimulator::SetLensReference(uint32_t value) {
+    ScopedLock guard(lock_);
+    lensReference_ = value;
+}
+
+std::vector<SimRefusal> EngraverSimulator::Refusals() const {
+    ScopedLock guard(lock_);
+    return refusals_;
+}
+
+size_t EngraverSimulator::RefusedMovePackets() const {
+    ScopedLock guard(lock_);
+    return refusedMovePackets_;
+}
+
+bool EngraverSimulator::Started() const {
+    ScopedLock guard(lock_);
+    return started_;
+}
+
+size_t EngraverSimulator::QueuedMoves() {
+    ScopedLock guard(lock_);
+    RunDueMoves();
+    return queued_.size();
 }
 
 void EngraverSimulator::EditStatus(const std::function<void(StatusPacket&)>& edit) {

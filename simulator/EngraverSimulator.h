@@ -6,6 +6,17 @@
 // link only by its wire formats; the two device requests no pipe carries
 // (configuration query, re-enumeration) it answers through plain calls that a
 // test may route the link's device control to.
+//
+// It is strict, like the engraver: a command with a length byte its table
+// does not give, an unknown opcode, or (on an engraver with a power button
+// that is switched off) a motion or laser command is refused: not carried
+// out and not echoed, so that whoever waits for its reply waits in vain, and
+// listed in Refusals(). Moves are queued and run only after START (129), at
+// the pace of their dwells on the chosen clock; a halt (194) or a stream stop
+// (212) abandons what is still queued, and the stream end (214) resets the
+// executed-step count. Homing runs the head onto its home switches, which,
+// like the Z limits and the table probe, sit at positions a test gives and can
+// be made dead.
 #include <windows.h>
 
 #include <cstdint>
@@ -15,6 +26,7 @@
 #include <vector>
 
 #include "Control/link/Packets.h"
+#include "simulator/EngraverCommandTable.h"
 #include "common/framework/CriticalSection.h"
 
 namespace klv {
@@ -25,7 +37,23 @@ struct SimulatorOptions {
     std::wstring instanceId = L"5&1a2b3c&0&1";
     bool writeRegistry = true;
     bool connecting = true;  // serve connect reports until command 134
+    // An engraver with a power button (families 2, 4, 5): switched off until
+    // activated (203), and then it refuses motion and laser commands.
+    bool powerButton = false;
 };
+
+// How the queued moves pass once started.
+enum class MoveTiming {
+    kInstant,      // all at once (the default)
+    kRealTime,     // each takes its dwell of real time
+    kManualClock,  // each takes its dwell of a clock the test advances (AdvanceClock)
+};
+
+// The engraver's switches and sensors that sit at a head position.
+enum class EngraverSwitch { kHomeX, kHomeY, kZUpper, kZLower, kTableProbe };
+
+// The doors by their bit in the door byte of a status report.
+enum class EngraverDoor : uint8_t { kTop = 2, kFront = 3, kRear = 4, kRight = 5, kLeft = 6 };
 
 struct SimCommand {
     uint8_t opcode = 0;
@@ -38,7 +66,14 @@ struct SimCommand {
 struct SimMove {
     MovePacket packet = {};
     bool closing = false;
+    bool laserOn = false;                // a pulse value of either beam is not zero
     int32_t x = 0, y = 0, z = 0, r = 0;  // head counts after the packet
+};
+
+// A command the engraver did not take, and why.
+struct SimRefusal {
+    SimCommand command;
+    std::string reason;
 };
 
 struct LaserEvent {
@@ -76,9 +111,29 @@ public:
     // Bytes per status report: 64, 33 for family 5, or any shorter write down
     // to 1 byte to see what a cut report leaves behind.
     void SetReportLength(DWORD bytes);
-    // Off (the default): moves run the moment they arrive. On: each move takes
-    // its dwell, and reports show the steps done so far.
-    void SetRealTimeMoves(bool realTime);
+    // How started moves pass; reports show the steps done so far.
+    void SetMoveTiming(MoveTiming timing);
+    void SetRealTimeMoves(bool realTime) {
+        SetMoveTiming(realTime ? MoveTiming::kRealTime : MoveTiming::kInstant);
+    }
+    void AdvanceClock(double ms);  // the manual clock
+    // Where the head stands, in position counts (no move involved).
+    void SetHeadPosition(int32_t x, int32_t y, int32_t z, int32_t r);
+    // Where the switches sit, in position counts. Until set, the Z limit and
+    // table probe bits are what EditStatus says, and homing leaves the head
+    // where it is. Z counts grow upwards: the upper limit is reached at or
+    // above its count, the lower at or below, the probe touches at or below.
+    void SetHomePosition(int32_t x, int32_t y);
+    void SetZLimits(int32_t lower, int32_t upper);
+    void SetTableProbe(int32_t z);
+    // A dead switch never reports: homing onto it never ends (no echo).
+    void SetSwitchDead(EngraverSwitch which, bool dead);
+    void SetDoorOpen(EngraverDoor door, bool open);
+    void SetAirPressureGood(bool good);
+    void SetActivated(bool on);  // the power state bit (status byte C bit 6)
+    // The reply of 32 (info bytes 0, 1, 2, 4) and of 34 (lens reference).
+    void SetInfoBytes(uint8_t info0, uint8_t info1, uint8_t info2, uint8_t info4);
+    void SetLensReference(uint32_t value);
     void SetConnecting(bool connecting);  // serve connect reports (ends with command 134)
     void SetReplyValue(uint8_t opcode, uint32_t value);
     void SendDeviceMessage(uint8_t code, uint16_t value);  // front-panel message, once
@@ -89,7 +144,11 @@ public:
 
     // What happened.
     std::vector<CapturedPacket> Capture() const;
-    std::vector<SimCommand> Commands() const;
+    std::vector<SimCommand> Commands() const;  // every command that arrived, refused ones too
+    std::vector<SimRefusal> Refusals() const;
+    size_t RefusedMovePackets() const;  // move data sent to a switched-off engraver
+    bool Started() const;               // START given, and no halt or stream stop since
+    size_t QueuedMoves();
     std::vector<SimMove> Moves();
     std::vector<LaserEvent> LaserEvents();
     uint32_t ExecutedSteps();
@@ -113,9 +172,17 @@ private:
     void OnCommand(const uint8_t* bytes, size_t count);
     void OnMoves(const uint8_t* bytes, size_t count);
     uint32_t ReplyValue(const SimCommand& command);
+    // Carries out a command the engraver took; false when it is not answered
+    // (homing onto a dead switch).
+    bool Carry(const SimCommand& command);
+    bool SwitchedOff() const;
+    bool HomeXY();
+    bool HomeZ();
     StatusPacket LiveStatus();
     void Execute(const MovePacket& packet);
+    double ClockMs() const;
     void RunDueMoves();
+    void StartMoves();
 
     mutable CriticalSection lock_;
     std::vector<Server*> servers_;
@@ -134,9 +201,25 @@ private:
     int32_t head_[4] = {};
     bool laserOn_ = false;
     uint32_t steps_ = 0;
-    bool realTime_ = false;
-    std::vector<MovePacket> queued_;  // real-time moves not yet run
-    double queueDue_ = 0;             // when the next queued move ends, in ms
+    MoveTiming timing_ = MoveTiming::kInstant;
+    double manualClockMs_ = 0;
+    bool started_ = false;            // START given: queued moves run
+    std::vector<MovePacket> queued_;  // moves not yet run
+    double queueDue_ = 0;             // when the next queued move ends, in ms of ClockMs()
+
+    // Switch positions (counts) and whether each is fitted and alive.
+    struct Switch {
+        bool placed = false;
+        bool dead = false;
+        int32_t at = 0;
+    };
+    Switch switches_[5];  // by EngraverSwitch
+    Switch& SwitchAt(EngraverSwitch which) { return switches_[static_cast<int>(which)]; }
+    bool powerButton_ = false;
+    uint32_t infoBytesReply_ = 0;
+    uint32_t lensReference_ = 0;
+    std::vector<SimRefusal> refusals_;
+    size_t refusedMovePackets_ = 0;
 
     std::vector<CapturedPacket> capture_;
     std::vector<SimCommand> commands_;

@@ -54,6 +54,35 @@ enum CommandOpcode : uint8_t {
     kCmdStreamModeOne = 228,
 };
 
+// The length byte of each command in its parameter form: the width of the
+// value in parameter 1 (0 when it carries none). Two commands have a second
+// form that their own wrappers send: a homing stage (146 with a 1-byte
+// sub-code) and the serial number write (151 with 2). The front-panel record
+// (136) travels in the data form, whose length byte is its data byte count.
+constexpr uint8_t ParameterLength(CommandOpcode opcode) {
+    switch (opcode) {
+    case kCmdReadSerialNumber: return 2;
+    case kCmdStartMoves:
+    case kCmdPenCommandByte:
+    case kCmdSetModelCode:
+    case kCmdSetLensType:
+    case kCmdZAxisLimit:
+    case kCmdDualHead:
+    case kCmdBeforePositioning:
+    case kCmdStreamMode: return 1;
+    case kCmdWriteParameter:
+    case kCmdMetricUnits:
+    case kCmdStartExhaustMonitoring:
+    case kCmdZFocusPosition:
+    case kCmdPanelLanguage:
+    case kCmdLensFocusValue:
+    case kCmdTableFocusValue: return 4;
+    default: return 0;
+    }
+}
+constexpr uint8_t kHomeStageLength = 1;          // 146 with a homing stage's sub-code
+constexpr uint8_t kSerialNumberWriteLength = 2;  // 151 for parameter 180
+
 // Device parameter numbers of the parameter read (22) and write (151).
 constexpr uint32_t kParamFocusOffset = 64;     // Z counts
 constexpr uint32_t kParamMachineTweak = 118;   // mils

@@ -2,6 +2,7 @@
 // range-checked: a dwell limit or ramp time of zero would divide by zero in the
 // ramp builders, and a power index above what a move packet carries would
 // corrupt the packet; such values are ignored and the default stays.
+#include <cmath>
 #include <cstring>
 
 #include "Control/motion/MotionParameters.h"
@@ -111,7 +112,7 @@ template <size_t N>
 void read_reals(P& p, MotionRegistry& reg, const std::u16string& key, const RealValue (&values)[N]) {
     for (const RealValue& v : values) {
         double value = 0;
-        if (reg.ReadBinary(key, v.name, &value, sizeof value)) p.*v.field = value;
+        if (reg.ReadBinary(key, v.name, &value, sizeof value) && std::isfinite(value)) p.*v.field = value;
     }
 }
 
@@ -136,7 +137,9 @@ void load_motion_parameters(MotionParameters& p, MotionRegistry& reg, int32_t co
     const std::u16string key = motion_parameters_key(code);
     read_ints(p, reg, key, kDwellLimits);
     double ksh = 0;
-    if (reg.ReadBinary(key, u"KSH", &ksh, sizeof ksh)) p.KSH = ksh;
+    // A stored real that is not a number or infinite would reach the ramp
+    // builders' conversions to integers: the default stays instead.
+    if (reg.ReadBinary(key, u"KSH", &ksh, sizeof ksh) && std::isfinite(ksh)) p.KSH = ksh;
     for (const ByteValue& v : kPowerIndices) {
         uint32_t raw = 0;
         if (reg.ReadDword(key, v.name, raw) && accepted(raw, Check::PowerIndex))

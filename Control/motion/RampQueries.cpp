@@ -74,8 +74,9 @@ uint32_t apply_ramp(const RampTable& table, int32_t slot, double vs, double ve, 
                     uint32_t* last) {
     const uint32_t duration = ramp_duration(table, slot, vs, ve);
     const uint32_t n = numsteps_for_ramp(table, slot, vs, ve);
-    // A single-entry destination is valid: a one-step ramp fits it.
-    if (!first || !last || last < first) {
+    // The destination must run from `first` to a later `last`: one whose last
+    // entry is its first is refused, like a missing one.
+    if (!first || !last || last <= first) {
         motion_debug_message("apply_ramp: ABORT: null or bad pDwell args\r\n");
         return 0;
     }

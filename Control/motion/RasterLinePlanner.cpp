@@ -27,11 +27,14 @@ Ramp make_ramp(const RampTable& ramps, const MotionParameters& params, int32_t s
     Ramp r;
     const uint32_t n = numsteps_for_ramp(ramps, slot, vmin, top);
     if (n == 0) return r;
-    r.dwells.assign(n, 0);
+    // One entry more than the ramp needs: the ramp writer takes a destination
+    // whose last entry lies beyond its first, also for a one-step ramp.
+    r.dwells.assign(n + 1, 0);
     r.x.assign(n, 0);
     r.y.assign(n, 0);
-    if (apply_ramp(ramps, slot, vmin, top, r.dwells.data(), &r.dwells.back()) != n ||
-        !fill_ramp_power_indices(params, slot, n, r.dwells.data(), r.x.data(), r.y.data()))
+    const bool written = apply_ramp(ramps, slot, vmin, top, r.dwells.data(), &r.dwells.back()) == n;
+    r.dwells.pop_back();
+    if (!written || !fill_ramp_power_indices(params, slot, n, r.dwells.data(), r.x.data(), r.y.data()))
         return Ramp{};
     return r;
 }
@@ -180,8 +183,13 @@ uint32_t plan_z_move(PlanContext& context, int32_t target, int32_t current, ZMov
     const double vmin = 1e6 / params.DmaxZ;
     const double top = params.MaxVelVect * (speed / 10) / 100;
     std::vector<uint32_t> ramp(numsteps_for_ramp(ramps, kZSlot, vmin, top));
-    if (!ramp.empty() && apply_ramp(ramps, kZSlot, vmin, top, ramp.data(), &ramp.back()) != ramp.size())
-        return 0;
+    if (!ramp.empty()) {
+        // One spare entry: the ramp writer refuses a destination of one entry.
+        const size_t n = ramp.size();
+        ramp.push_back(0);
+        if (apply_ramp(ramps, kZSlot, vmin, top, ramp.data(), &ramp.back()) != n) return 0;
+        ramp.pop_back();
+    }
     // Without a ramp (speed at or below the slowest) the move runs at the
     // slowest Z dwell throughout.
     if (ramp.empty()) {

@@ -157,6 +157,7 @@ struct EngraverSettings {
     int32_t manualFocusX = 0;                  // mils: where the manual focus goes
     int32_t manualFocusY = 0;                  // mils
     int32_t focusOffset = 0;                   // Z counts, within kFocusOffsetLimit
+    double focalScale = 0;                     // the focal scale last written (parameter 160)
     int32_t paramReadState = kReadingNothing;  // which parameter the next 22 reply is (ParameterRead)
     bool lensValueArrived = false;             // the lens reference reply (34) came
     uint32_t lensValue = 0;                    // its value

@@ -20,11 +20,13 @@ CriticalSection::CriticalSection() { InitializeCriticalSectionAndSpinCount(Nativ
 CriticalSection::~CriticalSection() { DeleteCriticalSection(Native(section_)); }
 void CriticalSection::Enter() { EnterCriticalSection(Native(section_)); }
 void CriticalSection::Leave() { LeaveCriticalSection(Native(section_)); }
+bool CriticalSection::TryEnter() { return TryEnterCriticalSection(Native(section_)) != FALSE; }
 #else
 CriticalSection::CriticalSection() = default;
 CriticalSection::~CriticalSection() = default;
 void CriticalSection::Enter() { mutex_.lock(); }
 void CriticalSection::Leave() { mutex_.unlock(); }
+bool CriticalSection::TryEnter() { return mutex_.try_lock(); }
 #endif
 
 template <typename T>

@@ -22,6 +22,9 @@ public:
     // Enter must be matched by a Leave on the same thread.
     void Enter();
     void Leave();
+    // Enters only when no other thread holds the section; true when entered
+    // (then Leave as after Enter).
+    bool TryEnter();
 
     // One load or store made while the section is held; nothing more (no
     // read-modify-write).

@@ -2,6 +2,7 @@
 //   zrvcontrol_standin take <folder>    moves the spool file into <folder> and acknowledges
 //   zrvcontrol_standin delete <folder>  deletes the spool file a moment after the
 //                                       message returns, and does not acknowledge
+//   zrvcontrol_standin hang <folder>    never returns from the job-arrival message
 // Every job-arrival message is logged to <folder>\panel.log as "<port> <tag>".
 #include <windows.h>
 #include <winspool.h>
@@ -67,6 +68,9 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                 g_folder + L"\\job-" + std::to_wstring(port) + L"-" + std::to_wstring(++g_jobs) + L".bin";
             if (MoveFileExW(spool.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING))
                 Acknowledge(port);
+        } else if (g_mode == L"hang") {
+            // A panel stuck in its handler: the signal program's message never returns.
+            for (;;) Sleep(1000);
         } else if (g_mode == L"delete") {
             // Later, so that the monitor sees the file go while it waits.
             SetTimer(window, port, 100, nullptr);

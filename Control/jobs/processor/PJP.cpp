@@ -20,7 +20,7 @@ PJP::PJP(std::string fileName_, const uint8_t* filebase_, uint32_t dataStart_)
     , filebase(filebase_)
     , dataStart(dataStart_) {}
 
-PJP::~PJP() = default;
+PJP::~PJP() { paths.Free(); }
 
 bool PJP::MapJobFile(uint32_t count, uint64_t offset) {
     // A second window replaces the first: each mapping is this reader's own.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Control/jobs/processor/JobFileMap.h"
+#include "Control/motion/PlanTypes.h"
 #include "common/jobstream/JobRecords.h"
 #include "driver/settings/EngraverDevMode.h"
 #include "driver/settings/ShoulderSettings.h"
@@ -17,6 +18,15 @@
 namespace klv {
 
 class JobPage;
+
+// What the job's last record was (`lastRecordKind`).
+enum RecordKind : int32_t { kRecordNone = 0, kRecordRaster = 1, kRecordVector = 2 };
+
+// A position of the progress display: the 16 bytes of the job-progress record.
+struct PathPoint {
+    double x = 0;
+    double y = 0;
+};
 
 // What PJP::ReadNextToken found at the cursor.
 enum TokenKind : int {
@@ -85,6 +95,7 @@ struct PenState {
     int32_t airAssist = 0;
     int32_t penCommandByte = 1;
     int32_t zPosition = 0;
+    int32_t savedPen = -1;  // the pen a stopped job resumes with
 };
 
 struct JobPageStart {
@@ -154,6 +165,34 @@ public:
     void SetSavedRecordOffset(int32_t offset) { savedRecordOffset = offset; }
     int32_t LastRecordKind() const { return lastRecordKind; }
     void SetLastRecordKind(int32_t kind) { lastRecordKind = kind; }
+    // The path walk of the progress display: the step count walked up to and
+    // the steps of the vertices passed; both start over when the stream ends.
+    uint32_t PathMoveCount() const { return pathMoveCount; }
+    uint32_t PathStepTotal() const { return pathStepTotal; }
+    void SetPathWalk(uint32_t moveCount, uint32_t stepTotal) {
+        pathMoveCount = moveCount;
+        pathStepTotal = stepTotal;
+    }
+    void ResetPathWalk() { SetPathWalk(0, 0); }
+    void SaveCurrentPen() { pen.savedPen = pen.currentPen; }
+    void SetSavedPen(int32_t n) { pen.savedPen = n; }
+    // The planned paths being executed, oldest first; the job frees what is
+    // left of them.
+    PathRecordList& Paths() { return paths; }
+    PathRecord* PathHead() const { return paths.head; }
+    uint32_t PenUpIndex() const { return penUpIndex; }
+    void SetPenUpIndex(uint32_t index) { penUpIndex = index; }
+    // Where the progress display shows the head after `executed` steps; (0, 0)
+    // when the paths say nothing new. Walks (and frees) the vertices passed.
+    PathPoint PathPosition(uint32_t executed);
+    // Drops the raster line records the head has finished at `headY` (mils):
+    // during a run the head record once the head reached its end line; with
+    // `final` (the engraver halted) every record the head has passed in the
+    // printing direction, and the resume point moves to the first left.
+    void DropDonePaths(uint32_t progress, int32_t headX, int32_t headY, bool final);
+    // The job's estimated run time, ms (the estimate's running total).
+    double EstimateMs() const { return estimateMs; }
+    void SetEstimateMs(double ms) { estimateMs = ms; }
     int32_t ResumeX() const { return resumeX; }
     int32_t ResumeY() const { return resumeY; }
     void SetResume(int32_t x, int32_t y) {
@@ -231,12 +270,17 @@ private:
     int32_t offsetY16 = 0;
     uint32_t penCount = 0;
 
-    int32_t lastRecordKind = 0;  // 1 raster, 2 vector
+    int32_t lastRecordKind = kRecordNone;  // RecordKind
     bool homeMoveDisabled = false;
     int32_t headX16 = 0;
     int32_t headY16 = 0;
     int32_t resumeX = 0;  // job units
     int32_t resumeY = 0;
+    PathRecordList paths;
+    uint32_t penUpIndex = 0;  // the planner's pen-up index of the last plan
+    uint32_t pathMoveCount = 0;
+    uint32_t pathStepTotal = 0;
+    double estimateMs = 0;
 };
 
 KLV_ASSERT_SIZE(PenSettings, PJP::kPenWords * 4);

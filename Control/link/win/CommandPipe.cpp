@@ -1,6 +1,6 @@
 #include "Control/link/win/CommandPipe.h"
 
-#include <process.h>
+#include <cstddef>
 
 namespace klv {
 
@@ -20,6 +20,11 @@ bool IsDroppedDuringWrite(DWORD event) {
 void CommandPipe::SetTimeoutCallback(Callback callback, void* argument) {
     onTimeout_ = callback;
     timeoutArgument_ = argument;
+}
+
+void CommandPipe::SetQuitCallback(Callback callback, void* argument) {
+    onQuit_ = callback;
+    quitArgument_ = argument;
 }
 
 void CommandPipe::SetDataExchangeCallback(Callback callback, void* argument) {
@@ -78,8 +83,37 @@ bool CommandPipe::WaitWritten(DWORD limitMs) {
     }
     for (int event = 0; event < kCommandEventCount; ++event)
         if (raise[event]) CommandEvents::Signal(event);
-    if (raise[kCmdEvQuit]) _endthread();
+    if (raise[kCmdEvQuit] && onQuit_ != nullptr) onQuit_(quitArgument_);
     return true;
+}
+
+VOID CALLBACK CommandPipe::LastCommandDone(DWORD, DWORD, LPOVERLAPPED done) {
+    static_assert(offsetof(LastCommand, overlapped) == 0, "a last command is found by its OVERLAPPED");
+    reinterpret_cast<LastCommand*>(done)->left = 1;
+}
+
+bool CommandPipe::SendWithoutWaiting(CommandOpcode opcode) {
+    if (!IsOpen() || lastCommandCount_ == kFarewellCommands) return false;
+    LastCommand& last = lastCommands_[lastCommandCount_];
+    const size_t size = EncodeCommand(last.packet, opcode, ParameterLength(opcode), 0, 0, nullptr, 0);
+    last.overlapped = OVERLAPPED{};
+    last.left = 0;
+    if (!WriteFileEx(handle_, &last.packet, static_cast<DWORD>(size), &last.overlapped, LastCommandDone))
+        return false;
+    ++lastCommandCount_;
+    return true;
+}
+
+bool CommandPipe::LetLastCommandsLeave(DWORD limitMs) {
+    // Real time, whatever clock the pipe runs on: the pipes close after this.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        bool all = true;
+        for (int i = 0; i < lastCommandCount_; ++i) all = all && lastCommands_[i].left != 0;
+        if (all) return true;
+        if (GetTickCount() - start >= limitMs) return false;
+        SleepEx(1, TRUE);
+    }
 }
 
 void CancelAllPipeIo(UsbPipes& pipes) {

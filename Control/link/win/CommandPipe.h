@@ -23,36 +23,66 @@ public:
 
     void SetTimeoutCallback(Callback callback, void* argument);
     void SetDataExchangeCallback(Callback callback, void* argument);
+    // Run when QUIT arrives during a write: the caller's thread unwinds by
+    // returning, never by ending itself here.
+    void SetQuitCallback(Callback callback, void* argument);
 
     // Writes one command. True only when it was written in full within the
     // wait; a command still on its way is left running for the next Send.
     bool Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t param2, const uint8_t* data, size_t n,
               bool remember);
     // Waits up to `limitMs` for the write to complete, dropping jog requests,
-    // running data exchanges and re-raising every other command event.
+    // running data exchanges and re-raising every other command event. A
+    // QUIT among them runs the quit callback once the wait is over.
     bool WaitWritten(DWORD limitMs);
+
+    // A last command as the session goes away: written from its own buffer,
+    // without waiting for anything, not even a previous command that may
+    // never leave. At most kFarewellCommands per pipe.
+    bool SendWithoutWaiting(CommandOpcode opcode);
+    // Gives the last commands up to `limitMs` of real time to leave before
+    // the pipes close; true when all have.
+    bool LetLastCommandsLeave(DWORD limitMs);
 
     int32_t LastOpcode() const { return lastOpcode_; }
 
-    // Named commands.
+    // Named commands: the length byte of each comes from the command table.
     bool Command(CommandOpcode opcode) { return Send(opcode, 0, 0, 0, nullptr, 0, true); }
-    bool CommandByte(CommandOpcode opcode, uint8_t value) {
-        return Send(opcode, 1, value, 0, nullptr, 0, true);
-    }
-    bool CommandWord(CommandOpcode opcode, uint32_t value) {
-        return Send(opcode, 4, value, 0, nullptr, 0, true);
+    bool CommandWith(CommandOpcode opcode, uint32_t value) {
+        return Send(opcode, ParameterLength(opcode), value, 0, nullptr, 0, true);
     }
     bool ReadParameter(uint32_t number) { return Send(kCmdReadParameter, 0, 0, number, nullptr, 0, true); }
-    bool ReadSerialNumber() { return Send(kCmdReadSerialNumber, 2, 0, 0, nullptr, 0, true); }
-    bool HomeStage(uint8_t subCode) { return CommandByte(kCmdHomeXY, subCode); }
-    bool WriteParameter(uint8_t length, uint32_t value, uint32_t number) {
+    bool ReadSerialNumber() {
+        return Send(kCmdReadSerialNumber, ParameterLength(kCmdReadSerialNumber), 0, 0, nullptr, 0, true);
+    }
+    bool HomeStage(uint8_t subCode) {
+        return Send(kCmdHomeXY, kHomeStageLength, subCode, 0, nullptr, 0, true);
+    }
+    bool WriteParameter(uint32_t value, uint32_t number) {
+        const uint8_t length =
+            number == kParamSerialNumber ? kSerialNumberWriteLength : ParameterLength(kCmdWriteParameter);
         return Send(kCmdWriteParameter, length, value, number, nullptr, 0, true);
     }
     bool SendFrontPanelRecord(const uint8_t* record, size_t n, bool quiet) {
         return Send(kCmdFrontPanelRecord, 0, 0, 0, record, n, !quiet);
     }
 
+    static constexpr int kFarewellCommands = 2;
+
 private:
+    // One last command in flight: its completion routine finds it by its
+    // OVERLAPPED, the first member.
+    struct LastCommand {
+        OVERLAPPED overlapped = {};
+        CommandPacket packet = {};
+        volatile LONG left = 0;  // the write completed (or failed)
+    };
+    static VOID CALLBACK LastCommandDone(DWORD error, DWORD transferred, LPOVERLAPPED done);
+
+    Callback onQuit_ = nullptr;
+    void* quitArgument_ = nullptr;
+    LastCommand lastCommands_[kFarewellCommands];
+    int lastCommandCount_ = 0;
     Callback onTimeout_ = nullptr;
     void* timeoutArgument_ = nullptr;
     Callback onDataExchange_ = nullptr;

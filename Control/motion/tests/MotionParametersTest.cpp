@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/tests/FakeMotionRegistry.h"
 
@@ -134,6 +136,27 @@ TEST(MotionParameterOverrides, SaveThenLoadRoundTrips) {
     reg.SetDword(motion_parameters_key(50), u"KSH", 1);
     load_motion_parameters(loaded, reg, 50);
     EXPECT_DOUBLE_EQ(loaded.KSH, 0.9999);
+}
+
+TEST(MotionParameterOverrides, RealsThatAreNoNumberKeepTheirDefaults) {
+    // Not a number or infinite would reach the ramp builders' conversions to
+    // integers, which are undefined for such values.
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+    for (const char16_t* name : {u"RampFactorRast", u"RampFactorVect", u"ExponentZ", u"KZ1", u"KSH"}) {
+        for (double value : bad) {
+            SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+            FakeMotionRegistry reg;
+            reg.SetReal(motion_parameters_key(38), name, value);
+            MotionParameters loaded, defaults;
+            load_motion_parameters(loaded, reg, 38);
+            set_default_motion_parameters(defaults, 38);
+            FakeMotionRegistry savedLoaded, savedDefaults;
+            save_motion_parameters(loaded, savedLoaded, 38);
+            save_motion_parameters(defaults, savedDefaults, 38);
+            EXPECT_EQ(savedLoaded.keys, savedDefaults.keys);
+        }
+    }
 }
 
 TEST(RampPowerIndices, SlotChoosesTheIndices) {

@@ -84,13 +84,17 @@ TEST_F(RampTableTest, RefusalsWriteNothing) {
     EXPECT_EQ(dwells[3], 125000u);
 }
 
-TEST_F(RampTableTest, OneEntryDestinationTakesAOneStepRamp) {
-    // A 1 ms ramp from 0.05 in/s at one step per mil moves one step.
+TEST_F(RampTableTest, DestinationEndingOnItsFirstEntryIsRefused) {
+    // A 1 ms ramp from 0.05 in/s at one step per mil moves one step; its
+    // destination must still end beyond its first entry.
     RampTable t;
     ASSERT_TRUE(build_ramp_linear(t, 4, 1000000, 1000000, 1.0, 1000, 0.05, 0.1, 100.0));
     ASSERT_EQ(numsteps_for_ramp(t, 4, 0.05, 0.1), 1u);
     uint32_t dwell[2] = {0, 0};
-    EXPECT_EQ(apply_ramp(t, 4, 0.05, 0.1, dwell, dwell), 1u);
+    EXPECT_EQ(apply_ramp(t, 4, 0.05, 0.1, dwell, dwell), 0u);
+    EXPECT_TRUE(said("apply_ramp: ABORT: null or bad pDwell args\r\n"));
+    EXPECT_EQ(dwell[0], 0u);
+    EXPECT_EQ(apply_ramp(t, 4, 0.05, 0.1, dwell, dwell + 1), 1u);
     EXPECT_EQ(dwell[0], 10000000u);
     EXPECT_EQ(dwell[1], 0u);
 }

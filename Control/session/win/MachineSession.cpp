@@ -10,6 +10,7 @@
 #include "Control/link/MovePackets.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/MotionRegistry.h"
+#include "Control/motion/PlanTypes.h"
 
 namespace klv {
 
@@ -28,6 +29,13 @@ constexpr uint32_t kDualHeadOn = 1;
 constexpr uint32_t kDualHeadOff = 2;
 // A status report answers a reply wait only so long while a job runs, ms.
 constexpr DWORD kJobReplyWaitMs = 501;
+// A refused Z step write is tried once more after this, ms.
+constexpr DWORD kZWriteRetryMs = 500;
+// The ramp slots of job vectors: single-beam and two-beam.
+constexpr int32_t kSingleBeamVectorSlot = 0;
+constexpr int32_t kTwoBeamVectorSlot = 8;
+// How long the last commands of a session going away are given to leave, ms.
+constexpr DWORD kLastCommandsLeaveMs = 500;
 // How long the engraver is given to answer the after-job command, ms.
 constexpr DWORD kReadyAnswerLimitMs = 5000;
 
@@ -58,17 +66,22 @@ MachineSession::MachineSession(PJP** job, LinkClock& clock, MotionRegistry* regi
 
     commandPipe_.SetTimeoutCallback(&MachineSession::TimeoutThunk, this);
     commandPipe_.SetDataExchangeCallback(&MachineSession::ExchangeThunk, this);
+    commandPipe_.SetQuitCallback(&MachineSession::QuitThunk, this);
     autoPort_.SetOutputCallback(&MachineSession::OutputThunk, this);
-    motion_parameters().VectorRampSlot = 0;
+    UseSingleBeamVectorRamp();
 }
 
 MachineSession::~MachineSession() {
+    panelSender_.Join();  // it sends through the pipes closed below
     FreeFireArrays();
     if (state_.air.airAssistOn && pipesOpen_) {
+        // Without waiting: the machine thread is gone, a QUIT may still be
+        // raised, and this runs on the user interface's thread.
         state_.air.airAssistOn = false;
-        Command(kCmdAirAssistOff);
-        Command(kCmdStopExhaustMonitoring);
+        commandPipe_.SendWithoutWaiting(kCmdAirAssistOff);
+        commandPipe_.SendWithoutWaiting(kCmdStopExhaustMonitoring);
         state_.air.monitorAirflow = false;
+        commandPipe_.LetLastCommandsLeave(kLastCommandsLeaveMs);
     }
     pipes_.Close();
     SleepEx(0, TRUE);  // cancelled completions run before the buffers go
@@ -101,6 +114,8 @@ void MachineSession::TimeoutThunk(void* self) {
     }
     session->WakeParent();
 }
+
+void MachineSession::QuitThunk(void* self) { static_cast<MachineSession*>(self)->Quit(); }
 
 void MachineSession::ExchangeThunk(void* self) { static_cast<MachineSession*>(self)->OnDataExchange(); }
 
@@ -237,7 +252,14 @@ void MachineSession::OnDataExchange() {
             InterlockedCompareExchange(&exchangeFlag_, kExchangeNone, kExchangeOffered) == kExchangeOffered) {
             return;
         }
-        Sleep(1);
+        // Alertable: a command this thread wrote before it parked completes
+        // here, so that a push from the user interface finds the pipe free.
+        // While held, the time is the user interface's: it is not counted.
+        if (flag == kExchangeHeld) {
+            SleepEx(1, TRUE);
+        } else {
+            Sleep(1, true);
+        }
     }
 }
 
@@ -250,24 +272,24 @@ void MachineSession::EndExchange() { InterlockedExchange(&exchangeFlag_, kExchan
 // --- Settings pushes -------------------------------------------------------
 
 bool MachineSession::SetModelCode(int32_t code) {
-    if (!CommandWith(kCmdSetModelCode, 1, static_cast<uint32_t>(code))) return false;
+    if (!CommandWith(kCmdSetModelCode, static_cast<uint32_t>(code))) return false;
     state_.identity.modelCode = code;
     WaitForReply();
     return true;
 }
 
 bool MachineSession::SetMachineTweak(int32_t mils) {
-    if (!WriteParam(4, static_cast<uint32_t>(mils), kParamMachineTweak)) return false;
+    if (!WriteParam(static_cast<uint32_t>(mils), kParamMachineTweak)) return false;
     state_.settings.machineTweak = mils;
     WaitForReply();
     return true;
 }
 
 bool MachineSession::SetManualFocus(int32_t x, int32_t y) {
-    if (!WriteParam(4, static_cast<uint32_t>(x), kParamManualFocusX)) return false;
+    if (!WriteParam(static_cast<uint32_t>(x), kParamManualFocusX)) return false;
     state_.settings.manualFocusX = x;
     if (!WaitForReply()) return false;
-    if (!WriteParam(4, static_cast<uint32_t>(y), kParamManualFocusY)) return false;
+    if (!WriteParam(static_cast<uint32_t>(y), kParamManualFocusY)) return false;
     state_.settings.manualFocusY = y;
     WaitForReply();
     return true;
@@ -275,7 +297,7 @@ bool MachineSession::SetManualFocus(int32_t x, int32_t y) {
 
 bool MachineSession::SetLensType(int32_t type, bool wait) {
     if (machineState_ != kStateIdle && machineState_ != kStateStopped) return false;
-    if (!CommandWith(kCmdSetLensType, 4, LensCodeForType(type))) return false;
+    if (!CommandWith(kCmdSetLensType, LensCodeForType(type))) return false;
     state_.settings.lensType = type;
     if (wait && !HasPowerButton(ModelFamily(state_.identity.modelCode))) {
         WaitForReply();
@@ -286,7 +308,7 @@ bool MachineSession::SetLensType(int32_t type, bool wait) {
 }
 
 bool MachineSession::SetMetricUnits(bool metricUnits) {
-    if (!CommandWith(kCmdMetricUnits, 4, metricUnits ? 1 : 0)) return false;
+    if (!CommandWith(kCmdMetricUnits, metricUnits ? 1 : 0)) return false;
     state_.settings.metric = metricUnits;
     Sleep(kUnitsSettleMs, true);
     return true;
@@ -311,27 +333,27 @@ bool MachineSession::SetDualHead(bool on) {
         SetModelConstants(state_.identity.modelCode);
     }
     state_.settings.dualHead = on;
-    if (!CommandWith(kCmdDualHead, 1, code)) return false;
+    if (!CommandWith(kCmdDualHead, code)) return false;
     WaitForReply();
     return true;
 }
 
 bool MachineSession::SetFocusOffset(int32_t value) {
-    if (!WriteParam(4, static_cast<uint32_t>(value), kParamFocusOffset)) return false;
+    if (!WriteParam(static_cast<uint32_t>(value), kParamFocusOffset)) return false;
     state_.settings.focusOffset = value;
-    CommandWith(kCmdZFocusPosition, 4, static_cast<uint32_t>(value));
+    CommandWith(kCmdZFocusPosition, static_cast<uint32_t>(value));
     WaitForReply();
     return true;
 }
 
 bool MachineSession::SetPanelLanguage(int32_t index) {
-    if (!CommandWith(kCmdPanelLanguage, 4, static_cast<uint32_t>(index))) return false;
+    if (!CommandWith(kCmdPanelLanguage, static_cast<uint32_t>(index))) return false;
     WaitForReply();
     return true;
 }
 
 bool MachineSession::WriteRotaryOffset() {
-    if (!WriteParam(4, kStepFactor * static_cast<uint32_t>(state_.position.posY), kParamRotaryYOffset))
+    if (!WriteParam(kStepFactor * static_cast<uint32_t>(state_.position.posY), kParamRotaryYOffset))
         return false;
     state_.settings.rotaryYOffset = state_.position.posY;
     WaitForReply();
@@ -339,7 +361,7 @@ bool MachineSession::WriteRotaryOffset() {
 }
 
 bool MachineSession::WriteSerialNumber(uint16_t number) {
-    if (!WriteParam(2, number, kParamSerialNumber)) return false;
+    if (!WriteParam(number, kParamSerialNumber)) return false;
     state_.identity.serialNumber = number;
     WaitForReply();
     return true;
@@ -347,8 +369,8 @@ bool MachineSession::WriteSerialNumber(uint16_t number) {
 
 bool MachineSession::WriteFocalScale(double value) {
     const double scaled = std::trunc(motion_parameters().ZStepScale * value);
-    if (!WriteParam(4, static_cast<uint32_t>(static_cast<int32_t>(scaled)), kParamFocalScale)) return false;
-    motion_parameters().ZStepScale = value;
+    if (!WriteParam(static_cast<uint32_t>(static_cast<int32_t>(scaled)), kParamFocalScale)) return false;
+    state_.settings.focalScale = value;  // remembered only: Z steps per mil stay as they are
     WaitForReply();
     return true;
 }
@@ -438,12 +460,48 @@ void MachineSession::GetDisplayStatus(DisplayStatus* r) const {
 }
 
 void MachineSession::SetJobPen(int32_t pen) {
-    // The job's pen records belong to the job runner, which is not fitted yet.
-    (void)pen;
+    PJP* job = Job();
+    if (job == nullptr) return;
+    PathRecord* record = job->PathHead();
+    if (record == nullptr) return;  // no planned path is being executed
+    record->penColor = static_cast<int16_t>(pen);
+    job->SetSavedPen(pen);
 }
 
 void MachineSession::UpdatePrintJob() {
-    // The print job queue and its pen table come with the job queue.
+    // The pens come from the active print job of the queue, which the session
+    // is not given yet: nothing is changed until it is.
+}
+
+void MachineSession::UseSingleBeamVectorRamp() { motion_parameters().VectorRampSlot = kSingleBeamVectorSlot; }
+
+void MachineSession::UseTwoBeamVectorRamp() { motion_parameters().VectorRampSlot = kTwoBeamVectorSlot; }
+
+bool MachineSession::EncodeZPackets(const uint8_t* data, const uint32_t* dwells, uint32_t chunk,
+                                    uint32_t end) {
+    const MotionParameters& params = motion_parameters();
+    const ZStepBatch batch =
+        EncodeZStepPackets(data, dwells, chunk, end, {params.CPVX, params.CPVY, params.CPVZ},
+                           moveBuffer_.get(), kMoveBufferPackets);
+    if (!batch.ok) return false;
+    state_.stream.stepsSent += batch.steps;
+    state_.stream.bytesSent += static_cast<uint32_t>(batch.packets * sizeof(MovePacket));
+    moveDataPipe_.WriteRetryingOnce(moveBuffer_.get(), batch.packets, kZWriteRetryMs, false);
+    return batch.more;
+}
+
+void MachineSession::StartPanelSender() {
+    // A sender still at work is left to finish: the record it sends is as new.
+    if (InterlockedCompareExchange(&panelSenderBusy_, 1, 0) != 0) return;
+    panelSender_.Join();  // the last one has ended
+    const bool started = panelSender_.Start([this] {
+        if (lock_.TryEnter()) {  // the panel busy: this record is skipped
+            SendPanelRecord(true, true);
+            lock_.Leave();
+        }
+        InterlockedExchange(&panelSenderBusy_, 0);
+    });
+    if (!started) InterlockedExchange(&panelSenderBusy_, 0);
 }
 
 JobFacts MachineSession::CurrentJobFacts() const {

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,7 @@
 #include "Control/session/ModelTables.h"
 #include "Control/session/SessionDecisions.h"
 #include "Control/session/SessionState.h"
+#include "common/base/Thread.h"
 #include "common/framework/CriticalSection.h"
 
 namespace klv {
@@ -112,8 +114,15 @@ public:
     void RequestPark() { state_.requests.parkRequest = true; }
     void RequestFocusGoto() { state_.requests.focusGotoRequest = true; }
     void SetEstimateJob(PJP* job) { estimateJob_ = job; }
+    // The pen of the path being executed and the job's saved pen.
     void SetJobPen(int32_t pen);
     void UpdatePrintJob();
+    // The ramp slot of job vectors, from the control panel's two-beam setting.
+    void UseSingleBeamVectorRamp();
+    void UseTwoBeamVectorRamp();
+    // Sends the front-panel record from a short-lived thread, unless the
+    // panel lock is busy: a job's send loop never waits for the panel.
+    void StartPanelSender();
 
 private:
     friend class SessionProbe;  // the tests' window onto the machine thread's side
@@ -171,6 +180,10 @@ private:
     int32_t SetError();
     void WaitMotionIdle() {}
     bool HaltWatch(int32_t& count);
+    // Writes Z steps chunk*800 .. min(end, chunk*800 + 800) - 1 and a closing
+    // packet, counting them as sent; true when the chunk was full and the
+    // caller must go on with the next.
+    bool EncodeZPackets(const uint8_t* data, const uint32_t* dwells, uint32_t chunk, uint32_t end);
     bool JobWaitLoop();
     bool StopJob(bool& flag);
     // Refuses with `code` (a check's result): error code, stopped, parent woken.
@@ -212,13 +225,9 @@ private:
     void WakeParent() { NotificationEvents::Signal(kNoteWakeParent); }
     void SetState(int32_t state) { InterlockedExchange(&machineState_, state); }
     void SetErrorCode(int32_t code) { InterlockedExchange(&errorCode_, code); }
-    bool Command(uint8_t opcode) { return commandPipe_.Send(opcode, 0, 0, 0, nullptr, 0, true); }
-    bool CommandWith(uint8_t opcode, uint8_t length, uint32_t value) {
-        return commandPipe_.Send(opcode, length, value, 0, nullptr, 0, true);
-    }
-    bool WriteParam(uint8_t length, uint32_t value, uint32_t number) {
-        return commandPipe_.WriteParameter(length, value, number);
-    }
+    bool Command(CommandOpcode opcode) { return commandPipe_.Command(opcode); }
+    bool CommandWith(CommandOpcode opcode, uint32_t value) { return commandPipe_.CommandWith(opcode, value); }
+    bool WriteParam(uint32_t value, uint32_t number) { return commandPipe_.WriteParameter(value, number); }
     void RequestStatus();
     void MarkWritesIdle();
     bool NestedEvent(DWORD event);
@@ -231,6 +240,7 @@ private:
     PJP* Job() const { return currentJob_ != nullptr ? *currentJob_ : nullptr; }
     static void TimeoutThunk(void* self);
     static void ExchangeThunk(void* self);
+    static void QuitThunk(void* self);
     static void OutputThunk(void* self);
 
     // Where the data exchange stands.
@@ -277,6 +287,10 @@ private:
     CriticalSection lock_;                         // serialises the front-panel traffic
     std::string infoLogPath_ = "InitialInfo.Log";  // the connect log until the log folder is known
 
+    // The job run until the job runner is fitted: tests fit a stand-in
+    // (SessionProbe); without one a run ends stopped.
+    std::function<int32_t(bool resume)> jobRunner_;
+
     LinkClock& clock_;
     MotionRegistry* registry_;
     std::unique_ptr<MotionRegistry> ownRegistry_;
@@ -284,6 +298,10 @@ private:
     DWORD lastStatusRequest_ = 0;
     bool quitting_ = false;     // a wait saw QUIT: every loop unwinds back to ThreadMain
     bool fieldHalved_ = false;  // the dual head's field is in force
+
+    // Last, so that it is joined before anything it uses goes.
+    volatile LONG panelSenderBusy_ = 0;  // a panel sender runs
+    Thread panelSender_;                 // the short-lived front-panel sender of a running job
 };
 
 }  // namespace klv

@@ -8,6 +8,7 @@
 #include "Control/link/Reports.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/RampTable.h"
+#include "Control/session/win/JobProgress.h"
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -274,7 +275,14 @@ void MachineSession::HandleStatusReport() {
         break;
     case kCmdEndMoveStream: stream.lastReplyValue = v; break;
     case kCmdProgressCounter1:
-    case kCmdProgressCounter2: stream.progressCounters[c - kCmdProgressCounter1] = v / kStepFactor; break;
+    case kCmdProgressCounter2:
+        stream.progressCounters[c - kCmdProgressCounter1] = v / kStepFactor;
+        // The job keeps them as where a resumed run picks up.
+        if (job != nullptr) {
+            job->SetResume(static_cast<int32_t>(stream.progressCounters[0]),
+                           static_cast<int32_t>(stream.progressCounters[1]));
+        }
+        break;
     case kCmdReadLensReference:
         state_.settings.lensValueArrived = true;
         state_.settings.lensValue = v;
@@ -283,6 +291,11 @@ void MachineSession::HandleStatusReport() {
     }
     if (unlisted && v != 0 && v != stream.lastProgress) {
         stream.lastReplyValue = v;
+        const LONG now = machineState_;
+        if (job != nullptr && job->LastRecordKind() != kRecordRaster &&
+            (now == kStateJobRunning || now == kStateStopped || now == kStateJobRun10)) {
+            JobProgress().Store(job->PathPosition(v));
+        }
         stream.lastProgress = v;
     }
 
@@ -327,7 +340,7 @@ void MachineSession::HandleStatusReport() {
 
     const uint32_t z = s.posZ, r = s.posR;
     const bool running = machineState_ == kStateJobRunning;
-    if (job != nullptr && running && job->LastRecordKind() == 2 && s.motionIdle) {
+    if (job != nullptr && running && job->LastRecordKind() == kRecordVector && s.motionIdle) {
         state_.watch.watchPosition = false;
     }
     if (job != nullptr && (running || machineState_ == kStateStopped) && state_.watch.watchPosition) {
@@ -342,13 +355,20 @@ void MachineSession::HandleStatusReport() {
     at.posY = static_cast<int32_t>(s.posY / kStepFactor);
     at.posZ = MilsBelowFocus(rep.focalReference, at.rawZ);
     at.posR = static_cast<int32_t>(at.rawR / kStepFactor);
+    if (job != nullptr && job->LastRecordKind() == kRecordRaster && running)
+        job->DropDonePaths(stream.lastProgress, at.posX, at.posY, false);
     at.headX = s.headX;
     at.headY = s.headY;
     at.headZ = s.headZ;
 
     if (c == kCmdHalt) {
         state_.watch.haltAnswered = true;
-        if (running || machineState_ == kStateStopped) state_.watch.runTick = Now() - state_.watch.runTick;
+        if (running || machineState_ == kStateStopped) {
+            state_.watch.runTick = Now() - state_.watch.runTick;
+            // The lines done up to where the head stopped are over for good.
+            if (job != nullptr && job->LastRecordKind() == kRecordRaster)
+                job->DropDonePaths(stream.lastProgress, at.posX, at.posY, true);
+        }
         return;
     }
     if (machineState_ != kStateConnecting && autoPort_.OnInputBits(s.autoInputs)) return;

@@ -168,11 +168,11 @@ bool MachineSession::Dispatch(DWORD event) {
         return false;
     case kCmdEvAlignmentModeOff: SetState(state_.savedState); return false;
     case kCmdEvLimitZAxis:
-        CommandWith(kCmdZAxisLimit, 4, kZAxisLimited);
+        CommandWith(kCmdZAxisLimit, kZAxisLimited);
         WaitForReply();
         return false;
     case kCmdEvFreeZAxis:
-        CommandWith(kCmdZAxisLimit, 4, kZAxisFree);
+        CommandWith(kCmdZAxisLimit, kZAxisFree);
         WaitForReply();
         return false;
     case kCmdEvAfz1:
@@ -219,14 +219,14 @@ void MachineSession::OnIoCompletion() {
     if (commandPipe_.IsComplete()) {
         commandPipe_.SetIdle();
         if (allowed && state_.stream.startPending) {
-            CommandWith(kCmdStartMoves, 4, static_cast<uint32_t>(motion_parameters().gHAP));
+            CommandWith(kCmdStartMoves, static_cast<uint32_t>(motion_parameters().gHAP));
             state_.stream.startPending = false;
         }
     }
     if (moveDataPipe_.IsComplete()) {
         moveDataPipe_.SetIdle();
         if (allowed && state_.stream.startPending) {
-            CommandWith(kCmdStartMoves, 4, static_cast<uint32_t>(motion_parameters().gHAP));
+            CommandWith(kCmdStartMoves, static_cast<uint32_t>(motion_parameters().gHAP));
             state_.stream.startPending = false;
         }
     }
@@ -293,7 +293,7 @@ void MachineSession::StartOrResume(bool resume) {
             FinishJobWorker();
             const int32_t r = MoveHomeAndStart(0);
             homeAfter = (r == 1);
-            CommandWith(kCmdBeforePositioning, 4, 0);
+            CommandWith(kCmdBeforePositioning, 0);
             WaitForReply();
             SetState(kStateStopped);
         } else {
@@ -305,14 +305,14 @@ void MachineSession::StartOrResume(bool resume) {
                 WaitForStatus();
             }
             if (state_.densityFocusTable.applied) {
-                CommandWith(kCmdZFocusPosition, 4, static_cast<uint32_t>(state_.settings.focusOffset));
+                CommandWith(kCmdZFocusPosition, static_cast<uint32_t>(state_.settings.focusOffset));
                 WaitForReply();
                 state_.densityFocusTable.applied = false;
             }
+            // The loop ends on this state, after the stream reset below.
             if (!resume && machineState_ == kStateEndThread) {
                 Command(kCmdJobEndedState8);
                 WaitForReply();
-                return;  // the loop ends on this state
             }
         }
     }
@@ -415,7 +415,7 @@ void MachineSession::FireTest() {
     StopStream();
     if (!BuildFireArrays(timing.dwellNs, timing.onTimeNs, timing.count)) return;
     if (state_.report.doors.AllClosed()) {
-        CommandWith(kCmdPenCommandByte, 1, test.fireCount);
+        CommandWith(kCmdPenCommandByte, test.fireCount);
         WaitForReply();
         state_.report.doors.topDoorAccepted = false;
     }
@@ -445,6 +445,7 @@ void MachineSession::EstimateJob() {
         const int token = job->ReadNextToken(transferBuffer_.get(), transferBufferSize_);
         if (token == TokenEndOfData || token < 0) break;
         if (!PlanEstimatePiece(token, totalMs)) break;
+        job->SetEstimateMs(totalMs);
         const DWORD r = WaitEvents(kMainLoopTickMs);
         switch (r) {
         case kCmdEvQuit:
@@ -458,6 +459,7 @@ void MachineSession::EstimateJob() {
         default: NestedEvent(r); break;
         }
     }
+    job->SetEstimateMs(totalMs);
     SetState(before);
     WakeParent();
 }

@@ -24,8 +24,9 @@ bool MachineSession::AutoFocusCalibration() { return false; }
 bool MachineSession::AskLensParameter() { return false; }
 bool MachineSession::SendPanelRecord(bool, bool) { return false; }
 bool MachineSession::HandleDeviceMessage() { return false; }
-int32_t MachineSession::RunJob(bool) {
-    return kStateStopped;  // no job can run yet: it ends stopped
+int32_t MachineSession::RunJob(bool resume) {
+    // No job can run until the job runner is fitted: it ends stopped.
+    return jobRunner_ ? jobRunner_(resume) : kStateStopped;
 }
 int32_t MachineSession::MoveHomeAndStart(int32_t) { return 0; }
 bool MachineSession::RunFirePulses(uint8_t) { return false; }

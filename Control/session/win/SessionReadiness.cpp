@@ -75,7 +75,7 @@ bool MachineSession::WaitAirFlow() {
         return false;
     }
     state_.air.flowStatus = false;
-    CommandWith(kCmdStartExhaustMonitoring, 4, CurrentJobFacts().airAssist);
+    CommandWith(kCmdStartExhaustMonitoring, CurrentJobFacts().airAssist);
     WaitForReply();
     bool first = true;
     const DWORD t0 = Now();
@@ -157,7 +157,8 @@ void MachineSession::StopStream() {
 void MachineSession::EndStream() {
     Command(kCmdEndMoveStream);
     WaitForReply();
-    state_.stream.progressCounters[0] = state_.stream.progressCounters[1] = 0;
+    // The engraver's step count starts over: so does the job's walk of its paths.
+    if (PJP* job = Job()) job->ResetPathWalk();
     state_.stream.stepsQueued = 0;
     state_.stream.queuedTotals[0] = state_.stream.queuedTotals[1] = 0;
 }
@@ -166,17 +167,17 @@ void MachineSession::SetStreamMode(int32_t mode) {
     if (mode == 1) {
         Command(kCmdStreamModeOne);
     } else {
-        CommandWith(kCmdStreamMode, 4, 0);
+        CommandWith(kCmdStreamMode, 0);
     }
     WaitForReply();
 }
 
 bool MachineSession::StartWithPen(uint8_t penByte) {
     if (state_.report.doors.AllClosed()) {
-        CommandWith(kCmdPenCommandByte, 1, penByte);
+        CommandWith(kCmdPenCommandByte, penByte);
         WaitForReply();
     }
-    return CommandWith(kCmdStartMoves, 4, static_cast<uint32_t>(motion_parameters().gHAP));
+    return CommandWith(kCmdStartMoves, static_cast<uint32_t>(motion_parameters().gHAP));
 }
 
 void MachineSession::ReadProgress() {
@@ -277,6 +278,7 @@ bool MachineSession::StopJob(bool& flag) {
     PJP* job = Job();
     if (machineState_ == kStateStopped) {
         FinishJobWorker();
+        if (job != nullptr) job->SaveCurrentPen();  // a resume starts with it
         StopStream();
         EndStream();
         return true;

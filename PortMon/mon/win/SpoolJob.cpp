@@ -43,6 +43,9 @@ const HandOver kNoNetworkId{
     L"Not sent: this engraver port has no network id. Configure the port, then restart this job."};
 const HandOver kNoSpoolFolder{false, ERROR_PATH_NOT_FOUND,
                               L"Not sent: the spool folder cannot be found. Restart this job."};
+const HandOver kSpoolFileMissing{false, ERROR_FILE_NOT_FOUND,
+                                 L"Not sent: the spool file was gone before the engraver control panel "
+                                 L"could take it. Restart this job."};
 const HandOver kUnknownType{
     false, ERROR_INVALID_PARAMETER,
     L"Not sent: this engraver port is not configured. Configure the port, then restart "
@@ -61,8 +64,22 @@ void PumpMessages() {
     }
 }
 
+// Waits, pumping messages, until `done` or the hand-over's time is up or the
+// monitor is shut down.
+template <typename Done>
+HandOver WaitForHandOver(HANDLE wake, DWORD start, LONG shutdowns, Done done) {
+    for (;;) {
+        if (ShutdownCount() != shutdowns) return kStopped;
+        if (done()) return kDelivered;
+        if (GetTickCount() - start > kHandOverLimitMs) return kPanelTimedOut;
+        MsgWaitForMultipleObjects(1, &wake, FALSE, kHandOverPollMs, QS_ALLINPUT);
+        PumpMessages();
+    }
+}
+
 HandOver SignalControlPanel(int slot, const wchar_t* path) {
-    if (!FileExists(path)) return kDelivered;  // already taken
+    // The file was closed a moment ago: when it is gone now, nobody took it.
+    if (!FileExists(path)) return kSpoolFileMissing;
     const LONG shutdowns = ShutdownCount();
     {
         PortTableLock hold;
@@ -75,17 +92,19 @@ HandOver SignalControlPanel(int slot, const wchar_t* path) {
     const std::wstring folder = std::wstring(programFiles) + W(protocol::kProgramFolder);
     const std::wstring program = folder + W(protocol::kSignalProgram);
     const std::u16string line = protocol::SignalCommandLine(static_cast<unsigned>(slot + 1));
-    if (!StartInUserSession(program.c_str(), folder.c_str(), W(line.c_str()))) return kPanelNotRunning;
+    const UniqueHandle signalProgram = StartInUserSession(program.c_str(), folder.c_str(), W(line.c_str()));
+    if (!signalProgram) return kPanelNotRunning;
 
+    // The signal program ends once the panel's window has handled the
+    // message; a panel that hangs there holds it, so its wait has the same
+    // limit as the acknowledgement's and ends as well on a shutdown.
     const DWORD start = GetTickCount();
-    HANDLE event = HandOverEvent(slot);
-    for (;;) {
-        if (ShutdownCount() != shutdowns) return kStopped;
-        if (Acknowledged(slot) || !FileExists(path)) return kDelivered;
-        if (GetTickCount() - start > kHandOverLimitMs) return kPanelTimedOut;
-        MsgWaitForMultipleObjects(1, &event, FALSE, kHandOverPollMs, QS_ALLINPUT);
-        PumpMessages();
-    }
+    const HandOver signalled = WaitForHandOver(signalProgram.Get(), start, shutdowns, [&] {
+        return WaitForSingleObject(signalProgram.Get(), 0) == WAIT_OBJECT_0;
+    });
+    if (!signalled.delivered) return signalled;
+    return WaitForHandOver(HandOverEvent(slot), start, shutdowns,
+                           [&] { return Acknowledged(slot) || !FileExists(path); });
 }
 
 // A server's reply as a status line may show it: printable characters only, and short.
@@ -189,15 +208,15 @@ BOOL FileExists(const wchar_t* path) {
     return TRUE;
 }
 
-BOOL StartInUserSession(const wchar_t* program, const wchar_t* folder, const wchar_t* commandLine) {
+UniqueHandle StartInUserSession(const wchar_t* program, const wchar_t* folder, const wchar_t* commandLine) {
     UniqueHandle token;
     {
         const UniqueHandle panel(FindProcessByName(W(protocol::kPanelProgramPrefix)));
-        if (!panel) return FALSE;
+        if (!panel) return UniqueHandle();
         if (!OpenProcessToken(panel.Get(),
                               TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE | TOKEN_QUERY | READ_CONTROL,
                               token.Put()))
-            return FALSE;
+            return UniqueHandle();
     }
     STARTUPINFOW startup{};
     GetStartupInfoW(&startup);
@@ -206,11 +225,9 @@ BOOL StartInUserSession(const wchar_t* program, const wchar_t* folder, const wch
     const BOOL created =
         CreateProcessAsUserW(token.Get(), program, line.data(), nullptr, nullptr, FALSE,
                              CREATE_UNICODE_ENVIRONMENT, nullptr, folder, &startup, &process);
-    if (created) {
-        const UniqueHandle thread(process.hThread), started(process.hProcess);
-        WaitForSingleObject(started.Get(), INFINITE);
-    }
-    return created;
+    if (!created) return UniqueHandle();
+    const UniqueHandle thread(process.hThread);
+    return UniqueHandle(process.hProcess);
 }
 
 BOOL WINAPI StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD, LPBYTE) {
@@ -219,9 +236,14 @@ BOOL WINAPI StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD, LP
         SetLastError(ERROR_UNKNOWN_PORT);
         return FALSE;
     }
+    // What the entry was before the lock is left: checked again once the file exists.
+    const LONG shutdowns = ShutdownCount();
+    wchar_t portName[6];
     {
         PortTableLock hold;
         if (HasOpenJob(g_ports[slot])) return TRUE;
+        wmemcpy(portName, g_ports[slot].portName, 6);
+        portName[5] = L'\0';
     }
     // The printer is opened and the file created without the lock: the wait
     // for a file the control panel still holds must not stop other ports.
@@ -245,6 +267,16 @@ BOOL WINAPI StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD, LP
     }
     PortTableLock hold;
     PortEntry& entry = g_ports[slot];
+    // Meanwhile the port may have been deleted, the monitor shut down or
+    // another job started on it: the entry is not ours to fill any more.
+    if (ShutdownCount() != shutdowns || !InUse(entry) || lstrcmpW(entry.portName, portName) != 0 ||
+        HasOpenJob(entry)) {
+        CloseHandle(file);
+        DeleteFileW(path);
+        ClosePrinter(printer);
+        SetLastError(ERROR_UNKNOWN_PORT);
+        return FALSE;
+    }
     entry.spoolFile = file;
     entry.printer = printer;
     entry.jobId = jobId;

@@ -54,8 +54,15 @@ protected:
         return false;
     }
 
+    // START: the engraver runs the moves it has queued and those that follow.
+    bool StartMoves() {
+        CommandPipe commands(pipes, events);
+        StatusReader reader(pipes, events);
+        return commands.CommandWith(kCmdStartMoves, 1) && ReadReply(reader, kCmdStartMoves);
+    }
+
     // Queues Z steps of one code and dwell on an engraver that runs them in
-    // real time; true once the write has completed in full.
+    // real time, and starts them; true once the write has completed in full.
     bool QueueRealTimeZSteps(uint8_t code, uint32_t count, uint32_t dwellNs) {
         simulator.SetRealTimeMoves(true);
         const std::vector<uint8_t> data(count, code);
@@ -65,7 +72,7 @@ protected:
                                                     moveBuffer.data(), moveBuffer.size());
         MoveDataPipe moves(pipes, events);
         return batch.ok && moves.WriteRetryingOnce(moveBuffer.data(), batch.packets, 500, false) &&
-               Complete(moves) && moves.LastWriteInFull();
+               Complete(moves) && moves.LastWriteInFull() && StartMoves();
     }
 
     SimulatorOptions options;
@@ -240,6 +247,11 @@ TEST_F(UsbLinkTest, ZStepsReachTheEngraver) {
     ASSERT_TRUE(Complete(moves));
     EXPECT_TRUE(moves.LastWriteInFull());
     EXPECT_EQ(MoveDataPipe::WritesInFlight(), 0);
+    // Queued, not run, until START.
+    Sleep(50);
+    EXPECT_TRUE(simulator.Moves().empty());
+    EXPECT_EQ(simulator.QueuedMoves(), 11u);
+    ASSERT_TRUE(StartMoves());
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return s.Moves().size() == 11; }, 3000));
     const std::vector<SimMove> recorded = simulator.Moves();
     EXPECT_EQ(recorded.back().z, 10);
@@ -296,6 +308,7 @@ TEST_F(UsbLinkTest, StalledMoveWriteStaysPending) {
     simulator.StallWrites(kMovePipe, false);
     ASSERT_TRUE(Complete(moves));
     EXPECT_TRUE(moves.LastWriteInFull());
+    ASSERT_TRUE(StartMoves());
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return !s.LaserEvents().empty(); }, 3000));
     EXPECT_TRUE(simulator.LaserEvents()[0].on);
     EXPECT_EQ(simulator.LaserEvents()[0].x, 1);
@@ -338,9 +351,9 @@ TEST_F(UsbLinkTest, CommandWaitingForThePreviousOneLeavesItIntact) {
     ASSERT_TRUE(pipes.Open());
     clock.autoStep = 5;
     CommandPipe commands(pipes, events, clock);
-    EXPECT_FALSE(commands.CommandByte(kCmdSetModelCode, 50));  // still on its way
+    EXPECT_FALSE(commands.CommandWith(kCmdSetModelCode, 50));  // still on its way
     clock.onSleep = [this] { simulator.StallWrites(kCommandPipe, false); };
-    EXPECT_TRUE(commands.CommandWord(kCmdPanelLanguage, 3));
+    EXPECT_TRUE(commands.CommandWith(kCmdPanelLanguage, 3));
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return s.Commands().size() == 2; }, 3000));
     const std::vector<SimCommand> seen = simulator.Commands();
     EXPECT_EQ(seen[0].opcode, kCmdSetModelCode);
@@ -399,6 +412,171 @@ TEST_F(UsbLinkTest, StalledCommandIsReportedAndTheTimeoutCancelsAllPipes) {
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return !s.Commands().empty(); }, 3000));
     EXPECT_EQ(simulator.Commands().back().opcode, kCmdRedDotOff);
     EXPECT_EQ(simulator.Commands().size(), 1u);
+}
+
+// --- The engraver refuses what a real one would -----------------------------
+
+class StrictEngraverTest : public UsbLinkTest {
+protected:
+    // Sends one command as built here and tells whether the engraver echoed it.
+    bool Echoed(uint8_t opcode, uint8_t length, uint32_t p1 = 0, uint32_t p2 = 0) {
+        CommandPipe commands(pipes, events);
+        StatusReader reader(pipes, events);
+        if (!commands.Send(opcode, length, p1, p2, nullptr, 0, true)) return false;
+        return ReadReply(reader, opcode);
+    }
+    // A plain report built after this call: the one already waiting in the
+    // pipe may have been built before.
+    bool FreshReport(StatusReader& reader) { return ReadReply(reader, 0) && ReadReply(reader, 0); }
+    // Writes the packets and waits until the engraver has taken them in.
+    bool WriteMoves(const std::vector<MovePacket>& packets) {
+        const auto moveWrites = [](EngraverSimulator& e) {
+            size_t n = 0;
+            for (const CapturedPacket& p : e.Capture()) n += p.pipe == kMovePipe;
+            return n;
+        };
+        const size_t before = moveWrites(simulator);
+        moveBuffer = packets;
+        MoveDataPipe moves(pipes, events);
+        return moves.Write(moveBuffer.data(), moveBuffer.size()) && Complete(moves) &&
+               simulator.WaitUntil([&](EngraverSimulator& e) { return moveWrites(e) > before; }, 3000);
+    }
+};
+
+TEST_F(StrictEngraverTest, LengthBytesFollowTheCommandTable) {
+    ASSERT_TRUE(pipes.Open());
+    struct Case {
+        const char* what;
+        uint8_t opcode, length;
+        uint32_t p2;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"start with a 1-byte value", kCmdStartMoves, 1, 0, true},
+        {"start with 4", kCmdStartMoves, 4, 0, false},
+        {"lens code with 4", kCmdSetLensType, 4, 0, false},
+        {"Z axis limit with 4", kCmdZAxisLimit, 4, 0, false},
+        {"before positioning with 4", kCmdBeforePositioning, 4, 0, false},
+        {"stream mode with 4", kCmdStreamMode, 4, 0, false},
+        {"stream mode with 1", kCmdStreamMode, 1, 0, true},
+        {"parameter write with 4", kCmdWriteParameter, 4, kParamFocusOffset, true},
+        {"serial number write with 4", kCmdWriteParameter, 4, kParamSerialNumber, false},
+        {"serial number write with 2", kCmdWriteParameter, 2, kParamSerialNumber, true},
+        {"home X/Y", kCmdHomeXY, 0, 0, true},
+        {"homing stage", kCmdHomeXY, 1, 0, true},
+        {"home X/Y with 2", kCmdHomeXY, 2, 0, false},
+        {"unknown opcode", 99, 0, 0, false},
+    };
+    size_t refused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Echoed(c.opcode, c.length, 0, c.p2), c.taken);
+        refused += c.taken ? 0 : 1;
+        ASSERT_EQ(simulator.Refusals().size(), refused);
+    }
+    EXPECT_NE(simulator.Refusals()[0].reason.find("wrong length"), std::string::npos);
+    EXPECT_EQ(simulator.Parameter(kParamSerialNumber), 0u) << "a refused write changes nothing";
+}
+
+TEST_F(StrictEngraverTest, MovesWaitForStartAndPassWithTheirDwells) {
+    simulator.SetMoveTiming(MoveTiming::kManualClock);
+    ASSERT_TRUE(pipes.Open());
+    // Ten X steps of 1 ms (48,000 units) each, then a closing packet.
+    std::vector<MovePacket> packets(10, MakeMovePacket(0x40, 48000, 1, 1, 0, 0, 0));
+    packets.push_back(PlainClosingPacket(kClosingCodeTwoBeam));
+    ASSERT_TRUE(WriteMoves(packets));
+    simulator.AdvanceClock(100);
+    EXPECT_EQ(simulator.ExecutedSteps(), 0u) << "nothing runs before START";
+    ASSERT_TRUE(Echoed(kCmdStartMoves, 1));
+    EXPECT_TRUE(simulator.Started());
+    simulator.AdvanceClock(4.5);
+    EXPECT_EQ(simulator.ExecutedSteps(), 4u);
+    simulator.AdvanceClock(10);
+    EXPECT_EQ(simulator.ExecutedSteps(), 10u);
+    EXPECT_EQ(simulator.Moves().back().x, 10);
+    // The stream stop abandons what is queued; the end resets the count.
+    ASSERT_TRUE(WriteMoves(packets));
+    simulator.AdvanceClock(2.5);
+    ASSERT_TRUE(Echoed(kCmdStopMoveStream, 0));
+    EXPECT_FALSE(simulator.Started());
+    EXPECT_EQ(simulator.QueuedMoves(), 0u);
+    simulator.AdvanceClock(100);
+    EXPECT_EQ(simulator.ExecutedSteps(), 12u);
+    ASSERT_TRUE(Echoed(kCmdEndMoveStream, 0));
+    EXPECT_EQ(simulator.ExecutedSteps(), 0u);
+}
+
+TEST_F(StrictEngraverTest, SwitchedOffEngraverRefusesMotionAndLaser) {
+    options.powerButton = true;
+    ASSERT_TRUE(simulator.Start(options));
+    ASSERT_TRUE(pipes.Open());
+    EXPECT_FALSE(Echoed(kCmdStartMoves, 1));
+    EXPECT_FALSE(Echoed(kCmdHomeXY, 0));
+    EXPECT_FALSE(Echoed(kCmdPenCommandByte, 1, 3));
+    EXPECT_TRUE(Echoed(kCmdReadParameter, 0, 0, kParamFocusOffset)) << "reads are answered";
+    ASSERT_TRUE(WriteMoves({MakeMovePacket(0x40, 480, 1, 1, 0, 96, 96)}));
+    EXPECT_EQ(simulator.RefusedMovePackets(), 1u);
+    EXPECT_EQ(simulator.Refusals().size(), 3u);
+    EXPECT_NE(simulator.Refusals()[0].reason.find("switched off"), std::string::npos);
+    ASSERT_TRUE(Echoed(kCmdActivate, 0));
+    EXPECT_TRUE(Echoed(kCmdStartMoves, 1));
+    ASSERT_TRUE(WriteMoves({MakeMovePacket(0x40, 480, 1, 1, 0, 96, 96)}));
+    EXPECT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.ExecutedSteps() == 1; }, 3000));
+    EXPECT_TRUE(simulator.Moves().back().laserOn);
+    ASSERT_TRUE(Echoed(kCmdDeactivate, 0));
+    EXPECT_FALSE(Echoed(kCmdHomeZ, 0));
+}
+
+TEST_F(StrictEngraverTest, HomingRunsOntoTheSwitchesUnlessOneIsDead) {
+    ASSERT_TRUE(pipes.Open());
+    simulator.SetHeadPosition(500, 700, 10, 0);
+    simulator.SetHomePosition(128000, 0);
+    simulator.SetZLimits(-4000, 400);
+    simulator.SetTableProbe(-3000);
+    StatusReader reader(pipes, events);
+    ASSERT_TRUE(Echoed(kCmdHomeXY, 0));
+    ASSERT_TRUE(FreshReport(reader));
+    EXPECT_EQ(GetLe32(reader.status.posX), 128000u);
+    EXPECT_EQ(GetLe32(reader.status.posY), 0u);
+    EXPECT_EQ(reader.status.statusC & 7, 0) << "Z between its limits, off the table";
+    ASSERT_TRUE(Echoed(kCmdHomeZ, 0));
+    ASSERT_TRUE(FreshReport(reader));
+    EXPECT_EQ(GetLe32(reader.status.posZ), 400u);
+    EXPECT_EQ(reader.status.statusC & 7, 1) << "at the upper limit";
+    simulator.SetHeadPosition(0, 0, -3500, 0);
+    ASSERT_TRUE(FreshReport(reader));
+    EXPECT_EQ(reader.status.statusC & 7, 4) << "the probe touches the table";
+    simulator.SetSwitchDead(EngraverSwitch::kTableProbe, true);
+    ASSERT_TRUE(FreshReport(reader));
+    EXPECT_EQ(reader.status.statusC & 7, 0) << "a dead probe never touches";
+    // A dead home switch: the homing never ends, the axis stays.
+    simulator.SetSwitchDead(EngraverSwitch::kHomeY, true);
+    EXPECT_FALSE(Echoed(kCmdHomeXY, 0));
+    ASSERT_TRUE(FreshReport(reader));
+    EXPECT_EQ(GetLe32(reader.status.posX), 128000u);
+    EXPECT_EQ(GetLe32(reader.status.posY), 0u);
+}
+
+TEST_F(StrictEngraverTest, InfoBytesLensReferenceDoorsAndAir) {
+    ASSERT_TRUE(pipes.Open());
+    simulator.SetInfoBytes(1, 2, 3, 4);
+    simulator.SetLensReference(90210);
+    simulator.SetDoorOpen(EngraverDoor::kFront, true);
+    simulator.SetAirPressureGood(false);
+    CommandPipe commands(pipes, events);
+    StatusReader reader(pipes, events);
+    ASSERT_TRUE(commands.Command(kCmdReadInfoBytes));
+    ASSERT_TRUE(ReadReply(reader, kCmdReadInfoBytes));
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&reader.status);
+    EXPECT_EQ(bytes[23], 1);  // info byte 0
+    EXPECT_EQ(bytes[24], 3);  // info byte 2
+    EXPECT_EQ(bytes[25], 2);  // info byte 1
+    EXPECT_EQ(bytes[26], 4);  // info byte 4
+    EXPECT_EQ(reader.status.doors, 1 << 3);
+    EXPECT_NE(reader.status.statusA & 4, 0);
+    ASSERT_TRUE(commands.Command(kCmdReadLensReference));
+    ASSERT_TRUE(ReadReply(reader, kCmdReadLensReference));
+    EXPECT_EQ(GetLe32(reader.status.replyValue), 90210u);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // they arrange, each by name. Only tests use it.
 #include <windows.h>
 
+#include <functional>
+#include <utility>
+
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -31,12 +34,23 @@ public:
     void PowerUpSequence() { s_.PowerUpSequence(); }
     bool StopJob(bool& flag) { return s_.StopJob(flag); }
     MoveDataPipe& MovePipe() { return s_.moveDataPipe_; }
+    bool EncodeZPackets(const uint8_t* data, const uint32_t* dwells, uint32_t chunk, uint32_t end) {
+        return s_.EncodeZPackets(data, dwells, chunk, end);
+    }
+    void EndStream() { s_.EndStream(); }
+    void EstimateJob() { s_.EstimateJob(); }
+    bool StartWithPen(uint8_t penByte) { return s_.StartWithPen(penByte); }
+    void SetStreamMode(int32_t mode) { s_.SetStreamMode(mode); }
+    bool SendCommandWith(CommandOpcode opcode, uint32_t value) { return s_.CommandWith(opcode, value); }
 
     // The longest real wait on the command events; the rest of a wait's time
     // passes on the clock instead.
     void SetMaxRealWait(DWORD ms) { s_.maxRealWaitMs_ = ms; }
 
     // Arranging.
+    // A stand-in for the job run: returns the state the run ends in.
+    void FitJobRunner(std::function<int32_t(bool resume)> runner) { s_.jobRunner_ = std::move(runner); }
+    void SetAirAssistOn(bool on) { s_.state_.air.airAssistOn = on; }
     void SetState(int32_t state) { s_.SetState(state); }
     void SetModelCode(int32_t code) { s_.state_.identity.modelCode = code; }
     void SetActivated(bool on) { s_.state_.identity.activated = on; }

@@ -14,7 +14,10 @@
 #include "Control/motion/MotionRegistry.h"
 #include "Control/session/tests/win/PanelStandIn.h"
 #include "Control/session/tests/win/SessionProbe.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/session/win/JobProgress.h"
 #include "Control/session/win/MachineSession.h"
+#include "common/base/Thread.h"
 #include "simulator/EngraverSimulator.h"
 
 namespace klv {
@@ -47,6 +50,10 @@ public:
 class SessionTest : public ::testing::Test {
 protected:
     void TearDown() override {
+        // The engraver took every command the session sent.
+        for (const SimRefusal& r : simulator.Refusals())
+            ADD_FAILURE() << "refused " << int(r.command.opcode) << " (length " << int(r.command.length)
+                          << "): " << r.reason;
         panel.reset();
         probe.reset();
         session.reset();
@@ -543,6 +550,8 @@ TEST_F(SessionTest, SettingsPushes) {
 TEST_F(SessionTest, JobWaitLoopWaitsWhileTheCountMoves) {
     StartEngraver(L"00a5", 12, false);
     SessionProbe& s = *probe;
+    probe->SetState(kStateConnecting);                  // replies are not waited for while connecting
+    ASSERT_TRUE(s.SendCommandWith(kCmdStartMoves, 1));  // the engraver runs what it gets from now on
     s.SetState(kStateJobRunning);
     s.SetStepsQueued(100000);  // more than will ever run
     MovePacket step = {};
@@ -587,12 +596,246 @@ TEST_F(SessionTest, StopJobWhenStoppedEndsTheStreamOnly) {
     SessionProbe& s = *probe;
     PJP current("job", nullptr, 0);
     job = &current;
+    current.ChangePen(3);
+    current.SetPathWalk(40, 900);
     s.SetState(kStateStopped);
     bool flag = true;
     EXPECT_TRUE(s.StopJob(flag));
     EXPECT_FALSE(flag);
+    EXPECT_EQ(current.Pen().savedPen, 3) << "a resume starts with the pen it stopped in";
+    EXPECT_EQ(current.PathMoveCount(), 0u) << "the stream ended: the path walk starts over";
+    EXPECT_EQ(current.PathStepTotal(), 0u);
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.Commands().size() >= 2; }, 5000));
     EXPECT_EQ(OpcodesSince(0), (std::vector<uint8_t>{kCmdStopMoveStream, kCmdEndMoveStream}));
+    job = nullptr;
+}
+
+// Deleting a session whose machine thread quit (QUIT is left raised) sends
+// the air-off commands without waiting and returns to the deleting thread.
+TEST_F(SessionTest, DeletingAfterQuitSendsTheLastCommandsAndReturns) {
+    StartEngraver(L"00a5", 12, false);
+    probe->SetAirAssistOn(true);
+    PanelStandIn::Signal(kCmdEvQuit);  // as a machine thread that quit leaves it
+    panel.reset();
+    probe.reset();
+    MachineSession* leaving = session.release();
+    std::atomic<bool> returned{false};
+    Thread deleter([&] {
+        delete leaving;
+        returned = true;
+    });
+    deleter.Join();
+    EXPECT_TRUE(returned) << "the deleting thread was ended";
+    EXPECT_TRUE(simulator.WaitUntil(
+        [this](EngraverSimulator&) {
+            return CountOf(kCmdAirAssistOff) == 1 && CountOf(kCmdStopExhaustMonitoring) == 1;
+        },
+        3000));
+}
+
+// A push while the machine thread is parked in the exchange with its own
+// command write in flight: that write completes in the parked thread and the
+// push goes through, with no time-out error.
+TEST_F(SessionTest, PushDuringAnExchangeGoesThrough) {
+    Connect(L"00a5", 12);
+    ASSERT_TRUE(
+        simulator.WaitUntil([this](EngraverSimulator&) { return CountOf(kCmdReadParameter) >= 3; }, 10000));
+    Settle();
+    // The read the engraver has already posted takes one more command: the
+    // next one then stays on its way.
+    simulator.StallWrites(kCommandPipe, true);
+    PanelStandIn::Signal(kCmdEvLimitZAxis);
+    ASSERT_TRUE(WaitForCommand(kCmdZAxisLimit, 0));
+    Settle();
+    PanelStandIn::Signal(kCmdEvFreeZAxis);
+    const DWORD asked = GetTickCount();
+    while (CommandIo().state != kIoPending && GetTickCount() - asked < 5000) Sleep(1);
+    ASSERT_EQ(CommandIo().state, kIoPending) << "the machine thread's command is on its way";
+    bool pushed = false;
+    int32_t error = -1;
+    ASSERT_TRUE(panel->Exchange([&](SessionProbe&) {
+        simulator.StallWrites(kCommandPipe, false);
+        const DWORD start = GetTickCount();
+        while (CommandIo().state == kIoPending && GetTickCount() - start < 3000) Sleep(1);
+        pushed = session->SetMachineTweak(7);
+        error = session->TakeErrorCode();
+    }));
+    EXPECT_TRUE(pushed);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(
+        simulator.WaitUntil([](EngraverSimulator& e) { return e.Parameter(kParamMachineTweak) == 7; }, 3000));
+    EXPECT_TRUE(WaitForCommand(kCmdZAxisLimit, 1));
+}
+
+// A START whose run ends in state 8 still resets the move stream, then ends
+// the machine thread.
+TEST_F(SessionTest, StartEndingInStateEightResetsTheStreamAndEnds) {
+    Connect(L"00a5", 12);
+    // The doors count as open until a report says otherwise.
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.Read().report.doors.AllClosed(); }));
+    PJP current("job", nullptr, 0);
+    ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
+        job = &current;
+        s.FitJobRunner([](bool) { return int32_t(kStateEndThread); });
+    }));
+    const size_t first = simulator.Commands().size();
+    PanelStandIn::Signal(kCmdEvStart);
+    ASSERT_TRUE(panel->ThreadEnded(20000));
+    std::vector<uint8_t> sent;
+    for (uint8_t op : OpcodesSince(first)) {
+        if (op != kCmdReadParameter) sent.push_back(op);
+    }
+    EXPECT_EQ(sent, (std::vector<uint8_t>{kCmdBeforeFirstJob, kCmdAirAssistOff, kCmdJobEndedState8,
+                                          kCmdStopMoveStream, kCmdEndMoveStream}));
+    job = nullptr;
+}
+
+// The focal scale is only remembered: Z steps per mil stay the model's.
+TEST_F(SessionTest, FocalScaleWriteLeavesTheZScaleAlone) {
+    StartEngraver(L"00a5", 12, false);
+    probe->SetState(kStateConnecting);  // replies are not waited for while connecting
+    const double zStepScale = motion_parameters().ZStepScale;
+    ASSERT_TRUE(session->WriteFocalScale(2.5));
+    EXPECT_EQ(motion_parameters().ZStepScale, zStepScale);
+    EXPECT_EQ(session->Settings().focalScale, 2.5);
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return !e.Commands().empty(); }, 3000));
+    EXPECT_EQ(simulator.Parameter(kParamFocalScale), static_cast<uint32_t>(zStepScale * 2.5));
+}
+
+// The five commands that carry a one-byte value say so in their length byte:
+// the engraver refuses any other.
+TEST_F(SessionTest, OneByteCommandsCarryLengthOne) {
+    StartEngraver(L"00a5", 12, false);
+    probe->SetState(kStateConnecting);
+    ASSERT_TRUE(probe->StartWithPen(3));          // 137, then 129
+    probe->SetStreamMode(0);                      // 215
+    probe->SetState(kStateIdle);                  // a lens change is taken when idle
+    ASSERT_TRUE(session->SetLensType(5, false));  // 161
+    probe->SetState(kStateConnecting);
+    probe->SendCommandWith(kCmdZAxisLimit, 1);         // 172
+    probe->SendCommandWith(kCmdBeforePositioning, 0);  // 202
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.Commands().size() >= 5; }, 3000));
+    for (const SimCommand& c : simulator.Commands()) {
+        SCOPED_TRACE(int(c.opcode));
+        EXPECT_EQ(c.length, 1u);
+    }
+    EXPECT_TRUE(simulator.Refusals().empty());
+}
+
+// Z steps go out in chunks of 800, each closed, counted as sent, and run
+// once started.
+TEST_F(SessionTest, ZStepsGoOutInChunksAndRunOnStart) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    const std::vector<uint8_t> up(900, kStepPlus);
+    const std::vector<uint32_t> dwells(900, 100000);
+    const auto written = [&] {
+        const DWORD start = GetTickCount();
+        while (s.MovePipe().IsPending() && GetTickCount() - start < 3000) SleepEx(1, TRUE);
+        const bool full = s.MovePipe().LastWriteInFull();
+        s.MovePipe().SetIdle();
+        return full;
+    };
+    EXPECT_TRUE(s.EncodeZPackets(up.data(), dwells.data(), 0, 900));
+    ASSERT_TRUE(written());
+    EXPECT_EQ(s.Read().stream.stepsSent, 800u);
+    EXPECT_EQ(s.Read().stream.bytesSent, 801u * sizeof(MovePacket));
+    EXPECT_FALSE(s.EncodeZPackets(up.data(), dwells.data(), 1, 900));
+    ASSERT_TRUE(written());
+    EXPECT_EQ(s.Read().stream.stepsSent, 900u);
+    EXPECT_FALSE(s.EncodeZPackets(nullptr, dwells.data(), 0, 900)) << "no step data";
+    EXPECT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 902; }, 3000));
+    s.SetState(kStateConnecting);
+    ASSERT_TRUE(s.SendCommandWith(kCmdStartMoves, 1));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.ExecutedSteps() == 900; }, 5000));
+    const SimMove last = simulator.Moves().back();
+    EXPECT_TRUE(last.closing);
+    EXPECT_EQ(last.z, 900);
+    EXPECT_EQ(simulator.Moves().front().packet.powerZ, motion_parameters().CPVZ);
+}
+
+// The progress counters' replies are where a resumed job picks up; the
+// end of the stream starts the job's path walk over.
+TEST_F(SessionTest, ProgressRepliesGoToTheJob) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    PJP current("job", nullptr, 0);
+    job = &current;
+    StatusPacket p = {};
+    p.statusC = 0x08;
+    p.replyCode = kCmdProgressCounter1;
+    PutLe32(p.replyValue, 8 * 1200);
+    s.HandleReport(p);
+    p.replyCode = kCmdProgressCounter2;
+    PutLe32(p.replyValue, 8 * 300);
+    s.HandleReport(p);
+    EXPECT_EQ(current.ResumeX(), 1200);
+    EXPECT_EQ(current.ResumeY(), 300);
+    current.SetPathWalk(5, 6);
+    s.SetState(kStateConnecting);
+    s.EndStream();
+    EXPECT_EQ(current.PathMoveCount(), 0u);
+    EXPECT_EQ(s.Read().stream.progressCounters[0], 1200u) << "the session's counters are not the job's";
+    job = nullptr;
+}
+
+TEST_F(SessionTest, VectorRampSlotFollowsTheTwoBeamSetting) {
+    StartEngraver(L"00a5", 12, false);
+    session->UseTwoBeamVectorRamp();
+    EXPECT_EQ(motion_parameters().VectorRampSlot, 8);
+    session->UseSingleBeamVectorRamp();
+    EXPECT_EQ(motion_parameters().VectorRampSlot, 0);
+}
+
+// During a run the progress replies move the job preview's record along the
+// planned path; the halt answer drops the raster lines the head has done.
+TEST_F(SessionTest, ProgressRecordAndFinishedLines) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    PJP current("job", nullptr, 0);
+    job = &current;
+    const auto append = [&](int16_t kind, int32_t endY, int32_t x, int32_t steps, int32_t resumeAt) {
+        auto* record = new PathRecord;
+        record->kind = kind;
+        record->endY = endY;
+        record->callerValue = resumeAt;
+        record->vertices = new PathRecordVertex{0, endY, 0, new PathRecordVertex{x, endY, steps, nullptr}};
+        record->vertexCount = 2;
+        current.Paths().Append(record);
+    };
+    append(kPathRecordPolyline, 0, 1600, 100, 0);
+    current.SetLastRecordKind(kRecordVector);
+    s.SetState(kStateJobRunning);
+    StatusPacket p = {};
+    p.statusC = 0x08;
+    p.replyCode = 0;  // a plain report: its value is the executed count
+    PutLe32(p.replyValue, 40);
+    s.HandleReport(p);
+    const PathPoint shown = JobProgress().Load();
+    EXPECT_DOUBLE_EQ(shown.x, 1600.0 / motion_parameters().StepsPerMil);
+    // The job runner's pen goes to the path being executed and is saved.
+    session->SetJobPen(5);
+    EXPECT_EQ(current.PathHead()->penColor, 5);
+    EXPECT_EQ(current.Pen().savedPen, 5);
+    current.Paths().Free();
+    session->SetJobPen(6);  // no path being executed: nothing changes
+    EXPECT_EQ(current.Pen().savedPen, 5);
+
+    // Raster lines 100, 200 and 300 mils; the engraver halts with the head on line 200.
+    append(kPathRecordLine, 100, 500, 10, 11);
+    append(kPathRecordLine, 200, 500, 10, 22);
+    append(kPathRecordLine, 300, 500, 10, 33);
+    current.SetLastRecordKind(kRecordRaster);
+    s.SetState(kStateStopped);
+    StatusPacket halt = {};
+    halt.statusC = 0x08;
+    halt.replyCode = kCmdHalt;
+    PutLe32(halt.posY, 200 * kStepFactor);
+    s.HandleReport(halt);
+    EXPECT_TRUE(s.Read().watch.haltAnswered);
+    ASSERT_NE(current.PathHead(), nullptr);
+    EXPECT_EQ(current.PathHead()->endY, 300);
+    EXPECT_EQ(current.SavedRecordOffset(), 33);
     job = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "PortMon/mon/PortConfig.h"
 #include "PortMon/mon/tests/win/MonitorFixture.h"
 #include "common/base/Thread.h"
+#include "common/base/win/UniqueHandle.h"
 #include "common/protocol/JobArrivalProtocol.h"
 #include "harness/spooler/TestFolder.h"
 
@@ -173,6 +174,88 @@ TEST_F(JobHandOver, ShutdownReleasesAWaitingEndDocPort) {
     EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
     EXPECT_LT(r.endTook.count(), 5000);
     EXPECT_TRUE(Commands(30).empty());
+}
+
+TEST_F(JobHandOver, ShutdownReleasesAnEndDocPortBehindAHungPanel) {
+    StartPanel(L"hang");  // the signal program's message never returns
+    Thread stopper([&] {
+        Sleep(1000);
+        monitor->pfnShutdown(monitorHandle);
+    });
+    const JobResult r = RunJob(1, 31, "data");
+    stopper.Join();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    EXPECT_LT(r.endTook.count(), 6000);
+    EXPECT_TRUE(Commands(31).empty());
+}
+
+TEST_F(JobHandOver, SpoolFileGoneAtTheEndIsNotSent) {
+    StartPanel(L"take");
+    // The spool folder moves between the start and the end of the job: at the
+    // end no spool file is where the hand-over looks for it.
+    HKEY shellFolders = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, &shellFolders),
+              ERROR_SUCCESS);
+    const UniqueRegistryKey key(shellFolders);
+    wchar_t original[MAX_PATH] = {};
+    DWORD size = sizeof original - sizeof(wchar_t);
+    ASSERT_EQ(RegQueryValueExW(key.Get(), L"Common AppData", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(original), &size),
+              ERROR_SUCCESS);
+    const std::wstring elsewhere = work + L"\\elsewhere";
+    CreateDirectoryW(elsewhere.c_str(), nullptr);
+    CreateDirectoryW((elsewhere + L"\\KLVZRV").c_str(), nullptr);
+    const auto setAppData = [&](const std::wstring& folder) {
+        return RegSetValueExW(key.Get(), L"Common AppData", 0, REG_SZ,
+                              reinterpret_cast<const BYTE*>(folder.c_str()),
+                              static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    };
+    const std::wstring name = reinterpret_cast<const wchar_t*>(protocol::PortName(1).c_str());
+    HANDLE handle = Port(name.c_str());
+    ASSERT_TRUE(monitor->pfnStartDocPort(handle, const_cast<wchar_t*>(kPrinter), 32, 1, nullptr));
+    ASSERT_EQ(setAppData(elsewhere), ERROR_SUCCESS);
+    const BOOL ended = monitor->pfnEndDocPort(handle);
+    const DWORD error = GetLastError();
+    ASSERT_EQ(setAppData(original), ERROR_SUCCESS);
+    monitor->pfnClosePort(handle);
+    DeleteFileW(SpoolFile(1).c_str());
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(Commands(32).empty());
+    EXPECT_NE(Status(32).find(L"spool file was gone"), std::wstring::npos);
+    EXPECT_EQ(PanelLog(), "") << "the panel is not signalled for a job that is not there";
+}
+
+TEST_F(JobHandOver, PortDeletedWhileTheStartWaitsForItsFileGetsNoJob) {
+    HANDLE held = CreateFileW(SpoolFile(2).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    HANDLE port = Port(L"ZRV-2");
+    BOOL started = TRUE;
+    DWORD error = 0;
+    Thread starter([&] {
+        started = monitor->pfnStartDocPort(port, const_cast<wchar_t*>(kPrinter), 40, 1, nullptr);
+        error = GetLastError();
+    });
+    Sleep(300);  // the start waits for the file outside the lock
+    HANDLE admin = OpenXcv(SERVER_ACCESS_ADMINISTER);
+    const wchar_t deleted[] = L"ZRV-2";
+    EXPECT_EQ(Xcv(admin, L"DeletePort", deleted, sizeof deleted, nullptr, 0), 0u);
+    ClosePrinter(admin);
+    CloseHandle(held);
+    starter.Join();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_UNKNOWN_PORT));
+    // No job holds the file of the deleted port.
+    HANDLE again = CreateFileW(SpoolFile(2).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE);
+    if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
+    DeleteFileW(SpoolFile(2).c_str());
+    monitor->pfnClosePort(port);
 }
 
 TEST_F(JobHandOver, EveryOperationFromSeveralThreadsAtOnce) {

@@ -1,0 +1,10 @@
+#include "Control/session/win/JobProgress.h"
+
+namespace klv {
+
+JobProgressRecord& JobProgress() {
+    static JobProgressRecord record;
+    return record;
+}
+
+}  // namespace klv

@@ -31,8 +31,9 @@ void NearestPointIndex::Arrange(int32_t lo, int32_t hi, int32_t depth) {
         box.maxY = std::max(box.maxY, points_[i].y);
     }
     const bool onY = depth & 1;
-    std::nth_element(first, points_.data() + mid, points_.data() + hi,
-                     [onY](const IndexedPoint& a, const IndexedPoint& b) { return onY ? a.y < b.y : a.x < b.x; });
+    std::nth_element(
+        first, points_.data() + mid, points_.data() + hi,
+        [onY](const IndexedPoint& a, const IndexedPoint& b) { return onY ? a.y < b.y : a.x < b.x; });
     boxes_[mid] = box;
     alive_[mid] = hi - lo;
     Arrange(lo, mid, depth + 1);

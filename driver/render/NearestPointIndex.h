@@ -87,7 +87,7 @@ private:
     WorkArray<Box> boxes_;            // the bounds of the subtree rooted at each position
     WorkArray<int32_t> alive_;        // points of that subtree not removed
     WorkArray<uint8_t> removed_;
-    WorkArray<int32_t> positionOf_;   // by id
+    WorkArray<int32_t> positionOf_;  // by id
 };
 
 }  // namespace klv

@@ -113,7 +113,8 @@ int32_t NextPathGroup(const PDEV& p, int32_t index) {
 int32_t GroupPointCount(const PDEV& p, int32_t index) {
     if (index >= p.cPaths) return 0;
     int32_t n = PathAt(p, index).iPathCount;
-    for (int32_t i = index + 1; i < p.cPaths && PathAt(p, i).bLinkWithPrevious; ++i) n += PathAt(p, i).iPathCount;
+    for (int32_t i = index + 1; i < p.cPaths && PathAt(p, i).bLinkWithPrevious; ++i)
+        n += PathAt(p, i).iPathCount;
     return n;
 }
 

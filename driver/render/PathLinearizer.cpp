@@ -136,7 +136,8 @@ int KLVPathLinearize(PDEV& p, WorkMemory& memory) {
             int32_t count = 0, spanned = 0;
             // Running out for any group fails the pass before the cache is
             // touched: a page never loses paths to a shortage.
-            if (!GenerateCoordsFromPath(&PathAt(p, g), p.cPaths - g, memory, coords, count, spanned)) return 0;
+            if (!GenerateCoordsFromPath(&PathAt(p, g), p.cPaths - g, memory, coords, count, spanned))
+                return 0;
             if (count == 0) continue;
             LinearizePath(tolerance, coords.data(), count);
             if (!GeneratePathFromCoords(coords.data(), count, pen, memory, records)) return 0;

@@ -8,12 +8,12 @@
 namespace klv {
 namespace {
 
-constexpr int32_t kSixteenths = 16;        // cache units per mil, device units per pixel
+constexpr int32_t kSixteenths = 16;  // cache units per mil, device units per pixel
 constexpr int16_t kPortrait = 1;
 constexpr int32_t kFirstUpwardGeneration = 7;
-constexpr int32_t kUnitScale = 10000;      // VectorXScale of 1.0
+constexpr int32_t kUnitScale = 10000;  // VectorXScale of 1.0
 constexpr double kScaleUnit = 0.0001;
-constexpr double kPerThousand = 0.001;     // step divisor x resolution is per 1000 mils
+constexpr double kPerThousand = 0.001;  // step divisor x resolution is per 1000 mils
 
 int32_t Round(double v) { return static_cast<int32_t>(std::trunc(v + 0.5)); }
 
@@ -55,8 +55,10 @@ PathTransform SetupPathTransform(const PDEV& p) {
 
 PathPoint TransformPathPoint(const PathTransform& t, int32_t px, int32_t py) {
     // Pixel n lies at (n + 1) pitches, as the raster lines place it.
-    const auto a = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(int64_t{px} + kSixteenths, 0), t.pageX16));
-    const auto b = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(int64_t{py} + kSixteenths, 0), t.pageY16));
+    const auto a =
+        static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(int64_t{px} + kSixteenths, 0), t.pageX16));
+    const auto b =
+        static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(int64_t{py} + kSixteenths, 0), t.pageY16));
     int32_t e = std::max(Round(t.pixelPitch * a), 0);
     int32_t f = std::max(Round(t.linePitch * b), 0);
     e = std::min(e, t.limitX);

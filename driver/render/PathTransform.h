@@ -11,20 +11,20 @@ namespace klv {
 struct PDEV;
 
 struct PathTransform {
-    int32_t pageX16;     // W x 16: the page's width in 1/16 pixel
-    int32_t pageY16;     // L x 16
-    double pixelPitch;   // mils per pixel
-    double linePitch;    // mils per line
-    int32_t limitX;      // PX: the usable extent across the page, 1/16 mil
-    int32_t limitY;      // PY: the usable extent down the page
-    int32_t fieldX;      // FX
-    int32_t fieldY;      // FY
-    double stepFactor;   // k: motor steps per 1/16 mil of the rotary axis
+    int32_t pageX16;    // W x 16: the page's width in 1/16 pixel
+    int32_t pageY16;    // L x 16
+    double pixelPitch;  // mils per pixel
+    double linePitch;   // mils per line
+    int32_t limitX;     // PX: the usable extent across the page, 1/16 mil
+    int32_t limitY;     // PY: the usable extent down the page
+    int32_t fieldX;     // FX
+    int32_t fieldY;     // FY
+    double stepFactor;  // k: motor steps per 1/16 mil of the rotary axis
     bool portrait;
     bool mirror;
-    bool upwardY;        // generations below 7 count Y up from the field's far edge
+    bool upwardY;  // generations below 7 count Y up from the field's far edge
     bool rotary;
-    int32_t scaleX;      // VectorXScale, 10000 = 1.0
+    int32_t scaleX;  // VectorXScale, 10000 = 1.0
     int32_t scaleY;
 };
 

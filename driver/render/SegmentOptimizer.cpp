@@ -311,7 +311,8 @@ int OrderClosedRuns(Segment* s, SegmentRun* runs, int32_t count, OptimizerParame
     WorkArray<IndexedPoint> points;
     WorkArray<EntryPoint> entries;
     NearestPointIndex index;
-    if (!points.Allocate(memory, size_t(candidates) * 2) || !entries.Allocate(memory, size_t(candidates) * 2)) {
+    if (!points.Allocate(memory, size_t(candidates) * 2) ||
+        !entries.Allocate(memory, size_t(candidates) * 2)) {
         return 0;
     }
     int32_t n = 0;
@@ -379,7 +380,8 @@ int OrderClosedRuns(Segment* s, SegmentRun* runs, int32_t count, OptimizerParame
 }
 
 void SortRunsByOrder(SegmentRun* runs, int32_t count) {
-    std::stable_sort(runs, runs + count, [](const SegmentRun& a, const SegmentRun& b) { return a.state < b.state; });
+    std::stable_sort(runs, runs + count,
+                     [](const SegmentRun& a, const SegmentRun& b) { return a.state < b.state; });
 }
 
 int32_t MergeSegments(Segment* s, int32_t count, OptimizerParameters& q, SegmentRun* runs, int32_t limit,

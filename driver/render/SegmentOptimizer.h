@@ -26,15 +26,15 @@ enum RunState : int32_t { kOpenRun = 0, kClosedRun = 1, kFirstOrderNumber = 2 };
 
 // One run of connected segments.
 struct SegmentRun {
-    int32_t first, last;                // its first and last segment (indices into the pen's segments)
-    int32_t entry[kEntryCandidates];    // a closed run's candidate entry segments, steepest first
+    int32_t first, last;              // its first and last segment (indices into the pen's segments)
+    int32_t entry[kEntryCandidates];  // a closed run's candidate entry segments, steepest first
     double steepness[kEntryCandidates];
-    int32_t minX, minY, maxX, maxY;     // a closed run's bounds
-    int32_t size;                       // (maxX - minX) + (maxY - minY)
-    int32_t state;                      // RunState, or the order number (2 and up)
-    int32_t parent;                     // the smallest later closed run whose bounds hold this one's
-    int32_t child;                      // first run this one holds
-    int32_t sibling;                    // next run with the same parent
+    int32_t minX, minY, maxX, maxY;  // a closed run's bounds
+    int32_t size;                    // (maxX - minX) + (maxY - minY)
+    int32_t state;                   // RunState, or the order number (2 and up)
+    int32_t parent;                  // the smallest later closed run whose bounds hold this one's
+    int32_t child;                   // first run this one holds
+    int32_t sibling;                 // next run with the same parent
 };
 
 struct OptimizerParameters {
@@ -60,7 +60,8 @@ void ReverseSegment(Segment& s);
 // or end lies nearest to its end, when within the snap distance, snapped
 // onto that end (reversed when its end was nearer). 0 when the memory is not
 // there (the segments are then as they were).
-int ChainSegments(Segment* segments, int32_t count, const OptimizerParameters& parameters, WorkMemory& memory);
+int ChainSegments(Segment* segments, int32_t count, const OptimizerParameters& parameters,
+                  WorkMemory& memory);
 
 // The inner points of first..last lie on the chord from first's start to
 // last's end, within the straight-line and detour tolerances.

@@ -39,7 +39,8 @@ int32_t CollectSegments(const PDEV& p, int32_t pen, Segment* out) {
             const int32_t last = before.iPathCount - 1;
             out[n++] = {before.X[last], before.Y[last], rec.X[0], rec.Y[0]};
         }
-        for (int32_t i = 1; i < rec.iPathCount; ++i) out[n++] = {rec.X[i - 1], rec.Y[i - 1], rec.X[i], rec.Y[i]};
+        for (int32_t i = 1; i < rec.iPathCount; ++i)
+            out[n++] = {rec.X[i - 1], rec.Y[i - 1], rec.X[i], rec.Y[i]};
     }
     return n;
 }
@@ -62,7 +63,8 @@ public:
         double piece = 0.0;  // length since the group began or was last cut
         for (int32_t k = run.first; k <= run.last; ++k) {
             if (IsDeleted(s[k])) continue;
-            const double length = std::sqrt(static_cast<double>(SquaredDistance(s[k].x0, s[k].y0, s[k].x1, s[k].y1)));
+            const double length =
+                std::sqrt(static_cast<double>(SquaredDistance(s[k].x0, s[k].y0, s[k].x1, s[k].y1)));
             const bool isLong = length >= dm.OptLongSegment;
             if (!begun) {
                 Begin(pen, false);
@@ -153,7 +155,8 @@ int OptimizeVectors(PDEV& p, WorkMemory& memory) {
     const int32_t records = p.cPaths - 1;
     WorkArray<Segment> s;
     WorkArray<SegmentRun> runs;
-    if (!s.Allocate(memory, static_cast<size_t>(segments)) || !runs.Allocate(memory, static_cast<size_t>(records)))
+    if (!s.Allocate(memory, static_cast<size_t>(segments)) ||
+        !runs.Allocate(memory, static_cast<size_t>(records)))
         return 0;
 
     const EngraverDevMode& dm = p.DevMode;

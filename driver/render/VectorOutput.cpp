@@ -45,7 +45,8 @@ int32_t SpoolPolylineRecord(PDEV& p, int32_t index, int& ok) {
     bool written = WritePolylineHead(sink, static_cast<uint32_t>(n));
     for (int32_t r = index; r < next; ++r) {
         const PathRecord& record = PathAt(p, r);
-        for (int32_t i = 0; i < record.iPathCount; ++i) written &= WritePolylinePoint(sink, {record.X[i], record.Y[i]});
+        for (int32_t i = 0; i < record.iPathCount; ++i)
+            written &= WritePolylinePoint(sink, {record.X[i], record.Y[i]});
     }
     if (!written) ok = 0;
     return next;
@@ -68,7 +69,8 @@ void ScaleVectorsForRotary(PDEV& p) {
     const EngraverDevMode& dm = p.DevMode;
     const ArtworkRect& art = p.rclArtwork;
     const bool portrait = dm.dm.dmOrientation == kPortrait;
-    const double size = portrait ? (art.right - art.left) * dm.PixelPitch : (art.bottom - art.top) * dm.LinePitch;
+    const double size =
+        portrait ? (art.right - art.left) * dm.PixelPitch : (art.bottom - art.top) * dm.LinePitch;
     const double start = portrait ? art.left * dm.PixelPitch : art.top * dm.LinePitch;
     const int32_t rotor = dm.RotorCircumference;
     // No artwork seen or no rotor: the raster lines keep their plain scale,

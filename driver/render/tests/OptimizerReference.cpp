@@ -125,7 +125,8 @@ void ReferenceOrderClosedRuns(Segment* s, SegmentRun* runs, int32_t count, Optim
     }
 }
 
-int32_t ReferenceOptimizePen(Segment* s, int32_t count, OptimizerParameters& q, SegmentRun* runs, int32_t limit) {
+int32_t ReferenceOptimizePen(Segment* s, int32_t count, OptimizerParameters& q, SegmentRun* runs,
+                             int32_t limit) {
     ReferenceChainSegments(s, count, q);
     const int32_t n = SplitRuns(s, count, runs, limit);
     if (n < 0) return -1;

@@ -10,11 +10,12 @@
 namespace klv::test {
 
 void ReferenceChainSegments(Segment* segments, int32_t count, const OptimizerParameters& parameters);
-void ReferenceOrderOpenRuns(Segment* segments, SegmentRun* runs, int32_t count, OptimizerParameters& parameters);
+void ReferenceOrderOpenRuns(Segment* segments, SegmentRun* runs, int32_t count,
+                            OptimizerParameters& parameters);
 void ReferenceOrderClosedRuns(Segment* segments, SegmentRun* runs, int32_t count,
                               OptimizerParameters& parameters);
 // Chaining and merging of one pen, with the plain searches.
-int32_t ReferenceOptimizePen(Segment* segments, int32_t count, OptimizerParameters& parameters, SegmentRun* runs,
-                             int32_t limit);
+int32_t ReferenceOptimizePen(Segment* segments, int32_t count, OptimizerParameters& parameters,
+                             SegmentRun* runs, int32_t limit);
 
 }  // namespace klv::test

@@ -14,7 +14,9 @@
 namespace klv::test {
 namespace {
 
-int32_t Draw(std::mt19937& random, int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); }
+int32_t Draw(std::mt19937& random, int32_t n) {
+    return static_cast<int32_t>(random() % static_cast<uint32_t>(n));
+}
 
 // Segments as an application leaves them: polylines and closed figures cut
 // up, shuffled, some reversed, some ends moved a little. Points lie on a
@@ -32,7 +34,8 @@ std::vector<Segment> ShuffledDrawing(std::mt19937& random, int32_t count, int32_
         } else {
             const int32_t n = 1 + Draw(random, 8);
             for (int32_t i = 0; i < n; ++i)
-                path.push_back({path.back().x + (Draw(random, 7) - 3) * grid, path.back().y + (Draw(random, 7) - 3) * grid});
+                path.push_back({path.back().x + (Draw(random, 7) - 3) * grid,
+                                path.back().y + (Draw(random, 7) - 3) * grid});
         }
         for (size_t i = 0; i + 1 < path.size(); ++i) {
             Segment s{path[i].x, path[i].y, path[i + 1].x, path[i + 1].y};
@@ -42,7 +45,8 @@ std::vector<Segment> ShuffledDrawing(std::mt19937& random, int32_t count, int32_
         }
     }
     out.resize(static_cast<size_t>(count));
-    for (size_t i = out.size(); i > 1; --i) std::swap(out[i - 1], out[static_cast<size_t>(Draw(random, static_cast<int32_t>(i)))]);
+    for (size_t i = out.size(); i > 1; --i)
+        std::swap(out[i - 1], out[static_cast<size_t>(Draw(random, static_cast<int32_t>(i)))]);
     return out;
 }
 
@@ -50,7 +54,8 @@ std::vector<Segment> ShuffledDrawing(std::mt19937& random, int32_t count, int32_
 std::vector<Segment> ScatteredSegments(std::mt19937& random, int32_t count) {
     std::vector<Segment> out;
     for (int32_t i = 0; i < count; ++i)
-        out.push_back({Draw(random, 384000), Draw(random, 192000), Draw(random, 384000), Draw(random, 192000)});
+        out.push_back(
+            {Draw(random, 384000), Draw(random, 192000), Draw(random, 384000), Draw(random, 192000)});
     return out;
 }
 
@@ -73,7 +78,8 @@ void ExpectSameOptimisation(const std::vector<Segment>& input, const char* what,
         ChainSegments(fast.data(), count, fastParameters, HeapWorkMemory())
             ? MergeSegments(fast.data(), count, fastParameters, fastRuns.data(), count, HeapWorkMemory())
             : -1;
-    const int32_t plainCount = ReferenceOptimizePen(plain.data(), count, plainParameters, plainRuns.data(), count);
+    const int32_t plainCount =
+        ReferenceOptimizePen(plain.data(), count, plainParameters, plainRuns.data(), count);
     ASSERT_EQ(fastCount, plainCount) << what << " seed " << seed;
     EXPECT_TRUE(SameSegments(fast, plain)) << what << " seed " << seed << ": merged segments differ";
     for (int32_t r = 0; r < fastCount; ++r) {
@@ -100,7 +106,8 @@ TEST(OptimizerReference, NestedClosedFiguresAreOrderedTheSameWay) {
         std::mt19937 random(seed);
         std::vector<Segment> boxes;
         for (int i = 0; i < 150; ++i) {
-            const int32_t cx = Draw(random, 8) * 4000, cy = Draw(random, 8) * 4000, r = (1 + Draw(random, 12)) * 100;
+            const int32_t cx = Draw(random, 8) * 4000, cy = Draw(random, 8) * 4000,
+                          r = (1 + Draw(random, 12)) * 100;
             const Point c[4] = {{cx - r, cy - r}, {cx + r, cy - r}, {cx + r, cy + r}, {cx - r, cy + r}};
             const int start = Draw(random, 4);
             for (int k = 0; k < 4; ++k) {
@@ -117,12 +124,14 @@ TEST(OptimizerReference, NestedClosedFiguresAreOrderedTheSameWay) {
 // here. The figure is this page's digest.
 TEST(OptimizerReference, APageComesOutTheSameInEveryBuild) {
     RecordingHost host;
-    PdevPtr pdev = MakeVectorDevice(host, u"BRX6.60", [](EngraverDevMode& dm) { dm.LinearizeTolerance = 3.0; });
+    PdevPtr pdev =
+        MakeVectorDevice(host, u"BRX6.60", [](EngraverDevMode& dm) { dm.LinearizeTolerance = 3.0; });
     std::mt19937 random(2024);
     for (int i = 0; i < 400; ++i) {
         std::vector<Point> path{{Draw(random, 100000), Draw(random, 100000)}};
         for (int k = Draw(random, 40); k >= 0; --k)
-            path.push_back({path.back().x + Draw(random, 601) - 300, path.back().y + Draw(random, 601) - 300});
+            path.push_back(
+                {path.back().x + Draw(random, 601) - 300, path.back().y + Draw(random, 601) - 300});
         AddPath(*pdev, 1 + Draw(random, 8), path, Draw(random, 4) == 0);
     }
     ASSERT_EQ(OptimizeVectors(*pdev), 1);

@@ -44,9 +44,9 @@ TEST_F(PathCacheTest, APathStartingExactlyWhereThePensLastEndedContinuesIt) {
     AddPath(*pdev, 2, {{100, 0}, {100, 100}});  // continues
     AddPath(*pdev, 2, {{100, 101}, {0, 0}});    // one unit off: a path of its own
     AddPath(*pdev, 3, {{0, 0}, {50, 50}});      // another pen: a path of its own
-    EXPECT_EQ(CachedGroups(*pdev), (std::vector<Group>{{2, {{0, 0}, {100, 0}, {100, 100}}},
-                                                       {2, {{100, 101}, {0, 0}}},
-                                                       {3, {{0, 0}, {50, 50}}}}));
+    EXPECT_EQ(CachedGroups(*pdev),
+              (std::vector<Group>{
+                  {2, {{0, 0}, {100, 0}, {100, 100}}}, {2, {{100, 101}, {0, 0}}}, {3, {{0, 0}, {50, 50}}}}));
 }
 
 TEST_F(PathCacheTest, ClosingAddsTheFirstPointOnlyWhenThePathIsNotBackThere) {
@@ -66,9 +66,9 @@ TEST_F(PathCacheTest, AColourChangeInsideAPathStartsTheNewPensPathAtTheLastPoint
     AddPathVertex(*pdev, 5, 100, 100);
     AddPathVertex(*pdev, 5, 0, 100);
     NewPath(*pdev);
-    EXPECT_EQ(CachedGroups(*pdev),
-              (std::vector<Group>{
-                  {3, {{500, 500}, {600, 600}}}, {2, {{0, 0}, {100, 0}}}, {5, {{100, 0}, {100, 100}, {0, 100}}}}));
+    EXPECT_EQ(CachedGroups(*pdev), (std::vector<Group>{{3, {{500, 500}, {600, 600}}},
+                                                       {2, {{0, 0}, {100, 0}}},
+                                                       {5, {{100, 0}, {100, 100}, {0, 100}}}}));
 }
 
 // The engine's figures: a closed figure that begins where an open one of the
@@ -103,7 +103,8 @@ TEST_F(PathCacheTest, AFullCacheFailsThePageWithAMessageInsteadOfDroppingPaths) 
     EXPECT_TRUE(Spooled().empty());
     EXPECT_NE(pdev->flAbort & kAbortVectorsLost, 0u);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_NE(host.messages[0].find(u"more vector paths than the printer driver can hold"), std::u16string::npos);
+    EXPECT_NE(host.messages[0].find(u"more vector paths than the printer driver can hold"),
+              std::u16string::npos);
 
     // The band after it ends the page; the following bands of the job
     // produce nothing more.

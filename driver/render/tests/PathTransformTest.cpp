@@ -26,39 +26,35 @@ constexpr int32_t kFieldY = 18000 * 16;
 
 const TransformCase kCases[] = {
     {"landscape", u"BRX6.60", [](EngraverDevMode&) {}, 1600, 3200},
-    {"portrait: X runs up the field's width, Y along the page",
-     u"BRX6.60", [](EngraverDevMode& dm) { dm.dm.dmOrientation = 1; }, kFieldX - 3200, 1600},
+    {"portrait: X runs up the field's width, Y along the page", u"BRX6.60",
+     [](EngraverDevMode& dm) { dm.dm.dmOrientation = 1; }, kFieldX - 3200, 1600},
     // Model 39 scans at 200 DPI for the 100 asked (its step divisor is at most
     // 5): pixel 9 lies at 10 x 80 sixteenths.
-    {"generation below 7: Y counted up from the field's far edge",
-     u"Model 39", [](EngraverDevMode&) {}, 800, kFieldY - 3200},
+    {"generation below 7: Y counted up from the field's far edge", u"Model 39", [](EngraverDevMode&) {}, 800,
+     kFieldY - 3200},
     {"generation below 7, portrait", u"Model 39", [](EngraverDevMode& dm) { dm.dm.dmOrientation = 1; },
      kFieldX - 3200, kFieldY - 800},
-    {"mirror: X from the right edge of the usable page",
-     u"BRX6.60", [](EngraverDevMode& dm) { dm.Mirror = 1; }, 64000 - 1600, 3200},
-    {"rotary: Y in motor steps (step divisor 10 x 100 lines per inch / 1000)",
-     u"BRX6.60",
+    {"mirror: X from the right edge of the usable page", u"BRX6.60",
+     [](EngraverDevMode& dm) { dm.Mirror = 1; }, 64000 - 1600, 3200},
+    {"rotary: Y in motor steps (step divisor 10 x 100 lines per inch / 1000)", u"BRX6.60",
      [](EngraverDevMode& dm) {
          dm.Rotary = 1;
          dm.LpiStepDivisor = 10;
      },
      1600, 3200},
-    {"rotary with a step divisor of 3: 0.3 steps per sixteenth",
-     u"BRX6.60",
+    {"rotary with a step divisor of 3: 0.3 steps per sixteenth", u"BRX6.60",
      [](EngraverDevMode& dm) {
          dm.Rotary = 1;
          dm.LpiStepDivisor = 3;
      },
      1600, 960},
-    {"vector scale: X halved, Y doubled",
-     u"BRX6.60",
+    {"vector scale: X halved, Y doubled", u"BRX6.60",
      [](EngraverDevMode& dm) {
          dm.VectorXScale = 5000;
          dm.VectorYScale = 20000;
      },
      800, 6400},
-    {"vector scale of 0 or 1.0 changes nothing",
-     u"BRX6.60",
+    {"vector scale of 0 or 1.0 changes nothing", u"BRX6.60",
      [](EngraverDevMode& dm) {
          dm.VectorXScale = 0;
          dm.VectorYScale = 10000;

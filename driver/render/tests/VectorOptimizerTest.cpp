@@ -54,8 +54,9 @@ TEST_F(VectorOptimizerTest, AZigZagOfOneMilIsKept) {
 // is entered at that end, on that vertical side.
 TEST_F(VectorOptimizerTest, AClosedSquareIsEnteredOnAVerticalSide) {
     AddPath(*pdev, 2, {{1000, 1000}, {1000, 2000}, {2000, 2000}, {2000, 1000}}, true);
-    EXPECT_EQ(Optimised(),
-              (std::vector<Group>{{2, {{2000, 1000}, {2000, 2000}, {1000, 2000}, {1000, 1000}, {2000, 1000}}}}));
+    EXPECT_EQ(
+        Optimised(),
+        (std::vector<Group>{{2, {{2000, 1000}, {2000, 2000}, {1000, 2000}, {1000, 1000}, {2000, 1000}}}}));
 }
 
 TEST_F(VectorOptimizerTest, ASmallCircleInsideARectangleIsCutFirst) {
@@ -193,12 +194,14 @@ TEST(VectorOptimizerProperty, EveryOriginalSegmentIsStillCoveredWithinTolerance)
                     for (const Group& g : groups) {
                         if (g.pen != pen) continue;
                         for (size_t k = 0; k + 1 < g.points.size(); ++k)
-                            nearest = std::min(nearest, DistanceToSegment(probe[0], probe[1], g.points[k], g.points[k + 1]));
+                            nearest = std::min(
+                                nearest, DistanceToSegment(probe[0], probe[1], g.points[k], g.points[k + 1]));
                         if (g.points.size() == 1)
-                            nearest = std::min(nearest, DistanceToSegment(probe[0], probe[1], g.points[0], g.points[0]));
+                            nearest = std::min(
+                                nearest, DistanceToSegment(probe[0], probe[1], g.points[0], g.points[0]));
                     }
-                    EXPECT_LE(nearest, kTolerance) << "seed " << seed << " pen " << pen << " at " << probe[0] << ","
-                                                   << probe[1];
+                    EXPECT_LE(nearest, kTolerance)
+                        << "seed " << seed << " pen " << pen << " at " << probe[0] << "," << probe[1];
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OptimizerReference.h"
+#include "SegmentDrawings.h"
 #include "PathLinearizer.h"
 #include "SegmentOptimizer.h"
 #include "VectorOptimizer.h"
@@ -16,47 +17,6 @@ namespace {
 
 int32_t Draw(std::mt19937& random, int32_t n) {
     return static_cast<int32_t>(random() % static_cast<uint32_t>(n));
-}
-
-// Segments as an application leaves them: polylines and closed figures cut
-// up, shuffled, some reversed, some ends moved a little. Points lie on a
-// coarse grid so that equal distances, and with them the tie rules, come up
-// often.
-std::vector<Segment> ShuffledDrawing(std::mt19937& random, int32_t count, int32_t grid) {
-    std::vector<Segment> out;
-    while (static_cast<int32_t>(out.size()) < count) {
-        const int32_t kind = Draw(random, 3);
-        std::vector<Point> path{{Draw(random, 200) * grid, Draw(random, 200) * grid}};
-        if (kind == 2) {  // a closed box, sometimes around another
-            const int32_t w = (1 + Draw(random, 20)) * grid, h = (1 + Draw(random, 20)) * grid;
-            const Point o = path[0];
-            path = {o, {o.x + w, o.y}, {o.x + w, o.y + h}, {o.x, o.y + h}, o};
-        } else {
-            const int32_t n = 1 + Draw(random, 8);
-            for (int32_t i = 0; i < n; ++i)
-                path.push_back({path.back().x + (Draw(random, 7) - 3) * grid,
-                                path.back().y + (Draw(random, 7) - 3) * grid});
-        }
-        for (size_t i = 0; i + 1 < path.size(); ++i) {
-            Segment s{path[i].x, path[i].y, path[i + 1].x, path[i + 1].y};
-            if (Draw(random, 4) == 0) s.x0 += Draw(random, 41) - 20;  // near, but not on, its neighbour
-            if (Draw(random, 3) == 0) ReverseSegment(s);
-            out.push_back(s);
-        }
-    }
-    out.resize(static_cast<size_t>(count));
-    for (size_t i = out.size(); i > 1; --i)
-        std::swap(out[i - 1], out[static_cast<size_t>(Draw(random, static_cast<int32_t>(i)))]);
-    return out;
-}
-
-// Segments anywhere on a 24 x 12 inch field.
-std::vector<Segment> ScatteredSegments(std::mt19937& random, int32_t count) {
-    std::vector<Segment> out;
-    for (int32_t i = 0; i < count; ++i)
-        out.push_back(
-            {Draw(random, 384000), Draw(random, 192000), Draw(random, 384000), Draw(random, 192000)});
-    return out;
 }
 
 bool SameSegments(const std::vector<Segment>& a, const std::vector<Segment>& b) {

@@ -64,6 +64,84 @@ void OrderClosed(Segment* s, SegmentRun& r, int k, bool fromEnd, OptimizerParame
     r.state = q.order++;
 }
 
+int32_t SplitRuns(const Segment* s, int32_t count, SegmentRun* runs, int32_t limit) {
+    int32_t n = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        if (n >= limit) return -1;
+        SegmentRun& r = runs[n++];
+        r = NewRun(k);
+        while (k + 1 < count && s[k + 1].x0 == s[k].x1 && s[k + 1].y0 == s[k].y1) ++k;
+        r.last = k;
+    }
+    return n;
+}
+
+void MergeStraightStretches(Segment* s, const SegmentRun& r, const OptimizerParameters& q) {
+    for (int32_t i = r.first; i <= r.last;) {
+        int32_t j = i;
+        while (j < r.last && IsStraightRun(&s[i], &s[j + 1], q)) ++j;
+        if (j > i) {
+            const int32_t x = s[i].x0, y = s[i].y0;
+            for (int32_t k = i; k < j; ++k) s[k] = {x, y, x, y};
+            s[j].x0 = x;
+            s[j].y0 = y;
+        }
+        i = j + 1;
+    }
+}
+
+void MergeShortSegments(Segment* s, const SegmentRun& r, const OptimizerParameters& q) {
+    int32_t a = r.first;
+    while (a <= r.last && IsDeleted(s[a])) ++a;
+    while (a <= r.last) {
+        int32_t b = a + 1;
+        while (b <= r.last && IsDeleted(s[b])) ++b;
+        if (b > r.last) return;
+        if (Length(s[a]) + Length(s[b]) <= q.joinTolerance) {
+            const int32_t x = s[a].x0, y = s[a].y0;
+            for (int32_t k = a; k < b; ++k) s[k] = {x, y, x, y};
+            s[b].x0 = x;
+            s[b].y0 = y;
+        }
+        a = b;
+    }
+}
+
+void CloseRun(Segment* s, SegmentRun& r, const OptimizerParameters& q) {
+    const Segment& start = s[r.first];
+    Segment& end = s[r.last];
+    if (SquaredDistance(end.x1, end.y1, start.x0, start.y0) > q.snapDistance2) return;
+    end.x1 = start.x0;
+    end.y1 = start.y0;
+    r.state = kClosedRun;
+    for (int32_t k = r.first; k <= r.last; ++k) {
+        const double steepness = Steepness(s[k]);
+        int m = 0;
+        while (m < kEntryCandidates && r.entry[m] != kNoSegment && !(steepness > r.steepness[m])) ++m;
+        if (m == kEntryCandidates) continue;
+        for (int t = kEntryCandidates - 1; t > m; --t) {
+            r.entry[t] = r.entry[t - 1];
+            r.steepness[t] = r.steepness[t - 1];
+        }
+        r.entry[m] = k;
+        r.steepness[m] = steepness;
+    }
+}
+
+void MeasureClosedRun(const Segment* s, SegmentRun& r) {
+    r.minX = r.maxX = s[r.first].x0;
+    r.minY = r.maxY = s[r.first].y0;
+    for (int32_t k = r.first; k <= r.last; ++k) {
+        r.minX = std::min({r.minX, s[k].x0, s[k].x1});
+        r.minY = std::min({r.minY, s[k].y0, s[k].y1});
+        r.maxX = std::max({r.maxX, s[k].x0, s[k].x1});
+        r.maxY = std::max({r.maxY, s[k].y0, s[k].y1});
+    }
+    r.size = (r.maxX - r.minX) + (r.maxY - r.minY);
+}
+
+void SortRuns(SegmentRun* runs, int32_t count) { std::stable_sort(runs, runs + count, CompareRuns); }
+
 }  // namespace
 
 double Steepness(const Segment& s) {
@@ -158,84 +236,6 @@ bool IsStraightRun(const Segment* first, const Segment* last, const OptimizerPar
 bool CompareRuns(const SegmentRun& a, const SegmentRun& b) {
     return a.state != b.state ? a.state < b.state : a.size < b.size;
 }
-
-int32_t SplitRuns(const Segment* s, int32_t count, SegmentRun* runs, int32_t limit) {
-    int32_t n = 0;
-    for (int32_t k = 0; k < count; ++k) {
-        if (n >= limit) return -1;
-        SegmentRun& r = runs[n++];
-        r = NewRun(k);
-        while (k + 1 < count && s[k + 1].x0 == s[k].x1 && s[k + 1].y0 == s[k].y1) ++k;
-        r.last = k;
-    }
-    return n;
-}
-
-void MergeStraightStretches(Segment* s, const SegmentRun& r, const OptimizerParameters& q) {
-    for (int32_t i = r.first; i <= r.last;) {
-        int32_t j = i;
-        while (j < r.last && IsStraightRun(&s[i], &s[j + 1], q)) ++j;
-        if (j > i) {
-            const int32_t x = s[i].x0, y = s[i].y0;
-            for (int32_t k = i; k < j; ++k) s[k] = {x, y, x, y};
-            s[j].x0 = x;
-            s[j].y0 = y;
-        }
-        i = j + 1;
-    }
-}
-
-void MergeShortSegments(Segment* s, const SegmentRun& r, const OptimizerParameters& q) {
-    int32_t a = r.first;
-    while (a <= r.last && IsDeleted(s[a])) ++a;
-    while (a <= r.last) {
-        int32_t b = a + 1;
-        while (b <= r.last && IsDeleted(s[b])) ++b;
-        if (b > r.last) return;
-        if (Length(s[a]) + Length(s[b]) <= q.joinTolerance) {
-            const int32_t x = s[a].x0, y = s[a].y0;
-            for (int32_t k = a; k < b; ++k) s[k] = {x, y, x, y};
-            s[b].x0 = x;
-            s[b].y0 = y;
-        }
-        a = b;
-    }
-}
-
-void CloseRun(Segment* s, SegmentRun& r, const OptimizerParameters& q) {
-    const Segment& start = s[r.first];
-    Segment& end = s[r.last];
-    if (SquaredDistance(end.x1, end.y1, start.x0, start.y0) > q.snapDistance2) return;
-    end.x1 = start.x0;
-    end.y1 = start.y0;
-    r.state = kClosedRun;
-    for (int32_t k = r.first; k <= r.last; ++k) {
-        const double steepness = Steepness(s[k]);
-        int m = 0;
-        while (m < kEntryCandidates && r.entry[m] != kNoSegment && !(steepness > r.steepness[m])) ++m;
-        if (m == kEntryCandidates) continue;
-        for (int t = kEntryCandidates - 1; t > m; --t) {
-            r.entry[t] = r.entry[t - 1];
-            r.steepness[t] = r.steepness[t - 1];
-        }
-        r.entry[m] = k;
-        r.steepness[m] = steepness;
-    }
-}
-
-void MeasureClosedRun(const Segment* s, SegmentRun& r) {
-    r.minX = r.maxX = s[r.first].x0;
-    r.minY = r.maxY = s[r.first].y0;
-    for (int32_t k = r.first; k <= r.last; ++k) {
-        r.minX = std::min({r.minX, s[k].x0, s[k].x1});
-        r.minY = std::min({r.minY, s[k].y0, s[k].y1});
-        r.maxX = std::max({r.maxX, s[k].x0, s[k].x1});
-        r.maxY = std::max({r.maxY, s[k].y0, s[k].y1});
-    }
-    r.size = (r.maxX - r.minX) + (r.maxY - r.minY);
-}
-
-void SortRuns(SegmentRun* runs, int32_t count) { std::stable_sort(runs, runs + count, CompareRuns); }
 
 void ReverseRun(Segment* s, const SegmentRun& r) {
     std::reverse(s + r.first, s + r.last + 1);
@@ -384,8 +384,7 @@ void SortRunsByOrder(SegmentRun* runs, int32_t count) {
                      [](const SegmentRun& a, const SegmentRun& b) { return a.state < b.state; });
 }
 
-int32_t MergeSegments(Segment* s, int32_t count, OptimizerParameters& q, SegmentRun* runs, int32_t limit,
-                      WorkMemory& memory) {
+int32_t FormRuns(Segment* s, int32_t count, const OptimizerParameters& q, SegmentRun* runs, int32_t limit) {
     const int32_t n = SplitRuns(s, count, runs, limit);
     if (n < 0) return -1;
     for (int32_t r = 0; r < n; ++r) {
@@ -395,7 +394,13 @@ int32_t MergeSegments(Segment* s, int32_t count, OptimizerParameters& q, Segment
         if (runs[r].state == kClosedRun) MeasureClosedRun(s, runs[r]);
     }
     SortRuns(runs, n);
-    if (!OrderOpenRuns(s, runs, n, q, memory)) return -1;
+    return n;
+}
+
+int32_t MergeSegments(Segment* s, int32_t count, OptimizerParameters& q, SegmentRun* runs, int32_t limit,
+                      WorkMemory& memory) {
+    const int32_t n = FormRuns(s, count, q, runs, limit);
+    if (n < 0 || !OrderOpenRuns(s, runs, n, q, memory)) return -1;
     LinkContainedRuns(runs, n);
     if (!OrderClosedRuns(s, runs, n, q, memory)) return -1;
     SortRunsByOrder(runs, n);

@@ -71,16 +71,11 @@ bool IsStraightRun(const Segment* first, const Segment* last, const OptimizerPar
 bool CompareRuns(const SegmentRun& a, const SegmentRun& b);
 void SwapSegments(Segment& a, Segment& b);
 
-// The steps of MergeSegments, in their order.
-// Maximal runs of segments each starting where the one before ended; the
-// number of runs, or -1 when more than `limit` would be needed.
-int32_t SplitRuns(const Segment* segments, int32_t count, SegmentRun* runs, int32_t limit);
-void MergeStraightStretches(Segment* segments, const SegmentRun& run, const OptimizerParameters& parameters);
-void MergeShortSegments(Segment* segments, const SegmentRun& run, const OptimizerParameters& parameters);
-// Closes a run whose end came back to its start, with its entry candidates.
-void CloseRun(Segment* segments, SegmentRun& run, const OptimizerParameters& parameters);
-void MeasureClosedRun(const Segment* segments, SegmentRun& run);
-void SortRuns(SegmentRun* runs, int32_t count);
+// The steps of MergeSegments, in their order (the plain rules in the tests
+// share all but the searches). First the runs split, merged, closed and
+// sorted: their number, or -1 when more than `limit` would be needed.
+int32_t FormRuns(Segment* segments, int32_t count, const OptimizerParameters& parameters, SegmentRun* runs,
+                 int32_t limit);
 int OrderOpenRuns(Segment* segments, SegmentRun* runs, int32_t count, OptimizerParameters& parameters,
                   WorkMemory& memory);
 void LinkContainedRuns(SegmentRun* runs, int32_t count);

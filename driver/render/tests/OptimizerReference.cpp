@@ -128,15 +128,8 @@ void ReferenceOrderClosedRuns(Segment* s, SegmentRun* runs, int32_t count, Optim
 int32_t ReferenceOptimizePen(Segment* s, int32_t count, OptimizerParameters& q, SegmentRun* runs,
                              int32_t limit) {
     ReferenceChainSegments(s, count, q);
-    const int32_t n = SplitRuns(s, count, runs, limit);
+    const int32_t n = FormRuns(s, count, q, runs, limit);
     if (n < 0) return -1;
-    for (int32_t r = 0; r < n; ++r) {
-        MergeStraightStretches(s, runs[r], q);
-        MergeShortSegments(s, runs[r], q);
-        CloseRun(s, runs[r], q);
-        if (runs[r].state == kClosedRun) MeasureClosedRun(s, runs[r]);
-    }
-    SortRuns(runs, n);
     ReferenceOrderOpenRuns(s, runs, n, q);
     LinkContainedRuns(runs, n);
     ReferenceOrderClosedRuns(s, runs, n, q);

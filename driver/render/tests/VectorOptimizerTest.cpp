@@ -133,6 +133,25 @@ TEST(VectorOptimizerOlderEngravers, RunsTooLongForTheCacheAreLeftWhole) {
     EXPECT_EQ(CacheBytes(*pdev), before);
 }
 
+// Older engravers join more at speed: from JoinToleranceSlow (80) at a
+// standstill to JoinToleranceFast (256) at the model's top speed.
+TEST(VectorOptimizerJoinTolerance, FixedForNewEngraversFromThePensSpeedForOlderOnes) {
+    RecordingHost host;
+    PdevPtr recent = MakeVectorDevice(host, u"BRX6.60", NoChange);
+    EXPECT_EQ(GetJoinTolerance(2, *recent), 32.0);
+    PdevPtr older = MakeVectorDevice(host, u"Model 39", [](EngraverDevMode& dm) {
+        dm.Pens[1].Speed = 0;
+        dm.Pens[2].Speed = 5000;  // half of the model's 10000
+        dm.Pens[3].Speed = 10000;
+        dm.Pens[4].Speed = 0;
+    });
+    EXPECT_EQ(GetJoinTolerance(2, *older), 80.0);
+    EXPECT_EQ(GetJoinTolerance(3, *older), 168.0);
+    EXPECT_EQ(GetJoinTolerance(4, *older), 256.0);
+    older->DevMode.JoinToleranceSlow = 10.0;  // held at two mils
+    EXPECT_EQ(GetJoinTolerance(5, *older), 32.0);
+}
+
 // Every original segment still lies along the optimised paths of its pen:
 // snapping moves an end by a mil at most, straight merging keeps points
 // within half a mil of their line (a mil along it), short merging within the
@@ -162,9 +181,10 @@ std::vector<Point> RandomPath(std::mt19937& random, bool closedish) {
 
 TEST(VectorOptimizerProperty, EveryOriginalSegmentIsStillCoveredWithinTolerance) {
     constexpr double kTolerance = 64.0;  // four mils: snap, straight merge and join together
+    RecordingHost host;
+    PdevPtr pdev = MakeVectorDevice(host, u"BRX6.60", NoChange);
     for (uint32_t seed = 1; seed <= 20; ++seed) {
-        RecordingHost host;
-        PdevPtr pdev = MakeVectorDevice(host, u"BRX6.60", NoChange);
+        ClearPathCache(*pdev);
         std::mt19937 random(seed);
         std::vector<std::pair<int32_t, std::vector<Point>>> drawn;
         for (int i = 0; i < 60; ++i) {

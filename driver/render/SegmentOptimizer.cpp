@@ -11,6 +11,7 @@ namespace {
 
 constexpr int64_t kAnyDistance = INT64_MAX;
 constexpr int32_t kPointsPerSegment = 2;  // a segment's start and end in the point index
+constexpr double kNoSteepness = -1.0;     // an empty entry slot: any segment is steeper
 
 int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
 
@@ -23,7 +24,7 @@ SegmentRun NewRun(int32_t first) {
     r.first = r.last = first;
     for (int k = 0; k < kEntryCandidates; ++k) {
         r.entry[k] = kNoSegment;
-        r.steepness[k] = -1.0;
+        r.steepness[k] = kNoSteepness;
     }
     r.state = kOpenRun;
     r.parent = r.child = r.sibling = kNoRun;

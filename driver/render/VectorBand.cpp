@@ -21,8 +21,8 @@ void FailPageForLostVectors(PDEV& p) {
     p.flAbort |= kAbortVectorsLost;
     if (!p.pHost) return;
     p.pHost->ShowMessageInUserSession(
-        u"This page has more vector paths than the printer driver can hold (49,998 path records of 32 "
-        u"points). Its vectors were not sent and the rest of the job was stopped, so the job is not "
+        u"This page has more vector paths than the printer driver can hold (49,999 path records of up to "
+        u"32 points). Its vectors were not sent and the rest of the job was stopped, so the job is not "
         u"complete and must not be engraved: delete it from the engraver's job queue.\n\nSimplify the "
         u"vector artwork or spread it over several pages, then print again.",
         u"Driver Error", kMsgSystemModal | kMsgIconStop);

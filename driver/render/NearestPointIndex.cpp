@@ -1,4 +1,4 @@
-#include "NearestPointIndex.h"
+#include "driver/render/NearestPointIndex.h"
 
 #include <algorithm>
 

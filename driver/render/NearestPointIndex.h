@@ -6,7 +6,7 @@
 // that could hold one at the same distance, and lets the caller break ties.
 #include <cstdint>
 
-#include "WorkMemory.h"
+#include "driver/render/WorkMemory.h"
 
 namespace klv {
 

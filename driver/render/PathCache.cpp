@@ -1,4 +1,4 @@
-#include "PathCache.h"
+#include "driver/render/PathCache.h"
 
 #include <cstring>
 

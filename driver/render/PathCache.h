@@ -7,8 +7,8 @@
 // predecessor; a record with its linked successors is a path group.
 #include <cstdint>
 
-#include "Pdev.h"
-#include "base/StorageLayout.h"
+#include "driver/render/Pdev.h"
+#include "common/base/StorageLayout.h"
 
 namespace klv {
 

@@ -1,9 +1,9 @@
-#include "PathLinearizer.h"
+#include "driver/render/PathLinearizer.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "PathCache.h"
+#include "driver/render/PathCache.h"
 
 namespace klv {
 namespace {

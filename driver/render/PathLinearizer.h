@@ -5,7 +5,7 @@
 // rebuilt pen by pen from the points that remain.
 #include <cstdint>
 
-#include "WorkMemory.h"
+#include "driver/render/WorkMemory.h"
 
 namespace klv {
 

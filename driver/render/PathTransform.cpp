@@ -1,9 +1,9 @@
-#include "PathTransform.h"
+#include "driver/render/PathTransform.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Pdev.h"
+#include "driver/render/Pdev.h"
 
 namespace klv {
 namespace {

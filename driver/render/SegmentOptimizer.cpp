@@ -1,10 +1,10 @@
-#include "SegmentOptimizer.h"
+#include "driver/render/SegmentOptimizer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "NearestPointIndex.h"
+#include "driver/render/NearestPointIndex.h"
 
 namespace klv {
 namespace {

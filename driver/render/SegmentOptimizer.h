@@ -6,8 +6,8 @@
 // steep segment). Coordinates are path cache units (1/16 mil).
 #include <cstdint>
 
-#include "WorkMemory.h"
-#include "base/StorageLayout.h"
+#include "driver/render/WorkMemory.h"
+#include "common/base/StorageLayout.h"
 
 namespace klv {
 

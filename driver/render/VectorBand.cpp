@@ -1,11 +1,11 @@
-#include "VectorBand.h"
+#include "driver/render/VectorBand.h"
 
-#include "DriverHost.h"
-#include "PathCache.h"
-#include "PathLinearizer.h"
-#include "RenderStages.h"
-#include "VectorOptimizer.h"
-#include "VectorOutput.h"
+#include "driver/render/DriverHost.h"
+#include "driver/render/PathCache.h"
+#include "driver/render/PathLinearizer.h"
+#include "driver/render/RenderStages.h"
+#include "driver/render/VectorOptimizer.h"
+#include "driver/render/VectorOutput.h"
 
 namespace klv {
 namespace {

@@ -5,7 +5,7 @@
 // fit the cache is failed instead, with a message to the user.
 #include <cstdint>
 
-#include "WorkMemory.h"
+#include "driver/render/WorkMemory.h"
 
 namespace klv {
 

@@ -1,8 +1,8 @@
-#include "VectorCache.h"
+#include "driver/render/VectorCache.h"
 
-#include "PathCache.h"
-#include "PathTransform.h"
-#include "VectorPathSource.h"
+#include "driver/render/PathCache.h"
+#include "driver/render/PathTransform.h"
+#include "driver/render/VectorPathSource.h"
 
 namespace klv {
 namespace {

@@ -1,10 +1,10 @@
-#include "VectorOptimizer.h"
+#include "driver/render/VectorOptimizer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "PathCache.h"
-#include "SegmentOptimizer.h"
+#include "driver/render/PathCache.h"
+#include "driver/render/SegmentOptimizer.h"
 
 namespace klv {
 namespace {

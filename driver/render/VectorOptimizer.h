@@ -4,7 +4,7 @@
 // cache is rebuilt from the result (pens 1..8 in turn).
 #include <cstdint>
 
-#include "WorkMemory.h"
+#include "driver/render/WorkMemory.h"
 
 namespace klv {
 

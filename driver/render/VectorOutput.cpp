@@ -1,11 +1,11 @@
-#include "VectorOutput.h"
+#include "driver/render/VectorOutput.h"
 
 #include <cmath>
 
-#include "PathCache.h"
-#include "RasterOutput.h"
-#include "SpoolBuffer.h"
-#include "StructureWriters.h"
+#include "driver/render/PathCache.h"
+#include "driver/render/RasterOutput.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/StructureWriters.h"
 
 namespace klv {
 namespace {

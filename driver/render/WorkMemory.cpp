@@ -1,4 +1,4 @@
-#include "WorkMemory.h"
+#include "driver/render/WorkMemory.h"
 
 #include <cstdlib>
 

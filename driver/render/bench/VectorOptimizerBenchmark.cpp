@@ -11,12 +11,12 @@
 #include <random>
 #include <vector>
 
-#include "PathCache.h"
-#include "SegmentOptimizer.h"
-#include "VectorOptimizer.h"
-#include "../tests/OptimizerReference.h"
-#include "../tests/RenderTestSupport.h"
-#include "../tests/SegmentDrawings.h"
+#include "driver/render/PathCache.h"
+#include "driver/render/SegmentOptimizer.h"
+#include "driver/render/VectorOptimizer.h"
+#include "driver/render/tests/OptimizerReference.h"
+#include "driver/render/tests/RenderTestSupport.h"
+#include "driver/render/tests/SegmentDrawings.h"
 
 namespace {
 

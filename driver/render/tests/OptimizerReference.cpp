@@ -1,4 +1,4 @@
-#include "OptimizerReference.h"
+#include "driver/render/tests/OptimizerReference.h"
 
 namespace klv::test {
 namespace {

@@ -5,7 +5,7 @@
 // results against these.
 #include <cstdint>
 
-#include "SegmentOptimizer.h"
+#include "driver/render/SegmentOptimizer.h"
 
 namespace klv::test {
 

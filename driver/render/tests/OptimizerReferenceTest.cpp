@@ -5,12 +5,12 @@
 #include <random>
 #include <vector>
 
-#include "OptimizerReference.h"
-#include "SegmentDrawings.h"
-#include "PathLinearizer.h"
-#include "SegmentOptimizer.h"
-#include "VectorOptimizer.h"
-#include "VectorTestSupport.h"
+#include "driver/render/tests/OptimizerReference.h"
+#include "driver/render/tests/SegmentDrawings.h"
+#include "driver/render/PathLinearizer.h"
+#include "driver/render/SegmentOptimizer.h"
+#include "driver/render/VectorOptimizer.h"
+#include "driver/render/tests/VectorTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -1,11 +1,11 @@
-#include "PathCache.h"
+#include "driver/render/PathCache.h"
 
 #include <gtest/gtest.h>
 
-#include "VectorBand.h"
-#include "VectorCache.h"
-#include "VectorOutput.h"
-#include "VectorTestSupport.h"
+#include "driver/render/VectorBand.h"
+#include "driver/render/VectorCache.h"
+#include "driver/render/VectorOutput.h"
+#include "driver/render/tests/VectorTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -1,9 +1,9 @@
-#include "PathLinearizer.h"
+#include "driver/render/PathLinearizer.h"
 
 #include <gtest/gtest.h>
 
-#include "VectorBand.h"
-#include "VectorTestSupport.h"
+#include "driver/render/VectorBand.h"
+#include "driver/render/tests/VectorTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -1,10 +1,10 @@
-#include "PathTransform.h"
+#include "driver/render/PathTransform.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "VectorTestSupport.h"
+#include "driver/render/tests/VectorTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "SegmentDrawings.h"
+#include "driver/render/tests/SegmentDrawings.h"
 
 #include <utility>
 

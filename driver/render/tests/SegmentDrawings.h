@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "SegmentOptimizer.h"
+#include "driver/render/SegmentOptimizer.h"
 
 namespace klv::test {
 

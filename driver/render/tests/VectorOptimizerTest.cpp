@@ -1,12 +1,12 @@
-#include "VectorOptimizer.h"
+#include "driver/render/VectorOptimizer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "SegmentOptimizer.h"
-#include "VectorTestSupport.h"
+#include "driver/render/SegmentOptimizer.h"
+#include "driver/render/tests/VectorTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -1,8 +1,8 @@
-#include "VectorOutput.h"
+#include "driver/render/VectorOutput.h"
 
 #include <gtest/gtest.h>
 
-#include "VectorTestSupport.h"
+#include "driver/render/tests/VectorTestSupport.h"
 
 namespace klv::test {
 namespace {

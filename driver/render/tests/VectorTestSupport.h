@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "BandLoop.h"
-#include "PathCache.h"
-#include "RenderTestSupport.h"
-#include "SpoolBuffer.h"
-#include "VectorPathSource.h"
-#include "WorkMemory.h"
-#include "jobstream/JobStreamReader.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/PathCache.h"
+#include "driver/render/tests/RenderTestSupport.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/VectorPathSource.h"
+#include "driver/render/WorkMemory.h"
+#include "common/jobstream/JobStreamReader.h"
 
 namespace klv::test {
 

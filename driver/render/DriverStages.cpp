@@ -1,9 +1,12 @@
 #include "driver/render/DriverStages.h"
 
 #include "driver/render/BandPixels.h"
+#include "driver/render/PathCache.h"
 #include "driver/render/Pdev.h"
 #include "driver/render/RasterBand.h"
 #include "driver/render/RasterOutput.h"
+#include "driver/render/VectorBand.h"
+#include "driver/render/VectorCache.h"
 
 namespace klv {
 
@@ -21,15 +24,15 @@ int DriverStages::RasterBandDone(PDEV& p) {
     return DumpBandBuffer(p, BandPixels8(p));
 }
 
-// The vector path cache and its output come later; until then a vector pen's
-// thin strokes are not cut and the vector band spools no paths.
-void DriverStages::ClearPathCache(PDEV&) {}
-int DriverStages::VectorBandDone(PDEV&) { return 0; }
-int DriverStages::CacheVectorPath(PDEV&, VectorPathSource&, int32_t) { return 0; }
+void DriverStages::ClearPathCache(PDEV& p) { klv::ClearPathCache(p); }
+int DriverStages::VectorBandDone(PDEV& p) { return SpoolVectorBand(p); }
+int DriverStages::CacheVectorPath(PDEV& p, VectorPathSource& path, int32_t pen) {
+    return VectorCache(p, path, pen);
+}
 
 // Not yet in the driver: the materials program (UI class 11 jobs do not
-// print), the legacy command stream (generation 6 and below) and the debug
-// outputs.
+// print), the legacy command stream (generation 6 and below, their vectors
+// included) and the debug outputs.
 int DriverStages::RunMaterialDatabase(PDEV&) { return 0; }
 int DriverStages::SpoolLegacy(PDEV&, LegacyItem, int32_t, int32_t, const char*) { return 0; }
 int DriverStages::SpoolLegacyScanLines(PDEV&, const BandBuffer&) { return 0; }

@@ -1,10 +1,11 @@
 #pragma once
 // The band and page work this driver carries out for every device record it
-// makes: the raster passes with their raster lines. The vector path cache,
-// the legacy command stream, the materials program and the debug outputs
-// are not in the driver yet: their calls report failure (the vector band
-// then spools no paths, older engravers get no page, and a model that needs
-// the materials program does not print) and the debug outputs write nothing.
+// makes: the raster passes with their raster lines, and the vector band with
+// its path cache, optimiser, linearizer and polylines. The legacy command
+// stream, the materials program and the debug outputs are not in the driver
+// yet: their calls report failure (older engravers get no page, and a model
+// that needs the materials program does not print) and the debug outputs
+// write nothing.
 #include "driver/render/RenderStages.h"
 
 namespace klv {

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/base/Utf16.h"
@@ -162,13 +165,20 @@ constexpr RECTL kOrangeBar = {40, 330, 280, 360};
 constexpr RECTL kSkipBox = {600, 400, 740, 520};
 constexpr POINTL kGreenCentre = {510, 330};
 
+// The thin strokes of the cutting pens: vectors, never raster. Red is pen 2,
+// blue pen 5 (PENCOLOR 1 and 4); the blue one is drawn first but cut last.
+constexpr POINTL kRedFrame[4] = {{10, 10}, {789, 10}, {789, 589}, {10, 589}};
+constexpr POINTL kRedLine[2] = {{300, 520}, {560, 560}};
+constexpr POINTL kBlueLine[2] = {{40, 108}, {760, 108}};
+
 // The sample artwork: text, a photograph, a stretched bitmap, filled shapes
 // in four pen colours, a thick yellow stroke, a cyan shape in a SKIP pen and
-// thin red strokes (a cutting pen's: vectors, never raster).
+// thin red and blue strokes.
 std::vector<engine::PageItem> SampleArtwork(const SampleBitmap& photo, const SampleBitmap& tile) {
     using namespace engine;
     return {
         TextLine(0x000000, {kTitle.left, kTitle.top}, 56, L"KLV sample engraving"),
+        Stroke(0x0000FF, {kBlueLine[0], kBlueLine[1]}),
         Photograph(photo.Surface(), {kPhoto.left, kPhoto.top}),
         Stretched(tile.Surface(), {kTile.left, kTile.top}, {kTile.right, kTile.bottom}),
         FilledRect(0xFF0000, {kRedBox.left, kRedBox.top}, {kRedBox.right, kRedBox.bottom}),
@@ -177,8 +187,8 @@ std::vector<engine::PageItem> SampleArtwork(const SampleBitmap& photo, const Sam
         FilledRect(0xFF8600, {kOrangeBar.left, kOrangeBar.top}, {kOrangeBar.right, kOrangeBar.bottom}),
         Stroke(0xFFFF00, Wave(40, 560, 450, 30), 9),
         FilledRect(0x00FFFF, {kSkipBox.left, kSkipBox.top}, {kSkipBox.right, kSkipBox.bottom}),
-        Stroke(0xFF0000, {{10, 10}, {789, 10}, {789, 589}, {10, 589}}, 0, true),
-        Stroke(0xFF0000, {{300, 520}, {560, 560}}),
+        Stroke(0xFF0000, {kRedFrame[0], kRedFrame[1], kRedFrame[2], kRedFrame[3]}, 0, true),
+        Stroke(0xFF0000, {kRedLine[0], kRedLine[1]}),
     };
 }
 
@@ -288,11 +298,51 @@ std::string CheckPage(const picture::PageLevels& levels) {
         return "the yellow stroke is missing";
     for (int32_t pen = 0; pen < 8; ++pen) {
         if (BurntShare(levels, pen, kSkipBox) > 0) return "the shape of the SKIP pen is engraved";
-        if (BurntShare(levels, pen, {100, 10, 700, 11}) > 0)
+        if (BurntShare(levels, pen, {100, 10, 700, 11}) > 0 ||
+            BurntShare(levels, pen, {100, 108, 700, 109}) > 0)
             return "a thin stroke of a cutting pen is rastered";
         if (pen != 0 && BurntShare(levels, pen, kPhoto) > 0)
             return "the photograph is engraved by a colour pen";
     }
+    return {};
+}
+
+// A segment of a figure, whichever way it is cut.
+using Side = std::pair<std::pair<LONG, LONG>, std::pair<LONG, LONG>>;
+
+Side SideOf(LONG ax, LONG ay, LONG bx, LONG by) {
+    return std::minmax(std::make_pair(ax, ay), std::make_pair(bx, by));
+}
+
+std::multiset<Side> Sides(const POINTL* points, size_t n, bool closed) {
+    std::multiset<Side> out;
+    for (size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
+        const POINTL a = points[i], b = points[(i + 1) % n];
+        out.insert(SideOf(a.x, a.y, b.x, b.y));
+    }
+    return out;
+}
+
+// What the page's polyline records say, read back by the job processor:
+// every side of the thin strokes, under the pen of its colour, the red pen's
+// polylines before the blue pen's.
+std::string CheckVectors(const picture::PageLevels& levels) {
+    std::map<int32_t, std::multiset<Side>> cut;
+    int32_t lastPen = -1;
+    for (const picture::PagePolyline& line : levels.polylines) {
+        if (line.pen < lastPen) return "the polylines are not in pen order";
+        lastPen = line.pen;
+        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
+            const picture::PixelPoint a = line.points[i], b = line.points[i + 1];
+            cut[line.pen].insert(SideOf(a.x, a.y, b.x, b.y));
+        }
+    }
+    std::multiset<Side> red = Sides(kRedFrame, 4, true);
+    red.merge(Sides(kRedLine, 2, false));
+    const std::map<int32_t, std::multiset<Side>> drawn = {{1, red}, {4, Sides(kBlueLine, 2, false)}};
+    if (cut != drawn)
+        return "the polylines cut " + std::to_string(levels.polylines.size()) +
+               " paths that are not the thin red and blue strokes";
     return {};
 }
 
@@ -350,12 +400,15 @@ int Run(const Destination& to, const wchar_t* keepJobAs) {
         if (!picture::ReadPageLevels(Narrow(taken), job.pages[i].offset, job.pages[i].length, kDpi, kDpi,
                                      kPageWidth, kPageLines, levels, error))
             return Fail(error);
-        const std::string wrong = CheckPage(levels);
+        std::string wrong = CheckPage(levels);
+        if (wrong.empty()) wrong = CheckVectors(levels);
         if (!wrong.empty()) return Fail("page " + std::to_string(i + 1) + ": " + wrong);
         const std::string name = "sample-page-" + std::to_string(i + 1) + ".png";
         if (!picture::WritePng(name, picture::RenderLevels(levels))) return Fail("cannot write " + name);
-        std::printf("picture      %s: %d raster lines in %zu pens, as the engraver will burn them\n",
-                    name.c_str(), levels.scanLines, levels.pens.size());
+        std::printf(
+            "picture      %s: %d raster lines in %zu pens and %zu polylines, as the engraver will burn and "
+            "cut them\n",
+            name.c_str(), levels.scanLines, levels.pens.size(), levels.polylines.size());
     }
     if (keepJobAs && !CopyFileW(taken.c_str(), keepJobAs, FALSE))
         return Fail("cannot keep a copy of the job file");

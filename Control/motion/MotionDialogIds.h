@@ -5,7 +5,7 @@
 #define IDD_MOTION_PARAMETERS 913
 
 /* Command ids besides IDOK and IDCANCEL. */
-#define IDC_MOTION_PRINT 1306       /* button: print the working copy to an ini file */
+#define IDC_MOTION_PRINT 1306         /* button: print the working copy to an ini file */
 #define IDC_MOTION_PRINT_TO_FILE 1167 /* check box: PrintToFile */
 #define IDC_MOTION_PRINT_V_DATA 1353  /* check box: VectorCsvEnable */
 

@@ -40,17 +40,17 @@ constexpr double kLargestExponent = 5.0;
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 enum class Kind {
-    Percent,      // per mille shown as percent
-    DelayMs,      // us shown and typed as ms
-    FixedRampMs,  // ms, clamped to the rule's range
-    DwellUs,      // us, clamped to the rule's range
-    TwoBeamDwell, // us, read-only
-    MinRampMs,    // at least the rule's low, at most the partner
-    MaxRampMs,    // at least the partner, at most the rule's high
-    MinMargin,    // mils, at least 0, at most the partner
-    MaxMargin,    // mils, at most the rule's high, at least the partner
-    LengthMils,   // mils, any
-    Real,         // clamped to [low, high] ("above low" when lowOpen)
+    Percent,       // per mille shown as percent
+    DelayMs,       // us shown and typed as ms
+    FixedRampMs,   // ms, clamped to the rule's range
+    DwellUs,       // us, clamped to the rule's range
+    TwoBeamDwell,  // us, read-only
+    MinRampMs,     // at least the rule's low, at most the partner
+    MaxRampMs,     // at least the partner, at most the rule's high
+    MinMargin,     // mils, at least 0, at most the partner
+    MaxMargin,     // mils, at most the rule's high, at least the partner
+    LengthMils,    // mils, any
+    Real,          // clamped to [low, high] ("above low" when lowOpen)
 };
 
 struct EditRule {
@@ -136,14 +136,22 @@ struct ComboRule {
 };
 
 constexpr ComboRule kComboRules[] = {
-    {IDC_SHORT_POWER_X, &P::SHPIX},          {IDC_SHORT_POWER_Y, &P::SHPIY},
-    {IDC_VECT_CONST_POWER_X, &P::CPVX},      {IDC_VECT_CONST_POWER_Y, &P::CPVY},
-    {IDC_VECT_RAMP_POWER_X, &P::RPVX},       {IDC_VECT_RAMP_POWER_Y, &P::RPVY},
-    {IDC_MANUAL_POWER_X, &P::CPMX},          {IDC_MANUAL_POWER_Y, &P::CPMY},
-    {IDC_RAST_CONST_POWER_X, &P::CPRX},      {IDC_RAST_CONST_POWER_Y, &P::CPRY},
-    {IDC_RAST_AIR_CONST_POWER_X, &P::CPRXA}, {IDC_RAST_AIR_CONST_POWER_Y, &P::CPRYA},
-    {IDC_RAST_RAMP_POWER_X, &P::RPRX},       {IDC_RAST_RAMP_POWER_Y, &P::RPRY},
-    {IDC_RAST_AIR_RAMP_POWER_X, &P::RPRXA},  {IDC_RAST_AIR_RAMP_POWER_Y, &P::RPRYA},
+    {IDC_SHORT_POWER_X, &P::SHPIX},
+    {IDC_SHORT_POWER_Y, &P::SHPIY},
+    {IDC_VECT_CONST_POWER_X, &P::CPVX},
+    {IDC_VECT_CONST_POWER_Y, &P::CPVY},
+    {IDC_VECT_RAMP_POWER_X, &P::RPVX},
+    {IDC_VECT_RAMP_POWER_Y, &P::RPVY},
+    {IDC_MANUAL_POWER_X, &P::CPMX},
+    {IDC_MANUAL_POWER_Y, &P::CPMY},
+    {IDC_RAST_CONST_POWER_X, &P::CPRX},
+    {IDC_RAST_CONST_POWER_Y, &P::CPRY},
+    {IDC_RAST_AIR_CONST_POWER_X, &P::CPRXA},
+    {IDC_RAST_AIR_CONST_POWER_Y, &P::CPRYA},
+    {IDC_RAST_RAMP_POWER_X, &P::RPRX},
+    {IDC_RAST_RAMP_POWER_Y, &P::RPRY},
+    {IDC_RAST_AIR_RAMP_POWER_X, &P::RPRXA},
+    {IDC_RAST_AIR_RAMP_POWER_Y, &P::RPRYA},
     {IDC_Z_POWER, &P::CPVZ},
 };
 
@@ -152,17 +160,54 @@ constexpr ComboRule kComboRules[] = {
 // ramp, the five exponents, the pulse width factor, the manual and Z speeds
 // and the raster margins minimum first.
 constexpr int kOkParseOrder[] = {
-    IDC_VECT_MAX_DWELL, IDC_TWO_BEAM_MAX_DWELL, IDC_RAST_MAX_DWELL, IDC_RAST_PEN_UP_DWELL, IDC_Z_MAX_DWELL,
-    IDC_R_MAX_DWELL, IDC_SHORT_FACTOR, IDC_SHORT_LENGTH, IDC_SHORT_POWER_X, IDC_SHORT_POWER_Y,
-    IDC_VECT_CONST_POWER_X, IDC_VECT_CONST_POWER_Y, IDC_VECT_RAMP_POWER_X, IDC_VECT_RAMP_POWER_Y,
-    IDC_MANUAL_POWER_X, IDC_MANUAL_POWER_Y, IDC_RAST_CONST_POWER_X, IDC_RAST_CONST_POWER_Y,
-    IDC_RAST_AIR_CONST_POWER_X, IDC_RAST_AIR_CONST_POWER_Y, IDC_RAST_RAMP_POWER_X, IDC_RAST_RAMP_POWER_Y,
-    IDC_RAST_AIR_RAMP_POWER_X, IDC_RAST_AIR_RAMP_POWER_Y, IDC_Z_POWER, IDC_VECT_PEN_UP_SPEED,
-    IDC_VECT_PEN_UP_DELAY, IDC_RAST_PEN_UP_SPEED, IDC_RAST_PEN_UP_DELAY, IDC_VECT_MIN_RAMP_TIME,
-    IDC_VECT_MAX_RAMP_TIME, IDC_TWO_BEAM_MIN_RAMP_TIME, IDC_TWO_BEAM_MAX_RAMP_TIME, IDC_RAST_MIN_RAMP_TIME,
-    IDC_RAST_MAX_RAMP_TIME, IDC_R_MIN_RAMP_TIME, IDC_R_MAX_RAMP_TIME, IDC_Z_RAMP_TIME, IDC_VECT_EXPONENT,
-    IDC_TWO_BEAM_EXPONENT, IDC_RAST_EXPONENT, IDC_Z_EXPONENT, IDC_R_EXPONENT, IDC_PULSE_WIDTH_FACTOR,
-    IDC_MANUAL_SPEED, IDC_Z_SPEED, IDC_MIN_RAST_MARGIN, IDC_MAX_RAST_MARGIN,
+    IDC_VECT_MAX_DWELL,
+    IDC_TWO_BEAM_MAX_DWELL,
+    IDC_RAST_MAX_DWELL,
+    IDC_RAST_PEN_UP_DWELL,
+    IDC_Z_MAX_DWELL,
+    IDC_R_MAX_DWELL,
+    IDC_SHORT_FACTOR,
+    IDC_SHORT_LENGTH,
+    IDC_SHORT_POWER_X,
+    IDC_SHORT_POWER_Y,
+    IDC_VECT_CONST_POWER_X,
+    IDC_VECT_CONST_POWER_Y,
+    IDC_VECT_RAMP_POWER_X,
+    IDC_VECT_RAMP_POWER_Y,
+    IDC_MANUAL_POWER_X,
+    IDC_MANUAL_POWER_Y,
+    IDC_RAST_CONST_POWER_X,
+    IDC_RAST_CONST_POWER_Y,
+    IDC_RAST_AIR_CONST_POWER_X,
+    IDC_RAST_AIR_CONST_POWER_Y,
+    IDC_RAST_RAMP_POWER_X,
+    IDC_RAST_RAMP_POWER_Y,
+    IDC_RAST_AIR_RAMP_POWER_X,
+    IDC_RAST_AIR_RAMP_POWER_Y,
+    IDC_Z_POWER,
+    IDC_VECT_PEN_UP_SPEED,
+    IDC_VECT_PEN_UP_DELAY,
+    IDC_RAST_PEN_UP_SPEED,
+    IDC_RAST_PEN_UP_DELAY,
+    IDC_VECT_MIN_RAMP_TIME,
+    IDC_VECT_MAX_RAMP_TIME,
+    IDC_TWO_BEAM_MIN_RAMP_TIME,
+    IDC_TWO_BEAM_MAX_RAMP_TIME,
+    IDC_RAST_MIN_RAMP_TIME,
+    IDC_RAST_MAX_RAMP_TIME,
+    IDC_R_MIN_RAMP_TIME,
+    IDC_R_MAX_RAMP_TIME,
+    IDC_Z_RAMP_TIME,
+    IDC_VECT_EXPONENT,
+    IDC_TWO_BEAM_EXPONENT,
+    IDC_RAST_EXPONENT,
+    IDC_Z_EXPONENT,
+    IDC_R_EXPONENT,
+    IDC_PULSE_WIDTH_FACTOR,
+    IDC_MANUAL_SPEED,
+    IDC_Z_SPEED,
+    IDC_MIN_RAST_MARGIN,
+    IDC_MAX_RAST_MARGIN,
 };
 
 template <typename Rule, size_t N>
@@ -231,8 +276,8 @@ bool parse_signed(std::u16string_view text, int32_t& value) {
     int64_t v = 0;
     bool negative = false;
     if (!parse_integer(text, v, negative)) return false;
-    value = static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                     std::numeric_limits<int32_t>::max()));
+    value = static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     return true;
 }
 
@@ -272,8 +317,8 @@ int32_t clamp_int(int64_t value, double low, double high) {
 // ns to us for the working copy and back, without leaving 32 bits.
 int32_t dwell_us(int32_t ns) { return ns / kNsPerUs; }
 int32_t dwell_ns(int32_t us) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(us) * kNsPerUs, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::clamp<int64_t>(
+        int64_t(us) * kNsPerUs, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 bool parse_edit(const EditRule& rule, MotionWorkingCopy& copy, std::u16string_view text) {
@@ -377,12 +422,26 @@ void apply_working_copy(const MotionWorkingCopy& copy, bool printToFile, bool ve
         params.*dwellLimit = dwell_ns(c.*dwellLimit);
     params.KSH = c.KSH;
     for (const ComboRule& rule : kComboRules) params.*rule.field = c.*rule.field;
-    for (int32_t P::*field :
-         {&P::ShortLength, &P::PenUpSpeedVect, &P::PenUpDelayVect, &P::PenUpSpeedRast, &P::PenUpDelayRast,
-          &P::ManualSpeed, &P::ZSpeed, &P::MinTimeToRampVect, &P::MaxTimeToRampVect, &P::MinTimeToRampVectTE,
-          &P::MaxTimeToRampVectTE, &P::MinTimeToRampRast, &P::MaxTimeToRampRast, &P::MinTimeToRampR,
-          &P::MaxTimeToRampR, &P::TimeToRampZ, &P::ManualXYRamp, &P::MinRastMargin, &P::MaxRastMargin,
-          &P::CurveSpeedMax})
+    for (int32_t P::*field : {&P::ShortLength,
+                              &P::PenUpSpeedVect,
+                              &P::PenUpDelayVect,
+                              &P::PenUpSpeedRast,
+                              &P::PenUpDelayRast,
+                              &P::ManualSpeed,
+                              &P::ZSpeed,
+                              &P::MinTimeToRampVect,
+                              &P::MaxTimeToRampVect,
+                              &P::MinTimeToRampVectTE,
+                              &P::MaxTimeToRampVectTE,
+                              &P::MinTimeToRampRast,
+                              &P::MaxTimeToRampRast,
+                              &P::MinTimeToRampR,
+                              &P::MaxTimeToRampR,
+                              &P::TimeToRampZ,
+                              &P::ManualXYRamp,
+                              &P::MinRastMargin,
+                              &P::MaxRastMargin,
+                              &P::CurveSpeedMax})
         params.*field = c.*field;
     for (double P::*field :
          {&P::RampFactorRast, &P::RampFactorVect, &P::RampFactorVectTE, &P::RampFactorR, &P::ExponentVect,
@@ -405,7 +464,9 @@ std::span<const int> motion_ok_parse_order() { return kOkParseOrder; }
 bool is_motion_combo(int controlId) { return find_combo(controlId) != nullptr; }
 bool is_motion_edit(int controlId) { return find_edit(controlId) != nullptr; }
 bool is_read_only_motion_edit(int controlId) { return controlId == IDC_TWO_BEAM_MAX_DWELL; }
-int motion_edit_follower(int controlId) { return controlId == IDC_VECT_MAX_DWELL ? IDC_TWO_BEAM_MAX_DWELL : 0; }
+int motion_edit_follower(int controlId) {
+    return controlId == IDC_VECT_MAX_DWELL ? IDC_TWO_BEAM_MAX_DWELL : 0;
+}
 
 bool select_motion_power(MotionWorkingCopy& copy, int controlId, int index) {
     const ComboRule* rule = find_combo(controlId);
@@ -447,10 +508,11 @@ std::vector<MotionPrintEntry> motion_print_entries(const MotionWorkingCopy& copy
     add("Short Length ", unsigned_text(p.ShortLength));
     add("K Short ", printf_text("%0.6lf", p.KSH));
     const std::pair<const char*, uint8_t> powers[] = {
-        {"SHPIX", p.SHPIX},  {"SHPIY", p.SHPIY},   {"CPVX ", p.CPVX},  {"CPVY ", p.CPVY},   {"RPVX ", p.RPVX},
-        {"RPVY ", p.RPVY},   {"CPRX ", p.CPRX},    {"CPRXA ", p.CPRXA}, {"CPRY ", p.CPRY},  {"CPRYA ", p.CPRYA},
-        {"RPRX ", p.RPRX},   {"RPRXA ", p.RPRXA},  {"RPRY ", p.RPRY},  {"RPRYA ", p.RPRYA}, {"CPMX ", p.CPMX},
-        {"CPMY ", p.CPMY},   {"CPVZ ", p.CPVZ},
+        {"SHPIX", p.SHPIX}, {"SHPIY", p.SHPIY},  {"CPVX ", p.CPVX}, {"CPVY ", p.CPVY},
+        {"RPVX ", p.RPVX},  {"RPVY ", p.RPVY},   {"CPRX ", p.CPRX}, {"CPRXA ", p.CPRXA},
+        {"CPRY ", p.CPRY},  {"CPRYA ", p.CPRYA}, {"RPRX ", p.RPRX}, {"RPRXA ", p.RPRXA},
+        {"RPRY ", p.RPRY},  {"RPRYA ", p.RPRYA}, {"CPMX ", p.CPMX}, {"CPMY ", p.CPMY},
+        {"CPVZ ", p.CPVZ},
     };
     for (const auto& [key, index] : powers)
         if (index < kMotionPowerChoices) add(key, power_text(index));
@@ -464,30 +526,31 @@ std::vector<MotionPrintEntry> motion_print_entries(const MotionWorkingCopy& copy
     };
     for (const auto& [key, ms] : rampTimes) add(key, ms_text(ms));
     const std::pair<const char*, double> reals[] = {
-        {"Ramp Factor Rast ", p.RampFactorRast}, {"Ramp Factor Vect ", p.RampFactorVect},
-        {"Ramp Factor R ", p.RampFactorR},       {"Exponent Vect ", p.ExponentVect},
-        {"Exponent Rast ", p.ExponentRast},      {"Exponent Z ", p.ExponentZ},
-        {"Exponent R ", p.ExponentR},            {"Pulse Width Factor ", p.PulseWidthFactor},
+        {"Ramp Factor Rast ", p.RampFactorRast},
+        {"Ramp Factor Vect ", p.RampFactorVect},
+        {"Ramp Factor R ", p.RampFactorR},
+        {"Exponent Vect ", p.ExponentVect},
+        {"Exponent Rast ", p.ExponentRast},
+        {"Exponent Z ", p.ExponentZ},
+        {"Exponent R ", p.ExponentR},
+        {"Pulse Width Factor ", p.PulseWidthFactor},
     };
     for (const auto& [key, value] : reals) add(key, printf_text("%lf", value));
     add("Rast Pen Up Speed ", percent_text(p.PenUpSpeedRast));
     add("Rast Pen Up Delay ", ms_text(p.PenUpDelayRast / kUsPerMs));
     add("Z Speed ", percent_text(p.ZSpeed));
     const std::pair<const char*, int32_t> counts[] = {
-        {"ManualXYRamp", p.ManualXYRamp},
-        {"TimeToRampZ", p.TimeToRampZ},
-        {"Max Dwell VX  ", p.DmaxVX},
-        {"Max Dwell VX  TW and TE", copy.TwoBeamMaxDwell},
-        {"Max Dwell RX  ", p.DmaxRX},
-        {"Pen Up Dwell RX  ", p.DmaxRP},
-        {"Max Dwell Z  ", p.DmaxZ},
-        {"Max Dwell R  ", p.DmaxR},
+        {"ManualXYRamp", p.ManualXYRamp}, {"TimeToRampZ", p.TimeToRampZ},
+        {"Max Dwell VX  ", p.DmaxVX},     {"Max Dwell VX  TW and TE", copy.TwoBeamMaxDwell},
+        {"Max Dwell RX  ", p.DmaxRX},     {"Pen Up Dwell RX  ", p.DmaxRP},
+        {"Max Dwell Z  ", p.DmaxZ},       {"Max Dwell R  ", p.DmaxR},
     };
     for (const auto& [key, value] : counts) add(key, unsigned_text(value));
     add("ManualSpeed ", percent_text(p.ManualSpeed));
     add("ZSpeed ", percent_text(p.ZSpeed));
     add("MaxRastMargin ", unsigned_text(p.MaxRastMargin));
-    for (const auto& [key, value] : {std::pair{"KZ0 ", p.KZ0}, std::pair{"KZ1 ", p.KZ1}, std::pair{"KZ2 ", p.KZ2}})
+    for (const auto& [key, value] :
+         {std::pair{"KZ0 ", p.KZ0}, std::pair{"KZ1 ", p.KZ1}, std::pair{"KZ2 ", p.KZ2}})
         add(key, printf_text("%0.6lf", value));
     return out;
 }

@@ -22,7 +22,8 @@ void dump_moves_dwells_indexes(const int32_t* moveX, const int32_t* moveY, const
 // "AllMoveData.txt" of a planned vector: the header "X\tY\tDwell\tPulse\tPIX\tPIY\tIndex",
 // then "X\tY\tdwell\tpulse\tPIX\tPIY\ti" per step.
 void dump_vector_move_data(const int32_t* moveX, const int32_t* moveY, const uint32_t* dwells,
-                           const uint8_t* xPower, const uint8_t* yPower, const uint32_t* pulses, uint32_t count);
+                           const uint8_t* xPower, const uint8_t* yPower, const uint32_t* pulses,
+                           uint32_t count);
 
 // "AllMoveData.txt" of a prepared raster line: as for vectors when the power
 // index pairs are given (X and Y per step in turn), else without the PIX and

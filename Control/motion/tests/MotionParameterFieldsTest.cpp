@@ -12,7 +12,9 @@
 namespace klv {
 namespace {
 
-std::u16string u16(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
+std::u16string u16(const char* text) {
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
 
 // Each row types one text into one control of a fresh working copy (with
 // the program-start parameters) and reads back what the field shows.

@@ -13,7 +13,7 @@ namespace klv {
 namespace {
 
 // Localised texts of the Print file dialog.
-constexpr uint32_t kSaveFileAsTitle = 2051;       // "Save File As..."
+constexpr uint32_t kSaveFileAsTitle = 2051;         // "Save File As..."
 constexpr uint32_t kMotionParametersFilter = 2066;  // "Motion Parameters"
 constexpr wchar_t kPrintExtension[] = L"ini";
 
@@ -64,9 +64,7 @@ void write_file(const wchar_t* path, const std::string& text) {
 
 Hidden::Hidden(int32_t* modelCode) : Hidden(modelCode, control_panel_host()) {}
 
-Hidden::Hidden(int32_t* modelCode, const HiddenHost& host)
-    : modelCode_(modelCode)
-    , host_(host) {
+Hidden::Hidden(int32_t* modelCode, const HiddenHost& host) : modelCode_(modelCode), host_(host) {
     if (!host_.params) host_.params = &motion_parameters();
     if (!host_.ramps) host_.ramps = &ramp_table();
     if (!host_.fileDialog) host_.fileDialog = &SystemFileDialogCalls();
@@ -227,7 +225,8 @@ void Hidden::PrintParameters() {
     request.titleId = kSaveFileAsTitle;
     static const NoStrings kNoStrings;
     const StringSource* strings = CurrentFrameworkBuild().strings;
-    if (!ShowFileDialog(GetHandle(), request, true, strings ? *strings : kNoStrings, *host_.fileDialog)) return;
+    if (!ShowFileDialog(GetHandle(), request, true, strings ? *strings : kNoStrings, *host_.fileDialog))
+        return;
     const std::string text =
         set_ini_section(read_file(request.file), kMotionPrintSection, motion_print_entries(copy_));
     write_file(request.file, text);
@@ -235,8 +234,8 @@ void Hidden::PrintParameters() {
 
 INT_PTR ShowMotionParametersDialog(HWND owner, int32_t* modelCode) {
     Hidden dialog(modelCode);
-    return ::DialogBoxParamW(CurrentFrameworkBuild().resources, MAKEINTRESOURCEW(IDD_MOTION_PARAMETERS), owner,
-                             &DialogProcedure, reinterpret_cast<LPARAM>(&dialog));
+    return ::DialogBoxParamW(CurrentFrameworkBuild().resources, MAKEINTRESOURCEW(IDD_MOTION_PARAMETERS),
+                             owner, &DialogProcedure, reinterpret_cast<LPARAM>(&dialog));
 }
 
 }  // namespace klv

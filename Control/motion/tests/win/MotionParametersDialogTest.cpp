@@ -107,8 +107,13 @@ protected:
         Hidden dialog(&model_, host_);
         const DWORD ui = ::GetCurrentThreadId();
         Thread actor([&] { act(ui); });
-        const INT_PTR result = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MOTION_PARAMETERS),
-                                                 nullptr, &DialogProcedure, reinterpret_cast<LPARAM>(&dialog));
+        // Owned by a window as the main view owns it.
+        const HWND owner = ::CreateWindowExW(0, L"STATIC", L"Main view", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                             nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        const INT_PTR result =
+            ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MOTION_PARAMETERS), owner,
+                              &DialogProcedure, reinterpret_cast<LPARAM>(&dialog));
+        if (owner) ::DestroyWindow(owner);
         actor.Join();
         copy_ = dialog.WorkingCopy();
         return result;
@@ -125,7 +130,9 @@ protected:
         ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK),
                        reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
     }
-    static void Press(HWND window, int id) { ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static void Press(HWND window, int id) {
+        ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
     static std::wstring Shown(HWND dialog, int id) { return TextOf(::GetDlgItem(dialog, id)); }
     // Answers the skinned message box that shows now (OK or Cancel).
     static bool AnswerWarning(DWORD ui, int button) {
@@ -168,8 +175,13 @@ TEST_F(MotionDialogTest, ShowsTheModelsValuesAndLeavesAPicture) {
         EXPECT_TRUE(::GetWindowLongW(::GetDlgItem(dialog, IDC_TWO_BEAM_MAX_DWELL), GWL_STYLE) & ES_READONLY);
         EXPECT_EQ(::SendDlgItemMessageW(dialog, IDC_VECT_MAX_DWELL, WM_GETFONT, 0, 0),
                   reinterpret_cast<LRESULT>(::GetStockObject(SYSTEM_FONT)));
-        ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-        ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        // Without a window manager on the test display Wine paints the frame
+        // and caption itself (scripts/setup marks this program), once the
+        // window has moved.
+        ::SetWindowPos(dialog, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        ::Sleep(300);
+        ::RedrawWindow(dialog, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         ::Sleep(300);
         test::WindowPicture picture;
         EXPECT_TRUE(test::TakeWindowPicture(dialog, picture));
@@ -292,7 +304,8 @@ TEST_F(MotionDialogTest, PrintWritesTheExactKeys) {
         std::fclose(file);
     }
     EXPECT_EQ(text, set_ini_section("", kMotionPrintSection, motion_print_entries(copy_)));
-    EXPECT_EQ(text.rfind("[MOTION PARAMETERS]\r\nShort Length =50\r\nK Short =0.999900\r\nSHPIX=TBL2\r\n", 0), 0u);
+    EXPECT_EQ(text.rfind("[MOTION PARAMETERS]\r\nShort Length =50\r\nK Short =0.999900\r\nSHPIX=TBL2\r\n", 0),
+              0u);
     EXPECT_NE(text.find("\r\nMax Dwell VX  =1234\r\nMax Dwell VX  TW and TE=1234\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nVect Pen Up Delay =20 ms\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nZ Speed =20.0%\r\n"), std::string::npos);

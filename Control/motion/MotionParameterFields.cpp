@@ -605,7 +605,11 @@ std::string set_ini_section(std::string_view text, std::string_view section,
     }
     size_t header = 0;
     while (header < lines.size() && !is_section(lines[header], section)) ++header;
-    if (header == lines.size()) lines.push_back("[" + std::string(section) + "]");
+    if (header == lines.size()) {
+        std::string line = "[";
+        line.append(section).append("]");
+        lines.push_back(std::move(line));
+    }
     for (const MotionPrintEntry& entry : entries) {
         const std::string line = entry.key + "=" + entry.value;
         size_t end = header + 1;

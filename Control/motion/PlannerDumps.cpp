@@ -33,6 +33,7 @@ public:
     bool IsOpen() const { return file_ != nullptr; }
 
     void Text(const char* text) {
+        if (!buffer_) return;
         const size_t n = std::strlen(text);
         if (used_ + n > kDumpBufferBytes) Flush();
         std::memcpy(buffer_.get() + used_, text, n);
@@ -41,11 +42,12 @@ public:
     // The number followed by the separator (a tab or the line feed).
     template <typename Number>
     void Field(Number value, char separator) {
+        if (!buffer_) return;
         if (used_ + kLongestField > kDumpBufferBytes) Flush();
         char* const start = buffer_.get();
         const std::to_chars_result r = std::to_chars(start + used_, start + kDumpBufferBytes, value);
         used_ = static_cast<size_t>(r.ptr - start);
-        buffer_[used_++] = separator;
+        if (used_ < kDumpBufferBytes) buffer_[used_++] = separator;
     }
 
 private:

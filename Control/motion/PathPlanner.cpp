@@ -6,6 +6,7 @@
 #include "Control/motion/MotionDebug.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/PathGeometry.h"
+#include "Control/motion/PlannerDumps.h"
 #include "Control/motion/RampTable.h"
 #include "Control/motion/VectorPathSplitter.h"
 #include "Control/motion/VectorVelocityPlanner.h"
@@ -155,6 +156,7 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
     // Only the first step's dwell carries a diagonal edge's scale.
     const double scaled = std::trunc(steps.dwell[0] * firstDwellFactor);
     steps.dwell[0] = scaled >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(scaled);
+    if (params.PrintToFile) dump_dwell_values(steps.dwell.data(), N);
 
     if (request.storePath && paths) {
         planner_trace("Storing pen color = %d\n", request.penColor);

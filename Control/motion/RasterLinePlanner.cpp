@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Control/motion/MotionParameters.h"
+#include "Control/motion/PlannerDumps.h"
 #include "Control/motion/RampTable.h"
 
 namespace klv {
@@ -75,10 +76,10 @@ std::vector<PlanPoint> build_raster_steps(const std::vector<PlanPoint>& points, 
     return out;
 }
 
-uint32_t RasterLinePlanner(PlanContext& context, const RasterLineRequest& request, RasterLinePlan& plan,
-                           PathRecordList* paths) {
-    ScopedLock hold(planner_lock());
-    plan = RasterLinePlan{};
+namespace {
+
+uint32_t plan_raster_line(PlanContext& context, const RasterLineRequest& request, RasterLinePlan& plan,
+                          PathRecordList* paths) {
     MotionParameters& params = *context.params;
     const RampTable& ramps = *context.ramps;
     params.gHAP = 8;
@@ -169,6 +170,20 @@ uint32_t RasterLinePlanner(PlanContext& context, const RasterLineRequest& reques
     out.rampSteps = static_cast<uint32_t>(raster.dwells.size());
     plan = std::move(out);
     return N;
+}
+
+}  // namespace
+
+uint32_t RasterLinePlanner(PlanContext& context, const RasterLineRequest& request, RasterLinePlan& plan,
+                           PathRecordList* paths) {
+    ScopedLock hold(planner_lock());
+    plan = RasterLinePlan{};
+    const uint32_t steps = plan_raster_line(context, request, plan, paths);
+    // A line that failed leaves an empty dump: the file always shows the last line.
+    if (context.params->PrintToFile)
+        dump_moves_dwells_indexes(plan.steps.moveX.data(), plan.steps.moveY.data(), plan.steps.dwell.data(),
+                                  plan.powerBytes.data(), steps);
+    return steps;
 }
 
 uint32_t plan_z_move(PlanContext& context, int32_t target, int32_t current, ZMovePlan& plan, int32_t speed) {

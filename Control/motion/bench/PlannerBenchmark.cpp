@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "Control/motion/MotionDebug.h"
@@ -77,8 +78,11 @@ void BM_CurvedVectorPath(benchmark::State& state) { run_vector(state, spiral(300
 
 void BM_ManyShortSegments(benchmark::State& state) { run_vector(state, short_segments(5000)); }
 
-void BM_FullWidthRasterLines(benchmark::State& state) {
+// Full-width raster lines; with dumps on, each line also writes
+// "Moves-Dwells-CurrentIndexes.txt" into the current folder.
+void run_raster(benchmark::State& state, bool dumps) {
     Planning planning;
+    planning.params.PrintToFile = dumps;
     int64_t steps = 0;
     int32_t row = 0;
     for (auto _ : state) {
@@ -103,9 +107,45 @@ void BM_FullWidthRasterLines(benchmark::State& state) {
     state.counters["steps"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
 }
 
+void BM_FullWidthRasterLines(benchmark::State& state) { run_raster(state, false); }
+void BM_FullWidthRasterLinesDumped(benchmark::State& state) { run_raster(state, true); }
+
+// The reference for the dump: the same lines of one full-width raster line,
+// each written with fprintf and flushed at once.
+void BM_DumpFlushedLineByLine(benchmark::State& state) {
+    Planning planning;
+    const PlanPoint line[] = {{0, 0}, {24 * kInch, 0}};
+    RasterLineRequest request;
+    request.start = {-3200, 0};
+    request.points = line;
+    request.pointCount = 2;
+    request.velocity = 60;
+    RasterLinePlan plan;
+    const uint32_t n = RasterLinePlanner(planning.context, request, plan, nullptr);
+    int64_t steps = 0;
+    for (auto _ : state) {
+        std::FILE* file = std::fopen("Moves-Dwells-CurrentIndexes.txt", "wb");
+        if (!file) {
+            state.SkipWithError("cannot write the dump");
+            break;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            std::fprintf(file, "%d\t%d\t%u\t%u\t%u\n", plan.steps.moveX[i], plan.steps.moveY[i],
+                         plan.steps.dwell[i], unsigned(plan.powerBytes[2 * i]),
+                         unsigned(plan.powerBytes[2 * i + 1]));
+            std::fflush(file);
+        }
+        std::fclose(file);
+        steps += n;
+    }
+    state.counters["steps"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_CurvedVectorPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyShortSegments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWidthRasterLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullWidthRasterLinesDumped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpFlushedLineByLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace klv

@@ -1,0 +1,302 @@
+// Writes of materials: the material with its power settings, calibration
+// and names; the power settings of every power set; the user settings.
+#include <algorithm>
+#include <memory>
+
+#include "DatabaseText.h"
+#include "MaterialDatabase.h"
+#include "ResultSlots.h"
+
+namespace klv {
+namespace {
+
+const char* const kSaveMaterialTag = "saveMaterial end";
+
+// Parameters of a PWR_SETTINGS row, in the order of both of its statements.
+struct PowerRowParameters {
+    int16_t tweak;
+    int32_t depth;
+    float values[11];
+    int16_t codeAndSet[2];
+    char letter;
+};
+
+void FillPowerRow(PowerRowParameters& row, const PowerSettingsRecord& record, int32_t code, int32_t set,
+                  char letter) {
+    constexpr float kHundredths = 100.0f;
+    constexpr float kTenths = 10.0f;
+    row.tweak = int16_t(record.RasterTweak);
+    row.depth = record.MaxCutDepth;
+    const float values[11] = {
+        float(record.RasterPower) / kHundredths,        float(record.EnhancedContrast) / kTenths,
+        float(record.EnhancedDefinition) / kTenths,     float(record.EnhancedDensity) / kTenths,
+        float(record.VectorMarkPower) / kHundredths,    float(record.VectorShallowCutPower) / kHundredths,
+        float(record.VectorDeepCutPower) / kHundredths, float(record.RasterSpeed) / kHundredths,
+        float(record.VectorMarkSpeed) / kHundredths,    float(record.VectorShallowCutSpeed) / kHundredths,
+        float(record.VectorDeepCutSpeed) / kHundredths,
+    };
+    std::copy(std::begin(values), std::end(values), row.values);
+    row.codeAndSet[0] = int16_t(code);
+    row.codeAndSet[1] = int16_t(set);
+    row.letter = letter;
+}
+
+const char* PowerStatement(bool update) {
+    return update ? "UPDATE PWR_SETTINGS SET RasterTweak=?,MaxCutDepth=?,RasterPower=?,EnhancedContrast=?,"
+                    "EnhancedDefinition=?,EnhancedDensity=?,VectorMarkPower=?,VectorShallowCutPower=?,"
+                    "VectorDeepCutPower=?,RasterSpeed=?,VectorMarkSpeed=?,VectorShallowCutSpeed=?,"
+                    "VectorDeepCutSpeed=? WHERE Pelmocode=? AND PowerSet=? AND ModelNo=?;"
+                  : "INSERT INTO PWR_SETTINGS (RasterTweak,MaxCutDepth,RasterPower,EnhancedContrast,"
+                    "EnhancedDefinition,EnhancedDensity,VectorMarkPower,VectorShallowCutPower,"
+                    "VectorDeepCutPower,"
+                    "RasterSpeed,VectorMarkSpeed,VectorShallowCutSpeed,VectorDeepCutSpeed,Pelmocode,PowerSet,"
+                    "ModelNo) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
+}
+
+char Flag(bool set) { return set ? kTrueFlag : kFalseFlag; }
+
+}  // namespace
+
+bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLetter, bool enabled,
+                                    MaterialRecord& record, const LanguageNames* names, bool insert) {
+    const int32_t code = lookupCode(record.code);
+    if (code < 0) return false;
+    const int database = databaseOfCode(code);
+    if (!isAttached(database)) return false;
+
+    // A calibration with values needs a row; a new material has none yet.
+    const uint8_t had3DEntry = record.Have3DEntry;
+    bool calibrationRowNew = insert;
+    if (!record.Have3DEntry && std::any_of(std::begin(record.calibration), std::end(record.calibration),
+                                           [](int32_t v) { return v != 0; })) {
+        record.Have3DEntry = 1;
+        calibrationRowNew = true;
+    }
+
+    // The name statements may need the catalogue: read it before the transaction starts.
+    if (names != nullptr) buildNameStatements();
+
+    // Everything below runs in one transaction; a failure rolls it all back.
+    const auto fail = [&]() {
+        abandonQuery();
+        record.Have3DEntry = had3DEntry;
+        return false;
+    };
+    if (!initSelect(19, database, true)) return fail();
+
+    // The material row.
+    if (!formatStatement("%s", insert
+                                   ? "INSERT INTO MATERIALS (CategoryID, PrintMode, TaperIndex, DitherType, "
+                                     "PrintDirec, VectorCutPPI, VectorMarkPPI, ImageDensity, ReductionWidth, "
+                                     "FilterUtil, VectorShallowCutDepth, VectorDeepCutDepth, WarningFlags, "
+                                     "Enabled, EnhancedMode, Have3DEntry, DoExport, Notes, Pelmocode) "
+                                     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"
+                                   : "UPDATE MATERIALS SET CategoryID=?, PrintMode=?, TaperIndex=?, "
+                                     "DitherType=?, PrintDirec=?, VectorCutPPI=?, VectorMarkPPI=?, "
+                                     "ImageDensity=?, ReductionWidth=?, FilterUtil=?, "
+                                     "VectorShallowCutDepth=?, VectorDeepCutDepth=?, WarningFlags=?, "
+                                     "Enabled=?, EnhancedMode=?, Have3DEntry=?, DoExport=?, Notes=? WHERE "
+                                     "Pelmocode=?;"))
+        return fail();
+    if (!prepareStatement(kSaveMaterialTag) || !describeParameters(kSaveMaterialTag)) return fail();
+    int16_t shorts[9] = {
+        int16_t(category),
+        int16_t(record.PrintMode),
+        int16_t(record.TaperIndex),
+        int16_t(record.DitherType),
+        int16_t(record.PrintDirec),
+        int16_t(record.VectorCutPPI),
+        int16_t(record.VectorMarkPPI),
+        int16_t(record.ImageDensity),
+        int16_t(record.ReductionWidth),
+    };
+    int32_t ints[4] = {record.FilterUtil, record.VectorShallowCutDepth, record.VectorDeepCutDepth,
+                       record.WarningFlags};
+    char flags[4] = {Flag(enabled), Flag(record.EnhancedMode != 0), Flag(record.Have3DEntry != 0),
+                     Flag(!record.noExport)};
+    VarcharSlot<kMaterialTextBytes> notes = {};
+    notes.set(CutUtf8(WideToUtf8(record.Notes), kMaterialTextBytes));
+    int16_t codeValue = int16_t(code);
+    int entry = 0;
+    bindShorts(entry, 9, shorts);
+    bindInts(entry, 4, ints);
+    bindBytes(entry, 4, flags);
+    bindVarchar180(entry, 1, &notes);
+    bindShorts(entry, 1, &codeValue);
+    if (!executeStatement(kSaveMaterialTag, true) || !freeStatement(kSaveMaterialTag)) return fail();
+
+    // The power settings of one power set.
+    const bool writePower = set >= 0 && modelLetter != 0;
+    if (writePower) {
+        if (!initSelect(16, database, false)) return fail();
+        if (!formatStatement("%s", PowerStatement(!insert && record.power.stored))) return fail();
+        if (!prepareStatement(kSaveMaterialTag) || !describeParameters(kSaveMaterialTag)) return fail();
+        PowerRowParameters row;
+        FillPowerRow(row, record.power, code, set, modelLetter);
+        entry = 0;
+        bindShorts(entry, 1, &row.tweak);
+        bindInts(entry, 1, &row.depth);
+        bindFloats(entry, 11, row.values);
+        bindShorts(entry, 2, row.codeAndSet);
+        bindBytes(entry, 1, &row.letter);
+        if (!executeStatement(kSaveMaterialTag, true) || !freeStatement(kSaveMaterialTag)) return fail();
+    }
+
+    // The 3D calibration, slots 0..15.
+    if (record.Have3DEntry) {
+        if (!initSelect(17, database, false)) return fail();
+        if (!formatStatement("%s",
+                             calibrationRowNew
+                                 ? "INSERT INTO PWR_3D_CAL (Val0, Val1, Val2, Val3, Val4, Val5, Val6, Val7, "
+                                   "Val8, Val9, Val10, Val11, Val12, Val13, Val14, Val15, Pelmocode) "
+                                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"
+                                 : "UPDATE PWR_3D_CAL SET Val0=?,Val1=?,Val2=?,Val3=?,Val4=?,Val5=?,Val6=?,"
+                                   "Val7=?,Val8=?,Val9=?,Val10=?,Val11=?,Val12=?,Val13=?,Val14=?,Val15=? "
+                                   "WHERE Pelmocode=?;"))
+            return fail();
+        if (!prepareStatement(kSaveMaterialTag) || !describeParameters(kSaveMaterialTag)) return fail();
+        int16_t values[kStoredCalibrationSlots + 1];
+        for (int i = 0; i < kStoredCalibrationSlots; ++i) values[i] = int16_t(record.calibration[i]);
+        values[kStoredCalibrationSlots] = int16_t(code);
+        entry = 0;
+        bindShorts(entry, kStoredCalibrationSlots + 1, values);
+        if (!executeStatement(kSaveMaterialTag, true) || !freeStatement(kSaveMaterialTag)) return fail();
+    }
+
+    // The names, one per language column.
+    if (names != nullptr) {
+        const int languages = int(languageColumns_.size());
+        if (languages == 0) return fail();
+        if (!initSelect(languages + 1, database, false)) return fail();
+        const std::string& statement = !insert && record.namesStored ? namesUpdate_ : namesInsert_;
+        if (!formatStatement("%s", statement.c_str())) return fail();
+        if (!prepareStatement(kSaveMaterialTag) || !describeParameters(kSaveMaterialTag)) return fail();
+        std::unique_ptr<VarcharSlot<kMaterialTextBytes>[]> texts(
+            new (std::nothrow) VarcharSlot<kMaterialTextBytes>[size_t(languages)]);
+        if (!texts) return fail();
+        for (int i = 0; i < languages; ++i) {
+            const std::u16string empty;
+            const std::u16string& name = size_t(i) < names->size() ? (*names)[size_t(i)] : empty;
+            texts[size_t(i)].set(CutUtf8(WideToUtf8(name), kMaterialTextBytes));
+        }
+        entry = 0;
+        bindVarchar180(entry, languages, texts.get());
+        bindShorts(entry, 1, &codeValue);
+        if (!executeStatement(kSaveMaterialTag, true) || !freeStatement(kSaveMaterialTag)) return fail();
+    }
+
+    if (!endSelect(true, true, false)) return fail();
+    if (names != nullptr) record.namesStored = 1;
+    if (writePower) record.power.stored = 1;
+    return true;
+}
+
+bool MaterialDatabase::saveMaterial(int32_t category, int language, int32_t set, char modelLetter,
+                                    bool enabled, MaterialRecord& record, const LanguageNames* names,
+                                    bool insert) {
+    if (!saveMaterial(category, set, modelLetter, enabled, record, names, insert)) return false;
+    if (names != nullptr && language >= 0 && size_t(language) < names->size())
+        record.name = Utf8ToWide(CutUtf8(WideToUtf8((*names)[size_t(language)]), kMaterialTextBytes));
+    return true;
+}
+
+bool MaterialDatabase::writePowerSettings(int32_t code, char modelLetter,
+                                          PowerSetEntry (&entries)[kPowerSetCount], int pass) {
+    code = lookupCode(code);
+    const int database = databaseOfCode(code);
+    if (!isAttached(database)) return false;
+    const char* const tag = "writePowerSettings";
+    const auto fail = [&]() {
+        abandonQuery();
+        return false;
+    };
+    if (!initSelect(16, database, true)) return fail();
+    if (!formatStatement("%s", PowerStatement(pass == kUpdatePass))) return fail();
+    if (!prepareStatement(tag) || !describeParameters(tag)) return fail();
+    PowerRowParameters row;
+    int entry = 0;
+    bindShorts(entry, 1, &row.tweak);
+    bindInts(entry, 1, &row.depth);
+    bindFloats(entry, 11, row.values);
+    bindShorts(entry, 2, row.codeAndSet);
+    bindBytes(entry, 1, &row.letter);
+    bool written[kPowerSetCount] = {};
+    for (int32_t set = 0; set < kPowerSetCount; ++set) {
+        const PowerSetEntry& e = entries[set];
+        if (!e.settings.stored || !e.changed || e.newRow != pass) continue;
+        FillPowerRow(row, e.settings, code, set, modelLetter);
+        if (!executeStatement(tag, true)) return fail();
+        written[set] = true;
+    }
+    if (!endSelect(true, true, false)) return fail();
+    // Only rows that are committed count as written.
+    for (int32_t set = 0; set < kPowerSetCount; ++set) {
+        if (!written[set]) continue;
+        entries[set].newRow = 0;
+        entries[set].changed = 0;
+    }
+    return true;
+}
+
+bool MaterialDatabase::savePowerSettings(int32_t code, char modelLetter,
+                                         PowerSetEntry (&entries)[kPowerSetCount]) {
+    return writePowerSettings(code, modelLetter, entries, kUpdatePass) &&
+           writePowerSettings(code, modelLetter, entries, kInsertPass);
+}
+
+bool MaterialDatabase::readJobSettingsId(int32_t code, int32_t& id) {
+    if (!isAttached(kCustomerDatabase)) return false;
+    if (!formatStatement("SELECT JobSettingsID FROM USER_SETTINGS where Pelmocode=%d;",
+                         int(lookupCode(code))))
+        return false;
+    if (beginRead(kCustomerDatabase, 1, nullptr) != kReadRunning) return false;
+    int16_t value = 0;
+    int entry = 0;
+    bindShorts(entry, 1, &value);
+    if (!runRead(nullptr)) return false;
+    id = -1;
+    while (fetchRow()) id = isNull(0) ? -1 : value;
+    return endSelect(true, false, true);
+}
+
+bool MaterialDatabase::writeUserSettings(int32_t code, int32_t jobSettingsId, bool insert,
+                                         const MaterialRecord& record) {
+    // FixtureType, FixtureSize and MaterialUnits are stored as fixed values.
+    constexpr int kFixtureType = 0;
+    constexpr int kFixtureSize = 0;
+    constexpr char kMaterialUnits = 'F';
+    if (!open_ || !isAttached(kCustomerDatabase)) return false;
+    if (!startTransaction(kCustomerDatabase, nullptr)) return false;
+    const bool formatted =
+        insert ? formatStatement(
+                     "INSERT INTO USER_SETTINGS (FixtureType, FixtureSize, MaterialThickness, "
+                     "MaterialUnits, RasterIntensity, VectorMarkIntensity, VectorCutIntensity, "
+                     "Pelmocode, JobSettingsID) VALUES('%d','%d','%d','%c','%d','%d','%d','%d','%d');",
+                     kFixtureType, kFixtureSize, int(record.MaterialThickness), kMaterialUnits,
+                     int(record.RasterIntensity), int(record.VectorMarkIntensity),
+                     int(record.VectorCutIntensity), int(lookupCode(code)), int(jobSettingsId))
+               : formatStatement(
+                     "UPDATE USER_SETTINGS SET FixtureType = '%d', FixtureSize = '%d', "
+                     "MaterialThickness = '%d', MaterialUnits = '%c', RasterIntensity = '%d', "
+                     "VectorMarkIntensity = '%d', VectorCutIntensity = '%d' WHERE Pelmocode = '%d' "
+                     "AND JobSettingsID = '%d';",
+                     kFixtureType, kFixtureSize, int(record.MaterialThickness), kMaterialUnits,
+                     int(record.RasterIntensity), int(record.VectorMarkIntensity),
+                     int(record.VectorCutIntensity), int(lookupCode(code)), int(jobSettingsId));
+    if (!formatted || !executeImmediate(kCustomerDatabase, "USER_SETTINGS W1")) {
+        rollbackTransaction();
+        return false;
+    }
+    return commitTransaction("USER_SETTINGS W2");
+}
+
+bool MaterialDatabase::saveUserSettings(int32_t code, const MaterialRecord& record) {
+    int32_t id = -1;
+    if (!readJobSettingsId(code, id)) return false;
+    if (id != -1) return writeUserSettings(code, id, false, record);
+    const int32_t newId = nextFreeId(kNextJobSettingsId, 0);
+    if (newId <= 0) return false;
+    return writeUserSettings(code, newId, true, record);
+}
+
+}  // namespace klv

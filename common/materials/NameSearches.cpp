@@ -1,0 +1,121 @@
+// Searches by name. The searched text reaches the server only as a query
+// parameter; the statement holds nothing but the language column's name.
+#include <cstdlib>
+#include <cstring>
+
+#include "DatabaseText.h"
+#include "MaterialDatabase.h"
+#include "ResultSlots.h"
+
+namespace klv {
+namespace {
+
+constexpr char kLikeAnyCharacters = '%';
+
+}  // namespace
+
+bool MaterialDatabase::runNameSearch(int database, const char* format, const std::string& column,
+                                     int nameBytes, const char* prepareTag, const char* executeTag,
+                                     NameList& rows) {
+    if (!parameters_) {
+        parameters_.reset(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1))));
+        if (!parameters_) return false;
+    }
+    if (!formatStatement(format, column.c_str(), column.c_str())) return false;
+    if (beginRead(database, 2, prepareTag) != kReadRunning) return false;
+    int16_t id = 0;
+    VarcharSlot<kMaterialTextBytes> name = {};  // also holds the shorter category names
+    int entry = 0;
+    bindShorts(entry, 1, &id);
+    if (nameBytes == kCategoryNameBytes) {
+        bindVarchar50(entry, 1, &name);
+    } else {
+        bindVarchar180(entry, 1, &name);
+    }
+
+    parameters_->version = SQLDA_VERSION1;
+    parameters_->sqln = 1;
+    if (client_->isc_dsql_describe_bind(status_, &statement_, SQLDA_VERSION1, parameters_.get()) != 0 ||
+        parameters_->sqld != 1) {
+        reportError(prepareTag);
+        abandonQuery();
+        return false;
+    }
+    // A text longer than the column can match no stored name.
+    XSQLVAR& parameter = parameters_->sqlvar[0];
+    if (searchText_.size() > size_t(parameter.sqllen)) {
+        endSelect(true, false, false);
+        return true;
+    }
+    const int16_t length = int16_t(searchText_.size());
+    searchParameter_.assign(reinterpret_cast<const char*>(&length), sizeof length);
+    searchParameter_ += searchText_;
+    parameter.sqltype = SQL_VARYING;
+    parameter.sqllen = short(searchText_.size());
+    parameter.sqlscale = 0;
+    parameter.sqlsubtype = 0;
+    parameter.sqldata = searchParameter_.data();
+    parameterNull_ = 0;
+    parameter.sqlind = &parameterNull_;
+    if (client_->isc_dsql_execute(status_, &transaction_, &statement_, SQLDA_VERSION1, parameters_.get()) !=
+        0) {
+        reportError(executeTag);
+        abandonQuery();
+        return false;
+    }
+    while (fetchRow()) {
+        if (isNull(0)) continue;
+        const std::string_view text = name.view(isNull(1));
+        rows.push_back(NameEntry{id, std::string(text.substr(0, size_t(nameBytes)))});
+    }
+    return endSelect(true, true, true);
+}
+
+bool MaterialDatabase::findMaterialByName(int language, std::u16string_view name, int32_t& code) {
+    std::string column;
+    if (!languageColumnFor(language, column)) return false;
+    searchText_ = WideToUtf8(name);
+    bool found = false;
+    for (const int database : {kStandardDatabase, kCustomerDatabase}) {
+        if (!isAttached(database)) continue;
+        NameList rows;
+        if (!runNameSearch(database, "SELECT Pelmocode,%s FROM MAT_NAMES WHERE Enabled = 'T' AND %s = ?",
+                           column, kMaterialTextBytes, "MAT_NAMES M1", "MAT_NAMES M2", rows))
+            return false;
+        if (!rows.empty()) {
+            code = rows.front().id;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool MaterialDatabase::searchContaining(int language, std::u16string_view text, bool categories) {
+    std::string column;
+    if (!languageColumnFor(language, column)) return false;
+    searchText_ = WideToUtf8(text);
+    const std::string wanted = searchText_;
+    const char* format = categories ? "SELECT CategoryID,%s FROM CATEGORIES WHERE %s CONTAINING ?"
+                                    : "SELECT Pelmocode,%s FROM MAT_NAMES WHERE %s CONTAINING ?";
+    const int nameBytes = categories ? kCategoryNameBytes : kMaterialTextBytes;
+    for (const int database : {kStandardDatabase, kCustomerDatabase}) {
+        if (!isAttached(database)) continue;
+        NameList rows;
+        if (!runNameSearch(database, format, column, nameBytes, nullptr, nullptr, rows)) return false;
+        for (const NameEntry& row : rows) {
+            if (row.id != 0 && EqualsNoCaseAscii(row.name, wanted)) return true;
+        }
+    }
+    return false;
+}
+
+bool MaterialDatabase::searchMaterials(int language, std::u16string_view text, NameList& list) {
+    std::string column;
+    if (!languageColumnFor(language, column) || !isAttached(kCustomerDatabase)) return false;
+    // Wildcards inside the text keep their LIKE meaning.
+    searchText_ = WideToUtf8(text) + kLikeAnyCharacters;
+    return runNameSearch(kCustomerDatabase, "SELECT Pelmocode,%s FROM MAT_NAMES WHERE %s LIKE ?", column,
+                         kMaterialTextBytes, nullptr, nullptr, list);
+}
+
+}  // namespace klv

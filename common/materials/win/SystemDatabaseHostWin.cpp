@@ -1,0 +1,55 @@
+// The system host on Windows: fbclient.dll loaded at run time, the
+// "ProgramFiles" folder in the process code page, the installation's login
+// from the registry, and the database error box.
+#include <windows.h>
+
+#include <string>
+
+#include "FirebirdClientLoader.h"
+#include "LoginSettings.h"
+#include "MaterialDatabaseHost.h"
+
+namespace klv {
+namespace {
+
+constexpr DWORD kFolderChars = MAX_PATH;
+
+}  // namespace
+
+SystemDatabaseHost::SystemDatabaseHost(std::string standardFile) : standardFile_(std::move(standardFile)) {}
+
+SystemDatabaseHost::~SystemDatabaseHost() { UniqueModule release(static_cast<HMODULE>(clientModule_)); }
+
+const FirebirdClient* SystemDatabaseHost::client() {
+    if (clientModule_ == nullptr) {
+        UniqueModule module;
+        if (!LoadFirebirdClient(kFirebirdClientLibrary, clientTable_, module)) return nullptr;
+        clientModule_ = module.Release();
+    }
+    return &clientTable_;
+}
+
+std::string SystemDatabaseHost::programFilesFolder() {
+    wchar_t wide[kFolderChars];
+    const DWORD length = GetEnvironmentVariableW(L"ProgramFiles", wide, kFolderChars);
+    if (length == 0 || length >= kFolderChars) return std::string();
+    char narrow[kFolderChars * 2];
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, 0, wide, int(length), narrow, sizeof narrow, nullptr, nullptr);
+    return bytes > 0 ? std::string(narrow, size_t(bytes)) : std::string();
+}
+
+bool SystemDatabaseHost::readLogin(DatabaseLogin& login) {
+    return ReadDatabaseLogin(HKEY_LOCAL_MACHINE, kLoginSettingsKey, login);
+}
+
+void SystemDatabaseHost::pause(unsigned milliseconds) { Sleep(milliseconds); }
+
+OwnerWindow SystemDatabaseHost::desktopWindow() { return GetDesktopWindow(); }
+
+void SystemDatabaseHost::showErrorBox(OwnerWindow owner, const std::u16string& text) {
+    MessageBoxW(static_cast<HWND>(owner), reinterpret_cast<const wchar_t*>(text.c_str()),
+                reinterpret_cast<const wchar_t*>(kDatabaseErrorCaption), MB_ICONERROR);
+}
+
+}  // namespace klv

@@ -95,6 +95,8 @@ TEST(QueryHelpers, FailedPrepareIsShownWithItsTagAndLeavesNoTransactionOpen) {
     ASSERT_EQ(f.host.errorCount(), 1u);
     EXPECT_NE(f.host.lastErrorUtf8().find("MAT_RANGES"), std::string::npos);
     EXPECT_EQ(f.host.lastErrorUtf8().substr(f.host.lastErrorUtf8().size() - 15), " - MAT_RANGES 1");
+    int32_t category = -1;
+    EXPECT_TRUE(f.db.readMaterialCategory(9001, category));  // the next query starts afresh
     EXPECT_EQ(f.db.Close(), 0);
     EXPECT_EQ(f.host.errorCount(), 1u);  // no "Close" box for a leftover transaction
 }

@@ -105,18 +105,19 @@ TEST_F(Writes, AFailedStatementLeavesTheDatabaseAsItWas) {
 }
 
 TEST_F(Writes, LongNotesAndNamesAreCutOnACharacterBoundary) {
-    std::u16string notes(61, char16_t(0x20AC));  // 183 bytes of UTF-8
+    const std::u16string euros(60, char16_t(0x20AC));  // 180 bytes of UTF-8
     MaterialRecord record = newMaterial(9005);
-    record.Notes = notes;
-    const LanguageNames names = {u"a" + notes, u"", u"", u""};
+    record.Notes = u"ab" + euros;
+    const LanguageNames names = {u"a" + euros, u"", u"", u""};
     ASSERT_TRUE(f.db.saveMaterial(900, -1, kModel, true, record, &names, true));
+    // 182 and 181 bytes: the last euro sign does not fit and goes whole.
+    EXPECT_EQ(f.dbs.scalar(kCustomerDatabase, "SELECT OCTET_LENGTH(Notes) FROM MATERIALS WHERE Pelmocode = 9005"),
+              "179");
+    EXPECT_EQ(f.dbs.scalar(kCustomerDatabase, "SELECT OCTET_LENGTH(English) FROM MAT_NAMES WHERE Pelmocode = 9005"),
+              "178");
     MaterialRecord back = newMaterial(9005);
     ASSERT_TRUE(f.db.readMaterial(9005, back));
-    EXPECT_EQ(back.Notes, std::u16string(60, char16_t(0x20AC)));
-    std::u16string name;
-    ASSERT_TRUE(f.db.readMaterialName(9005, kEnglish, name));
-    EXPECT_EQ(name,
-              u"a" + std::u16string(59, char16_t(0x20AC)));  // 178 bytes: a 61st euro sign would not fit
+    EXPECT_EQ(back.Notes, u"ab" + euros.substr(1));
 }
 
 TEST_F(Writes, SixtyByteCategoryNameIsStoredCutToFiftyInEveryLanguage) {

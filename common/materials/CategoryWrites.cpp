@@ -40,22 +40,23 @@ void MaterialDatabase::buildNameStatements() {
     }
     const std::string values = ValuesPart(languageColumns_.size());
     categoryInsert_ = "INSERT INTO CATEGORIES(" + columns + "CategoryID) " + values;
+    categoryUpdate_ = "UPDATE CATEGORIES SET " + assignments + " WHERE CategoryID=?;";
     namesInsert_ = "INSERT INTO MAT_NAMES(" + columns + "PelmoCode) " + values;
     namesUpdate_ = "UPDATE MAT_NAMES SET " + assignments + " WHERE Pelmocode=?;";
 }
 
-bool MaterialDatabase::insertCategory(int32_t id, std::string_view name) {
-    buildNameStatements();
+bool MaterialDatabase::writeCategoryRow(int32_t id, std::string_view name, const std::string& statement,
+                                        const char* tag) {
     const int database = databaseOfCategory(id);
-    if (!isAttached(database) || categoryInsert_.empty()) return false;
     const int languages = int(languageColumns_.size());
+    if (!isAttached(database) || languages == 0) return false;
     const auto fail = [&]() {
         abandonQuery();
         return false;
     };
     if (!initSelect(languages + 1, database, true)) return fail();
-    if (!formatStatement("%s", categoryInsert_.c_str())) return fail();
-    if (!prepareStatement(nullptr) || !describeParameters(nullptr)) return fail();
+    if (!formatStatement("%s", statement.c_str())) return fail();
+    if (!prepareStatement(tag) || !describeParameters(tag)) return fail();
     std::unique_ptr<VarcharSlot<kCategoryNameBytes>[]> texts(
         new (std::nothrow) VarcharSlot<kCategoryNameBytes>[size_t(languages)]);
     if (!texts) return fail();
@@ -64,9 +65,15 @@ bool MaterialDatabase::insertCategory(int32_t id, std::string_view name) {
     int entry = 0;
     bindVarchar50(entry, languages, texts.get());
     bindShorts(entry, 1, &idValue);
-    if (!executeStatement(nullptr, true)) return fail();
+    if (!executeStatement(tag, true)) return fail();
     if (!endSelect(true, true, false)) return fail();
     return true;
+}
+
+bool MaterialDatabase::insertCategory(int32_t id, std::string_view name) {
+    buildNameStatements();
+    if (categoryInsert_.empty()) return false;
+    return writeCategoryRow(id, name, categoryInsert_, nullptr);
 }
 
 bool MaterialDatabase::categoryExists(int32_t id, bool& exists) {
@@ -83,41 +90,12 @@ bool MaterialDatabase::categoryExists(int32_t id, bool& exists) {
     return endSelect(true, true, true);
 }
 
-bool MaterialDatabase::updateCategoryNames(int32_t id, std::string_view name) {
-    const int database = databaseOfCategory(id);
-    const int languages = int(languageColumns_.size());
-    const char* const tag = "writeNames";
-    const auto fail = [&]() {
-        abandonQuery();
-        return false;
-    };
-    std::string assignments;
-    for (const std::string& column : languageColumns_) {
-        if (!assignments.empty()) assignments += ",";
-        assignments += column + "=?";
-    }
-    if (!initSelect(languages + 1, database, true)) return fail();
-    if (!formatStatement("UPDATE CATEGORIES SET %s WHERE CategoryID=?;", assignments.c_str())) return fail();
-    if (!prepareStatement(tag) || !describeParameters(tag)) return fail();
-    std::unique_ptr<VarcharSlot<kCategoryNameBytes>[]> texts(
-        new (std::nothrow) VarcharSlot<kCategoryNameBytes>[size_t(languages)]);
-    if (!texts) return fail();
-    for (int i = 0; i < languages; ++i) texts[size_t(i)].set(CutUtf8(name, kCategoryNameBytes));
-    int16_t idValue = int16_t(id);
-    int entry = 0;
-    bindVarchar50(entry, languages, texts.get());
-    bindShorts(entry, 1, &idValue);
-    if (!executeStatement(tag, true)) return fail();
-    if (!endSelect(true, true, false)) return fail();
-    return true;
-}
-
 bool MaterialDatabase::writeNames(int32_t id, std::string_view name) {
     buildNameStatements();
-    if (languageColumns_.empty()) return false;
+    if (categoryUpdate_.empty()) return false;
     bool exists = false;
     if (!categoryExists(id, exists)) return false;
-    return exists ? updateCategoryNames(id, name) : insertCategory(id, name);
+    return exists ? writeCategoryRow(id, name, categoryUpdate_, "writeNames") : insertCategory(id, name);
 }
 
 bool MaterialDatabase::renameCategory(int32_t id, int language, std::u16string_view name) {

@@ -176,7 +176,7 @@ private:
     bool runNameSearch(int database, const char* format, const std::string& column, int nameBytes,
                        const char* prepareTag, const char* executeTag, NameList& rows);
     bool deleteMaterialRows(int database, int32_t code, bool userSettingsOnly);
-    bool updateCategoryNames(int32_t id, std::string_view name);
+    bool writeCategoryRow(int32_t id, std::string_view name, const std::string& statement, const char* tag);
     bool categoryExists(int32_t id, bool& exists);
 
     // Members in the order the layer's users know them.
@@ -204,6 +204,7 @@ private:
     bool languagesRead_ = false;
     std::vector<std::string> languageColumns_;
     std::string categoryInsert_;
+    std::string categoryUpdate_;  // every language column of a category at once
     std::string namesInsert_;
     std::string namesUpdate_;
     int32_t maxOutputColumns_ = 32;

@@ -2,6 +2,7 @@
 // fetch and end, with failures shown in the database error box.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "DatabaseText.h"
 #include "MaterialDatabase.h"
@@ -35,6 +36,8 @@ bool MaterialDatabase::initSelect(int columns, int database, bool startTransacti
     descriptor_->version = SQLDA_VERSION1;
     descriptor_->sqln = short(columns);
     descriptor_->sqld = 1;
+    // No entry keeps a buffer of an earlier query.
+    std::memset(descriptor_->sqlvar, 0, sizeof(XSQLVAR) * size_t(columns));
     lastFetchStatus_ = kFetchRow;
     bindingParameters_ = false;
     boundEntries_ = 0;
@@ -149,9 +152,9 @@ bool MaterialDatabase::describeParameters(const char* tag) {
 }
 
 bool MaterialDatabase::executeStatement(const char* tag, bool withParameters) {
-    // Every placeholder gets exactly one value, or nothing runs.
-    if (withParameters && descriptor_->sqld != boundEntries_) {
-        reportText("The values bound do not match the statement's parameters", tag);
+    // Every placeholder (or result column) gets exactly one buffer, or nothing runs.
+    if (descriptor_->sqld != boundEntries_) {
+        reportText("The program's buffers do not match the statement's columns or parameters", tag);
         return false;
     }
     if (client_->isc_dsql_execute(status_, &transaction_, &statement_, SQLDA_VERSION1,

@@ -111,10 +111,12 @@ TEST_F(Writes, LongNotesAndNamesAreCutOnACharacterBoundary) {
     const LanguageNames names = {u"a" + euros, u"", u"", u""};
     ASSERT_TRUE(f.db.saveMaterial(900, -1, kModel, true, record, &names, true));
     // 182 and 181 bytes: the last euro sign does not fit and goes whole.
-    EXPECT_EQ(f.dbs.scalar(kCustomerDatabase, "SELECT OCTET_LENGTH(Notes) FROM MATERIALS WHERE Pelmocode = 9005"),
-              "179");
-    EXPECT_EQ(f.dbs.scalar(kCustomerDatabase, "SELECT OCTET_LENGTH(English) FROM MAT_NAMES WHERE Pelmocode = 9005"),
-              "178");
+    EXPECT_EQ(
+        f.dbs.scalar(kCustomerDatabase, "SELECT OCTET_LENGTH(Notes) FROM MATERIALS WHERE Pelmocode = 9005"),
+        "179");
+    EXPECT_EQ(
+        f.dbs.scalar(kCustomerDatabase, "SELECT OCTET_LENGTH(English) FROM MAT_NAMES WHERE Pelmocode = 9005"),
+        "178");
     MaterialRecord back = newMaterial(9005);
     ASSERT_TRUE(f.db.readMaterial(9005, back));
     EXPECT_EQ(back.Notes, u"ab" + euros.substr(1));

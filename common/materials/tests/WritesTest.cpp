@@ -66,6 +66,22 @@ TEST_F(Writes, NewMaterialWithAllZeroCalibrationWritesNoCalibrationRow) {
     EXPECT_EQ(power.RasterPower, 4250);
 }
 
+TEST_F(Writes, APowerRowWrittenOnceIsUpdatedOnTheNextSave) {
+    // An existing material whose power set had no row: the read filled defaults.
+    f.dbs.exec(kCustomerDatabase,
+               "INSERT INTO MATERIALS (Pelmocode, CategoryID, Enabled) VALUES (9009, 900, 'T')");
+    MaterialRecord record = newMaterial(9009);
+    ASSERT_TRUE(f.db.loadMaterial(9009, 3, kModel, record));
+    ASSERT_EQ(record.power.stored, 0);
+    ASSERT_TRUE(f.db.saveMaterial(900, 3, kModel, true, record, nullptr, false));
+    record.power.RasterPower = 1200;
+    ASSERT_TRUE(f.db.saveMaterial(900, 3, kModel, true, record, nullptr, false));  // Apply pressed again
+    EXPECT_EQ(f.dbs.query(kCustomerDatabase,
+                          "SELECT CAST(RasterPower AS INTEGER) FROM PWR_SETTINGS WHERE "
+                          "Pelmocode = 9009 AND PowerSet = 3"),
+              (std::vector<Row>{{"12"}}));
+}
+
 TEST_F(Writes, CalibrationValuesGiveTheMaterialA3DEntry) {
     MaterialRecord record = newMaterial(9002);
     record.calibration[0] = 100;

@@ -62,7 +62,8 @@ inline constexpr char kSettingsLibraryStandardFile[] = "zrv_std.fdb";
 // The host of a real program. On Windows: fbclient.dll loaded at run time,
 // the "ProgramFiles" environment value, the login from HKLM
 // "Software\KLV\NRQ" ("DatabaseUser", and "DatabasePassword" protected for
-// the machine with the system's data protection), Sleep, and a message box.
+// the machine with the system's data protection), Sleep, and the framework's
+// message box (ShowMessageBox).
 // Elsewhere: the linked client library, "ProgramFiles" from the environment,
 // the default login, and error boxes only recorded (there is no desktop to
 // show them on).

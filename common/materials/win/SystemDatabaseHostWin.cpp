@@ -1,11 +1,12 @@
 // The system host on Windows: fbclient.dll loaded at run time, the
 // "ProgramFiles" folder in the process code page, the installation's login
-// from the registry, and the database error box.
+// from the registry, and the database error box in the framework's message box.
 #include <windows.h>
 
 #include <string>
 
 #include "FirebirdClientLoader.h"
+#include "framework/win/MessageBox.h"
 #include "LoginSettings.h"
 #include "MaterialDatabaseHost.h"
 
@@ -48,8 +49,10 @@ void SystemDatabaseHost::pause(unsigned milliseconds) { Sleep(milliseconds); }
 OwnerWindow SystemDatabaseHost::desktopWindow() { return GetDesktopWindow(); }
 
 void SystemDatabaseHost::showErrorBox(OwnerWindow owner, const std::u16string& text) {
-    MessageBoxW(static_cast<HWND>(owner), reinterpret_cast<const wchar_t*>(text.c_str()),
-                reinterpret_cast<const wchar_t*>(kDatabaseErrorCaption), MB_ICONERROR);
+    // The house message box; for the desktop window as owner, and wherever
+    // its template is missing, it shows the system's.
+    ShowMessageBox(static_cast<HWND>(owner), reinterpret_cast<const wchar_t*>(text.c_str()),
+                   reinterpret_cast<const wchar_t*>(kDatabaseErrorCaption), MB_ICONERROR);
 }
 
 }  // namespace klv

@@ -1,9 +1,9 @@
 // Writes of categories and the deletes of materials and categories.
 #include <memory>
 
-#include "DatabaseText.h"
-#include "MaterialDatabase.h"
-#include "ResultSlots.h"
+#include "common/materials/DatabaseText.h"
+#include "common/materials/MaterialDatabase.h"
+#include "common/materials/ResultSlots.h"
 
 namespace klv {
 namespace {

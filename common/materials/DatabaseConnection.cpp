@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "MaterialDatabase.h"
+#include "common/materials/MaterialDatabase.h"
 
 namespace klv {
 namespace {

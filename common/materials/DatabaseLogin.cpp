@@ -1,4 +1,4 @@
-#include "MaterialDatabaseHost.h"
+#include "common/materials/MaterialDatabaseHost.h"
 
 namespace klv {
 

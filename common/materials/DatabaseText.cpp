@@ -1,4 +1,4 @@
-#include "DatabaseText.h"
+#include "common/materials/DatabaseText.h"
 
 namespace klv {
 namespace {

@@ -2,8 +2,8 @@
 // a code or id that may already be taken.
 #include <algorithm>
 
-#include "MaterialDatabase.h"
-#include "ResultSlots.h"
+#include "common/materials/MaterialDatabase.h"
+#include "common/materials/ResultSlots.h"
 
 namespace klv {
 namespace {

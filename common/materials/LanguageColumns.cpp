@@ -1,9 +1,9 @@
 // The languages of the databases: the language columns of the names table.
 #include <cstring>
 
-#include "DatabaseText.h"
-#include "MaterialDatabase.h"
-#include "ResultSlots.h"
+#include "common/materials/DatabaseText.h"
+#include "common/materials/MaterialDatabase.h"
+#include "common/materials/ResultSlots.h"
 
 namespace klv {
 namespace {

@@ -1,8 +1,8 @@
 // Reads for the material lists: codes, names and categories.
 #include <cstdio>
 
-#include "MaterialDatabase.h"
-#include "ResultSlots.h"
+#include "common/materials/MaterialDatabase.h"
+#include "common/materials/ResultSlots.h"
 
 namespace klv {
 namespace {

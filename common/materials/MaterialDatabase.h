@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "FirebirdClient.h"
-#include "MaterialDatabaseHost.h"
-#include "MaterialRecords.h"
-#include "MaterialSchema.h"
+#include "common/materials/FirebirdClient.h"
+#include "common/materials/MaterialDatabaseHost.h"
+#include "common/materials/MaterialRecords.h"
+#include "common/materials/MaterialSchema.h"
 
 namespace klv {
 

@@ -4,10 +4,11 @@
 // installation, a pause between attach attempts, and the "FireBird Error" box.
 // SystemDatabaseHost is the real one; tests derive from it to choose the
 // folder or to record the error boxes instead of showing them.
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "FirebirdClient.h"
+#include "common/materials/FirebirdClient.h"
 
 namespace klv {
 
@@ -87,10 +88,16 @@ public:
     const std::vector<std::u16string>& recordedErrors() const { return recordedErrors_; }
 
 private:
+    // The client library as this platform reaches it (on Windows the loaded
+    // fbclient.dll, owned; elsewhere nothing to hold).
+    struct ClientLibrary;
+    struct ClientLibraryFree {
+        void operator()(ClientLibrary* library) const;
+    };
+
     std::string standardFile_;
     std::vector<std::u16string> recordedErrors_;
-    void* clientModule_ = nullptr;  // the client library loaded at run time (Windows)
-    FirebirdClient clientTable_ = {};
+    std::unique_ptr<ClientLibrary, ClientLibraryFree> clientLibrary_;
 };
 
 }  // namespace klv

@@ -1,8 +1,8 @@
 // Reads of one material: its settings, power settings, 3D calibration and
 // user settings.
-#include "MaterialDatabase.h"
-#include "Numeric.h"
-#include "ResultSlots.h"
+#include "common/materials/MaterialDatabase.h"
+#include "common/framework/Numeric.h"
+#include "common/materials/ResultSlots.h"
 
 namespace klv {
 namespace {

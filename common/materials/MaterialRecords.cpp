@@ -1,4 +1,4 @@
-#include "MaterialRecords.h"
+#include "common/materials/MaterialRecords.h"
 
 #include <algorithm>
 

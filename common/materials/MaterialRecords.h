@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "PowerClasses.h"
+#include "common/materials/PowerClasses.h"
 
 namespace klv {
 

@@ -1,6 +1,6 @@
 // The process's one materials database object. The hosting program picks
 // the standard database file by the library variant it links.
-#include "MaterialDatabase.h"
+#include "common/materials/MaterialDatabase.h"
 
 #ifndef KLV_STANDARD_DATABASE_FILE
 #define KLV_STANDARD_DATABASE_FILE kControlPanelStandardFile

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "DatabaseText.h"
-#include "MaterialDatabase.h"
-#include "ResultSlots.h"
+#include "common/materials/DatabaseText.h"
+#include "common/materials/MaterialDatabase.h"
+#include "common/materials/ResultSlots.h"
 
 namespace klv {
 namespace {

@@ -1,4 +1,4 @@
-#include "PowerClasses.h"
+#include "common/materials/PowerClasses.h"
 
 namespace klv {
 namespace {

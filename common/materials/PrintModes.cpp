@@ -1,4 +1,4 @@
-#include "PrintModes.h"
+#include "common/materials/PrintModes.h"
 
 namespace klv {
 

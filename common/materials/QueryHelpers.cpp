@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DatabaseText.h"
-#include "MaterialDatabase.h"
+#include "common/materials/DatabaseText.h"
+#include "common/materials/MaterialDatabase.h"
 
 namespace klv {
 namespace {

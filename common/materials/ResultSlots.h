@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "DatabaseText.h"
+#include "common/materials/DatabaseText.h"
 
 namespace klv {
 

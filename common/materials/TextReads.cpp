@@ -1,6 +1,6 @@
 // Reads of texts: the database version, resource strings and warnings.
-#include "MaterialDatabase.h"
-#include "ResultSlots.h"
+#include "common/materials/MaterialDatabase.h"
+#include "common/materials/ResultSlots.h"
 
 namespace klv {
 namespace {

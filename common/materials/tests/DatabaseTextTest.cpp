@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "DatabaseText.h"
+#include "common/materials/DatabaseText.h"
 
 namespace klv {
 namespace {

@@ -1,4 +1,4 @@
-#include "EmbeddedDatabases.h"
+#include "common/materials/tests/EmbeddedDatabases.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "DatabaseText.h"
+#include "common/materials/DatabaseText.h"
 
 // The embedded engine keeps threads and allocations to the end of the
 // process, where the leak checker cannot walk them; the rest of the

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MaterialDatabase.h"
+#include "common/materials/MaterialDatabase.h"
 
 namespace klv::test {
 

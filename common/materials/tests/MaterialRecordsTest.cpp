@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "MaterialRecords.h"
-#include "PowerClasses.h"
-#include "PrintModes.h"
+#include "common/materials/MaterialRecords.h"
+#include "common/materials/PowerClasses.h"
+#include "common/materials/PrintModes.h"
 
 namespace klv {
 namespace {

@@ -3,8 +3,8 @@
 // deletes.
 #include <gtest/gtest.h>
 
-#include "DatabaseText.h"
-#include "EmbeddedDatabases.h"
+#include "common/materials/DatabaseText.h"
+#include "common/materials/tests/EmbeddedDatabases.h"
 
 namespace klv::test {
 namespace {

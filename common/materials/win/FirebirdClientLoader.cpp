@@ -1,4 +1,4 @@
-#include "FirebirdClientLoader.h"
+#include "common/materials/win/FirebirdClientLoader.h"
 
 namespace klv {
 namespace {

@@ -3,8 +3,8 @@
 // time (the Windows build links no import library of it).
 #include <windows.h>
 
-#include "FirebirdClient.h"
-#include "base/win/UniqueHandle.h"
+#include "common/materials/FirebirdClient.h"
+#include "common/base/win/UniqueHandle.h"
 
 namespace klv {
 

@@ -1,10 +1,10 @@
-#include "LoginSettings.h"
+#include "common/materials/win/LoginSettings.h"
 
 #include <wincrypt.h>
 
 #include <string>
 
-#include "base/win/UniqueHandle.h"
+#include "common/base/win/UniqueHandle.h"
 
 namespace klv {
 namespace {

@@ -5,7 +5,7 @@
 // machine can use it but the registry never holds it in the clear).
 #include <windows.h>
 
-#include "MaterialDatabaseHost.h"
+#include "common/materials/MaterialDatabaseHost.h"
 
 namespace klv {
 

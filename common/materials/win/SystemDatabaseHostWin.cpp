@@ -3,12 +3,13 @@
 // from the registry, and the database error box in the framework's message box.
 #include <windows.h>
 
+#include <new>
 #include <string>
 
-#include "FirebirdClientLoader.h"
-#include "framework/win/MessageBox.h"
-#include "LoginSettings.h"
-#include "MaterialDatabaseHost.h"
+#include "common/materials/win/FirebirdClientLoader.h"
+#include "common/framework/win/MessageBox.h"
+#include "common/materials/win/LoginSettings.h"
+#include "common/materials/MaterialDatabaseHost.h"
 
 namespace klv {
 namespace {
@@ -19,15 +20,25 @@ constexpr DWORD kFolderChars = MAX_PATH;
 
 SystemDatabaseHost::SystemDatabaseHost(std::string standardFile) : standardFile_(std::move(standardFile)) {}
 
-SystemDatabaseHost::~SystemDatabaseHost() { UniqueModule release(static_cast<HMODULE>(clientModule_)); }
+// fbclient.dll with the calls the layer takes from it; loaded on the first
+// open and kept loaded for the host's life.
+struct SystemDatabaseHost::ClientLibrary {
+    UniqueModule module;
+    FirebirdClient calls = {};
+};
+
+void SystemDatabaseHost::ClientLibraryFree::operator()(ClientLibrary* library) const { delete library; }
+
+SystemDatabaseHost::~SystemDatabaseHost() = default;
 
 const FirebirdClient* SystemDatabaseHost::client() {
-    if (clientModule_ == nullptr) {
-        UniqueModule module;
-        if (!LoadFirebirdClient(kFirebirdClientLibrary, clientTable_, module)) return nullptr;
-        clientModule_ = module.Release();
+    if (!clientLibrary_) {
+        std::unique_ptr<ClientLibrary, ClientLibraryFree> loaded(new (std::nothrow) ClientLibrary);
+        if (!loaded || !LoadFirebirdClient(kFirebirdClientLibrary, loaded->calls, loaded->module))
+            return nullptr;
+        clientLibrary_ = std::move(loaded);
     }
-    return &clientTable_;
+    return &clientLibrary_->calls;
 }
 
 std::string SystemDatabaseHost::programFilesFolder() {

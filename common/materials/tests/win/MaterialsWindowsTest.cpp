@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "DatabaseText.h"
-#include "MaterialDatabase.h"
-#include "win/FirebirdClientLoader.h"
-#include "win/LoginSettings.h"
+#include "common/materials/DatabaseText.h"
+#include "common/materials/MaterialDatabase.h"
+#include "common/materials/win/FirebirdClientLoader.h"
+#include "common/materials/win/LoginSettings.h"
 
 namespace klv {
 namespace {

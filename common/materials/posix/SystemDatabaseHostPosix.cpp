@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <thread>
 
-#include "MaterialDatabaseHost.h"
+#include "common/materials/MaterialDatabaseHost.h"
 
 namespace klv {
 
 SystemDatabaseHost::SystemDatabaseHost(std::string standardFile) : standardFile_(std::move(standardFile)) {}
+
+// The client library is linked: nothing to load or hold.
+struct SystemDatabaseHost::ClientLibrary {};
+
+void SystemDatabaseHost::ClientLibraryFree::operator()(ClientLibrary* library) const { delete library; }
 
 SystemDatabaseHost::~SystemDatabaseHost() = default;
 

@@ -1,4 +1,4 @@
-#include "FirebirdClient.h"
+#include "common/materials/FirebirdClient.h"
 
 namespace klv {
 

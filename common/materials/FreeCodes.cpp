@@ -16,6 +16,10 @@ constexpr int32_t kFirstUsableCode = 1;
 // Range of codes of a category that MAT_RANGES does not list.
 constexpr int32_t kStandardRangeLowest = 0;
 constexpr int32_t kHighestCode = kCodeLimit - 1;
+// MAT_RANGES, read by position: the category, its lowest and its highest code.
+constexpr int kRangeColumns = 3;
+constexpr int kRangeLowestColumn = 1;
+constexpr int kRangeHighestColumn = 2;
 
 }  // namespace
 
@@ -50,14 +54,14 @@ int32_t MaterialDatabase::nextFreeMaterialCode(int32_t lowest, int32_t highest) 
 int32_t MaterialDatabase::readMaterialRanges(int32_t category) {
     if (!isAttached(kStandardDatabase)) return kNotFound;
     if (!formatStatement("SELECT * FROM MAT_RANGES WHERE CategoryID=%d;", int(category))) return kNotFound;
-    if (beginRead(kStandardDatabase, 3, "MAT_RANGES 1") != kReadRunning) return kNotFound;
-    int16_t columns[3] = {};
+    if (beginRead(kStandardDatabase, kRangeColumns, "MAT_RANGES 1") != kReadRunning) return kNotFound;
+    int16_t columns[kRangeColumns] = {};
     int entry = 0;
-    bindShorts(entry, 3, columns);
+    bindArray(entry, columns);
     if (!runRead("MAT_RANGES 2")) return kNotFound;
     const bool found = fetchRow();
-    const int32_t rowLowest = isNull(1) ? 0 : columns[1];
-    const int32_t rowHighest = isNull(2) ? 0 : columns[2];
+    const int32_t rowLowest = isNull(kRangeLowestColumn) ? 0 : columns[kRangeLowestColumn];
+    const int32_t rowHighest = isNull(kRangeHighestColumn) ? 0 : columns[kRangeHighestColumn];
     if (!endSelect(true, true, true)) return kNotFound;
     if (found) return nextFreeMaterialCode(rowLowest, rowHighest);
     if (category < kFirstCustomerCategory) return nextFreeMaterialCode(kStandardRangeLowest, kHighestCode);

@@ -22,8 +22,8 @@ bool IsCodeColumn(const std::string& name) {
 int MaterialDatabase::readColumnNames(int database, const char* table, NameList& list) {
     if (!isAttached(database)) return -1;
     if (!initSelect(1, database, true)) return -1;
-    if (!formatStatement("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='%s';",
-                         table)) {
+    // The table's name goes to the server as a parameter.
+    if (!formatStatement("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME=?;")) {
         abandonQuery();
         return -1;
     }
@@ -34,9 +34,10 @@ int MaterialDatabase::readColumnNames(int database, const char* table, NameList&
     VarcharSlot<kMaterialTextBytes> name = {};
     int entry = 0;
     bindVarchar180(entry, 1, &name);
-    if (!executeStatement("RDB$RELATION_FIELDS 2", false)) {
-        abandonQuery();
-        return -3;
+    switch (executeWithText(table, "RDB$RELATION_FIELDS 1", "RDB$RELATION_FIELDS 2")) {
+    case kTextFailed: return -3;
+    case kTextTooLong: endSelect(true, false, false); return 0;  // no table has so long a name
+    case kTextExecuted: break;
     }
     int count = 0;
     while (fetchRow()) {

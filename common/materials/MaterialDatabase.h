@@ -166,6 +166,23 @@ private:
     void bindInts(int& entry, int count, int32_t* values);
     void bindFloats(int& entry, int count, float* values);
     void bindVarchar1000(int& entry, int count, void* slots);
+    // A whole array of values, one entry each.
+    template <size_t N>
+    void bindArray(int& entry, int16_t (&values)[N]) {
+        bindShorts(entry, int(N), values);
+    }
+    template <size_t N>
+    void bindArray(int& entry, int32_t (&values)[N]) {
+        bindInts(entry, int(N), values);
+    }
+    template <size_t N>
+    void bindArray(int& entry, float (&values)[N]) {
+        bindFloats(entry, int(N), values);
+    }
+    template <size_t N>
+    void bindArray(int& entry, char (&values)[N]) {
+        bindBytes(entry, int(N), values);
+    }
     bool isNull(int entry) const;
     void reportError(const char* tag);
     void reportText(std::string_view text, const char* tag);
@@ -173,6 +190,11 @@ private:
     bool buildDpb();
     void wipeDpb();
     bool languageColumnFor(int language, std::string& column);
+    // Runs the prepared statement with its one text parameter (described
+    // into its own descriptor, so the result columns stay bound). On failure
+    // the query is abandoned after the step's tag was shown.
+    enum TextExecution { kTextExecuted, kTextTooLong, kTextFailed };
+    TextExecution executeWithText(std::string_view text, const char* describeTag, const char* executeTag);
     bool runNameSearch(int database, const char* format, const std::string& column, int nameBytes,
                        const char* prepareTag, const char* executeTag, NameList& rows);
     bool deleteMaterialRows(int database, int32_t code, bool userSettingsOnly);
@@ -195,9 +217,9 @@ private:
     bool bindingParameters_ = false;         // the descriptor describes parameters (after a describe)
     int boundEntries_ = 0;                   // descriptor entries bound so far
     char statementText_[1000];
-    std::string searchText_;       // UTF-8 of the last name search, a query parameter
-    std::string searchParameter_;  // searchText_ as a VARCHAR value: length word, then the bytes
-    std::unique_ptr<XSQLDA, DescriptorFree> parameters_;  // input of the name searches
+    std::string searchText_;     // UTF-8 of the last name search, a query parameter
+    std::string textParameter_;  // the text parameter as a VARCHAR value: length word, then the bytes
+    std::unique_ptr<XSQLDA, DescriptorFree> parameters_;  // input of statements with one text parameter
     short parameterNull_ = 0;                             // the search parameter is never NULL
     std::string folder_;
     bool folderBuilt_ = false;

@@ -12,6 +12,10 @@ constexpr int32_t kUnsetWarningFlags = int32_t(0xCCCCCCCC);
 // Stored percentages become hundredths, the enhanced values tenths.
 constexpr double kHundredths = 100.0;
 constexpr double kTenths = 10.0;
+// Result columns of the reads, in statement order.
+constexpr int kMaterialColumns = 16;     // 8 SMALLINT, 4 INTEGER, 3 flags, the notes
+constexpr int kPowerColumns = 13;        // tweak, depth, 11 percentages and tenths
+constexpr int kUserSettingsColumns = 7;  // 4 SMALLINT, 2 INTEGER, the units letter
 
 bool IsModelLetter(char letter) {
     return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z') ||
@@ -29,15 +33,15 @@ bool MaterialDatabase::readMaterial(int32_t code, MaterialRecord& record) {
             "EnhancedMode,Have3DEntry,DoExport,Notes FROM MATERIALS WHERE Pelmocode = %d",
             int(lookupCode(code))))
         return false;
-    if (beginRead(database, 16, "MATERIALS 1") != kReadRunning) return false;
+    if (beginRead(database, kMaterialColumns, "MATERIALS 1") != kReadRunning) return false;
     int16_t shorts[8] = {};
     int32_t ints[4] = {};
     char flags[3] = {};
     VarcharSlot<kMaterialTextBytes> notes = {};
     int entry = 0;
-    bindShorts(entry, 8, shorts);
-    bindInts(entry, 4, ints);
-    bindBytes(entry, 3, flags);
+    bindArray(entry, shorts);
+    bindArray(entry, ints);
+    bindArray(entry, flags);
     bindVarchar180(entry, 1, &notes);
     if (!runRead("MATERIALS 2")) return false;
     while (fetchRow()) {
@@ -75,14 +79,14 @@ bool MaterialDatabase::readPowerSettings(int32_t code, int32_t set, char modelLe
             "Pelmocode=%d AND PowerSet=%d AND MODELNO='%c';",
             int(lookupCode(code)), int(set), modelLetter))
         return false;
-    if (beginRead(database, 13, "PWR_SETTINGS 1") != kReadRunning) return false;
+    if (beginRead(database, kPowerColumns, "PWR_SETTINGS 1") != kReadRunning) return false;
     int16_t tweak = 0;
     int32_t depth = 0;
     float values[11] = {};
     int entry = 0;
     bindShorts(entry, 1, &tweak);
     bindInts(entry, 1, &depth);
-    bindFloats(entry, 11, values);
+    bindArray(entry, values);
     if (!runRead("PWR_SETTINGS 2")) {
         initPowerSettings(record);
         record.stored = 0;
@@ -142,15 +146,15 @@ bool MaterialDatabase::readUserSettings(int32_t code, MaterialRecord& record) {
             "MaterialThickness,MaterialUnits FROM USER_SETTINGS WHERE Pelmocode = %d",
             int(lookupCode(code))))
         return false;
-    if (beginRead(kCustomerDatabase, 7, "USER_SETTINGS 1") != kReadRunning) return false;
+    if (beginRead(kCustomerDatabase, kUserSettingsColumns, "USER_SETTINGS 1") != kReadRunning) return false;
     // FixtureType, FixtureSize and MaterialUnits are fetched but not kept:
     // the writer stores fixed values for them.
     int16_t shorts[4] = {};
     int32_t ints[2] = {};
     char units = 0;
     int entry = 0;
-    bindShorts(entry, 4, shorts);
-    bindInts(entry, 2, ints);
+    bindArray(entry, shorts);
+    bindArray(entry, ints);
     bindBytes(entry, 1, &units);
     if (!runRead("USER_SETTINGS 2")) return false;
     while (fetchRow()) {

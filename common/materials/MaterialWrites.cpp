@@ -12,11 +12,18 @@ namespace {
 
 const char* const kSaveMaterialTag = "saveMaterial end";
 
+// Placeholders of the statements, in statement order.
+constexpr int kMaterialRowParameters = 19;     // 18 columns and the code
+constexpr int kPowerRowParameters = 16;        // 13 values, code, power set, model letter
+constexpr int kCalibrationRowParameters = 17;  // Val0..Val15 and the code
+constexpr int kUserSettingsParameters = 9;     // 7 values, code, job settings id
+constexpr int kPowerRowFloats = 11;            // the percentages and tenths of a power row
+
 // Parameters of a PWR_SETTINGS row, in the order of both of its statements.
 struct PowerRowParameters {
     int16_t tweak;
     int32_t depth;
-    float values[11];
+    float values[kPowerRowFloats];
     int16_t codeAndSet[2];
     char letter;
 };
@@ -27,7 +34,7 @@ void FillPowerRow(PowerRowParameters& row, const PowerSettingsRecord& record, in
     constexpr float kTenths = 10.0f;
     row.tweak = int16_t(record.RasterTweak);
     row.depth = record.MaxCutDepth;
-    const float values[11] = {
+    const float values[kPowerRowFloats] = {
         float(record.RasterPower) / kHundredths,        float(record.EnhancedContrast) / kTenths,
         float(record.EnhancedDefinition) / kTenths,     float(record.EnhancedDensity) / kTenths,
         float(record.VectorMarkPower) / kHundredths,    float(record.VectorShallowCutPower) / kHundredths,
@@ -82,7 +89,7 @@ bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLet
         record.Have3DEntry = had3DEntry;
         return false;
     };
-    if (!initSelect(19, database, true)) return fail();
+    if (!initSelect(kMaterialRowParameters, database, true)) return fail();
 
     // The material row.
     if (!formatStatement("%s", insert
@@ -118,9 +125,9 @@ bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLet
     notes.set(CutUtf8(WideToUtf8(record.Notes), kMaterialTextBytes));
     int16_t codeValue = int16_t(code);
     int entry = 0;
-    bindShorts(entry, 9, shorts);
-    bindInts(entry, 4, ints);
-    bindBytes(entry, 4, flags);
+    bindArray(entry, shorts);
+    bindArray(entry, ints);
+    bindArray(entry, flags);
     bindVarchar180(entry, 1, &notes);
     bindShorts(entry, 1, &codeValue);
     if (!executeStatement(kSaveMaterialTag, true) || !freeStatement(kSaveMaterialTag)) return fail();
@@ -128,7 +135,7 @@ bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLet
     // The power settings of one power set.
     const bool writePower = set >= 0 && modelLetter != 0;
     if (writePower) {
-        if (!initSelect(16, database, false)) return fail();
+        if (!initSelect(kPowerRowParameters, database, false)) return fail();
         if (!formatStatement("%s", PowerStatement(!insert && record.power.stored))) return fail();
         if (!prepareStatement(kSaveMaterialTag) || !describeParameters(kSaveMaterialTag)) return fail();
         PowerRowParameters row;
@@ -136,7 +143,7 @@ bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLet
         entry = 0;
         bindShorts(entry, 1, &row.tweak);
         bindInts(entry, 1, &row.depth);
-        bindFloats(entry, 11, row.values);
+        bindFloats(entry, kPowerRowFloats, row.values);
         bindShorts(entry, 2, row.codeAndSet);
         bindBytes(entry, 1, &row.letter);
         if (!executeStatement(kSaveMaterialTag, true) || !freeStatement(kSaveMaterialTag)) return fail();
@@ -144,7 +151,7 @@ bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLet
 
     // The 3D calibration, slots 0..15.
     if (record.Have3DEntry) {
-        if (!initSelect(17, database, false)) return fail();
+        if (!initSelect(kCalibrationRowParameters, database, false)) return fail();
         if (!formatStatement("%s",
                              calibrationRowNew
                                  ? "INSERT INTO PWR_3D_CAL (Val0, Val1, Val2, Val3, Val4, Val5, Val6, Val7, "
@@ -210,14 +217,14 @@ bool MaterialDatabase::writePowerSettings(int32_t code, char modelLetter,
         abandonQuery();
         return false;
     };
-    if (!initSelect(16, database, true)) return fail();
+    if (!initSelect(kPowerRowParameters, database, true)) return fail();
     if (!formatStatement("%s", PowerStatement(pass == kUpdatePass))) return fail();
     if (!prepareStatement(tag) || !describeParameters(tag)) return fail();
     PowerRowParameters row;
     int entry = 0;
     bindShorts(entry, 1, &row.tweak);
     bindInts(entry, 1, &row.depth);
-    bindFloats(entry, 11, row.values);
+    bindFloats(entry, kPowerRowFloats, row.values);
     bindShorts(entry, 2, row.codeAndSet);
     bindBytes(entry, 1, &row.letter);
     bool written[kPowerSetCount] = {};
@@ -262,31 +269,44 @@ bool MaterialDatabase::readJobSettingsId(int32_t code, int32_t& id) {
 bool MaterialDatabase::writeUserSettings(int32_t code, int32_t jobSettingsId, bool insert,
                                          const MaterialRecord& record) {
     // FixtureType, FixtureSize and MaterialUnits are stored as fixed values.
-    constexpr int kFixtureType = 0;
-    constexpr int kFixtureSize = 0;
+    constexpr int16_t kFixtureType = 0;
+    constexpr int32_t kFixtureSize = 0;
     constexpr char kMaterialUnits = 'F';
+    const char* const tag = "USER_SETTINGS W1";
     if (!open_ || !isAttached(kCustomerDatabase)) return false;
-    if (!startTransaction(kCustomerDatabase, nullptr)) return false;
-    const bool formatted =
-        insert ? formatStatement(
-                     "INSERT INTO USER_SETTINGS (FixtureType, FixtureSize, MaterialThickness, "
-                     "MaterialUnits, RasterIntensity, VectorMarkIntensity, VectorCutIntensity, "
-                     "Pelmocode, JobSettingsID) VALUES('%d','%d','%d','%c','%d','%d','%d','%d','%d');",
-                     kFixtureType, kFixtureSize, int(record.MaterialThickness), kMaterialUnits,
-                     int(record.RasterIntensity), int(record.VectorMarkIntensity),
-                     int(record.VectorCutIntensity), int(lookupCode(code)), int(jobSettingsId))
-               : formatStatement(
-                     "UPDATE USER_SETTINGS SET FixtureType = '%d', FixtureSize = '%d', "
-                     "MaterialThickness = '%d', MaterialUnits = '%c', RasterIntensity = '%d', "
-                     "VectorMarkIntensity = '%d', VectorCutIntensity = '%d' WHERE Pelmocode = '%d' "
-                     "AND JobSettingsID = '%d';",
-                     kFixtureType, kFixtureSize, int(record.MaterialThickness), kMaterialUnits,
-                     int(record.RasterIntensity), int(record.VectorMarkIntensity),
-                     int(record.VectorCutIntensity), int(lookupCode(code)), int(jobSettingsId));
-    if (!formatted || !executeImmediate(kCustomerDatabase, "USER_SETTINGS W1")) {
-        rollbackTransaction();
+    const auto fail = [&]() {
+        abandonQuery();
         return false;
-    }
+    };
+    // The values are the user's: they go to the server as parameters.
+    if (!startTransaction(kCustomerDatabase, nullptr)) return false;
+    if (!initSelect(kUserSettingsParameters, kCustomerDatabase, false)) return fail();
+    if (!formatStatement("%s",
+                         insert ? "INSERT INTO USER_SETTINGS (FixtureType, FixtureSize, MaterialThickness, "
+                                  "MaterialUnits, RasterIntensity, VectorMarkIntensity, VectorCutIntensity, "
+                                  "Pelmocode, JobSettingsID) VALUES(?,?,?,?,?,?,?,?,?);"
+                                : "UPDATE USER_SETTINGS SET FixtureType=?, FixtureSize=?, "
+                                  "MaterialThickness=?, MaterialUnits=?, RasterIntensity=?, "
+                                  "VectorMarkIntensity=?, VectorCutIntensity=? WHERE Pelmocode=? AND "
+                                  "JobSettingsID=?;"))
+        return fail();
+    if (!prepareStatement(tag) || !describeParameters(tag)) return fail();
+    int16_t fixtureType = kFixtureType;
+    int32_t sizes[2] = {kFixtureSize, record.MaterialThickness};
+    char units = kMaterialUnits;
+    int16_t shorts[5] = {
+        int16_t(record.RasterIntensity),
+        int16_t(record.VectorMarkIntensity),
+        int16_t(record.VectorCutIntensity),
+        int16_t(lookupCode(code)),
+        int16_t(jobSettingsId),
+    };
+    int entry = 0;
+    bindShorts(entry, 1, &fixtureType);
+    bindArray(entry, sizes);
+    bindBytes(entry, 1, &units);
+    bindArray(entry, shorts);
+    if (!executeStatement(tag, true) || !freeStatement(tag)) return fail();
     return commitTransaction("USER_SETTINGS W2");
 }
 

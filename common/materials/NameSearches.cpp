@@ -14,13 +14,49 @@ constexpr char kLikeAnyCharacters = '%';
 
 }  // namespace
 
+MaterialDatabase::TextExecution MaterialDatabase::executeWithText(std::string_view text,
+                                                                  const char* describeTag,
+                                                                  const char* executeTag) {
+    if (!parameters_) {
+        parameters_.reset(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1))));
+        if (!parameters_) {
+            abandonQuery();
+            return kTextFailed;
+        }
+    }
+    parameters_->version = SQLDA_VERSION1;
+    parameters_->sqln = 1;
+    if (client_->isc_dsql_describe_bind(status_, &statement_, SQLDA_VERSION1, parameters_.get()) != 0 ||
+        parameters_->sqld != 1) {
+        reportError(describeTag);
+        abandonQuery();
+        return kTextFailed;
+    }
+    // A text longer than the column can match no stored value.
+    XSQLVAR& parameter = parameters_->sqlvar[0];
+    if (text.size() > size_t(parameter.sqllen)) return kTextTooLong;
+    const int16_t length = int16_t(text.size());
+    textParameter_.assign(reinterpret_cast<const char*>(&length), sizeof length);
+    textParameter_ += text;
+    parameter.sqltype = SQL_VARYING;
+    parameter.sqllen = short(text.size());
+    parameter.sqlscale = 0;
+    parameter.sqlsubtype = 0;
+    parameter.sqldata = textParameter_.data();
+    parameterNull_ = 0;
+    parameter.sqlind = &parameterNull_;
+    if (client_->isc_dsql_execute(status_, &transaction_, &statement_, SQLDA_VERSION1, parameters_.get()) !=
+        0) {
+        reportError(executeTag);
+        abandonQuery();
+        return kTextFailed;
+    }
+    return kTextExecuted;
+}
+
 bool MaterialDatabase::runNameSearch(int database, const char* format, const std::string& column,
                                      int nameBytes, const char* prepareTag, const char* executeTag,
                                      NameList& rows) {
-    if (!parameters_) {
-        parameters_.reset(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1))));
-        if (!parameters_) return false;
-    }
     if (!formatStatement(format, column.c_str(), column.c_str())) return false;
     if (beginRead(database, 2, prepareTag) != kReadRunning) return false;
     int16_t id = 0;
@@ -32,36 +68,10 @@ bool MaterialDatabase::runNameSearch(int database, const char* format, const std
     } else {
         bindVarchar180(entry, 1, &name);
     }
-
-    parameters_->version = SQLDA_VERSION1;
-    parameters_->sqln = 1;
-    if (client_->isc_dsql_describe_bind(status_, &statement_, SQLDA_VERSION1, parameters_.get()) != 0 ||
-        parameters_->sqld != 1) {
-        reportError(prepareTag);
-        abandonQuery();
-        return false;
-    }
-    // A text longer than the column can match no stored name.
-    XSQLVAR& parameter = parameters_->sqlvar[0];
-    if (searchText_.size() > size_t(parameter.sqllen)) {
-        endSelect(true, false, false);
-        return true;
-    }
-    const int16_t length = int16_t(searchText_.size());
-    searchParameter_.assign(reinterpret_cast<const char*>(&length), sizeof length);
-    searchParameter_ += searchText_;
-    parameter.sqltype = SQL_VARYING;
-    parameter.sqllen = short(searchText_.size());
-    parameter.sqlscale = 0;
-    parameter.sqlsubtype = 0;
-    parameter.sqldata = searchParameter_.data();
-    parameterNull_ = 0;
-    parameter.sqlind = &parameterNull_;
-    if (client_->isc_dsql_execute(status_, &transaction_, &statement_, SQLDA_VERSION1, parameters_.get()) !=
-        0) {
-        reportError(executeTag);
-        abandonQuery();
-        return false;
+    switch (executeWithText(searchText_, prepareTag, executeTag)) {
+    case kTextFailed: return false;
+    case kTextTooLong: endSelect(true, false, false); return true;
+    case kTextExecuted: break;
     }
     while (fetchRow()) {
         if (isNull(0)) continue;

@@ -26,29 +26,29 @@ std::string ValuesPart(size_t languages) {
 }  // namespace
 
 void MaterialDatabase::buildNameStatements() {
-    if (!namesInsert_.empty()) return;
+    if (!languages_.namesInsert.empty()) return;
     readLanguageColumns();
-    if (languageColumns_.empty()) return;
+    if (languages_.columns.empty()) return;
     // The statements name the same columns as the language list, so the
     // values bound always match their placeholders (also for the fallback list).
     std::string columns;
     std::string assignments;
-    for (const std::string& column : languageColumns_) {
+    for (const std::string& column : languages_.columns) {
         columns += column + ",";
         if (!assignments.empty()) assignments += ",";
         assignments += column + "=?";
     }
-    const std::string values = ValuesPart(languageColumns_.size());
-    categoryInsert_ = "INSERT INTO CATEGORIES(" + columns + "CategoryID) " + values;
-    categoryUpdate_ = "UPDATE CATEGORIES SET " + assignments + " WHERE CategoryID=?;";
-    namesInsert_ = "INSERT INTO MAT_NAMES(" + columns + "PelmoCode) " + values;
-    namesUpdate_ = "UPDATE MAT_NAMES SET " + assignments + " WHERE Pelmocode=?;";
+    const std::string values = ValuesPart(languages_.columns.size());
+    languages_.categoryInsert = "INSERT INTO CATEGORIES(" + columns + "CategoryID) " + values;
+    languages_.categoryUpdate = "UPDATE CATEGORIES SET " + assignments + " WHERE CategoryID=?;";
+    languages_.namesInsert = "INSERT INTO MAT_NAMES(" + columns + "PelmoCode) " + values;
+    languages_.namesUpdate = "UPDATE MAT_NAMES SET " + assignments + " WHERE Pelmocode=?;";
 }
 
 bool MaterialDatabase::writeCategoryRow(int32_t id, std::string_view name, const std::string& statement,
                                         const char* tag) {
     const int database = databaseOfCategory(id);
-    const int languages = int(languageColumns_.size());
+    const int languages = int(languages_.columns.size());
     if (!isAttached(database) || languages == 0) return false;
     const auto fail = [&]() {
         abandonQuery();
@@ -72,8 +72,8 @@ bool MaterialDatabase::writeCategoryRow(int32_t id, std::string_view name, const
 
 bool MaterialDatabase::insertCategory(int32_t id, std::string_view name) {
     buildNameStatements();
-    if (categoryInsert_.empty()) return false;
-    return writeCategoryRow(id, name, categoryInsert_, nullptr);
+    if (languages_.categoryInsert.empty()) return false;
+    return writeCategoryRow(id, name, languages_.categoryInsert, nullptr);
 }
 
 bool MaterialDatabase::categoryExists(int32_t id, bool& exists) {
@@ -92,16 +92,17 @@ bool MaterialDatabase::categoryExists(int32_t id, bool& exists) {
 
 bool MaterialDatabase::writeNames(int32_t id, std::string_view name) {
     buildNameStatements();
-    if (categoryUpdate_.empty()) return false;
+    if (languages_.categoryUpdate.empty()) return false;
     bool exists = false;
     if (!categoryExists(id, exists)) return false;
-    return exists ? writeCategoryRow(id, name, categoryUpdate_, "writeNames") : insertCategory(id, name);
+    return exists ? writeCategoryRow(id, name, languages_.categoryUpdate, "writeNames")
+                  : insertCategory(id, name);
 }
 
 bool MaterialDatabase::renameCategory(int32_t id, int language, std::u16string_view name) {
     const int database = databaseOfCategory(id);
     std::string column;
-    if (!isAttached(database) || !open_ || !languageColumnFor(language, column)) return false;
+    if (!isAttached(database) || !connection_.open || !languageColumnFor(language, column)) return false;
     const auto fail = [&]() {
         abandonQuery();
         return false;
@@ -140,7 +141,7 @@ bool MaterialDatabase::deleteMaterial(int32_t code) {
     const int database = databaseOfCode(code);
     // A standard material's user settings are in the customer database; both
     // must be there before anything is deleted.
-    if (!open_ || !isAttached(database) || !isAttached(kCustomerDatabase)) return false;
+    if (!connection_.open || !isAttached(database) || !isAttached(kCustomerDatabase)) return false;
     if (!deleteMaterialRows(database, code, false)) return false;
     // Two transactions: the standard rows stay deleted when the user
     // settings cannot be.
@@ -151,7 +152,8 @@ bool MaterialDatabase::deleteMaterial(int32_t code) {
 bool MaterialDatabase::deleteCategory(int32_t id) {
     // Id 0 would select every material; the materials of a category may lie
     // in both databases.
-    if (id <= 0 || !open_ || !isAttached(kStandardDatabase) || !isAttached(kCustomerDatabase)) return false;
+    if (id <= 0 || !connection_.open || !isAttached(kStandardDatabase) || !isAttached(kCustomerDatabase))
+        return false;
     std::unique_ptr<int32_t[]> codes(new (std::nothrow) int32_t[kEveryCode]);
     if (!codes) return false;
     int32_t count = kEveryCode;

@@ -31,11 +31,11 @@ class MaterialDatabase::ConnectionBlockScope {
 public:
     explicit ConnectionBlockScope(MaterialDatabase& db)
         : db_(db)
-        , built_(db.dpbLength_ == 0 && db.buildDpb()) {}
+        , built_(db.connection_.dpbLength == 0 && db.buildDpb()) {}
     ~ConnectionBlockScope() {
         if (built_) db_.wipeDpb();
     }
-    bool ready() const { return db_.dpbLength_ != 0; }
+    bool ready() const { return db_.connection_.dpbLength != 0; }
 
 private:
     MaterialDatabase& db_;
@@ -43,25 +43,25 @@ private:
 };
 
 MaterialDatabase::MaterialDatabase(MaterialDatabaseHost& host) : owner_(host.desktopWindow()), host_(host) {
-    std::memset(dpb_, 0, sizeof dpb_);
-    statementText_[0] = '\0';
+    std::memset(connection_.dpb, 0, sizeof connection_.dpb);
+    query_.text[0] = '\0';
 }
 
 MaterialDatabase::~MaterialDatabase() { wipeDpb(); }
 
 bool MaterialDatabase::isAttached(int index) const {
-    return index >= 0 && index < kDatabaseCount && handles_[index] != 0;
+    return index >= 0 && index < kDatabaseCount && connection_.handles[index] != 0;
 }
 
 const std::string& MaterialDatabase::databaseFolder() {
-    if (!folderBuilt_) {
-        folder_ = host_.programFilesFolder();
-        folder_ += kPathSeparator;
-        folder_ += kDatabaseFolderName;
-        folder_ += kPathSeparator;
-        folderBuilt_ = true;
+    if (!connection_.folderBuilt) {
+        connection_.folder = host_.programFilesFolder();
+        connection_.folder += kPathSeparator;
+        connection_.folder += kDatabaseFolderName;
+        connection_.folder += kPathSeparator;
+        connection_.folderBuilt = true;
     }
-    return folder_;
+    return connection_.folder;
 }
 
 bool MaterialDatabase::buildDpb() {
@@ -76,39 +76,39 @@ bool MaterialDatabase::buildDpb() {
         return false;
     }
     size_t at = 0;
-    dpb_[at++] = isc_dpb_version1;
-    dpb_[at++] = isc_dpb_user_name;
-    dpb_[at++] = char(login.user.size());
-    std::memcpy(dpb_ + at, login.user.data(), login.user.size());
+    connection_.dpb[at++] = isc_dpb_version1;
+    connection_.dpb[at++] = isc_dpb_user_name;
+    connection_.dpb[at++] = char(login.user.size());
+    std::memcpy(connection_.dpb + at, login.user.data(), login.user.size());
     at += login.user.size();
     // No password item at all when the installation sets none, so that the
     // server may apply its own (trusted) authentication.
     if (!login.password.empty()) {
-        dpb_[at++] = isc_dpb_password;
-        dpb_[at++] = char(login.password.size());
-        std::memcpy(dpb_ + at, login.password.data(), login.password.size());
+        connection_.dpb[at++] = isc_dpb_password;
+        connection_.dpb[at++] = char(login.password.size());
+        std::memcpy(connection_.dpb + at, login.password.data(), login.password.size());
         at += login.password.size();
     }
-    dpbLength_ = uint16_t(at);
+    connection_.dpbLength = uint16_t(at);
     return true;
 }
 
 void MaterialDatabase::wipeDpb() {
-    volatile char* bytes = dpb_;
-    for (size_t i = 0; i < sizeof dpb_; ++i) bytes[i] = 0;
-    dpbLength_ = 0;
+    volatile char* bytes = connection_.dpb;
+    for (size_t i = 0; i < sizeof connection_.dpb; ++i) bytes[i] = 0;
+    connection_.dpbLength = 0;
 }
 
 bool MaterialDatabase::allocateDescriptor(int columns) {
-    descriptor_.reset(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(columns))));
-    nullFlags_.reset(new (std::nothrow) short[size_t(columns)]());
-    if (!descriptor_ || !nullFlags_) {
-        descriptor_.reset();
-        nullFlags_.reset();
+    query_.descriptor.reset(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(columns))));
+    query_.nullFlags.reset(new (std::nothrow) short[size_t(columns)]());
+    if (!query_.descriptor || !query_.nullFlags) {
+        query_.descriptor.reset();
+        query_.nullFlags.reset();
         return false;
     }
-    descriptor_->version = SQLDA_VERSION1;
-    descriptor_->sqln = short(columns);
+    query_.descriptor->version = SQLDA_VERSION1;
+    query_.descriptor->sqln = short(columns);
     return true;
 }
 
@@ -134,16 +134,16 @@ bool MaterialDatabase::openDatabases(unsigned mask) {
             break;
         }
     }
-    if (first >= 0 && handles_[first] != 0) {
-        if (!descriptor_) allocateDescriptor(maxOutputColumns_);
-        if (descriptor_) open_ = 1;
+    if (first >= 0 && connection_.handles[first] != 0) {
+        if (!query_.descriptor) allocateDescriptor(query_.maxOutputColumns);
+        if (query_.descriptor) connection_.open = 1;
     }
     return result;
 }
 
 bool MaterialDatabase::attachDatabase(int index) {
     if (index < 0 || index >= kDatabaseCount) return false;
-    if (handles_[index] != 0) return true;
+    if (connection_.handles[index] != 0) return true;
     if (client_ == nullptr) client_ = host_.client();
     if (client_ == nullptr) return false;
     ConnectionBlockScope block(*this);
@@ -156,37 +156,37 @@ bool MaterialDatabase::attachDatabase(int index) {
     default: path += kTextFile; break;
     }
     for (int attempt = 0; attempt < kAttachAttempts; ++attempt) {
-        if (client_->isc_attach_database(status_, 0, path.c_str(), &handles_[index], short(dpbLength_),
-                                         dpb_) == 0)
+        if (client_->isc_attach_database(query_.status, 0, path.c_str(), &connection_.handles[index],
+                                         short(connection_.dpbLength), connection_.dpb) == 0)
             return true;
-        handles_[index] = 0;
+        connection_.handles[index] = 0;
         host_.pause(kAttachRetryMs);
     }
     return false;
 }
 
 int MaterialDatabase::Close() {
-    if (!open_) return 0;
+    if (!connection_.open) return 0;
     int failures = 0;
     abandonQuery();
-    descriptor_.reset();
-    nullFlags_.reset();
-    for (isc_db_handle& handle : handles_) {
+    query_.descriptor.reset();
+    query_.nullFlags.reset();
+    for (isc_db_handle& handle : connection_.handles) {
         if (handle == 0) continue;
-        if (client_->isc_detach_database(status_, &handle) != 0) {
+        if (client_->isc_detach_database(query_.status, &handle) != 0) {
             reportError("Close");
             ++failures;
         }
         handle = 0;
     }
-    open_ = 0;
+    connection_.open = 0;
     return failures;
 }
 
 bool MaterialDatabase::ensureOutputCapacity(int columns) {
-    if (!open_) return false;
-    if (maxOutputColumns_ >= columns) return true;
-    maxOutputColumns_ = columns;
+    if (!connection_.open) return false;
+    if (query_.maxOutputColumns >= columns) return true;
+    query_.maxOutputColumns = columns;
     return allocateDescriptor(columns);
 }
 

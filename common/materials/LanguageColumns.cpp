@@ -51,14 +51,14 @@ int MaterialDatabase::readColumnNames(int database, const char* table, NameList&
 void MaterialDatabase::readLanguageColumns() {
     // Read only while open, so that a call before the first open does not
     // keep the fallback languages for good.
-    if (languagesRead_ || !open_) return;
+    if (languages_.read || !connection_.open) return;
     // Both the standard and the customer database hold a names table.
     const int database = isAttached(kStandardDatabase) ? kStandardDatabase : kCustomerDatabase;
     NameList columns;
     const int count = readColumnNames(database, kNamesTable, columns);
-    languageColumns_.clear();
+    languages_.columns.clear();
     if (count < kLeastCatalogueColumns) {
-        for (const char* language : kFallbackLanguages) languageColumns_.emplace_back(language);
+        for (const char* language : kFallbackLanguages) languages_.columns.emplace_back(language);
     } else {
         // The columns after the code column first, then those before it.
         std::vector<std::string> before;
@@ -66,7 +66,7 @@ void MaterialDatabase::readLanguageColumns() {
         for (const NameEntry& column : columns) {
             const std::string name = trimRight(column.name);
             if (IsCodeColumn(name)) {
-                into = &languageColumns_;
+                into = &languages_.columns;
                 continue;
             }
             // The flag column is no language, and a name that is not a plain
@@ -75,31 +75,31 @@ void MaterialDatabase::readLanguageColumns() {
             into->push_back(name);
         }
         if (into == &before) {  // no code column: the catalogue's order
-            languageColumns_ = std::move(before);
+            languages_.columns = std::move(before);
         } else {
-            languageColumns_.insert(languageColumns_.end(), before.begin(), before.end());
+            languages_.columns.insert(languages_.columns.end(), before.begin(), before.end());
         }
     }
-    languagesRead_ = true;
+    languages_.read = true;
 }
 
 int MaterialDatabase::languageColumnCount() {
     readLanguageColumns();
-    return int(languageColumns_.size());
+    return int(languages_.columns.size());
 }
 
 std::string MaterialDatabase::languageColumn(int index) {
     readLanguageColumns();
-    if (languageColumns_.empty()) return std::string();
-    if (index < 0 || size_t(index) >= languageColumns_.size()) return languageColumns_.front();
-    return languageColumns_[size_t(index)];
+    if (languages_.columns.empty()) return std::string();
+    if (index < 0 || size_t(index) >= languages_.columns.size()) return languages_.columns.front();
+    return languages_.columns[size_t(index)];
 }
 
 int MaterialDatabase::languageIndex(std::u16string_view name) {
     readLanguageColumns();
     const std::string utf8 = WideToUtf8(name);
-    for (size_t i = 0; i < languageColumns_.size(); ++i) {
-        if (languageColumns_[i] == utf8) return int(i);
+    for (size_t i = 0; i < languages_.columns.size(); ++i) {
+        if (languages_.columns[i] == utf8) return int(i);
     }
     return -1;
 }

@@ -80,7 +80,7 @@ bool MaterialDatabase::readMaterialNames(int language, const int32_t* codes, int
         if (!runRead("MAT_NAMES *2")) return false;
         if (fetchRow()) {
             insertSorted(list, NameEntry{code, std::string(name.view(isNull(0)))});
-        } else if (lastFetchStatus_ == 100) {
+        } else if (query_.lastFetchStatus == 100) {
             char placeholder[24];
             // "ID#%04.4d": at least four digits (the zero flag adds nothing to a precision).
             std::snprintf(placeholder, sizeof placeholder, "ID#%.4d", int(code));

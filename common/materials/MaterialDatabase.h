@@ -37,6 +37,10 @@ using LanguageNames = std::vector<std::u16string>;
 
 class MaterialDatabase {
 public:
+    static constexpr size_t kConnectionBlockBytes = 1024;  // room of the connection parameter block
+    static constexpr size_t kStatementChars = 1000;        // room of a formatted statement
+    static constexpr int32_t kInitialOutputColumns = 32;   // more than any statement of the layer has
+
     explicit MaterialDatabase(MaterialDatabaseHost& host);
     ~MaterialDatabase();
     MaterialDatabase(const MaterialDatabase&) = delete;
@@ -59,12 +63,12 @@ public:
     bool ensureOutputCapacity(int columns);
     // The program files folder + "KLVDB", narrow, ending in a separator.
     const std::string& databaseFolder();
-    bool isOpen() const { return open_ != 0; }
+    bool isOpen() const { return connection_.open != 0; }
     bool isAttached(int index) const;
 
     // --- Language columns of the names tables ---
     void readLanguageColumns();
-    bool languageColumnsRead() const { return languagesRead_; }
+    bool languageColumnsRead() const { return languages_.read; }
     int languageColumnCount();
     // The column of the index (the first for an index beyond the list); empty
     // when there is no list.
@@ -201,36 +205,50 @@ private:
     bool writeCategoryRow(int32_t id, std::string_view name, const std::string& statement, const char* tag);
     bool categoryExists(int32_t id, bool& exists);
 
-    // Members in the order the layer's users know them.
-    OwnerWindow owner_;
-    uint16_t dpbLength_ = 0;  // bytes used in dpb_
-    char dpb_[1024];          // connection parameter block, filled only while an open runs
-    uint8_t open_ = 0;        // a database is attached and the descriptor exists
-    isc_db_handle handles_[kDatabaseCount] = {};          // 0 = not attached
-    std::unique_ptr<XSQLDA, DescriptorFree> descriptor_;  // output, and input of prepared writes
-    std::unique_ptr<short[]> nullFlags_;                  // one per descriptor entry
-    ISC_STATUS status_[ISC_STATUS_LENGTH] = {};
-    isc_stmt_handle statement_ = 0;
-    isc_tr_handle transaction_ = 0;
-    int queryDatabase_ = kStandardDatabase;  // database of the current query
-    int32_t lastFetchStatus_ = 0;            // 0 row, 100 end of rows, other = error
-    bool bindingParameters_ = false;         // the descriptor describes parameters (after a describe)
-    int boundEntries_ = 0;                   // descriptor entries bound so far
-    char statementText_[1000];
-    std::string searchText_;     // UTF-8 of the last name search, a query parameter
-    std::string textParameter_;  // the text parameter as a VARCHAR value: length word, then the bytes
-    std::unique_ptr<XSQLDA, DescriptorFree> parameters_;  // input of statements with one text parameter
-    short parameterNull_ = 0;                             // the search parameter is never NULL
-    std::string folder_;
-    bool folderBuilt_ = false;
-    bool languagesRead_ = false;
-    std::vector<std::string> languageColumns_;
-    std::string categoryInsert_;
-    std::string categoryUpdate_;  // every language column of a category at once
-    std::string namesInsert_;
-    std::string namesUpdate_;
-    int32_t maxOutputColumns_ = 32;
+    // The login block, the attachments and where the files are.
+    struct Connection {
+        uint16_t dpbLength = 0;           // bytes used in dpb
+        char dpb[kConnectionBlockBytes];  // connection parameter block, filled only while an open runs
+        uint8_t open = 0;                 // a database is attached and the descriptor exists
+        isc_db_handle handles[kDatabaseCount] = {};  // 0 = not attached
+        std::string folder;                          // the database folder, built on first need
+        bool folderBuilt = false;
+    };
+    // The one query of the object: its statement, transaction and buffers.
+    struct Query {
+        std::unique_ptr<XSQLDA, DescriptorFree> descriptor;  // output, and input of prepared writes
+        std::unique_ptr<short[]> nullFlags;                  // one per descriptor entry
+        ISC_STATUS status[ISC_STATUS_LENGTH] = {};           // shared by every client call
+        isc_stmt_handle statement = 0;                       // 0 when none
+        isc_tr_handle transaction = 0;                       // 0 when none
+        int32_t lastFetchStatus = 0;                         // 0 row, 100 end of rows, other = error
+        bool bindingParameters = false;  // the descriptor describes parameters (after a describe)
+        int boundEntries = 0;            // descriptor entries bound so far
+        char text[kStatementChars];      // the statement, formatted from program numbers and catalogue names
+        int32_t maxOutputColumns = kInitialOutputColumns;  // entries the descriptor has room for
+    };
+    // A statement's one text parameter (name searches, the catalogue's table name).
+    struct TextParameter {
+        std::string searchText;  // UTF-8 of the last name search
+        std::string value;       // as a VARCHAR value: length word, then the bytes
+        std::unique_ptr<XSQLDA, DescriptorFree> descriptor;  // its own input descriptor
+        short null = 0;                                      // never NULL
+    };
+    // The language columns, read once, and the name statements made from them.
+    struct Languages {
+        bool read = false;
+        std::vector<std::string> columns;
+        std::string categoryInsert;
+        std::string categoryUpdate;  // every language column of a category at once
+        std::string namesInsert;
+        std::string namesUpdate;
+    };
 
+    OwnerWindow owner_;  // first, as the layer's users know it
+    Connection connection_;
+    Query query_;
+    TextParameter parameter_;
+    Languages languages_;
     MaterialDatabaseHost& host_;
     const FirebirdClient* client_ = nullptr;  // taken from the host at each open
 };

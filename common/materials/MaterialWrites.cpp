@@ -172,10 +172,11 @@ bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLet
 
     // The names, one per language column.
     if (names != nullptr) {
-        const int languages = int(languageColumns_.size());
+        const int languages = int(languages_.columns.size());
         if (languages == 0) return fail();
         if (!initSelect(languages + 1, database, false)) return fail();
-        const std::string& statement = !insert && record.namesStored ? namesUpdate_ : namesInsert_;
+        const std::string& statement =
+            !insert && record.namesStored ? languages_.namesUpdate : languages_.namesInsert;
         if (!formatStatement("%s", statement.c_str())) return fail();
         if (!prepareStatement(kSaveMaterialTag) || !describeParameters(kSaveMaterialTag)) return fail();
         std::unique_ptr<VarcharSlot<kMaterialTextBytes>[]> texts(
@@ -273,7 +274,7 @@ bool MaterialDatabase::writeUserSettings(int32_t code, int32_t jobSettingsId, bo
     constexpr int32_t kFixtureSize = 0;
     constexpr char kMaterialUnits = 'F';
     const char* const tag = "USER_SETTINGS W1";
-    if (!open_ || !isAttached(kCustomerDatabase)) return false;
+    if (!connection_.open || !isAttached(kCustomerDatabase)) return false;
     const auto fail = [&]() {
         abandonQuery();
         return false;

@@ -17,36 +17,37 @@ constexpr char kLikeAnyCharacters = '%';
 MaterialDatabase::TextExecution MaterialDatabase::executeWithText(std::string_view text,
                                                                   const char* describeTag,
                                                                   const char* executeTag) {
-    if (!parameters_) {
-        parameters_.reset(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1))));
-        if (!parameters_) {
+    if (!parameter_.descriptor) {
+        parameter_.descriptor.reset(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1))));
+        if (!parameter_.descriptor) {
             abandonQuery();
             return kTextFailed;
         }
     }
-    parameters_->version = SQLDA_VERSION1;
-    parameters_->sqln = 1;
-    if (client_->isc_dsql_describe_bind(status_, &statement_, SQLDA_VERSION1, parameters_.get()) != 0 ||
-        parameters_->sqld != 1) {
+    parameter_.descriptor->version = SQLDA_VERSION1;
+    parameter_.descriptor->sqln = 1;
+    if (client_->isc_dsql_describe_bind(query_.status, &query_.statement, SQLDA_VERSION1,
+                                        parameter_.descriptor.get()) != 0 ||
+        parameter_.descriptor->sqld != 1) {
         reportError(describeTag);
         abandonQuery();
         return kTextFailed;
     }
     // A text longer than the column can match no stored value.
-    XSQLVAR& parameter = parameters_->sqlvar[0];
+    XSQLVAR& parameter = parameter_.descriptor->sqlvar[0];
     if (text.size() > size_t(parameter.sqllen)) return kTextTooLong;
     const int16_t length = int16_t(text.size());
-    textParameter_.assign(reinterpret_cast<const char*>(&length), sizeof length);
-    textParameter_ += text;
+    parameter_.value.assign(reinterpret_cast<const char*>(&length), sizeof length);
+    parameter_.value += text;
     parameter.sqltype = SQL_VARYING;
     parameter.sqllen = short(text.size());
     parameter.sqlscale = 0;
     parameter.sqlsubtype = 0;
-    parameter.sqldata = textParameter_.data();
-    parameterNull_ = 0;
-    parameter.sqlind = &parameterNull_;
-    if (client_->isc_dsql_execute(status_, &transaction_, &statement_, SQLDA_VERSION1, parameters_.get()) !=
-        0) {
+    parameter.sqldata = parameter_.value.data();
+    parameter_.null = 0;
+    parameter.sqlind = &parameter_.null;
+    if (client_->isc_dsql_execute(query_.status, &query_.transaction, &query_.statement, SQLDA_VERSION1,
+                                  parameter_.descriptor.get()) != 0) {
         reportError(executeTag);
         abandonQuery();
         return kTextFailed;
@@ -68,7 +69,7 @@ bool MaterialDatabase::runNameSearch(int database, const char* format, const std
     } else {
         bindVarchar180(entry, 1, &name);
     }
-    switch (executeWithText(searchText_, prepareTag, executeTag)) {
+    switch (executeWithText(parameter_.searchText, prepareTag, executeTag)) {
     case kTextFailed: return false;
     case kTextTooLong: endSelect(true, false, false); return true;
     case kTextExecuted: break;
@@ -84,7 +85,7 @@ bool MaterialDatabase::runNameSearch(int database, const char* format, const std
 bool MaterialDatabase::findMaterialByName(int language, std::u16string_view name, int32_t& code) {
     std::string column;
     if (!languageColumnFor(language, column)) return false;
-    searchText_ = WideToUtf8(name);
+    parameter_.searchText = WideToUtf8(name);
     bool found = false;
     for (const int database : {kStandardDatabase, kCustomerDatabase}) {
         if (!isAttached(database)) continue;
@@ -103,8 +104,8 @@ bool MaterialDatabase::findMaterialByName(int language, std::u16string_view name
 bool MaterialDatabase::searchContaining(int language, std::u16string_view text, bool categories) {
     std::string column;
     if (!languageColumnFor(language, column)) return false;
-    searchText_ = WideToUtf8(text);
-    const std::string wanted = searchText_;
+    parameter_.searchText = WideToUtf8(text);
+    const std::string wanted = parameter_.searchText;
     const char* format = categories ? "SELECT CategoryID,%s FROM CATEGORIES WHERE %s CONTAINING ?"
                                     : "SELECT Pelmocode,%s FROM MAT_NAMES WHERE %s CONTAINING ?";
     const int nameBytes = categories ? kCategoryNameBytes : kMaterialTextBytes;
@@ -123,7 +124,7 @@ bool MaterialDatabase::searchMaterials(int language, std::u16string_view text, N
     std::string column;
     if (!languageColumnFor(language, column) || !isAttached(kCustomerDatabase)) return false;
     // Wildcards inside the text keep their LIKE meaning.
-    searchText_ = WideToUtf8(text) + kLikeAnyCharacters;
+    parameter_.searchText = WideToUtf8(text) + kLikeAnyCharacters;
     return runNameSearch(kCustomerDatabase, "SELECT Pelmocode,%s FROM MAT_NAMES WHERE %s LIKE ?", column,
                          kMaterialTextBytes, nullptr, nullptr, list);
 }

@@ -30,22 +30,22 @@ constexpr size_t SlotStride(size_t n) { return n + 4; }
 }  // namespace
 
 bool MaterialDatabase::initSelect(int columns, int database, bool startTransaction) {
-    if (!open_ || client_ == nullptr) return false;
-    if (!descriptor_ && !allocateDescriptor(maxOutputColumns_)) return false;
-    if (columns > maxOutputColumns_ && !ensureOutputCapacity(columns)) return false;
-    descriptor_->version = SQLDA_VERSION1;
-    descriptor_->sqln = short(columns);
-    descriptor_->sqld = 1;
+    if (!connection_.open || client_ == nullptr) return false;
+    if (!query_.descriptor && !allocateDescriptor(query_.maxOutputColumns)) return false;
+    if (columns > query_.maxOutputColumns && !ensureOutputCapacity(columns)) return false;
+    query_.descriptor->version = SQLDA_VERSION1;
+    query_.descriptor->sqln = short(columns);
+    query_.descriptor->sqld = 1;
     // No entry keeps a buffer of an earlier query.
-    std::memset(descriptor_->sqlvar, 0, sizeof(XSQLVAR) * size_t(columns));
-    lastFetchStatus_ = kFetchRow;
-    bindingParameters_ = false;
-    boundEntries_ = 0;
-    queryDatabase_ = database;
+    std::memset(query_.descriptor->sqlvar, 0, sizeof(XSQLVAR) * size_t(columns));
+    query_.lastFetchStatus = kFetchRow;
+    query_.bindingParameters = false;
+    query_.boundEntries = 0;
     if (startTransaction && !this->startTransaction(database, "initSelect")) return false;
-    statement_ = 0;
-    if (client_->isc_dsql_allocate_statement(status_, &handles_[database], &statement_) != 0) {
-        statement_ = 0;
+    query_.statement = 0;
+    if (client_->isc_dsql_allocate_statement(query_.status, &connection_.handles[database],
+                                             &query_.statement) != 0) {
+        query_.statement = 0;
         reportError(nullptr);
         return false;
     }
@@ -54,12 +54,13 @@ bool MaterialDatabase::initSelect(int columns, int database, bool startTransacti
 
 bool MaterialDatabase::startTransaction(int database, const char* tag) {
     // One transaction at a time: a second one would lose the first's handle.
-    if (transaction_ != 0) {
+    if (query_.transaction != 0) {
         reportText("A database transaction is already running", tag);
         return false;
     }
-    if (client_->isc_start_transaction(status_, &transaction_, 1, &handles_[database], 0, nullptr) != 0) {
-        transaction_ = 0;
+    if (client_->isc_start_transaction(query_.status, &query_.transaction, 1, &connection_.handles[database],
+                                       0, nullptr) != 0) {
+        query_.transaction = 0;
         reportError(tag);
         return false;
     }
@@ -67,22 +68,22 @@ bool MaterialDatabase::startTransaction(int database, const char* tag) {
 }
 
 bool MaterialDatabase::commitTransaction(const char* tag) {
-    if (transaction_ == 0) return true;
-    const bool ok = client_->isc_commit_transaction(status_, &transaction_) == 0;
+    if (query_.transaction == 0) return true;
+    const bool ok = client_->isc_commit_transaction(query_.status, &query_.transaction) == 0;
     if (!ok) {
         reportError(tag);
         // A transaction that failed to commit is still open on the server.
         rollbackTransaction();
     }
-    transaction_ = 0;
+    query_.transaction = 0;
     return ok;
 }
 
 void MaterialDatabase::rollbackTransaction() {
-    if (transaction_ == 0 || client_ == nullptr) return;
+    if (query_.transaction == 0 || client_ == nullptr) return;
     ISC_STATUS scratch[ISC_STATUS_LENGTH];
-    client_->isc_rollback_transaction(scratch, &transaction_);
-    transaction_ = 0;
+    client_->isc_rollback_transaction(scratch, &query_.transaction);
+    query_.transaction = 0;
 }
 
 bool MaterialDatabase::endSelect(bool commit, bool report, bool closeCursor) {
@@ -92,41 +93,43 @@ bool MaterialDatabase::endSelect(bool commit, bool report, bool closeCursor) {
         if (report) reportError(tag);
     };
     if (closeCursor) {
-        if (lastFetchStatus_ != kFetchRow && lastFetchStatus_ != kFetchEnd) fail("endSelect 1");
-        if (statement_ != 0 && client_->isc_dsql_free_statement(status_, &statement_, DSQL_close) != 0)
+        if (query_.lastFetchStatus != kFetchRow && query_.lastFetchStatus != kFetchEnd) fail("endSelect 1");
+        if (query_.statement != 0 &&
+            client_->isc_dsql_free_statement(query_.status, &query_.statement, DSQL_close) != 0)
             fail("endSelect 2");
     }
-    if (commit && transaction_ != 0) {
-        if (client_->isc_commit_transaction(status_, &transaction_) != 0) {
+    if (commit && query_.transaction != 0) {
+        if (client_->isc_commit_transaction(query_.status, &query_.transaction) != 0) {
             fail("endSelect 3");
             rollbackTransaction();
         }
-        transaction_ = 0;
+        query_.transaction = 0;
     }
-    if (statement_ != 0) {
-        if (client_->isc_dsql_free_statement(status_, &statement_, DSQL_drop) != 0) fail("endSelect 4");
-        statement_ = 0;
+    if (query_.statement != 0) {
+        if (client_->isc_dsql_free_statement(query_.status, &query_.statement, DSQL_drop) != 0)
+            fail("endSelect 4");
+        query_.statement = 0;
     }
-    lastFetchStatus_ = kFetchRow;
+    query_.lastFetchStatus = kFetchRow;
     return ok;
 }
 
 void MaterialDatabase::abandonQuery() {
     if (client_ == nullptr) return;
     ISC_STATUS scratch[ISC_STATUS_LENGTH];
-    if (statement_ != 0) client_->isc_dsql_free_statement(scratch, &statement_, DSQL_drop);
-    statement_ = 0;
+    if (query_.statement != 0) client_->isc_dsql_free_statement(scratch, &query_.statement, DSQL_drop);
+    query_.statement = 0;
     rollbackTransaction();
-    lastFetchStatus_ = kFetchRow;
+    query_.lastFetchStatus = kFetchRow;
 }
 
 bool MaterialDatabase::formatStatement(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(statementText_, sizeof statementText_, format, args);
+    const int length = std::vsnprintf(query_.text, sizeof query_.text, format, args);
     va_end(args);
-    if (length < 0 || size_t(length) >= sizeof statementText_) {
-        statementText_[0] = '\0';
+    if (length < 0 || size_t(length) >= sizeof query_.text) {
+        query_.text[0] = '\0';
         reportText("Statement too long", nullptr);
         return false;
     }
@@ -134,8 +137,8 @@ bool MaterialDatabase::formatStatement(const char* format, ...) {
 }
 
 bool MaterialDatabase::prepareStatement(const char* tag) {
-    if (client_->isc_dsql_prepare(status_, &transaction_, &statement_, 0, statementText_, kDialect,
-                                  descriptor_.get()) != 0) {
+    if (client_->isc_dsql_prepare(query_.status, &query_.transaction, &query_.statement, 0, query_.text,
+                                  kDialect, query_.descriptor.get()) != 0) {
         reportError(tag);
         return false;
     }
@@ -143,22 +146,23 @@ bool MaterialDatabase::prepareStatement(const char* tag) {
 }
 
 bool MaterialDatabase::describeParameters(const char* tag) {
-    if (client_->isc_dsql_describe_bind(status_, &statement_, SQLDA_VERSION1, descriptor_.get()) != 0) {
+    if (client_->isc_dsql_describe_bind(query_.status, &query_.statement, SQLDA_VERSION1,
+                                        query_.descriptor.get()) != 0) {
         reportError(tag);
         return false;
     }
-    bindingParameters_ = true;
+    query_.bindingParameters = true;
     return true;
 }
 
 bool MaterialDatabase::executeStatement(const char* tag, bool withParameters) {
     // Every placeholder (or result column) gets exactly one buffer, or nothing runs.
-    if (descriptor_->sqld != boundEntries_) {
+    if (query_.descriptor->sqld != query_.boundEntries) {
         reportText("The program's buffers do not match the statement's columns or parameters", tag);
         return false;
     }
-    if (client_->isc_dsql_execute(status_, &transaction_, &statement_, SQLDA_VERSION1,
-                                  withParameters ? descriptor_.get() : nullptr) != 0) {
+    if (client_->isc_dsql_execute(query_.status, &query_.transaction, &query_.statement, SQLDA_VERSION1,
+                                  withParameters ? query_.descriptor.get() : nullptr) != 0) {
         reportError(tag);
         return false;
     }
@@ -166,8 +170,8 @@ bool MaterialDatabase::executeStatement(const char* tag, bool withParameters) {
 }
 
 bool MaterialDatabase::executeImmediate(int database, const char* tag) {
-    if (client_->isc_dsql_execute_immediate(status_, &handles_[database], &transaction_, 0, statementText_,
-                                            kDialect, nullptr) != 0) {
+    if (client_->isc_dsql_execute_immediate(query_.status, &connection_.handles[database],
+                                            &query_.transaction, 0, query_.text, kDialect, nullptr) != 0) {
         reportError(tag);
         return false;
     }
@@ -175,9 +179,9 @@ bool MaterialDatabase::executeImmediate(int database, const char* tag) {
 }
 
 bool MaterialDatabase::fetchRow() {
-    lastFetchStatus_ =
-        int32_t(client_->isc_dsql_fetch(status_, &statement_, SQLDA_VERSION1, descriptor_.get()));
-    return lastFetchStatus_ == kFetchRow;
+    query_.lastFetchStatus = int32_t(
+        client_->isc_dsql_fetch(query_.status, &query_.statement, SQLDA_VERSION1, query_.descriptor.get()));
+    return query_.lastFetchStatus == kFetchRow;
 }
 
 MaterialDatabase::ReadStart MaterialDatabase::beginRead(int database, int columns, const char* prepareTag) {
@@ -199,28 +203,28 @@ bool MaterialDatabase::runRead(const char* executeTag) {
 }
 
 bool MaterialDatabase::freeStatement(const char* tag) {
-    if (statement_ == 0) return true;
-    const bool ok = client_->isc_dsql_free_statement(status_, &statement_, DSQL_drop) == 0;
+    if (query_.statement == 0) return true;
+    const bool ok = client_->isc_dsql_free_statement(query_.status, &query_.statement, DSQL_drop) == 0;
     if (!ok) reportError(tag);
-    statement_ = 0;
+    query_.statement = 0;
     return ok;
 }
 
 void MaterialDatabase::bindColumns(int& entry, short type, short length, int count, void* array,
                                    size_t stride) {
     char* element = static_cast<char*>(array);
-    for (int i = 0; i < count && entry < descriptor_->sqln; ++i, ++entry, element += stride) {
-        XSQLVAR& var = descriptor_->sqlvar[entry];
+    for (int i = 0; i < count && entry < query_.descriptor->sqln; ++i, ++entry, element += stride) {
+        XSQLVAR& var = query_.descriptor->sqlvar[entry];
         // Result columns take the nullable codes, parameters the plain ones.
-        var.sqltype = bindingParameters_ ? short(type & ~kNullable) : type;
+        var.sqltype = query_.bindingParameters ? short(type & ~kNullable) : type;
         var.sqllen = length;
         var.sqlscale = 0;
         var.sqlsubtype = 0;
         var.sqldata = element;
-        nullFlags_[size_t(entry)] = 0;
-        var.sqlind = &nullFlags_[size_t(entry)];
+        query_.nullFlags[size_t(entry)] = 0;
+        var.sqlind = &query_.nullFlags[size_t(entry)];
     }
-    boundEntries_ = entry;
+    query_.boundEntries = entry;
 }
 
 void MaterialDatabase::bindVarchar50(int& entry, int count, void* slots) {
@@ -248,12 +252,12 @@ void MaterialDatabase::bindVarchar1000(int& entry, int count, void* slots) {
                 SlotStride(kResourceTextBytes));
 }
 
-bool MaterialDatabase::isNull(int entry) const { return nullFlags_[size_t(entry)] < 0; }
+bool MaterialDatabase::isNull(int entry) const { return query_.nullFlags[size_t(entry)] < 0; }
 
 void MaterialDatabase::reportError(const char* tag) {
     char text[kStatusTextBuffer] = {};
     if (client_ != nullptr) {
-        const ISC_STATUS* vector = status_;
+        const ISC_STATUS* vector = query_.status;
         client_->fb_interpret(text, sizeof text, &vector);
     }
     reportText(text, tag);

@@ -9,6 +9,7 @@
 // catalogue names alone.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -201,6 +202,9 @@ private:
     TextExecution executeWithText(std::string_view text, const char* describeTag, const char* executeTag);
     bool runNameSearch(int database, const char* format, const std::string& column, int nameBytes,
                        const char* prepareTag, const char* executeTag, NameList& rows);
+    // Whether the formatted query finds a row, asked inside the running
+    // transaction; text, when given, is its one parameter.
+    bool findsRow(int database, std::optional<std::string_view> text, bool& found);
     bool deleteMaterialRows(int database, int32_t code, bool userSettingsOnly);
     bool writeCategoryRow(int32_t id, std::string_view name, const std::string& statement, const char* tag);
     bool categoryExists(int32_t id, bool& exists);

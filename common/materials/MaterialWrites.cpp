@@ -2,6 +2,7 @@
 // and names; the power settings of every power set; the user settings.
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "common/materials/DatabaseText.h"
 #include "common/materials/MaterialDatabase.h"
@@ -64,6 +65,25 @@ char Flag(bool set) { return set ? kTrueFlag : kFalseFlag; }
 
 }  // namespace
 
+bool MaterialDatabase::findsRow(int database, std::optional<std::string_view> text, bool& found) {
+    found = false;
+    if (!initSelect(1, database, false) || !prepareStatement(kSaveMaterialTag)) return false;
+    int16_t code = 0;
+    int entry = 0;
+    bindShorts(entry, 1, &code);
+    if (text) {
+        switch (executeWithText(*text, kSaveMaterialTag, kSaveMaterialTag)) {
+        case kTextFailed: return false;
+        case kTextTooLong: return endSelect(false, true, false);  // no stored value is that long
+        case kTextExecuted: break;
+        }
+    } else if (!executeStatement(kSaveMaterialTag, false)) {
+        return false;
+    }
+    found = fetchRow();
+    return endSelect(false, true, true);
+}
+
 bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLetter, bool enabled,
                                     MaterialRecord& record, const LanguageNames* names, bool insert) {
     const int32_t code = lookupCode(record.code);
@@ -71,14 +91,17 @@ bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLet
     const int database = databaseOfCode(code);
     if (!isAttached(database)) return false;
 
-    // A calibration with values needs a row; a new material has none yet.
+    // A calibration with values needs a row.
     const uint8_t had3DEntry = record.Have3DEntry;
-    bool calibrationRowNew = insert;
     if (!record.Have3DEntry && std::any_of(std::begin(record.calibration), std::end(record.calibration),
                                            [](int32_t v) { return v != 0; })) {
         record.Have3DEntry = 1;
-        calibrationRowNew = true;
     }
+    // The power, calibration and names rows are updated where the database
+    // has them and inserted where it has not, whatever the record's flags
+    // say: a loaded material does not know whether its names row exists, and
+    // a copy carries the flags of its source.
+    bool rowExists = false;
 
     // The name statements may need the catalogue: read it before the transaction starts.
     if (names != nullptr) buildNameStatements();
@@ -135,8 +158,13 @@ bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLet
     // The power settings of one power set.
     const bool writePower = set >= 0 && modelLetter != 0;
     if (writePower) {
+        if (!formatStatement("SELECT Pelmocode FROM PWR_SETTINGS WHERE Pelmocode=%d AND PowerSet=%d AND "
+                             "ModelNo=?",
+                             int(code), int(set)) ||
+            !findsRow(database, std::string_view(&modelLetter, 1), rowExists))
+            return fail();
         if (!initSelect(kPowerRowParameters, database, false)) return fail();
-        if (!formatStatement("%s", PowerStatement(!insert && record.power.stored))) return fail();
+        if (!formatStatement("%s", PowerStatement(rowExists))) return fail();
         if (!prepareStatement(kSaveMaterialTag) || !describeParameters(kSaveMaterialTag)) return fail();
         PowerRowParameters row;
         FillPowerRow(row, record.power, code, set, modelLetter);
@@ -151,10 +179,12 @@ bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLet
 
     // The 3D calibration, slots 0..15.
     if (record.Have3DEntry) {
+        if (!formatStatement("SELECT Pelmocode FROM PWR_3D_CAL WHERE Pelmocode=%d", int(code)) ||
+            !findsRow(database, std::nullopt, rowExists))
+            return fail();
         if (!initSelect(kCalibrationRowParameters, database, false)) return fail();
-        if (!formatStatement("%s",
-                             calibrationRowNew
-                                 ? "INSERT INTO PWR_3D_CAL (Val0, Val1, Val2, Val3, Val4, Val5, Val6, Val7, "
+        if (!formatStatement(
+                "%s", !rowExists ? "INSERT INTO PWR_3D_CAL (Val0, Val1, Val2, Val3, Val4, Val5, Val6, Val7, "
                                    "Val8, Val9, Val10, Val11, Val12, Val13, Val14, Val15, Pelmocode) "
                                    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"
                                  : "UPDATE PWR_3D_CAL SET Val0=?,Val1=?,Val2=?,Val3=?,Val4=?,Val5=?,Val6=?,"
@@ -174,9 +204,11 @@ bool MaterialDatabase::saveMaterial(int32_t category, int32_t set, char modelLet
     if (names != nullptr) {
         const int languages = int(languages_.columns.size());
         if (languages == 0) return fail();
+        if (!formatStatement("SELECT Pelmocode FROM MAT_NAMES WHERE Pelmocode=%d", int(code)) ||
+            !findsRow(database, std::nullopt, rowExists))
+            return fail();
         if (!initSelect(languages + 1, database, false)) return fail();
-        const std::string& statement =
-            !insert && record.namesStored ? languages_.namesUpdate : languages_.namesInsert;
+        const std::string& statement = rowExists ? languages_.namesUpdate : languages_.namesInsert;
         if (!formatStatement("%s", statement.c_str())) return fail();
         if (!prepareStatement(kSaveMaterialTag) || !describeParameters(kSaveMaterialTag)) return fail();
         std::unique_ptr<VarcharSlot<kMaterialTextBytes>[]> texts(

@@ -82,6 +82,39 @@ TEST_F(Writes, APowerRowWrittenOnceIsUpdatedOnTheNextSave) {
               (std::vector<Row>{{"12"}}));
 }
 
+TEST_F(Writes, ALoadedMaterialUpdatesTheRowsItHasAndInsertsThoseItLacks) {
+    // An existing material with names and a calibration row; the editor loads
+    // it (which tells nothing of its names row) and saves it with new names.
+    f.dbs.exec(
+        kCustomerDatabase,
+        {"INSERT INTO MATERIALS (Pelmocode, CategoryID, Enabled, Have3DEntry) VALUES (9010, 900, 'T', 'T')",
+         "INSERT INTO MAT_NAMES (Pelmocode, English, French, German, Dutch) VALUES (9010, 'Slate', "
+         "'Ardoise', 'Schiefer', 'Lei')",
+         "INSERT INTO PWR_3D_CAL (Pelmocode, Val0) VALUES (9010, 5)"});
+    MaterialRecord record = newMaterial(9010);
+    ASSERT_TRUE(f.db.loadMaterial(9010, 3, kModel, record));
+    ASSERT_EQ(record.namesStored, 0);
+    record.calibration[0] = 6;
+    const LanguageNames names = {u"Dark slate", u"Ardoise", u"Schiefer", u"Lei"};
+    ASSERT_TRUE(f.db.saveMaterial(900, 3, kModel, true, record, &names, false));
+    EXPECT_EQ(f.dbs.query(kCustomerDatabase, "SELECT English FROM MAT_NAMES WHERE Pelmocode = 9010"),
+              (std::vector<Row>{{"Dark slate"}}));
+    EXPECT_EQ(f.dbs.query(kCustomerDatabase, "SELECT Val0 FROM PWR_3D_CAL WHERE Pelmocode = 9010"),
+              (std::vector<Row>{{"6"}}));
+    EXPECT_EQ(count(kCustomerDatabase, "PWR_SETTINGS", "Pelmocode = 9010 AND PowerSet = 3"), "1");
+
+    // A material marked as having a calibration and names whose rows are
+    // missing gets them inserted rather than updates that change nothing.
+    f.dbs.exec(kCustomerDatabase, {"DELETE FROM MAT_NAMES WHERE Pelmocode = 9010",
+                                   "DELETE FROM PWR_3D_CAL WHERE Pelmocode = 9010"});
+    ASSERT_EQ(record.namesStored, 1);
+    record.calibration[0] = 7;
+    ASSERT_TRUE(f.db.saveMaterial(900, 3, kModel, true, record, &names, false));
+    EXPECT_EQ(f.dbs.scalar(kCustomerDatabase, "SELECT English FROM MAT_NAMES WHERE Pelmocode = 9010"),
+              "Dark slate");
+    EXPECT_EQ(f.dbs.scalar(kCustomerDatabase, "SELECT Val0 FROM PWR_3D_CAL WHERE Pelmocode = 9010"), "7");
+}
+
 TEST_F(Writes, CalibrationValuesGiveTheMaterialA3DEntry) {
     MaterialRecord record = newMaterial(9002);
     record.calibration[0] = 100;
@@ -104,9 +137,8 @@ TEST_F(Writes, ACopyOfAMaterialWithA3DEntryGetsItsOwnCalibrationRow) {
 }
 
 TEST_F(Writes, AFailedStatementLeavesTheDatabaseAsItWas) {
-    // A power settings row that a new material cannot insert again.
-    f.dbs.exec(kCustomerDatabase,
-               "INSERT INTO PWR_SETTINGS (Pelmocode, PowerSet, ModelNo) VALUES (9004, 8, 'K')");
+    // The names row, written last, is refused by the database.
+    f.dbs.exec(kCustomerDatabase, "ALTER TABLE MAT_NAMES ADD CONSTRAINT NoFelt CHECK (English <> 'Felt')");
     MaterialRecord record = newMaterial(9004);
     record.calibration[1] = 7;
     const LanguageNames names = {u"Felt", u"Feutre", u"Filz", u"Vilt"};
@@ -115,6 +147,7 @@ TEST_F(Writes, AFailedStatementLeavesTheDatabaseAsItWas) {
     EXPECT_NE(f.host.lastErrorUtf8().find(" - saveMaterial end"), std::string::npos);
     EXPECT_EQ(count(kCustomerDatabase, "MATERIALS", "Pelmocode = 9004"), "0");
     EXPECT_EQ(count(kCustomerDatabase, "PWR_3D_CAL", "Pelmocode = 9004"), "0");
+    EXPECT_EQ(count(kCustomerDatabase, "PWR_SETTINGS", "Pelmocode = 9004"), "0");
     EXPECT_EQ(count(kCustomerDatabase, "MAT_NAMES", "Pelmocode = 9004"), "0");
     EXPECT_EQ(record.Have3DEntry, 0);  // the record still says what the database holds
     EXPECT_EQ(record.namesStored, 0);

@@ -3,6 +3,7 @@
 #include "common/materials/MaterialRecords.h"
 #include "common/materials/PowerClasses.h"
 #include "common/materials/PrintModes.h"
+#include "driver/settings/EngraverDevMode.h"
 
 namespace klv {
 namespace {
@@ -38,6 +39,14 @@ TEST(MaterialRecords, SortedInsertKeepsByteOrderShorterFirstAndEqualNamesInArriv
     ASSERT_EQ(list.size(), 6u);
     for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].id, expected[i]) << i;
 }
+
+// The settings block numbers its print modes as the driver's settings record does.
+static_assert(int32_t(kBlockNormal) == int32_t(PrintModeNormal) &&
+              int32_t(kBlockClipArt) == int32_t(PrintModeClipart) &&
+              int32_t(kBlock3D) == int32_t(PrintMode3D) &&
+              int32_t(kBlockRubberStamp) == int32_t(PrintModeRubberStamp) &&
+              int32_t(kBlockFromMaterial) == int32_t(PrintModeMarkAndCut) &&
+              int32_t(kBlockReduction) == int32_t(PrintModeReduction));
 
 TEST(PrintModes, MaterialAndBlockModesMapBothWays) {
     struct Case {

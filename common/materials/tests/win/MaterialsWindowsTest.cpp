@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "common/base/win/UniqueHandle.h"
 #include "common/materials/DatabaseText.h"
 #include "common/materials/MaterialDatabase.h"
 #include "common/materials/win/FirebirdClientLoader.h"
@@ -88,22 +89,18 @@ class LoginSettingsTest : public ::testing::Test {
 protected:
     static constexpr wchar_t kKey[] = L"Software\\KLV\\MaterialsLoginTest";
     void TearDown() override { RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
-    HKEY key() {
-        HKEY k = nullptr;
-        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+    UniqueRegistryKey key() {
+        UniqueRegistryKey k;
+        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.Put(), nullptr);
         return k;
     }
     void setUser(const wchar_t* user) {
-        HKEY k = key();
-        RegSetValueExW(k, kDatabaseUserValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(user),
+        RegSetValueExW(key().Get(), kDatabaseUserValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(user),
                        DWORD((wcslen(user) + 1) * sizeof(wchar_t)));
-        RegCloseKey(k);
     }
     void setPasswordBlob(const std::string& blob, DWORD type = REG_BINARY) {
-        HKEY k = key();
-        RegSetValueExW(k, kDatabasePasswordValue, 0, type, reinterpret_cast<const BYTE*>(blob.data()),
-                       DWORD(blob.size()));
-        RegCloseKey(k);
+        RegSetValueExW(key().Get(), kDatabasePasswordValue, 0, type,
+                       reinterpret_cast<const BYTE*>(blob.data()), DWORD(blob.size()));
     }
     static std::string Protect(const std::string& password) {
         DATA_BLOB in = {DWORD(password.size()), reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};

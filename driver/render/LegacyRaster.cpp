@@ -68,7 +68,8 @@ int SpoolPackedLine(PDEV& p, const uint8_t* packed, uint32_t length, LegacyPosit
     if (codable) coded = RunLengthEncode(p.pbCompressBuffer, packed, length);
     if (codable && (alwaysCoded || coded + kCodedLineHead < length + kPlainLineHead)) {
         if (coded + kCodedLineHead > kMaxLineWord) return 0;
-        int ok = SpoolLineHead(p, static_cast<uint32_t>(coded + kCodedLineHead), at, letter | kLegacyCodedLetter);
+        int ok =
+            SpoolLineHead(p, static_cast<uint32_t>(coded + kCodedLineHead), at, letter | kLegacyCodedLetter);
         ok &= SpoolWord(p, static_cast<uint16_t>(length));
         if (coded > 0) ok &= SpoolBytes(p, p.pbCompressBuffer, static_cast<int32_t>(coded));
         return ok;
@@ -93,7 +94,8 @@ LegacyPacking LegacyPackingOf(const PDEV& p) {
 size_t LegacyPackedLength(int32_t n, LegacyPacking packing) {
     if (n <= 0) return 0;
     const size_t pixels = static_cast<size_t>(n);
-    const size_t one = packing.fourBits ? (pixels + 1) / kPixelsPerByte4Bit : (pixels + 7) / kPixelsPerByte1Bit;
+    const size_t one =
+        packing.fourBits ? (pixels + 1) / kPixelsPerByte4Bit : (pixels + 7) / kPixelsPerByte1Bit;
     return packing.twoBeam ? 2 * one : one;
 }
 
@@ -140,17 +142,15 @@ LegacyPosition LegacyLinePosition(const EngraverDevMode& dm, int32_t direction, 
     auto round = [](double v) { return std::trunc(v + 0.5); };
     if (!Portrait(dm)) {
         const double lines = PageHeightLines(dm);
-        const double second =
-            dm.Rotary ? round(std::max(0.0, lines * dm.LinePitch - yMils) * dm.LpiStepDivisor *
-                              dm.dm.dmYResolution * 0.001)
-                      : model.FieldHeightMils - round(yMils);
+        const double second = dm.Rotary ? round(std::max(0.0, lines * dm.LinePitch - yMils) *
+                                                dm.LpiStepDivisor * dm.dm.dmYResolution * 0.001)
+                                        : model.FieldHeightMils - round(yMils);
         return {Word(round(x)), Word(second)};
     }
     const double pixels = PageWidthPixels(dm);
-    const double second =
-        dm.Rotary
-            ? round(std::max(0.0, pixels * dm.PixelPitch - x) * dm.DpiStepDivisor * dm.dm.dmPrintQuality * 0.001)
-            : model.FieldHeightMils - round(x);
+    const double second = dm.Rotary ? round(std::max(0.0, pixels * dm.PixelPitch - x) * dm.DpiStepDivisor *
+                                            dm.dm.dmPrintQuality * 0.001)
+                                    : model.FieldHeightMils - round(x);
     return {Word(model.FieldWidthMils - round(yMils)), Word(second)};
 }
 
@@ -170,8 +170,9 @@ int SpoolLegacyRasterLine(PDEV& p, const LegacyLine& line) {
     int ok = 1;
     if (packing.twoBeam && dm.LLTweak != 0) {
         // The second beam's line offset: its forward and its backward part.
-        const uint8_t bytes[4] = {kEsc, kLegacyBeamOffset, static_cast<uint8_t>(std::clamp(dm.LLTweak, 0, 0xFF)),
-                                  static_cast<uint8_t>(std::clamp(-int64_t{dm.LLTweak}, int64_t{0}, int64_t{0xFF}))};
+        const uint8_t bytes[4] = {
+            kEsc, kLegacyBeamOffset, static_cast<uint8_t>(std::clamp(dm.LLTweak, 0, 0xFF)),
+            static_cast<uint8_t>(std::clamp(-int64_t{dm.LLTweak}, int64_t{0}, int64_t{0xFF}))};
         ok &= SpoolBytes(p, bytes, sizeof(bytes));
     }
     p.bRasterSent = 1;

@@ -17,9 +17,9 @@ struct EngraverDevMode;
 // or-ed with kLegacyCodedLetter (the lower-case form).
 constexpr uint8_t kLegacyEast = 'E';
 constexpr uint8_t kLegacyWest = 'W';
-constexpr uint8_t kLegacySouth = 'S';       // east in portrait
-constexpr uint8_t kLegacyNorth = 'N';       // west in portrait
-constexpr uint8_t kLegacyPairEast = 'J';    // two beams
+constexpr uint8_t kLegacySouth = 'S';     // east in portrait
+constexpr uint8_t kLegacyNorth = 'N';     // west in portrait
+constexpr uint8_t kLegacyPairEast = 'J';  // two beams
 constexpr uint8_t kLegacyPairWest = 'H';
 constexpr uint8_t kLegacyCodedLetter = 0x20;
 

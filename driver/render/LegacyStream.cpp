@@ -174,7 +174,8 @@ int SpoolLegacyPenSettings(PDEV& p, int32_t pen, bool withAirAndZ) {
         ok &= SpoolEscapeByte(p, kLegacyPower, static_cast<uint8_t>(power / kPowerByteDivisor));
     }
     const bool greyRaster = p.bs.bRasterPass && GreyLevelRaster(dm);
-    ok &= SpoolEscapeByte(p, kLegacyPulses, greyRaster ? kLegacyGreyLevelPulses : ToByte(ps.Rate / kPulsesDivisor));
+    ok &= SpoolEscapeByte(p, kLegacyPulses,
+                          greyRaster ? kLegacyGreyLevelPulses : ToByte(ps.Rate / kPulsesDivisor));
     if (gen == 6 && dm.Model.Yag) ok &= SpoolEscapeByte(p, kLegacyYagPulse, ToByte(dm.YagPulse));
     if (!withAirAndZ) return ok;
     if (dm.Model.AirAssistCapable && ps.AirAssist != p.iLastAirAssist) {

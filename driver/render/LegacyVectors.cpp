@@ -126,7 +126,8 @@ int32_t LowestCachedPen(const PDEV& p) {
     for (int32_t r = 1; r < count; ++r) {
         const CachedPath record = CachedPathAt(p, r);
         const int32_t pen = record.Pen();
-        if (record.PointCount() > 0 && pen >= 1 && pen <= kPenCount && (lowest == 0 || pen < lowest)) lowest = pen;
+        if (record.PointCount() > 0 && pen >= 1 && pen <= kPenCount && (lowest == 0 || pen < lowest))
+            lowest = pen;
     }
     return lowest;
 }
@@ -186,8 +187,8 @@ int32_t EnhancedSpeedCode(const EngraverDevMode& dm, int32_t pen) {
     return static_cast<int32_t>(std::clamp(code, double{kSlowestSpeedCode}, 1e9));
 }
 
-bool EnhancedPathSpeeds(const EngraverDevMode& dm, const int64_t* x, const int64_t* y, int32_t n, int32_t limit,
-                        int32_t* speeds) {
+bool EnhancedPathSpeeds(const EngraverDevMode& dm, const int64_t* x, const int64_t* y, int32_t n,
+                        int32_t limit, int32_t* speeds) {
     if (n < kEnhancedMinimumPoints) return false;
     auto length = [&](int32_t i) {
         if (i >= n - 1) return 0.0;
@@ -249,7 +250,8 @@ int SpoolNormalVectors(PDEV& p) {
 int SpoolEnhancedVectors(PDEV& p) {
     return SpoolVectors(p, [&](int32_t pen, int32_t r) {
         const int32_t code = EnhancedSpeedCode(p.DevMode, pen);
-        if (code > kEnhancedSpeedCodeThreshold) return SpoolEnhancedPath(p, r, EnhancedSpeedLimit(code), nullptr);
+        if (code > kEnhancedSpeedCodeThreshold)
+            return SpoolEnhancedPath(p, r, EnhancedSpeedLimit(code), nullptr);
         return SpoolNormalPath(p, r, nullptr);
     });
 }

@@ -23,10 +23,13 @@ struct Form {
 
 bool FormOf(uint8_t letter, bool wordArguments, Form& form) {
     static const Form kForms[] = {
-        {'Z', Fixed, 0}, {'j', Comment, 0}, {'x', Fixed, 1},  {'t', JobName, 0}, {'b', Fixed, 2},
-        {'d', Fixed, 2}, {'#', Fixed, 2},   {'r', Fixed, 1},  {'^', Fixed, 2},   {'R', Fixed, 2},
-        {'s', Fixed, 1}, {'Y', Fixed, 1},   {'a', Fixed, 1},  {'z', Fixed, 2},   {'T', Fixed, kPowerTableEntries},
-        {'l', Line, 0},  {'&', Fixed, 2},   {'U', Fixed, 0},  {'e', Fixed, 0},
+        {'Z', Fixed, 0},   {'j', Comment, 0}, {'x', Fixed, 1},
+        {'t', JobName, 0}, {'b', Fixed, 2},   {'d', Fixed, 2},
+        {'#', Fixed, 2},   {'r', Fixed, 1},   {'^', Fixed, 2},
+        {'R', Fixed, 2},   {'s', Fixed, 1},   {'Y', Fixed, 1},
+        {'a', Fixed, 1},   {'z', Fixed, 2},   {'T', Fixed, kPowerTableEntries},
+        {'l', Line, 0},    {'&', Fixed, 2},   {'U', Fixed, 0},
+        {'e', Fixed, 0},
     };
     if (letter == 'v' || letter == 'p') {
         form = {letter, Fixed, wordArguments ? 2u : 1u};
@@ -156,7 +159,8 @@ bool ReadRasterLine(const Command& c, RasterLine& line, std::string& error) {
     return true;
 }
 
-std::vector<uint8_t> Unpack(const std::vector<uint8_t>& packed, size_t n, bool fourBits, bool twoBeam, int which) {
+std::vector<uint8_t> Unpack(const std::vector<uint8_t>& packed, size_t n, bool fourBits, bool twoBeam,
+                            int which) {
     std::vector<uint8_t> pixels(n, 0);
     for (size_t i = 0; i < n; ++i) {
         size_t at = 0;

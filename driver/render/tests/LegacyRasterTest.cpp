@@ -50,11 +50,11 @@ TEST(LegacyPacking, NinePixelsAtOneAndFourBits) {
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {{false, false}, a, nullptr, 9, {0x81, 0x80}},                // a bit for every lit pixel
+        {{false, false}, a, nullptr, 9, {0x81, 0x80}},                   // a bit for every lit pixel
         {{true, false}, b, nullptr, 9, {0x12, 0x34, 0x56, 0x78, 0xF0}},  // the low 4 bits, first pixel high
-        {{false, true}, a, b, 9, {0x81, 0xFF, 0x80, 0x80}},           // 8 pixels of each line in turn
-        {{true, true}, b, a, 3, {0x11, 0x20, 0x30, 0x00}},            // a pair a byte; a zero byte fills up
-        {{false, true}, nullptr, a, 9, {0x00, 0x81, 0x00, 0x80}},     // a missing line is empty
+        {{false, true}, a, b, 9, {0x81, 0xFF, 0x80, 0x80}},              // 8 pixels of each line in turn
+        {{true, true}, b, a, 3, {0x11, 0x20, 0x30, 0x00}},         // a pair a byte; a zero byte fills up
+        {{false, true}, nullptr, a, 9, {0x00, 0x81, 0x00, 0x80}},  // a missing line is empty
         {{true, false}, b, nullptr, 0, {}},
     };
     for (const Case& c : cases) {
@@ -71,11 +71,13 @@ TEST_F(LegacyRasterTest, LineWithItsPositionAndLetter) {
     const std::vector<uint8_t> pixels(9, 255);
     ASSERT_EQ(SpoolLegacyRasterLine(*pdev, OneLine(pixels.data(), 10, 9, 'E', 4)), 1);
     // X = (10 + 1) x 5 mils; Y = (4 + 1) x 10 mils from the field's far edge.
-    EXPECT_EQ(Bytes(), Join({Esc('l'), Word(2 + 6), Word(55), Word(kFieldHeightMils47 - 50), {0, 'E', 0xFF, 0x80}}));
+    EXPECT_EQ(Bytes(),
+              Join({Esc('l'), Word(2 + 6), Word(55), Word(kFieldHeightMils47 - 50), {0, 'E', 0xFF, 0x80}}));
     EXPECT_EQ(pdev->bRasterSent, 1u);
     // West lines start after their last pixel.
     SpoolLegacyRasterLine(*pdev, OneLine(pixels.data(), 10, 9, 'W', 4));
-    EXPECT_EQ(Bytes(), Join({Esc('l'), Word(2 + 6), Word(100), Word(kFieldHeightMils47 - 50), {0, 'W', 0xFF, 0x80}}));
+    EXPECT_EQ(Bytes(),
+              Join({Esc('l'), Word(2 + 6), Word(100), Word(kFieldHeightMils47 - 50), {0, 'W', 0xFF, 0x80}}));
 }
 
 TEST_F(LegacyRasterTest, MechanicalOffsetIsSharedBetweenTheDirections) {
@@ -101,11 +103,15 @@ TEST_F(LegacyRasterTest, CodedOnlyWhenItSavesMoreThanTwoBytes) {
     const std::vector<uint8_t> pixels(40, 255);
     // 40 pixels pack into 5 bytes of 0xFF, coded as (5, 0xFF): 8 + 2 < 6 + 5.
     SpoolLegacyRasterLine(*pdev, OneLine(pixels.data(), 0, 40, 'E', 0));
-    EXPECT_EQ(Bytes(), Join({Esc('l'), Word(2 + 8), Word(5), Word(kFieldHeightMils47 - 10), {0, 'e'}, Word(5),
-                             {5, 0xFF}}));
+    EXPECT_EQ(
+        Bytes(),
+        Join({Esc('l'), Word(2 + 8), Word(5), Word(kFieldHeightMils47 - 10), {0, 'e'}, Word(5), {5, 0xFF}}));
     // 32 pixels: 4 bytes, coded 2: saving exactly two bytes is not enough.
     SpoolLegacyRasterLine(*pdev, OneLine(pixels.data(), 0, 32, 'E', 0));
-    EXPECT_EQ(Bytes(), Join({Esc('l'), Word(4 + 6), Word(5), Word(kFieldHeightMils47 - 10),
+    EXPECT_EQ(Bytes(), Join({Esc('l'),
+                             Word(4 + 6),
+                             Word(5),
+                             Word(kFieldHeightMils47 - 10),
                              {0, 'E', 0xFF, 0xFF, 0xFF, 0xFF}}));
     // Without Compress the line is never coded.
     pdev->DevMode.Compress = 0;
@@ -124,9 +130,13 @@ TEST_F(LegacyRasterTest, OneWayRasterReturnsOverABlankLine) {
         // literal of two), back the other way: its start moved by 9 x 5 mils.
         const uint32_t back = rasterDir == 'E' ? start + 45 : start - 45;
         const uint8_t letter = rasterDir == 'E' ? 'w' : 'e';
-        const std::vector<uint8_t> blank =
-            Join({Esc('l'), Word(3 + 8), Word(back), Word(kFieldHeightMils47 - 50), {0, letter}, Word(2),
-                  {0x82, 0, 0}});
+        const std::vector<uint8_t> blank = Join({Esc('l'),
+                                                 Word(3 + 8),
+                                                 Word(back),
+                                                 Word(kFieldHeightMils47 - 50),
+                                                 {0, letter},
+                                                 Word(2),
+                                                 {0x82, 0, 0}});
         ASSERT_EQ(bytes.size(), 12u + blank.size()) << rasterDir;
         EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 12, bytes.end()), blank) << rasterDir;
     }
@@ -136,7 +146,10 @@ TEST_F(LegacyRasterTest, GreyLevelModesPackFourBits) {
     Make(u"Model 47", [](EngraverDevMode& dm) { dm.PrintMode = PrintModeRubberStamp; });
     const std::vector<uint8_t> levels = {15, 7, 0, 3, 9, 1, 2, 4, 8};
     SpoolLegacyRasterLine(*pdev, OneLine(levels.data(), 0, 9, 'E', 0));
-    EXPECT_EQ(Bytes(), Join({Esc('l'), Word(5 + 6), Word(5), Word(kFieldHeightMils47 - 10),
+    EXPECT_EQ(Bytes(), Join({Esc('l'),
+                             Word(5 + 6),
+                             Word(5),
+                             Word(kFieldHeightMils47 - 10),
                              {0, 'E', 0xF7, 0x03, 0x91, 0x24, 0x80}}));
 }
 
@@ -150,12 +163,20 @@ TEST_F(LegacyRasterTest, TwoBeamPairsInterleaveTheirLines) {
     Content(1, 8, std::vector<uint8_t>(16, 255), 'E');
     Content(2, 8, std::vector<uint8_t>(8, 255), 'E');
     Content(4, 20, std::vector<uint8_t>(8, 255), 'W');  // only the pair's second line has content
-    pdev->plRightPixelStart[2] = 23;                       // the pair shares the first line's range
+    pdev->plRightPixelStart[2] = 23;                    // the pair shares the first line's range
     ASSERT_EQ(SpoolLegacyScanLines(*pdev, Band()), 1);
     const uint32_t fieldHeight = static_cast<uint32_t>(pdev->DevMode.Model.FieldHeightMils);
-    EXPECT_EQ(Bytes(), Join({Esc('&', {3, 0}), Esc('l'), Word(4 + 6), Word(45), Word(fieldHeight - 20),
+    EXPECT_EQ(Bytes(), Join({Esc('&', {3, 0}),
+                             Esc('l'),
+                             Word(4 + 6),
+                             Word(45),
+                             Word(fieldHeight - 20),
                              {0, 'J', 0xFF, 0xFF, 0xFF, 0x00},
-                             Esc('&', {3, 0}), Esc('l'), Word(2 + 6), Word(145), Word(fieldHeight - 40),
+                             Esc('&', {3, 0}),
+                             Esc('l'),
+                             Word(2 + 6),
+                             Word(145),
+                             Word(fieldHeight - 40),
                              {0, 'H', 0x00, 0xFF}}));
 
     pdev->DevMode.LLTweak = -2;
@@ -214,7 +235,8 @@ TEST_F(LegacyRasterTest, PortraitOnTheRotaryExchangesTheAxes) {
     const double y = (4 + 1) * dm.LinePitch;
     EXPECT_EQ(east.first, dm.Model.FieldWidthMils - static_cast<int32_t>(y + 0.5));
     // On the rotary the second word counts motor steps from the page's end.
-    const double steps = (PageWidthPixels(dm) * dm.PixelPitch - x) * dm.DpiStepDivisor * dm.dm.dmPrintQuality * 0.001;
+    const double steps =
+        (PageWidthPixels(dm) * dm.PixelPitch - x) * dm.DpiStepDivisor * dm.dm.dmPrintQuality * 0.001;
     EXPECT_EQ(east.second, static_cast<int32_t>(steps + 0.5));
 }
 
@@ -223,7 +245,8 @@ TEST_F(LegacyRasterTest, LandscapeRotaryCountsStepsFromThePageBottom) {
     const EngraverDevMode& dm = pdev->DevMode;
     const LegacyPosition at = LegacyLinePosition(dm, 'E', 0, 99);
     const double y = 100 * dm.LinePitch;
-    const double steps = (PageHeightLines(dm) * dm.LinePitch - y) * dm.LpiStepDivisor * dm.dm.dmYResolution * 0.001;
+    const double steps =
+        (PageHeightLines(dm) * dm.LinePitch - y) * dm.LpiStepDivisor * dm.dm.dmYResolution * 0.001;
     EXPECT_EQ(at.second, static_cast<int32_t>(steps + 0.5));
     EXPECT_EQ(LegacyLinePosition(dm, 'E', 0, PageHeightLines(dm) + 5).second, 0);  // never below the bottom
 }

@@ -20,9 +20,11 @@ TEST_F(LegacyStreamTest, JobNameIsTheTitleInTwelveCharactersAndThePage) {
     const Case cases[] = {
         {u"Twelve chars", 3, "Twelve chars-03"},
         {u"Twenty characters ab", 3, "Twenty chara-03"},  // cut to 12
-        {u"Tag", 1, "Tag         -01"},                    // padded to 12
-        {u"Tag", 120, "Tag         -99"},                  // at most page 99
-        {u"a~b\x1B" u"c\u00E9\u0416", 2, "a?b?c\xE9?     -02"},  // nothing that ends or breaks the command
+        {u"Tag", 1, "Tag         -01"},                   // padded to 12
+        {u"Tag", 120, "Tag         -99"},                 // at most page 99
+        {u"a~b\x1B"
+         u"c\u00E9\u0416",
+         2, "a?b?c\xE9?     -02"},  // nothing that ends or breaks the command
     };
     for (const Case& c : cases) {
         Make(u"Model 47");
@@ -93,11 +95,11 @@ TEST_F(LegacyStreamTest, PenSettingsOfEachGeneration) {
     });
     SpoolPenSettings(*pdev, 2);
     SpoolPenSettings(*pdev, 2);  // the air command only when it changes
-    EXPECT_EQ(Commands(), (std::vector<std::string>{
-                              "ESC j PEN# 2 SPD:10000 PWR:16000 PPI:500", "ESC v 6480", "ESC p 16000",
-                              "ESC s 50", "ESC a 2", "ESC j SET ZPOS:4000", "ESC z 4000",
-                              "ESC j PEN# 2 SPD:10000 PWR:16000 PPI:500", "ESC v 6480", "ESC p 16000",
-                              "ESC s 50", "ESC j SET ZPOS:4000", "ESC z 4000"}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{
+                  "ESC j PEN# 2 SPD:10000 PWR:16000 PPI:500", "ESC v 6480", "ESC p 16000", "ESC s 50",
+                  "ESC a 2", "ESC j SET ZPOS:4000", "ESC z 4000", "ESC j PEN# 2 SPD:10000 PWR:16000 PPI:500",
+                  "ESC v 6480", "ESC p 16000", "ESC s 50", "ESC j SET ZPOS:4000", "ESC z 4000"}));
 
     Make(u"Model 46", [](EngraverDevMode& dm) {  // generation 6 with a YAG laser
         dm.YagPulse = 12;
@@ -151,18 +153,19 @@ TEST_F(LegacyStreamTest, PageOfAGeneration6EngraverFramedAsTheEngraverReadsIt) {
     EXPECT_EQ(commands[4], "ESC j " + ToUtf8(kDriverVersionStamp));
     EXPECT_EQ(commands[5].rfind("ESC j DRIVER COMPILED TIMESTAMP:", 0), 0u);
     commands.erase(commands.begin() + 4, commands.begin() + 6);
-    EXPECT_EQ(commands, (std::vector<std::string>{
-                            "ZEROS 1024", "TEXT \\r\\n", "ESC Z", "ESC j JOBHEADER", "ESC x 150",
-                            "ESC t Plaque      -01", "TEXT \\r\\n;IN;DF;PS0;DT~\\r\\n;SP0;", "ESC j PAGEHEADER",
-                            "ESC b 1", "ESC # 100 100", "ESC r 4", "ESC R 53",
-                            "TEXT \\r\\n;PU;\\r\\nPU"}));
+    EXPECT_EQ(commands,
+              (std::vector<std::string>{"ZEROS 1024", "TEXT \\r\\n", "ESC Z", "ESC j JOBHEADER", "ESC x 150",
+                                        "ESC t Plaque      -01", "TEXT \\r\\n;IN;DF;PS0;DT~\\r\\n;SP0;",
+                                        "ESC j PAGEHEADER", "ESC b 1", "ESC # 100 100", "ESC r 4", "ESC R 53",
+                                        "TEXT \\r\\n;PU;\\r\\nPU"}));
 
     pdev->iFirstRasterPen = 1;
     SpoolPageTrailer(*pdev);
     SpoolJobTrailer(*pdev);
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"ESC j PAGETRAILER", "ESC j PEN# 1 SPD:10000 PWR:32000 PPI:500",
-                                                    "ESC v 6480", "ESC p 32000", "ESC s 50", "TEXT PU;\\r\\n",
-                                                    "ESC j JOBTRAILER", "TEXT PU;\\r\\n", "ESC e"}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{"ESC j PAGETRAILER", "ESC j PEN# 1 SPD:10000 PWR:32000 PPI:500",
+                                        "ESC v 6480", "ESC p 32000", "ESC s 50", "TEXT PU;\\r\\n",
+                                        "ESC j JOBTRAILER", "TEXT PU;\\r\\n", "ESC e"}));
 }
 
 TEST_F(LegacyStreamTest, TwoBeamPageHeaderAndTheOldestModels) {
@@ -179,8 +182,9 @@ TEST_F(LegacyStreamTest, TwoBeamPageHeaderAndTheOldestModels) {
     // resolution, and the enhanced raster flag.
     Make(u"Model 47", [](EngraverDevMode& dm) { dm.Enhanced = 1; });
     SpoolPageHeader(*pdev);
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"ESC j PAGEHEADER", "ESC b 1", "ESC # 100 100", "ESC r 21",
-                                                    "ESC ^ 65535", "ESC R 49", "TEXT \\r\\n;PU;\\r\\n"}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{"ESC j PAGEHEADER", "ESC b 1", "ESC # 100 100", "ESC r 21",
+                                        "ESC ^ 65535", "ESC R 49", "TEXT \\r\\n;PU;\\r\\n"}));
 
     // Generation 5 sends no laser levels; of its models only three send the density.
     Make(u"Model 43", [](EngraverDevMode& dm) { dm.Enhanced = 1; });
@@ -189,8 +193,8 @@ TEST_F(LegacyStreamTest, TwoBeamPageHeaderAndTheOldestModels) {
                                                     "TEXT \\r\\n;PU;\\r\\n"}));
     Make(u"Model 12");
     SpoolPageHeader(*pdev);
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"ESC j PAGEHEADER", "ESC b 1", "ESC r 5",
-                                                    "TEXT \\r\\n;PU;\\r\\n"}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{"ESC j PAGEHEADER", "ESC b 1", "ESC r 5", "TEXT \\r\\n;PU;\\r\\n"}));
     // Generation 2 models: no machine id in the job header.
     Make(u"Model 01");
     SpoolJobHeader(*pdev);

@@ -43,14 +43,16 @@ protected:
         std::vector<legacy::Command> commands;
         std::string error;
         const int32_t gen = pdev->DevMode.Model.Generation;
-        EXPECT_TRUE(legacy::Decode(bytes.data(), bytes.size(), gen == 5 || gen == 6, commands, error)) << error;
+        EXPECT_TRUE(legacy::Decode(bytes.data(), bytes.size(), gen == 5 || gen == 6, commands, error))
+            << error;
         return commands;
     }
     std::vector<std::string> Commands() { return legacy::DescribeAll(Decoded()); }
 
     // Adds a path group of `pen` to the cache: records of up to 32 points,
     // the later ones linked to the first.
-    void AddPath(int32_t pen, const std::vector<std::pair<int32_t, int32_t>>& points, bool partialStop = false) {
+    void AddPath(int32_t pen, const std::vector<std::pair<int32_t, int32_t>>& points,
+                 bool partialStop = false) {
         if (pdev->cPaths < 1) pdev->cPaths = 1;
         for (size_t start = 0; start < points.size(); start += CachedPath::kMaxPoints) {
             int32_t* r = pdev->pKLVPath + static_cast<size_t>(pdev->cPaths) * kPathRecordInts;
@@ -80,7 +82,9 @@ inline std::vector<uint8_t> Esc(char letter, std::initializer_list<uint8_t> args
     return out;
 }
 
-inline std::vector<uint8_t> Ascii(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+inline std::vector<uint8_t> Ascii(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 inline std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> out;

@@ -1,9 +1,11 @@
 #include "driver/render/DriverStages.h"
 
 #include "driver/render/BandPixels.h"
+#include "driver/render/DebugOutputs.h"
 #include "driver/render/LegacyRaster.h"
 #include "driver/render/LegacyStream.h"
 #include "driver/render/LegacyVectors.h"
+#include "driver/render/MaterialResult.h"
 #include "driver/render/Pdev.h"
 #include "driver/render/RasterBand.h"
 #include "driver/render/RasterOutput.h"
@@ -18,6 +20,7 @@ void DriverStages::SeedDitherNoise(PDEV& p) {
 
 int DriverStages::PreviewBandDone(PDEV& p) {
     CheckRotaryArtworkSize(p, BandPixels24(p));
+    DumpPreviewBand(p, BandPixels24(p));
     return 1;
 }
 
@@ -68,12 +71,10 @@ int DriverStages::SpoolLegacyScanLines(PDEV& p, const BandBuffer& band) {
     return klv::SpoolLegacyScanLines(p, band);
 }
 
-// Not yet in the driver: the materials program (UI class 11 jobs do not
-// print) and the debug outputs.
-int DriverStages::RunMaterialDatabase(PDEV&) { return 0; }
-void DriverStages::DumpBandBitmap(PDEV&, const BandBuffer&) {}
-void DriverStages::WriteJobLog(PDEV&, const char*) {}
-void DriverStages::CloseJobLog(PDEV&) {}
+int DriverStages::RunMaterialDatabase(PDEV& p) { return klv::RunMaterialDatabase(p); }
+void DriverStages::DumpBandBitmap(PDEV& p, const BandBuffer& band) { klv::DumpBandBitmap(p, band); }
+void DriverStages::WriteJobLog(PDEV& p, const char* line) { klv::WriteJobLog(p, line); }
+void DriverStages::CloseJobLog(PDEV& p) { klv::CloseJobLog(p); }
 
 RenderStages& DefaultDriverStages() {
     static DriverStages stages;

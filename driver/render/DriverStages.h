@@ -1,10 +1,10 @@
 #pragma once
 // The band and page work this driver carries out for every device record it
-// makes: the raster passes with their raster lines. The vector path cache,
-// the legacy command stream, the materials program and the debug outputs
-// are not in the driver yet: their calls report failure (the vector band
-// then spools no paths, older engravers get no page, and a model that needs
-// the materials program does not print) and the debug outputs write nothing.
+// makes: the raster passes with their raster lines, the legacy command
+// stream of older engravers, the materials program of UI class 11 models and
+// the debug outputs. The vector path cache is not in the driver yet: the
+// vector band of generations 7 and 8 reports failure and spools no paths,
+// and no thin stroke reaches the cache.
 #include "driver/render/RenderStages.h"
 
 namespace klv {

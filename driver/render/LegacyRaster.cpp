@@ -9,7 +9,7 @@
 #include "driver/render/Pdev.h"
 #include "driver/render/SpoolBuffer.h"
 #include "driver/render/StructureWriters.h"
-#include "jobstream/RunLength.h"
+#include "common/jobstream/RunLength.h"
 
 namespace klv {
 namespace {

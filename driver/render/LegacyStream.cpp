@@ -10,7 +10,7 @@
 #include "driver/render/Pdev.h"
 #include "driver/render/SpoolBuffer.h"
 #include "driver/render/StructureWriters.h"
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "jobstream/RunLength.h"
+#include "common/jobstream/RunLength.h"
 
 namespace klv::legacy {
 namespace {

@@ -1,7 +1,7 @@
 // The vectors of the legacy command stream: plotter paths and velocity-profiled paths.
-#include "LegacyVectors.h"
+#include "driver/render/LegacyVectors.h"
 
-#include "LegacyTestSupport.h"
+#include "driver/render/tests/LegacyTestSupport.h"
 
 namespace klv::test {
 namespace {
@@ -16,7 +16,8 @@ std::vector<std::pair<int32_t, int32_t>> Mils(std::initializer_list<std::pair<in
 }
 
 TEST(LegacyMils, SixteenthsRoundToTheNearestMil) {
-    const std::pair<int32_t, int64_t> cases[] = {{0, 0}, {7, 0}, {8, 1}, {24, 2}, {-8, 0}, {-9, -1}, {-24, -1}};
+    const std::pair<int32_t, int64_t> cases[] = {{0, 0},  {7, 0},   {8, 1},   {24, 2},
+                                                 {-8, 0}, {-9, -1}, {-24, -1}};
     for (auto [sixteenths, mils] : cases) EXPECT_EQ(LegacyMils(sixteenths), mils) << sixteenths;
 }
 
@@ -28,12 +29,12 @@ TEST_F(LegacyVectorsTest, PensInTurnAsPlotterPaths) {
     AddPath(2, Mils({{100, 200}, {200, 200}, {200, 300}}));
     AddPath(2, Mils({{5, 5}}));
     EXPECT_EQ(SpoolNormalVectors(*pdev), 1);
-    EXPECT_EQ(Commands(), (std::vector<std::string>{
-                              "TEXT PUPU", "ESC U", "ESC r 5",  // pen up, the vector section, its resolution
-                              "ESC j PEN# 2 SPD:10000 PWR:16000 PPI:500", "ESC v 6480", "ESC p 16000", "ESC s 50",
-                              "TEXT PA100,200PD200,200 200,300PUPA5,5PDPU",
-                              "ESC j PEN# 4 SPD:10000 PWR:16000 PPI:500", "ESC v 6480", "ESC p 16000", "ESC s 50",
-                              "TEXT PA10,20PD30,20PUPU"}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{
+                  "TEXT PUPU", "ESC U", "ESC r 5",  // pen up, the vector section, its resolution
+                  "ESC j PEN# 2 SPD:10000 PWR:16000 PPI:500", "ESC v 6480", "ESC p 16000", "ESC s 50",
+                  "TEXT PA100,200PD200,200 200,300PUPA5,5PDPU", "ESC j PEN# 4 SPD:10000 PWR:16000 PPI:500",
+                  "ESC v 6480", "ESC p 16000", "ESC s 50", "TEXT PA10,20PD30,20PUPU"}));
     EXPECT_EQ(pdev->bVectorSent, 1u);
 }
 
@@ -61,7 +62,8 @@ TEST_F(LegacyVectorsTest, TwoBeamVectorsGoWithoutDeflection) {
     Make(u"Model 48", [](EngraverDevMode& dm) { dm.SuperMode = 1; });
     pdev->iLastDeflection = 26;
     SpoolVectorPrologue(*pdev);
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"TEXT PU", "ESC U", "ESC d 0", "ESC # 100 100", "ESC r 5"}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{"TEXT PU", "ESC U", "ESC d 0", "ESC # 100 100", "ESC r 5"}));
     EXPECT_EQ(pdev->iLastDeflection, 0);
 }
 
@@ -116,7 +118,7 @@ TEST_F(LegacyVectorsTest, FastPensGoAsVelocityProfiledPaths) {
     const auto six = Mils({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}});
     AddPath(1, six);
     AddPath(1, Mils({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}));  // five points fall back
-    AddPath(1, six, true);                                              // the optimiser cut it: pen stays down
+    AddPath(1, six, true);                                           // the optimiser cut it: pen stays down
     AddPath(2, six);
     EXPECT_EQ(SpoolEnhancedVectors(*pdev), 1);
     std::vector<std::string> texts;

@@ -54,7 +54,8 @@ uint32_t DefaultPaletteEntry(int entries, int i) {
 
 uint32_t Channelwise(uint32_t a, uint32_t b) {
     uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) out |= std::max((a >> shift) & 0xFF, (b >> shift) & 0xFF) << shift;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= std::max((a >> shift) & 0xFF, (b >> shift) & 0xFF) << shift;
     return out;
 }
 
@@ -62,7 +63,8 @@ class HostFileSink final : public ByteSink {
 public:
     HostFileSink(const DriverHost& host, void* file) : host_(host), file_(file) {}
     bool Put(const void* data, size_t size) override {
-        return size == 0 || (size <= UINT32_MAX && host_.WriteDebugFile(file_, data, static_cast<uint32_t>(size)));
+        return size == 0 ||
+               (size <= UINT32_MAX && host_.WriteDebugFile(file_, data, static_cast<uint32_t>(size)));
     }
 
 private:
@@ -70,8 +72,8 @@ private:
     void* file_;
 };
 
-void WriteBitmapFile(const PDEV& p, const std::u16string& path, const DumpSurface& surface, int32_t x0, int32_t y0,
-                     int32_t x1, int32_t y1, const uint32_t* palette) {
+void WriteBitmapFile(const PDEV& p, const std::u16string& path, const DumpSurface& surface, int32_t x0,
+                     int32_t y0, int32_t x1, int32_t y1, const uint32_t* palette) {
     void* file = p.pHost->OpenDebugFile(path.c_str(), DebugFileKind::Bitmap);
     if (!file) return;
     HostFileSink sink(*p.pHost, file);
@@ -138,7 +140,8 @@ int SurfBMP_fwrite(ByteSink& out, const DumpSurface& s, int32_t x0, int32_t y0, 
         const uint8_t* line = s.bits + static_cast<ptrdiff_t>(y) * s.stride;
         if (s.bitsPerPixel >= 8) {
             const size_t bytesPerPixel = static_cast<size_t>(s.bitsPerPixel / 8);
-            std::memcpy(row.get(), line + static_cast<size_t>(x0) * bytesPerPixel, static_cast<size_t>(width) * bytesPerPixel);
+            std::memcpy(row.get(), line + static_cast<size_t>(x0) * bytesPerPixel,
+                        static_cast<size_t>(width) * bytesPerPixel);
         } else {
             const int bpp = s.bitsPerPixel;
             const int mask = (1 << bpp) - 1;
@@ -186,7 +189,8 @@ std::string JobLogLine(const std::tm& t, const char* text) {
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char stamp[64];
     std::snprintf(stamp, sizeof(stamp), "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[std::clamp(t.tm_wday, 0, 6)],
-                  kMonths[std::clamp(t.tm_mon, 0, 11)], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+                  kMonths[std::clamp(t.tm_mon, 0, 11)], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                  t.tm_year + 1900);
     return std::string(stamp) + "\t" + (text ? text : "") + "\n";
 }
 
@@ -232,8 +236,8 @@ void DumpBandBitmap(PDEV& p, const BandBuffer& band) {
     uint32_t palette[256];
     BuildDumpPalette(p, palette);
     const DumpSurface surface{band.bits, band.width, band.lines, band.stride, 8};
-    WriteBitmapFile(p, BandDumpPath(p.iPageNumber, b.iBandCode), surface, b.iFirstPixel, b.iFirstLine, b.iEndPixel,
-                    b.iEndLine, palette);
+    WriteBitmapFile(p, BandDumpPath(p.iPageNumber, b.iBandCode), surface, b.iFirstPixel, b.iFirstLine,
+                    b.iEndPixel, b.iEndLine, palette);
 }
 
 void DumpPreviewBand(PDEV& p, const BandBuffer& band) {

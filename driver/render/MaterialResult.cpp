@@ -12,9 +12,9 @@ namespace klv {
 namespace {
 
 // Pens of a materials job.
-constexpr int kRasterPen = 0;     // pen 1, black: the engraving
-constexpr int kCuttingPen = 1;    // pen 2, red
-constexpr int kMarkingPen = 4;    // pen 5, blue
+constexpr int kRasterPen = 0;          // pen 1, black: the engraving
+constexpr int kCuttingPen = 1;         // pen 2, red
+constexpr int kMarkingPen = 4;         // pen 5, blue
 constexpr int32_t kFullScale = 10000;  // per ten thousand, the program's power and speed scale
 constexpr int32_t kPowerDivisor = 10;  // to the pens' tenths of a percent
 constexpr double kSpeedScale = 0.0001;
@@ -96,7 +96,8 @@ bool ParseResultInteger(std::u16string_view text, int32_t& value) {
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
         magnitude = std::min<int64_t>(magnitude * 10 + (text[i] - u'0'), int64_t{INT32_MAX} + 1);
     if (i == digitsFrom) return false;
-    value = static_cast<int32_t>(std::clamp<int64_t>(negative ? -magnitude : magnitude, INT32_MIN, INT32_MAX));
+    value =
+        static_cast<int32_t>(std::clamp<int64_t>(negative ? -magnitude : magnitude, INT32_MIN, INT32_MAX));
     return true;
 }
 
@@ -116,7 +117,8 @@ int ReadValidatedInt(int32_t& value, const MaterialResult& result, const char* k
     return 1;
 }
 
-void ApplyMaterialResult(EngraverDevMode& dm, const MaterialResult& result, std::vector<std::string>& notNumbers) {
+void ApplyMaterialResult(EngraverDevMode& dm, const MaterialResult& result,
+                         std::vector<std::string>& notNumbers) {
     dm.SendZPos = 1;
     for (PenSettings& pen : dm.Pens) {
         pen.Speed = 0;
@@ -157,8 +159,8 @@ void ApplyMaterialResult(EngraverDevMode& dm, const MaterialResult& result, std:
     dm.PrintMode = PrintModeOf(read("PrintMode", 0, 0, 3));
     dm.PrintDir = read("PrintDirection", 0, 0, 1) == 1 ? 'U' : 'D';
     LoadShoulderProfile(&dm.Shoulder, read("TaperIndex", 0, 0, GetShoulderProfileCount() - 1));
-    const int32_t zMils = static_cast<int32_t>(std::trunc(read("ZPosMicronsFromTop", kZTopMicrons, 0, kZTopMicrons) *
-                                                          kMilsPerMicron));
+    const int32_t zMils = static_cast<int32_t>(
+        std::trunc(read("ZPosMicronsFromTop", kZTopMicrons, 0, kZTopMicrons) * kMilsPerMicron));
     raster.ZDisp = cut.ZDisp = mark.ZDisp = zMils;
     dm.DitherType = read("DitherType", 0, 0, 3);
     dm.MechTweak = read("RasterTweak", 0, -kTweakLimit, kTweakLimit);
@@ -186,7 +188,8 @@ int RunMaterialDatabase(PDEV& p) {
         show(u"Unable to locate KLVDB.EXE", u"ERROR - missing file", kMsgIconStop);
         return 0;
     case MaterialProgramRun::NotStarted:
-        show(u"Printer driver is unable to launch KLVDB.EXE\nPlease re-install.", u"Aborting", kMsgIconExclamation);
+        show(u"Printer driver is unable to launch KLVDB.EXE\nPlease re-install.", u"Aborting",
+             kMsgIconExclamation);
         return 0;
     case MaterialProgramRun::Cancelled: return 0;  // the user cancelled the job: nothing to tell
     case MaterialProgramRun::Answered: break;

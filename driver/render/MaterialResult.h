@@ -32,7 +32,8 @@ const std::vector<std::string>& MaterialResultKeys();
 constexpr size_t kMaterialResultValueLength = 1024;
 
 // The answers of ExitCode.
-constexpr int32_t kMaterialNoResult = -1;  // written before the run; a program that ends without answering leaves it
+constexpr int32_t kMaterialNoResult =
+    -1;  // written before the run; a program that ends without answering leaves it
 constexpr int32_t kMaterialAccepted = 0;
 constexpr int32_t kMaterialSkipped = 1;
 
@@ -51,7 +52,8 @@ int ReadValidatedInt(int32_t& value, const MaterialResult& result, const char* k
 // pen 5 and cutting with pen 2 at the chosen settings, and the job's modes
 // from the result file. Keys that are not numbers take their defaults and
 // are listed in `notNumbers`.
-void ApplyMaterialResult(EngraverDevMode& dm, const MaterialResult& result, std::vector<std::string>& notNumbers);
+void ApplyMaterialResult(EngraverDevMode& dm, const MaterialResult& result,
+                         std::vector<std::string>& notNumbers);
 
 // Runs the materials program for a new job of a UI class 11 model: 1 when the
 // job may print with the chosen settings, 0 when it must not (the reason

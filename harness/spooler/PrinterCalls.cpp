@@ -188,6 +188,54 @@ BOOL WINAPI GetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE buffer, DWOR
     info->JobId = jobId;
     info->pPrinterName = out.AddText(p->name);
     info->pStatus = out.AddText(status);
+    info->Status = s.jobs[{p->name, jobId}].state;
+    return TRUE;
+}
+
+// The printer's queued jobs in the order of their ids, from `firstJob` on.
+BOOL WINAPI EnumJobsW(HANDLE handle, DWORD firstJob, DWORD noJobs, DWORD level, LPBYTE buffer, DWORD size,
+                      LPDWORD needed, LPDWORD returned) {
+    PrinterHandle* p = FromHandle(handle);
+    if (p == nullptr || p->transceive || needed == nullptr || returned == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    auto& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    std::vector<std::pair<DWORD, const JobRecord*>> listed;
+    for (const auto& [key, job] : s.jobs)
+        if (key.first == p->name && job.queued) listed.push_back({key.second, &job});
+    if (firstJob >= listed.size())
+        listed.clear();
+    else
+        listed.erase(listed.begin(), listed.begin() + firstJob);
+    if (listed.size() > noJobs) listed.resize(noJobs);
+    const DWORD fixed = static_cast<DWORD>(listed.size() * sizeof(JOB_INFO_1W));
+    BlockWriter measure(nullptr, 0, fixed);
+    for (const auto& job : listed) {
+        measure.AddText(p->name);
+        measure.AddText(job.second->status);
+    }
+    *needed = measure.Used();
+    *returned = 0;
+    if (buffer == nullptr || size < *needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memset(buffer, 0, fixed);
+    BlockWriter out(buffer, size, fixed);
+    auto* infos = reinterpret_cast<JOB_INFO_1W*>(buffer);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        infos[i].JobId = listed[i].first;
+        infos[i].pPrinterName = out.AddText(p->name);
+        infos[i].pStatus = out.AddText(listed[i].second->status);
+        infos[i].Status = listed[i].second->state;
+    }
+    *returned = static_cast<DWORD>(listed.size());
     return TRUE;
 }
 

@@ -38,7 +38,8 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
 
 bool ReadBmp(const std::vector<uint8_t>& b, Bmp& bmp) {
     bmp = {};
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || U32(b, 2) != b.size() || U32(b, 14) != 40) return false;
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || U32(b, 2) != b.size() || U32(b, 14) != 40)
+        return false;
     bmp.width = static_cast<int32_t>(U32(b, 18));
     bmp.height = static_cast<int32_t>(U32(b, 22));
     bmp.bitsPerPixel = b[28] | b[29] << 8;
@@ -54,12 +55,14 @@ bool ReadBmp(const std::vector<uint8_t>& b, Bmp& bmp) {
         std::vector<uint32_t>& out = bmp.rows[bmp.height - 1 - r];
         for (int32_t x = 0; x < bmp.width; ++x) {
             if (bmp.bitsPerPixel == 24)
-                out.push_back(uint32_t{row[3 * x]} | uint32_t{row[3 * x + 1]} << 8 | uint32_t{row[3 * x + 2]} << 16);
+                out.push_back(uint32_t{row[3 * x]} | uint32_t{row[3 * x + 1]} << 8 |
+                              uint32_t{row[3 * x + 2]} << 16);
             else if (bmp.bitsPerPixel == 8)
                 out.push_back(row[x]);
             else {
                 const int bit = x * bmp.bitsPerPixel;
-                out.push_back((row[bit / 8] >> (8 - bmp.bitsPerPixel - bit % 8)) & ((1 << bmp.bitsPerPixel) - 1));
+                out.push_back((row[bit / 8] >> (8 - bmp.bitsPerPixel - bit % 8)) &
+                              ((1 << bmp.bitsPerPixel) - 1));
             }
         }
         for (size_t pad = (static_cast<size_t>(bmp.width) * bmp.bitsPerPixel + 7) / 8; pad < rowBytes; ++pad)
@@ -142,7 +145,8 @@ TEST(DebugFiles, OwnFilesAreKnownByTheirForm) {
     VectorSink dump;
     ASSERT_EQ(SurfBMP_fwrite(dump, {bits.data(), 13, 5, 16, 8}, 0, 0, -1, -1, nullptr), 1);
     EXPECT_TRUE(IsOwnBitmapDump(dump.bytes.data(), kDebugFileHeadSize, dump.bytes.size()));
-    EXPECT_FALSE(IsOwnBitmapDump(dump.bytes.data(), kDebugFileHeadSize, dump.bytes.size() + 1));  // grown since
+    EXPECT_FALSE(
+        IsOwnBitmapDump(dump.bytes.data(), kDebugFileHeadSize, dump.bytes.size() + 1));  // grown since
     std::vector<uint8_t> other = dump.bytes;
     other[38] = 0x13;  // another resolution: not a dump of ours
     EXPECT_FALSE(IsOwnBitmapDump(other.data(), kDebugFileHeadSize, other.size()));

@@ -33,9 +33,14 @@ TEST(ParseResultInteger, AsTheRuntimeReadsADecimal) {
         bool number;
         int32_t value;
     };
-    const Case cases[] = {{u"42", true, 42},         {u"  -7", true, -7},        {u"+3", true, 3},
-                          {u"12abc", true, 12},      {u"abc", false, 0},         {u"", false, 0},
-                          {u"-", false, 0},          {u"99999999999", true, INT32_MAX},
+    const Case cases[] = {{u"42", true, 42},
+                          {u"  -7", true, -7},
+                          {u"+3", true, 3},
+                          {u"12abc", true, 12},
+                          {u"abc", false, 0},
+                          {u"", false, 0},
+                          {u"-", false, 0},
+                          {u"99999999999", true, INT32_MAX},
                           {u"-99999999999", true, INT32_MIN}};
     for (const Case& c : cases) {
         int32_t value = 0;
@@ -53,7 +58,8 @@ TEST(ApplyMaterialResult, ResultFileMapping) {
     };
     const Case cases[] = {
         {"RasterPower", u"7500", [](auto& dm) { return dm.Pens[0].Power; }, 750},
-        {"RasterSpeed", u"5", [](auto& dm) { return dm.Pens[0].Speed; }, 5},  // raised to 10: 5000 x 10 / 10000
+        {"RasterSpeed", u"5", [](auto& dm) { return dm.Pens[0].Speed; },
+         5},  // raised to 10: 5000 x 10 / 10000
         {"RasterSpeed", u"2500", [](auto& dm) { return dm.Pens[0].Speed; }, 1250},
         {"VectorMarkPower", u"-3", [](auto& dm) { return dm.Pens[4].Power; }, 0},
         {"VectorMarkSpeed", u"10000", [](auto& dm) { return dm.Pens[4].Speed; }, 5000},
@@ -83,7 +89,8 @@ TEST(ApplyMaterialResult, ResultFileMapping) {
         {"ExhaustFactor", u"6000", [](auto& dm) { return dm.ExhaustFactor; }, 6000},
         {"PwrCal3", u"2000", [](auto& dm) { return dm.ThreeDPwrCalib[3]; }, 1000},
         {"PwrCal15", u"900", [](auto& dm) { return dm.ThreeDPwrCalib[15]; }, 900},
-        {"RasterPower", u"abc", [](auto& dm) { return dm.Pens[0].Power; }, 1000},  // not a number: the default
+        {"RasterPower", u"abc", [](auto& dm) { return dm.Pens[0].Power; },
+         1000},  // not a number: the default
     };
     for (const Case& c : cases) {
         EngraverDevMode dm = Class11Defaults();
@@ -186,7 +193,8 @@ TEST_F(MaterialRunTest, ExitCodeDecidesWhetherTheJobPrints) {
 TEST_F(MaterialRunTest, ProgramThatDidNotRun) {
     const std::pair<MaterialProgramRun, const char16_t*> cases[] = {
         {MaterialProgramRun::Missing, u"ERROR - missing file|Unable to locate KLVDB.EXE"},
-        {MaterialProgramRun::NotStarted, u"Aborting|Printer driver is unable to launch KLVDB.EXE\nPlease re-install."},
+        {MaterialProgramRun::NotStarted,
+         u"Aborting|Printer driver is unable to launch KLVDB.EXE\nPlease re-install."},
         {MaterialProgramRun::Cancelled, nullptr},  // the user cancelled: nothing more to tell
     };
     for (auto [run, message] : cases) {
@@ -194,13 +202,14 @@ TEST_F(MaterialRunTest, ProgramThatDidNotRun) {
         host.programRun = run;
         host.programResult = Result({{"ExitCode", u"0"}});
         EXPECT_EQ(RunMaterialDatabase(*pdev), 0);
-        EXPECT_EQ(host.messages, message ? std::vector<std::u16string>{message} : std::vector<std::u16string>{});
+        EXPECT_EQ(host.messages,
+                  message ? std::vector<std::u16string>{message} : std::vector<std::u16string>{});
     }
 }
 
 TEST_F(MaterialRunTest, DamagedResultFileIsToldOnceAndAbsentKeysAreQuiet) {
-    host.programResult = Result({{"ExitCode", u"0"}, {"RasterPower", u"lots"}, {"VectorCutPPI", u"?"},
-                                 {"PwrCal2", u""}});
+    host.programResult =
+        Result({{"ExitCode", u"0"}, {"RasterPower", u"lots"}, {"VectorCutPPI", u"?"}, {"PwrCal2", u""}});
     EXPECT_EQ(RunMaterialDatabase(*pdev), 1);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0],

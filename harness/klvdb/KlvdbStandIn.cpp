@@ -28,7 +28,8 @@ std::wstring Folder() {
 }
 
 std::string ReadFile(const std::wstring& path, bool& found) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     found = file != INVALID_HANDLE_VALUE;
     if (!found) return {};
     std::string text;
@@ -40,7 +41,8 @@ std::string ReadFile(const std::wstring& path, bool& found) {
 }
 
 bool WriteWhole(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -70,12 +72,14 @@ int Runs(const std::wstring& folder) {
 // "KLVPL\klvdb.ini".
 std::wstring ResultPath() {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                      0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return L"";
     wchar_t folder[MAX_PATH] = {};
     DWORD size = sizeof(folder) - sizeof(wchar_t);
-    const LONG read = RegQueryValueExW(key, L"Common AppData", nullptr, nullptr, reinterpret_cast<BYTE*>(folder), &size);
+    const LONG read =
+        RegQueryValueExW(key, L"Common AppData", nullptr, nullptr, reinterpret_cast<BYTE*>(folder), &size);
     RegCloseKey(key);
     return read == ERROR_SUCCESS ? std::wstring(folder) + L"\\KLVPL\\klvdb.ini" : L"";
 }
@@ -96,7 +100,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     // Started with no command line: the system gives it the program's path alone.
     const std::wstring line = GetCommandLineW();
     const std::wstring program = Program();
-    if (lstrcmpiW(line.c_str(), program.c_str()) != 0 && lstrcmpiW(line.c_str(), (L"\"" + program + L"\"").c_str()) != 0) {
+    if (lstrcmpiW(line.c_str(), program.c_str()) != 0 &&
+        lstrcmpiW(line.c_str(), (L"\"" + program + L"\"").c_str()) != 0) {
         Log(folder, "refused a command line");
         return 2;
     }

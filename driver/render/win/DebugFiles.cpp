@@ -6,7 +6,8 @@
 namespace klv {
 namespace {
 
-constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+constexpr DWORD kNotOrdinary =
+    FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
 constexpr wchar_t kDriveRoot[] = L"C:\\";
 
 // A plain file with this one name.
@@ -68,7 +69,8 @@ HANDLE OpenDebugFile(const wchar_t* path, DebugFileKind kind) {
     if (!Ordinary(file.Get(), size)) return nullptr;
     if (existed && !Own(file.Get(), kind, size)) return nullptr;
     if (kind == DebugFileKind::Bitmap) {
-        if (SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file.Get()))
+        if (SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+            !SetEndOfFile(file.Get()))
             return nullptr;
     } else if (SetFilePointer(file.Get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
                GetLastError() != NO_ERROR) {
@@ -102,8 +104,8 @@ void ShowPreviewBand(const uint8_t* bits, int32_t width, int32_t lines, int32_t 
     const int oldMode = SetStretchBltMode(dc, HALFTONE);
     POINT oldOrigin{};
     SetBrushOrgEx(dc, 0, 0, &oldOrigin);
-    StretchDIBits(dc, 0, 0, GetSystemMetrics(SM_CXSCREEN), lines, 0, 0, width, lines, bits, &info, DIB_RGB_COLORS,
-                  SRCCOPY);
+    StretchDIBits(dc, 0, 0, GetSystemMetrics(SM_CXSCREEN), lines, 0, 0, width, lines, bits, &info,
+                  DIB_RGB_COLORS, SRCCOPY);
     SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
     if (oldMode) SetStretchBltMode(dc, oldMode);
     ReleaseDC(window, dc);

@@ -157,7 +157,8 @@ bool GetDatabaseIniPath(wchar_t* buffer, size_t capacity) {
     buffer[0] = L'\0';
     wchar_t folder[kFolderCapacity] = {};
     DWORD size = sizeof(folder) - sizeof(wchar_t);
-    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, kShellFolders, kCommonAppData, folder, &size) || folder[0] == 0)
+    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, kShellFolders, kCommonAppData, folder, &size) ||
+        folder[0] == 0)
         return false;
     const std::wstring path = std::wstring(folder) + kResultFolder + kResultName;
     if (path.size() + 1 > capacity) return false;
@@ -174,7 +175,8 @@ RunAsUserResult RunAsProcessUser(const PDEV& p, const wchar_t* program, const wc
         if (p.pHost) {
             wchar_t caption[32];
             std::swprintf(caption, 32, L"Error %lu", static_cast<unsigned long>(error));
-            p.pHost->ShowMessageInUserSession(u"OpenProcessToken Fails", reinterpret_cast<const char16_t*>(caption),
+            p.pHost->ShowMessageInUserSession(u"OpenProcessToken Fails",
+                                              reinterpret_cast<const char16_t*>(caption),
                                               kMsgSystemModal | kMsgIconStop);
         }
         return RunAsUserResult::NotStarted;
@@ -187,8 +189,8 @@ RunAsUserResult RunAsProcessUser(const PDEV& p, const wchar_t* program, const wc
     lstrcpyW(desktop, kUserDesktop);
     startup.lpDesktop = desktop;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessAsUserW(token.Get(), program, nullptr, nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                              nullptr, folder, &startup, &info))
+    if (!CreateProcessAsUserW(token.Get(), program, nullptr, nullptr, nullptr, FALSE,
+                              CREATE_UNICODE_ENVIRONMENT, nullptr, folder, &startup, &info))
         return RunAsUserResult::NotStarted;
     UniqueHandle process(info.hProcess);
     UniqueHandle thread(info.hThread);
@@ -208,11 +210,13 @@ RunAsUserResult RunAsProcessUser(const PDEV& p, const wchar_t* program, const wc
 
 MaterialProgramRun RunMaterialProgram(PDEV& p, MaterialResult& result) {
     std::wstring program, folder;
-    if (!GetMaterialProgramPath(program, folder) || !ProgramReadable(program)) return MaterialProgramRun::Missing;
+    if (!GetMaterialProgramPath(program, folder) || !ProgramReadable(program))
+        return MaterialProgramRun::Missing;
     wchar_t path[MAX_PATH] = {};
     if (!GetDatabaseIniPath(path, MAX_PATH)) return MaterialProgramRun::NotStarted;
     RunLock lock;
-    if (!lock.Acquire(p)) return JobCancelled(p) ? MaterialProgramRun::Cancelled : MaterialProgramRun::NotStarted;
+    if (!lock.Acquire(p))
+        return JobCancelled(p) ? MaterialProgramRun::Cancelled : MaterialProgramRun::NotStarted;
     if (!ResetResult(path)) return MaterialProgramRun::NotStarted;
     switch (RunAsProcessUser(p, program.c_str(), folder.c_str())) {
     case RunAsUserResult::Finished: break;

@@ -57,7 +57,8 @@ bool WriteDump(const wchar_t* path, uint8_t value) {
 class DebugFilesTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (const wchar_t* path : {kDump, kOtherDump, kLinkedDump, kLog, L"C:\\PRN8DATA_9993.BMP"}) DeleteFileW(path);
+        for (const wchar_t* path : {kDump, kOtherDump, kLinkedDump, kLog, L"C:\\PRN8DATA_9993.BMP"})
+            DeleteFileW(path);
     }
 };
 
@@ -82,8 +83,8 @@ TEST_F(DebugFilesTest, NeverThroughALink) {
     DeleteFileW(kLinkedDump);
 
     using CreateLink = BOOLEAN(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
-    const auto createLink = reinterpret_cast<CreateLink>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CreateSymbolicLinkW")));
+    const auto createLink = reinterpret_cast<CreateLink>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CreateSymbolicLinkW")));
     Write(L"C:\\PRN8DATA_9993.BMP", "a file the link points at");
     const bool linked = createLink && createLink(kLinkedDump, L"C:\\PRN8DATA_9993.BMP", 0);
     const DWORD attributes = GetFileAttributesW(kLinkedDump);

@@ -45,8 +45,8 @@ std::wstring ProgramFolder() {
 }
 
 std::string ReadText(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     std::string text(1 << 16, '\0');
     DWORD got = 0;
@@ -68,7 +68,8 @@ protected:
     void SetUp() override {
         SetEnvironmentVariableW(L"PROGRAMFILES", work.Path().c_str());
         CreateDirectoryW(Installed().c_str(), nullptr);
-        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\klvdb.exe").c_str(), (Installed() + L"\\klvdb.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\klvdb.exe").c_str(),
+                              (Installed() + L"\\klvdb.exe").c_str(), FALSE));
         ASSERT_TRUE(GetDatabaseIniPath(resultPath, MAX_PATH));
         WriteText(resultPath, "[KLVDB]\r\nExitCode=0\r\n");  // an earlier job's answer
         KlvSpoolReset();

@@ -99,28 +99,41 @@ size_t LegacyPackedLength(int32_t n, LegacyPacking packing) {
     return packing.twoBeam ? 2 * one : one;
 }
 
+namespace {
+
+// Eight pixels as the bits of one byte, the first in the top bit.
+uint8_t EightBits(const uint8_t* pixels, int32_t count) {
+    uint8_t byte = 0;
+    for (int32_t i = 0; i < count; ++i) byte |= static_cast<uint8_t>((pixels[i] != 0) << (7 - i));
+    return byte;
+}
+
+}  // namespace
+
 size_t PackLegacyLine(const uint8_t* first, const uint8_t* second, int32_t n, LegacyPacking packing,
                       uint8_t* out) {
     const size_t length = LegacyPackedLength(n, packing);
     if (!out || length == 0) return 0;
     std::memset(out, 0, length);
-    auto pixel = [&](const uint8_t* line, int32_t i) -> uint8_t { return line ? line[i] : 0; };
     if (packing.fourBits && packing.twoBeam) {
         // One byte per pixel pair: the first line high, the second low.
-        for (int32_t i = 0; i < n; ++i)
-            out[i] = static_cast<uint8_t>((pixel(first, i) & 0x0F) << 4 | (pixel(second, i) & 0x0F));
+        for (int32_t i = 0; i < n; ++i) {
+            const uint8_t a = first ? first[i] & 0x0F : 0;
+            const uint8_t b = second ? second[i] & 0x0F : 0;
+            out[i] = static_cast<uint8_t>(a << 4 | b);
+        }
     } else if (packing.fourBits) {
-        for (int32_t i = 0; i < n; ++i)
-            out[i / 2] |= static_cast<uint8_t>((pixel(first, i) & 0x0F) << (i % 2 == 0 ? 4 : 0));
+        if (first)
+            for (int32_t i = 0; i < n; ++i)
+                out[i / 2] |= static_cast<uint8_t>((first[i] & 0x0F) << (i % 2 == 0 ? 4 : 0));
     } else {
         // Eight pixels a byte, the first in the top bit; with two beams a
         // byte of the first line, then the same eight pixels of the second.
-        const int32_t stride = packing.twoBeam ? 2 : 1;
-        for (int32_t i = 0; i < n; ++i) {
-            const uint8_t bit = static_cast<uint8_t>(0x80 >> (i % 8));
-            const size_t at = static_cast<size_t>(i / 8) * stride;
-            if (pixel(first, i)) out[at] |= bit;
-            if (packing.twoBeam && pixel(second, i)) out[at + 1] |= bit;
+        const size_t stride = packing.twoBeam ? 2 : 1;
+        for (int32_t at = 0, k = 0; at < n; at += 8, k += static_cast<int32_t>(stride)) {
+            const int32_t count = n - at < 8 ? n - at : 8;
+            if (first) out[k] = EightBits(first + at, count);
+            if (packing.twoBeam && second) out[k + 1] = EightBits(second + at, count);
         }
     }
     return length;

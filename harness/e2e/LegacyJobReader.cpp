@@ -31,11 +31,13 @@ bool ReadLegacyJob(const uint8_t* bytes, size_t size, bool wordArguments, std::v
     LegacyPage page;
     for (const legacy::Command& c : commands) {
         page.commands.push_back(c);
-        const std::string name = c.kind == legacy::Command::Escape ? std::string("ESC ") + static_cast<char>(c.letter)
+        const std::string name = c.kind == legacy::Command::Escape
+                                     ? std::string("ESC ") + static_cast<char>(c.letter)
                                  : c.kind == legacy::Command::Text ? "TEXT"
                                                                    : "ZEROS";
         ++page.counts[name];
-        if (c.kind == legacy::Command::Text) page.vectorPaths += CountOf(c.text, "PA") + CountOf(c.text, "VA");
+        if (c.kind == legacy::Command::Text)
+            page.vectorPaths += CountOf(c.text, "PA") + CountOf(c.text, "VA");
         if (c.kind != legacy::Command::Escape) continue;
         switch (c.letter) {
         case 't': page.jobName = c.text; break;
@@ -69,7 +71,8 @@ bool ReadLegacyPageLevels(const LegacyPage& page, const EngraverDevMode& dm, int
     levels.width = width;
     levels.height = height;
     const int32_t gen = dm.Model.Generation;
-    const bool fourBits = dm.PrintMode == PrintMode3D || dm.PrintMode == PrintModeRubberStamp || (dm.Enhanced && gen > 4);
+    const bool fourBits =
+        dm.PrintMode == PrintMode3D || dm.PrintMode == PrintModeRubberStamp || (dm.Enhanced && gen > 4);
     const bool twoBeam = dm.SuperMode && dm.dm.dmOrientation != 1;
     const int32_t tweak = std::abs(dm.MechTweak);
     const int32_t half = (tweak + 1) / 2;
@@ -85,15 +88,16 @@ bool ReadLegacyPageLevels(const LegacyPage& page, const EngraverDevMode& dm, int
         if (line.coded && AllZero(line.packed)) continue;  // a return line burns nothing
         ++levels.scanLines;
         const bool east = line.letter == 'E' || line.letter == 'J';
-        if ((line.letter != 'E' && line.letter != 'W' && line.letter != 'J' && line.letter != 'H') || pen < 0 ||
-            pen > 7) {
+        if ((line.letter != 'E' && line.letter != 'W' && line.letter != 'J' && line.letter != 'H') ||
+            pen < 0 || pen > 7) {
             ++levels.skippedLines;
             continue;
         }
         // Back from the position words to the line's start pixel and page line.
         const double offset = east ? eastOffset : westOffset;
         const int32_t start = static_cast<int32_t>(std::lround((line.first - offset) / dm.PixelPitch)) - 1;
-        const int32_t y = static_cast<int32_t>(std::lround((dm.Model.FieldHeightMils - line.second) / dm.LinePitch)) - 1;
+        const int32_t y =
+            static_cast<int32_t>(std::lround((dm.Model.FieldHeightMils - line.second) / dm.LinePitch)) - 1;
         const size_t perLine = twoBeam ? line.packed.size() / 2 : line.packed.size();
         const size_t n = perLine * (fourBits ? 2 : 8);
         std::vector<uint8_t>& plane = levels.pens[pen];
@@ -105,10 +109,12 @@ bool ReadLegacyPageLevels(const LegacyPage& page, const EngraverDevMode& dm, int
             for (size_t j = 0; j < n; ++j) {
                 if (!pixels[j]) continue;
                 // West lines run back from their start, in the order they are burnt.
-                const int64_t x = east ? int64_t{start} + static_cast<int64_t>(j) : int64_t{start} - 1 - static_cast<int64_t>(j);
+                const int64_t x = east ? int64_t{start} + static_cast<int64_t>(j)
+                                       : int64_t{start} - 1 - static_cast<int64_t>(j);
                 if (x < 0 || x >= width) continue;
                 uint8_t& level = plane[static_cast<size_t>(row) * width + x];
-                level = std::max<uint8_t>(level, fourBits ? static_cast<uint8_t>(pixels[j] * kLevelScale) : kFull);
+                level = std::max<uint8_t>(level,
+                                          fourBits ? static_cast<uint8_t>(pixels[j] * kLevelScale) : kFull);
             }
         }
     }

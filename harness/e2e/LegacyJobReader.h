@@ -30,7 +30,7 @@ bool ReadLegacyJob(const uint8_t* bytes, size_t size, bool wordArguments, std::v
 
 // The levels each pen burns on a page of `width` x `height` pixels, from its
 // raster lines and the settings they were made with.
-bool ReadLegacyPageLevels(const LegacyPage& page, const EngraverDevMode& settings, int32_t width, int32_t height,
-                          picture::PageLevels& levels, std::string& error);
+bool ReadLegacyPageLevels(const LegacyPage& page, const EngraverDevMode& settings, int32_t width,
+                          int32_t height, picture::PageLevels& levels, std::string& error);
 
 }  // namespace klv::e2e

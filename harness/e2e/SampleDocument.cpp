@@ -96,7 +96,8 @@ SampleBitmap::~SampleBitmap() {
 }
 
 SampleArtwork::SampleArtwork()
-    : photo_(kPhoto.right - kPhoto.left, kPhoto.bottom - kPhoto.top, PhotoPixel), tile_(8, 8, TilePixel) {}
+    : photo_(kPhoto.right - kPhoto.left, kPhoto.bottom - kPhoto.top, PhotoPixel)
+    , tile_(8, 8, TilePixel) {}
 
 // Text, a photograph, a stretched bitmap, filled shapes in four pen colours,
 // a thick yellow stroke, a cyan shape in a SKIP pen and thin red strokes (a
@@ -126,8 +127,10 @@ std::string CheckPage(const picture::PageLevels& levels, bool everyPen) {
                std::to_string(PhotoDarkness());
     if (BurntShare(levels, 0, kTile) < 0.2) return "the stretched tile is missing from the black pen";
     for (int32_t pen = 0; pen < 8; ++pen) {
-        if (BurntShare(levels, pen, {100, 10, 700, 11}) > 0) return "a thin stroke of a cutting pen is rastered";
-        if (pen != 0 && BurntShare(levels, pen, kPhoto) > 0) return "the photograph is engraved by a colour pen";
+        if (BurntShare(levels, pen, {100, 10, 700, 11}) > 0)
+            return "a thin stroke of a cutting pen is rastered";
+        if (pen != 0 && BurntShare(levels, pen, kPhoto) > 0)
+            return "the photograph is engraved by a colour pen";
     }
     if (!everyPen) {
         // Mark and cut: the coloured shapes are engraved in grey by the black pen.
@@ -145,12 +148,18 @@ std::string CheckPage(const picture::PageLevels& levels, bool everyPen) {
     const Solid solids[] = {
         {"the red box", 1, inside},
         {"the blue triangle", 4, {660, 190, 680, 210}},
-        {"the green disc", 2, {kGreenCentre.x - 20, kGreenCentre.y - 20, kGreenCentre.x + 20, kGreenCentre.y + 20}},
-        {"the orange bar", 7, {kOrangeBar.left + 2, kOrangeBar.top + 2, kOrangeBar.right - 2, kOrangeBar.bottom - 2}},
+        {"the green disc",
+         2,
+         {kGreenCentre.x - 20, kGreenCentre.y - 20, kGreenCentre.x + 20, kGreenCentre.y + 20}},
+        {"the orange bar",
+         7,
+         {kOrangeBar.left + 2, kOrangeBar.top + 2, kOrangeBar.right - 2, kOrangeBar.bottom - 2}},
     };
     for (const Solid& s : solids)
-        if (BurntShare(levels, s.pen, s.area) < 1.0) return std::string(s.what) + " is not burnt whole by its pen";
-    if (levels.Level(3, 40, 450 + std::lround(30 * std::sin(1.0))) == 0) return "the yellow stroke is missing";
+        if (BurntShare(levels, s.pen, s.area) < 1.0)
+            return std::string(s.what) + " is not burnt whole by its pen";
+    if (levels.Level(3, 40, 450 + std::lround(30 * std::sin(1.0))) == 0)
+        return "the yellow stroke is missing";
     for (int32_t pen = 0; pen < 8; ++pen)
         if (BurntShare(levels, pen, kSkipBox) > 0) return "the shape of the SKIP pen is engraved";
     return {};

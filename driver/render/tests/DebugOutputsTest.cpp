@@ -98,7 +98,9 @@ TEST(SurfBMP_fwrite, OddWidthsAtEightAndTwentyFourBits) {
         EXPECT_EQ(bmp.height, 3);
         EXPECT_EQ(U32(out.bytes, 38), 39370u);
         EXPECT_EQ(bmp.palette.size(), bpp == 8 ? 256u : 0u);
-        if (bpp == 8) EXPECT_EQ(bmp.palette[200], 200u * 0x010101);  // greys without a palette
+        if (bpp == 8) {
+            EXPECT_EQ(bmp.palette[200], 200u * 0x010101);  // greys without a palette
+        }
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 5; ++x) {
                 const uint32_t v = static_cast<uint32_t>((x + 2) + 16 * (y + 1));

@@ -45,7 +45,9 @@ TEST(ParseResultInteger, AsTheRuntimeReadsADecimal) {
     for (const Case& c : cases) {
         int32_t value = 0;
         EXPECT_EQ(ParseResultInteger(c.text, value), c.number) << ToUtf8(c.text);
-        if (c.number) EXPECT_EQ(value, c.value) << ToUtf8(c.text);
+        if (c.number) {
+            EXPECT_EQ(value, c.value) << ToUtf8(c.text);
+        }
     }
 }
 

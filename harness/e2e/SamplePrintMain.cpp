@@ -204,6 +204,16 @@ EngraverDevMode Effective(const EngraverDevMode& settings) {
 
 bool WordArguments(const EngraverDevMode& dm) { return dm.Model.Generation == 5 || dm.Model.Generation == 6; }
 
+// A page's picture, "<prefix><page>.png"; false with `error` set.
+bool WritePagePicture(const char* prefix, size_t page, const picture::PageLevels& levels,
+                      std::string& error) {
+    const std::string name = prefix + std::to_string(page) + ".png";
+    if (!picture::WritePng(name, picture::RenderLevels(levels))) return error = "cannot write " + name, false;
+    std::printf("picture      %s: %d raster lines in %zu pens, as the engraver will burn them\n",
+                name.c_str(), levels.scanLines, levels.pens.size());
+    return true;
+}
+
 // A record stream's pages: read back with the job processor and checked.
 bool CheckRecordJob(const std::string& file, const EngraverDevMode& dm, int pages, const char* picturePrefix,
                     e2e::JobSummary& job, std::string& error) {
@@ -218,13 +228,7 @@ bool CheckRecordJob(const std::string& file, const EngraverDevMode& dm, int page
                                      kSamplePageWidth, kSamplePageLines, levels, error))
             return false;
         // The picture comes first: it shows what went wrong when the check fails.
-        if (picturePrefix) {
-            const std::string name = picturePrefix + std::to_string(i + 1) + ".png";
-            if (!picture::WritePng(name, picture::RenderLevels(levels)))
-                return error = "cannot write " + name, false;
-            std::printf("picture      %s: %d raster lines in %zu pens, as the engraver will burn them\n",
-                        name.c_str(), levels.scanLines, levels.pens.size());
-        }
+        if (picturePrefix && !WritePagePicture(picturePrefix, i + 1, levels, error)) return false;
         const std::string wrong = CheckPage(levels, !materials);
         if (!wrong.empty()) return error = "page " + std::to_string(i + 1) + ": " + wrong, false;
     }
@@ -246,13 +250,7 @@ bool CheckLegacyJob(const std::vector<uint8_t>& bytes, const EngraverDevMode& dm
         picture::PageLevels levels;
         if (!ReadLegacyPageLevels(read[i], dm, kSamplePageWidth, kSamplePageLines, levels, error))
             return false;
-        if (picturePrefix) {
-            const std::string file = picturePrefix + std::to_string(i + 1) + ".png";
-            if (!picture::WritePng(file, picture::RenderLevels(levels)))
-                return error = "cannot write " + file, false;
-            std::printf("picture      %s: %d raster lines in %zu pens, as the engraver will burn them\n",
-                        file.c_str(), levels.scanLines, levels.pens.size());
-        }
+        if (picturePrefix && !WritePagePicture(picturePrefix, i + 1, levels, error)) return false;
         const std::string wrong = CheckPage(levels, true);
         if (!wrong.empty()) return error = "page " + std::to_string(i + 1) + ": " + wrong, false;
     }

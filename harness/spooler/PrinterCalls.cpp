@@ -161,16 +161,23 @@ BOOL WINAPI SetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE info, DWORD 
     return TRUE;
 }
 
-BOOL WINAPI GetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+// The printer of a job call at level 1, or null with the last error set.
+static PrinterHandle* JobPrinter(HANDLE handle, DWORD level, const void* needed) {
     PrinterHandle* p = FromHandle(handle);
     if (p == nullptr || p->transceive || needed == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+        return nullptr;
     }
     if (level != 1) {
         SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
+        return nullptr;
     }
+    return p;
+}
+
+BOOL WINAPI GetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+    PrinterHandle* p = JobPrinter(handle, level, needed);
+    if (p == nullptr) return FALSE;
     auto& s = State();
     klv::ScopedLock hold(s.lock);
     const std::wstring status = s.jobs[{p->name, jobId}].status;
@@ -195,15 +202,8 @@ BOOL WINAPI GetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE buffer, DWOR
 // The printer's queued jobs in the order of their ids, from `firstJob` on.
 BOOL WINAPI EnumJobsW(HANDLE handle, DWORD firstJob, DWORD noJobs, DWORD level, LPBYTE buffer, DWORD size,
                       LPDWORD needed, LPDWORD returned) {
-    PrinterHandle* p = FromHandle(handle);
-    if (p == nullptr || p->transceive || needed == nullptr || returned == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (level != 1) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
+    PrinterHandle* p = JobPrinter(handle, level, returned ? needed : nullptr);
+    if (p == nullptr) return FALSE;
     auto& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
     std::vector<std::pair<DWORD, const JobRecord*>> listed;

@@ -25,17 +25,6 @@ constexpr int32_t kBandLines = 250;
 // so a band of 250 lines takes 80 s to burn.
 constexpr double kEngraverBandSeconds = 250 * 32.0 / 100.0;
 
-// A platform that counts the spooled bytes and keeps none.
-class CountingHost : public test::RecordingHost {
-public:
-    mutable uint64_t bytes = 0;
-    bool WritePrinter(void*, const void*, uint32_t size, uint32_t* written) const override {
-        bytes += size;
-        *written = size;
-        return true;
-    }
-};
-
 // Artwork as the raster pass leaves it: runs of burnt and dark pixels
 // (levels 0..15 for the grey-level modes), every line with content.
 uint8_t LevelAt(int32_t x, int32_t y, bool fourBits) {
@@ -60,7 +49,7 @@ void BM_Memcpy(benchmark::State& state) {
 // 1 four bits, 2 two-beam pairs.
 void BM_LegacyBand(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
-    CountingHost host;
+    test::CountingHost host;
     std::vector<uint8_t> bits;
     DriverStages stages;
     test::PdevPtr pdev = test::MakeDevice(
@@ -94,7 +83,8 @@ void BM_LegacyBand(benchmark::State& state) {
     }
     Throughput(state);
     state.counters["spooled_MB"] = static_cast<double>(host.bytes) / state.iterations() / 1e6;
-    state.counters["engraver_x"] = benchmark::Counter(kEngraverBandSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["engraver_x"] =
+        benchmark::Counter(kEngraverBandSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);

@@ -90,6 +90,17 @@ public:
     void ShowPreviewBand(const uint8_t*, int32_t, int32_t, int32_t) const override { ++previewsShown; }
 };
 
+// A platform that counts the spooled bytes and keeps none (for long runs).
+class CountingHost : public RecordingHost {
+public:
+    mutable uint64_t bytes = 0;
+    bool WritePrinter(void*, const void*, uint32_t size, uint32_t* written) const override {
+        bytes += size;
+        *written = size;
+        return true;
+    }
+};
+
 // Records the band work, as the band loop hands it on.
 class RecordingStages : public RenderStages {
 public:

@@ -192,7 +192,10 @@ bool EnhancedPathSpeeds(const EngraverDevMode& dm, const int64_t* x, const int64
     if (n < kEnhancedMinimumPoints) return false;
     auto length = [&](int32_t i) {
         if (i >= n - 1) return 0.0;
-        return std::hypot(static_cast<double>(x[i + 1] - x[i]), static_cast<double>(y[i + 1] - y[i]));
+        // A square root rounds one way in every build; hypot differs between runtimes.
+        const double dx = static_cast<double>(x[i + 1] - x[i]);
+        const double dy = static_cast<double>(y[i + 1] - y[i]);
+        return std::sqrt(dx * dx + dy * dy);
     };
     if (length(0) >= dm.OptLongSegment) return false;
     for (int32_t i = 0; i < n; ++i) speeds[i] = limit;

@@ -205,7 +205,7 @@ BOOL WINAPI EnumJobsW(HANDLE handle, DWORD firstJob, DWORD noJobs, DWORD level, 
     PrinterHandle* p = JobPrinter(handle, level, returned ? needed : nullptr);
     if (p == nullptr) return FALSE;
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     std::vector<std::pair<DWORD, const JobRecord*>> listed;
     for (const auto& [key, job] : s.jobs)
         if (key.first == p->name && job.queued) listed.push_back({key.second, &job});

@@ -39,7 +39,7 @@ BOOL KlvSpoolAddPrinter(const wchar_t* printer, const wchar_t* driver, const wch
 
 void KlvSpoolSetJobState(const wchar_t* printer, DWORD jobId, DWORD state) {
     auto& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
+    klv::ScopedLock hold(s.lock);
     klv::spooler::JobRecord& job = s.jobs[{printer ? printer : L"", jobId}];
     job.queued = true;
     job.state = state;

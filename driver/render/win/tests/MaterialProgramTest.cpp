@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 #include "driver/render/DeviceRecord.h"
 #include "driver/render/DriverHost.h"
 #include "driver/render/Pdev.h"
 #include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
+#include "common/base/Thread.h"
 #include "../../../settings/tests/FakeDevModeHost.h"
 
 namespace klv {
@@ -139,14 +139,14 @@ TEST_F(MaterialProgramTest, MissingProgramOrUser) {
 
 TEST_F(MaterialProgramTest, CancellingTheJobEndsTheWaitAndTheProgram) {
     Script("wait\nwrite\n[KLVDB]\r\nExitCode=0\r\n");
-    std::thread cancel([] {
+    Thread cancel([] {
         Sleep(800);
         KlvSpoolSetJobState(kPrinter, kPrintingJob, JOB_STATUS_PRINTING | JOB_STATUS_DELETING);
     });
     MaterialResult result;
     const DWORD started = GetTickCount();
     EXPECT_EQ(RunMaterialProgram(*Device(), result), MaterialProgramRun::Cancelled);
-    cancel.join();
+    cancel.Join();
     EXPECT_LT(GetTickCount() - started, 10000u);
     // The program was ended before it answered, and cannot answer later.
     WriteText(Installed() + L"\\klvdb-go", "");
@@ -161,10 +161,10 @@ TEST_F(MaterialProgramTest, TwoJobsAtOnceTakeTurns) {
     std::atomic<int> answered{0};
     PDEV* a = Device();
     PDEV* b = Device();
-    std::thread one([&] { answered += RunMaterialProgram(*a, first) == MaterialProgramRun::Answered; });
-    std::thread two([&] { answered += RunMaterialProgram(*b, second) == MaterialProgramRun::Answered; });
-    one.join();
-    two.join();
+    Thread one([&] { answered += RunMaterialProgram(*a, first) == MaterialProgramRun::Answered; });
+    Thread two([&] { answered += RunMaterialProgram(*b, second) == MaterialProgramRun::Answered; });
+    one.Join();
+    two.Join();
     EXPECT_EQ(answered, 2);
     EXPECT_EQ(Log(), "start 1\r\nend 1\r\nstart 2\r\nend 2\r\n");  // one run after the other
     // Each job read the answer of its own run.

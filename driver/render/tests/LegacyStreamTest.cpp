@@ -121,6 +121,25 @@ TEST_F(LegacyStreamTest, PenSettingsOfEachGeneration) {
                                                     "ESC p 75", "ESC s 40"}));
 }
 
+// A damaged record's values are held in their range, never wrapped by the
+// word or byte into another power or pulse rate.
+TEST_F(LegacyStreamTest, DamagedPenValuesStayInRange) {
+    Make(u"Model 47", [](EngraverDevMode& dm) {
+        dm.Pens[0].Speed = 1000;
+        dm.Pens[0].Power = 3000;  // 3000 x 32 would wrap the word to 30464
+        dm.Pens[0].Rate = 9000;   // 900 does not fit the byte
+    });
+    SpoolLegacyPenSettings(*pdev, 1, false);
+    const std::vector<std::string> commands = Commands();
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands[2], "ESC p 32000");
+    EXPECT_EQ(commands[3], "ESC s 255");
+
+    Make(u"Model 06", [](EngraverDevMode& dm) { dm.Pens[0].Power = -40; });
+    SpoolLegacyPenSettings(*pdev, 1, false);
+    EXPECT_EQ(Commands()[2], "ESC p 0");
+}
+
 TEST_F(LegacyStreamTest, GreyLevelRasterPassesPulseAtOneHundred) {
     Make(u"Model 47", [](EngraverDevMode& dm) { dm.PrintMode = PrintMode3D; });
     pdev->bs.bRasterPass = 1;

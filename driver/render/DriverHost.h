@@ -5,8 +5,8 @@
 // services; tests supply their own.
 #include <cstdint>
 
-#include "driver/settings/DevModeHost.h"
 #include "driver/render/MaterialResult.h"
+#include "driver/settings/DevModeHost.h"
 
 namespace klv {
 

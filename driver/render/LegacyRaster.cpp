@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/jobstream/RunLength.h"
 #include "driver/render/LegacyStream.h"
 #include "driver/render/Pdev.h"
 #include "driver/render/SpoolBuffer.h"
 #include "driver/render/StructureWriters.h"
-#include "common/jobstream/RunLength.h"
 
 namespace klv {
 namespace {

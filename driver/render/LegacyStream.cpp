@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "common/base/Utf16.h"
 #include "driver/render/LegacyVectors.h"
 #include "driver/render/Pdev.h"
 #include "driver/render/SpoolBuffer.h"
 #include "driver/render/StructureWriters.h"
-#include "common/base/Utf16.h"
 
 namespace klv {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/settings/DevModeSettings.h"
 #include "driver/render/DriverHost.h"
 #include "driver/render/Pdev.h"
+#include "driver/settings/DevModeSettings.h"
 #include "driver/settings/ShoulderSettings.h"
 
 namespace klv {

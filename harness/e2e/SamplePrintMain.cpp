@@ -19,24 +19,24 @@
 #include <string>
 #include <vector>
 
+#include "common/base/Utf16.h"
 #include "driver/render/BandLoop.h"
 #include "driver/render/DeviceRecord.h"
+#include "driver/render/Pdev.h"
 #include "driver/settings/DevModeSettings.h"
-#include "harness/engine/EngineControl.h"
-#include "harness/engine/EngineRunner.h"
+#include "driver/settings/MachineModel.h"
+#include "driver/settings/win/SpoolerDevModeHost.h"
 #include "harness/e2e/JobFileSummary.h"
 #include "harness/e2e/LegacyJobReader.h"
-#include "driver/settings/MachineModel.h"
-#include "harness/engine/PageReplay.h"
-#include "driver/render/Pdev.h"
 #include "harness/e2e/PrintPath.h"
 #include "harness/e2e/SampleDocument.h"
+#include "harness/engine/EngineControl.h"
+#include "harness/engine/EngineRunner.h"
+#include "harness/engine/PageReplay.h"
+#include "harness/ftp/TestFtpServer.h"
 #include "harness/picture/ScanPicture.h"
-#include "driver/settings/win/SpoolerDevModeHost.h"
 #include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
-#include "harness/ftp/TestFtpServer.h"
-#include "common/base/Utf16.h"
 
 namespace {
 

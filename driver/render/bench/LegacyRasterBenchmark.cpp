@@ -13,7 +13,7 @@
 #include "driver/render/LegacyRaster.h"
 #include "driver/render/RasterBand.h"
 #include "driver/render/SpoolBuffer.h"
-#include "../tests/RenderTestSupport.h"
+#include "driver/render/tests/RenderTestSupport.h"
 
 namespace {
 

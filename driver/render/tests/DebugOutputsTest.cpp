@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/render/RasterBand.h"
 #include "driver/render/DriverStages.h"
-#include "driver/render/tests/RasterTestSupport.h"
+#include "driver/render/RasterBand.h"
 #include "driver/render/StructureWriters.h"
+#include "driver/render/tests/RasterTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -3,9 +3,9 @@
 #include "driver/render/LegacyRaster.h"
 
 #include "driver/render/BandLoop.h"
-#include "driver/render/tests/LegacyTestSupport.h"
 #include "driver/render/RasterBand.h"
 #include "driver/render/StructureWriters.h"
+#include "driver/render/tests/LegacyTestSupport.h"
 
 namespace klv::test {
 namespace {

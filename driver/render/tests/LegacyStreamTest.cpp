@@ -3,8 +3,8 @@
 #include "driver/render/LegacyStream.h"
 
 #include "driver/render/BandLoop.h"
-#include "driver/render/tests/LegacyTestSupport.h"
 #include "driver/render/StructureWriters.h"
+#include "driver/render/tests/LegacyTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "driver/render/DriverStages.h"
-#include "harness/legacy/LegacyStreamDecoder.h"
 #include "driver/render/LegacyVectors.h"
-#include "driver/render/tests/RenderTestSupport.h"
 #include "driver/render/SpoolBuffer.h"
+#include "driver/render/tests/RenderTestSupport.h"
+#include "harness/legacy/LegacyStreamDecoder.h"
 
 namespace klv::test {
 

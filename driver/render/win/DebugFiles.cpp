@@ -1,7 +1,7 @@
 #include "driver/render/win/DebugFiles.h"
 
-#include "driver/render/DebugOutputs.h"
 #include "common/base/win/UniqueHandle.h"
+#include "driver/render/DebugOutputs.h"
 
 namespace klv {
 namespace {
@@ -9,6 +9,32 @@ namespace {
 constexpr DWORD kNotOrdinary =
     FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
 constexpr wchar_t kDriveRoot[] = L"C:\\";
+constexpr WORD kPreviewBitsPerPixel = 24;
+
+// A directory search of FindFirstFileW.
+struct FileSearchTraits {
+    using Handle = HANDLE;
+    static Handle Empty() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Handle h) { return h != INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { ::FindClose(h); }
+};
+using UniqueFileSearch = UniqueResource<FileSearchTraits>;
+
+// The device context of a window, given back to that window.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~WindowDc() {
+        if (dc_) ReleaseDC(window_, dc_);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
 
 // A plain file with this one name.
 bool Ordinary(HANDLE file, uint64_t& size) {
@@ -33,8 +59,8 @@ HANDLE OpenUnfollowed(const wchar_t* path, DWORD access, DWORD disposition) {
 
 void DeleteOwnMatching(const wchar_t* pattern) {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    UniqueFileSearch search(FindFirstFileW(pattern, &found));
+    if (!search) return;
     do {
         wchar_t path[MAX_PATH];
         if (lstrlenW(found.cFileName) + lstrlenW(kDriveRoot) >= MAX_PATH) continue;
@@ -47,8 +73,7 @@ void DeleteOwnMatching(const wchar_t* pattern) {
             own = file && Ordinary(file.Get(), size) && Own(file.Get(), DebugFileKind::Bitmap, size);
         }
         if (own) DeleteFileW(path);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.Get(), &found));
 }
 
 }  // namespace
@@ -91,15 +116,15 @@ void DeleteOwnBandDumps() {
 
 void ShowPreviewBand(const uint8_t* bits, int32_t width, int32_t lines, int32_t stride) {
     if (!bits || width <= 0 || lines <= 0 || stride != ((width * 3 + 3) & ~3)) return;
-    HWND window = GetActiveWindow();
-    HDC dc = GetDC(window);
+    const WindowDc windowDc(GetActiveWindow());
+    const HDC dc = windowDc.Get();
     if (!dc) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = -lines;  // top line first
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biBitCount = kPreviewBitsPerPixel;
     info.bmiHeader.biCompression = BI_RGB;
     const int oldMode = SetStretchBltMode(dc, HALFTONE);
     POINT oldOrigin{};
@@ -108,7 +133,6 @@ void ShowPreviewBand(const uint8_t* bits, int32_t width, int32_t lines, int32_t 
                   DIB_RGB_COLORS, SRCCOPY);
     SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
     if (oldMode) SetStretchBltMode(dc, oldMode);
-    ReleaseDC(window, dc);
 }
 
 }  // namespace klv

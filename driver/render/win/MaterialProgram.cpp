@@ -6,11 +6,11 @@
 #include <cwchar>
 #include <vector>
 
+#include "common/base/win/UniqueHandle.h"
 #include "driver/render/DriverHost.h"
 #include "driver/render/Pdev.h"
 #include "driver/settings/win/SpoolerSettingsStore.h"
 #include "driver/settings/win/UserSessionMessage.h"
-#include "common/base/win/UniqueHandle.h"
 
 namespace klv {
 namespace {
@@ -34,6 +34,15 @@ constexpr DWORD kEndedProgramWaitMs = 5000;
 constexpr wchar_t kAbsent[] = L"\x01";  // what a key that is not in the file reads as
 constexpr DWORD kJobsAsked = 64;
 
+// A handle of the service control manager or of a service.
+struct ServiceHandleTraits {
+    using Handle = SC_HANDLE;
+    static Handle Empty() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Close(Handle h) { ::CloseServiceHandle(h); }
+};
+using UniqueServiceHandle = UniqueResource<ServiceHandleTraits>;
+
 ConsoleShellFinder gShellFinder = nullptr;
 JobCancelCheck gCancelCheck = nullptr;
 
@@ -42,17 +51,12 @@ const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>
 // The spooler service on its way down (a stopped service has no rendering
 // thread left to wait; its state says nothing about this process).
 bool SpoolerStopping() {
-    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    const UniqueServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return false;
-    SC_HANDLE service = OpenServiceW(manager, L"Spooler", SERVICE_QUERY_STATUS);
-    bool stopping = false;
-    if (service) {
-        SERVICE_STATUS status{};
-        stopping = QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_STOP_PENDING;
-        CloseServiceHandle(service);
-    }
-    CloseServiceHandle(manager);
-    return stopping;
+    const UniqueServiceHandle service(OpenServiceW(manager.Get(), L"Spooler", SERVICE_QUERY_STATUS));
+    if (!service) return false;
+    SERVICE_STATUS status{};
+    return QueryServiceStatus(service.Get(), &status) && status.dwCurrentState == SERVICE_STOP_PENDING;
 }
 
 bool Deleting(DWORD status) { return (status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0; }

@@ -3,10 +3,10 @@
 #include <winddi.h>
 #include <winspool.h>
 
-#include "driver/render/win/DebugFiles.h"
-#include "driver/settings/DevModeSettings.h"
-#include "driver/render/win/MaterialProgram.h"
 #include "driver/render/Pdev.h"
+#include "driver/render/win/DebugFiles.h"
+#include "driver/render/win/MaterialProgram.h"
+#include "driver/settings/DevModeSettings.h"
 #include "driver/settings/win/SpoolerDevModeHost.h"
 #include "driver/settings/win/SpoolerSettingsStore.h"
 #include "driver/settings/win/UserSessionMessage.h"
@@ -78,6 +78,8 @@ bool WinDriverHost::WriteDebugFile(void* file, const void* data, uint32_t size) 
     return klv::WriteDebugFile(static_cast<HANDLE>(file), data, size);
 }
 
+// The portable stages hold the file as an opaque pointer between these calls,
+// so the handle is closed here by hand.
 void WinDriverHost::CloseDebugFile(void* file) const { CloseHandle(static_cast<HANDLE>(file)); }
 
 void WinDriverHost::ShowPreviewBand(const uint8_t* bits, int32_t width, int32_t lines, int32_t stride) const {

@@ -8,11 +8,11 @@
 
 #include "driver/render/BandLoop.h"
 #include "driver/render/DebugOutputs.h"
+#include "driver/render/Pdev.h"
+#include "driver/render/tests/RenderTestSupport.h"
 #include "harness/engine/EngineControl.h"
 #include "harness/engine/EngineRunner.h"
 #include "harness/engine/PageReplay.h"
-#include "driver/render/Pdev.h"
-#include "driver/render/tests/RenderTestSupport.h"
 
 namespace klv::engine {
 namespace {

@@ -7,13 +7,13 @@
 
 #include <atomic>
 
+#include "common/base/Thread.h"
 #include "driver/render/DeviceRecord.h"
 #include "driver/render/DriverHost.h"
 #include "driver/render/Pdev.h"
+#include "driver/settings/tests/FakeDevModeHost.h"
 #include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
-#include "common/base/Thread.h"
-#include "../../../settings/tests/FakeDevModeHost.h"
 
 namespace klv {
 namespace {

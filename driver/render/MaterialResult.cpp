@@ -26,6 +26,51 @@ constexpr double kDiameterToCircumference = 3.14159265359 * 0.01;  // microns ac
 constexpr int32_t kEnhanceMax = 1000;
 constexpr int32_t kTweakLimit = 15;
 constexpr int kCalibrationPoints = 16;
+constexpr int32_t kCalibrationMax = 1000;  // tenths of a percent
+constexpr int32_t kExitCodeMax = 9999;
+constexpr int32_t kLastProfile = -1;  // maximum of TaperIndex: the last built-in shoulder profile
+
+// The result file's numeric keys after ExitCode and MaterialName, in the
+// order they are read: default, minimum and maximum. Powers and speeds are per
+// ten thousand (speeds of the model's top speed), pulse rates per inch, the
+// focus offset and the rotary diameter in microns; the others are the
+// printer settings' own values.
+struct ResultKeyRange {
+    const char* key;
+    int32_t fallback;
+    int32_t minimum;
+    int32_t maximum;
+};
+constexpr ResultKeyRange kResultKeyRanges[] = {
+    {"RasterPower", kFullScale, 0, kFullScale},
+    {"RasterSpeed", kFullScale, 10, kFullScale},
+    {"VectorMarkPower", kFullScale, 0, kFullScale},
+    {"VectorMarkSpeed", kFullScale, 10, kFullScale},
+    {"VectorMarkPPI", kDefaultPulses, 10, 1000},
+    {"VectorCutPower", kFullScale, 0, kFullScale},
+    {"VectorCutSpeed", kFullScale, 10, kFullScale},
+    {"VectorCutPPI", kDefaultPulses, 10, 1000},
+    {"PrintMode", 0, 0, 3},       // the program's modes 0..3
+    {"PrintDirection", 0, 0, 1},  // 0 down, 1 up
+    {"TaperIndex", 0, 0, kLastProfile},
+    {"ZPosMicronsFromTop", kZTopMicrons, 0, kZTopMicrons},
+    {"DitherType", 0, 0, 3},
+    {"RasterTweak", 0, -kTweakLimit, kTweakLimit},
+    {"EnhancedModeEnabled", 0, 0, 1},
+    {"EnhancedDefinition", 0, 0, kEnhanceMax},
+    {"EnhancedContrast", 0, 0, kEnhanceMax},
+    {"EnhancedDensity", 0, 0, kEnhanceMax},
+    {"FixtureType", 0, 0, 2},
+    {"FixtureRotaryDiameter", 0, 0, kLargestDiameterMicrons},
+    {"ExhaustFactor", 0, 0, kFullScale},
+};
+
+const ResultKeyRange& RangeOf(std::string_view key) {
+    for (const ResultKeyRange& row : kResultKeyRanges)
+        if (key == row.key) return row;
+    static const ResultKeyRange kCalibration{"PwrCal", 0, 0, kCalibrationMax};
+    return kCalibration;  // PwrCal0 .. PwrCal15
+}
 
 // The program's print modes in the driver's numbering.
 int32_t PrintModeOf(int32_t program) {
@@ -57,29 +102,8 @@ std::u16string NotNumbersReport(const std::vector<std::string>& keys) {
 
 const std::vector<std::string>& MaterialResultKeys() {
     static const std::vector<std::string> keys = [] {
-        std::vector<std::string> k = {"ExitCode",
-                                      "MaterialName",
-                                      "RasterPower",
-                                      "RasterSpeed",
-                                      "VectorMarkPower",
-                                      "VectorMarkSpeed",
-                                      "VectorMarkPPI",
-                                      "VectorCutPower",
-                                      "VectorCutSpeed",
-                                      "VectorCutPPI",
-                                      "PrintMode",
-                                      "PrintDirection",
-                                      "TaperIndex",
-                                      "ZPosMicronsFromTop",
-                                      "DitherType",
-                                      "RasterTweak",
-                                      "EnhancedModeEnabled",
-                                      "EnhancedDefinition",
-                                      "EnhancedContrast",
-                                      "EnhancedDensity",
-                                      "FixtureType",
-                                      "FixtureRotaryDiameter",
-                                      "ExhaustFactor"};
+        std::vector<std::string> k = {"ExitCode", "MaterialName"};
+        for (const ResultKeyRange& row : kResultKeyRanges) k.push_back(row.key);
         for (int i = 0; i < kCalibrationPoints; ++i) k.push_back("PwrCal" + std::to_string(i));
         return k;
     }();
@@ -139,41 +163,41 @@ void ApplyMaterialResult(EngraverDevMode& dm, const MaterialResult& result,
     const auto name = result.values.find("MaterialName");
     CopyName(dm.MaterialName, name == result.values.end() ? std::u16string() : name->second);
 
-    auto read = [&](const char* key, int32_t fallback, int32_t minimum, int32_t maximum) {
+    auto read = [&](const std::string& key) {
+        const ResultKeyRange& range = RangeOf(key);
+        const int32_t maximum = range.maximum == kLastProfile ? GetShoulderProfileCount() - 1 : range.maximum;
         int32_t v = 0;
-        ReadValidatedInt(v, result, key, fallback, minimum, maximum, &notNumbers);
+        ReadValidatedInt(v, result, key.c_str(), range.fallback, range.minimum, maximum, &notNumbers);
         return v;
     };
     auto speed = [&](int32_t perTenThousand) {
         const double v = std::trunc(dm.Model.MaxSpeed * perTenThousand * kSpeedScale);
         return static_cast<uint32_t>(std::max(v, 0.0));
     };
-    raster.Power = read("RasterPower", kFullScale, 0, kFullScale) / kPowerDivisor;
-    raster.Speed = speed(read("RasterSpeed", kFullScale, 10, kFullScale));
-    mark.Power = read("VectorMarkPower", kFullScale, 0, kFullScale) / kPowerDivisor;
-    mark.Speed = speed(read("VectorMarkSpeed", kFullScale, 10, kFullScale));
-    mark.Rate = read("VectorMarkPPI", kDefaultPulses, 10, 1000);
-    cut.Power = read("VectorCutPower", kFullScale, 0, kFullScale) / kPowerDivisor;
-    cut.Speed = speed(read("VectorCutSpeed", kFullScale, 10, kFullScale));
-    cut.Rate = read("VectorCutPPI", kDefaultPulses, 10, 1000);
-    dm.PrintMode = PrintModeOf(read("PrintMode", 0, 0, 3));
-    dm.PrintDir = read("PrintDirection", 0, 0, 1) == 1 ? 'U' : 'D';
-    LoadShoulderProfile(&dm.Shoulder, read("TaperIndex", 0, 0, GetShoulderProfileCount() - 1));
-    const int32_t zMils = static_cast<int32_t>(
-        std::trunc(read("ZPosMicronsFromTop", kZTopMicrons, 0, kZTopMicrons) * kMilsPerMicron));
+    raster.Power = read("RasterPower") / kPowerDivisor;
+    raster.Speed = speed(read("RasterSpeed"));
+    mark.Power = read("VectorMarkPower") / kPowerDivisor;
+    mark.Speed = speed(read("VectorMarkSpeed"));
+    mark.Rate = read("VectorMarkPPI");
+    cut.Power = read("VectorCutPower") / kPowerDivisor;
+    cut.Speed = speed(read("VectorCutSpeed"));
+    cut.Rate = read("VectorCutPPI");
+    dm.PrintMode = PrintModeOf(read("PrintMode"));
+    dm.PrintDir = read("PrintDirection") == 1 ? 'U' : 'D';
+    LoadShoulderProfile(&dm.Shoulder, read("TaperIndex"));
+    const int32_t zMils = static_cast<int32_t>(std::trunc(read("ZPosMicronsFromTop") * kMilsPerMicron));
     raster.ZDisp = cut.ZDisp = mark.ZDisp = zMils;
-    dm.DitherType = read("DitherType", 0, 0, 3);
-    dm.MechTweak = read("RasterTweak", 0, -kTweakLimit, kTweakLimit);
-    dm.Enhanced = read("EnhancedModeEnabled", 0, 0, 1) != 0 ? 1 : 0;
-    dm.Definition = read("EnhancedDefinition", 0, 0, kEnhanceMax);
-    dm.Contrast = read("EnhancedContrast", 0, 0, kEnhanceMax);
-    dm.Density = read("EnhancedDensity", 0, 0, kEnhanceMax);
-    dm.FixtureType = read("FixtureType", 0, 0, 2);
-    dm.RotorCircumference = static_cast<int32_t>(
-        std::trunc(read("FixtureRotaryDiameter", 0, 0, kLargestDiameterMicrons) * kDiameterToCircumference));
-    dm.ExhaustFactor = read("ExhaustFactor", 0, 0, kFullScale);
-    for (int i = 0; i < kCalibrationPoints; ++i)
-        dm.ThreeDPwrCalib[i] = read(("PwrCal" + std::to_string(i)).c_str(), 0, 0, 1000);
+    dm.DitherType = read("DitherType");
+    dm.MechTweak = read("RasterTweak");
+    dm.Enhanced = read("EnhancedModeEnabled") != 0 ? 1 : 0;
+    dm.Definition = read("EnhancedDefinition");
+    dm.Contrast = read("EnhancedContrast");
+    dm.Density = read("EnhancedDensity");
+    dm.FixtureType = read("FixtureType");
+    dm.RotorCircumference =
+        static_cast<int32_t>(std::trunc(read("FixtureRotaryDiameter") * kDiameterToCircumference));
+    dm.ExhaustFactor = read("ExhaustFactor");
+    for (int i = 0; i < kCalibrationPoints; ++i) dm.ThreeDPwrCalib[i] = read("PwrCal" + std::to_string(i));
 }
 
 int RunMaterialDatabase(PDEV& p) {
@@ -195,7 +219,8 @@ int RunMaterialDatabase(PDEV& p) {
     case MaterialProgramRun::Answered: break;
     }
     int32_t exitCode = kMaterialNoResult;
-    ReadValidatedInt(exitCode, result, "ExitCode", kMaterialNoResult, kMaterialNoResult, 9999, nullptr);
+    ReadValidatedInt(exitCode, result, "ExitCode", kMaterialNoResult, kMaterialNoResult, kExitCodeMax,
+                     nullptr);
     if (exitCode == kMaterialNoResult) {
         show(u"NO RESULT FROM KLVDB.EXE", u"ABORT JOB", kMsgIconExclamation);
         return 0;

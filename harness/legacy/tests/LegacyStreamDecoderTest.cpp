@@ -60,11 +60,10 @@ TEST(LegacyStreamDecoder, JobFrameListsCommandByCommand) {
         Esc('e'),
     });
     EXPECT_EQ(List(stream, true),
-              (std::vector<std::string>{"ZEROS 4", "TEXT \\r\\n", "ESC Z", "ESC j JOBHEADER", "ESC x 150",
-                                        "ESC t Plaque      -03", "TEXT ;SP0;", "ESC b 1", "ESC # 100 0",
-                                        "ESC v 10000", "ESC p 32000", "ESC s 50",
-                                        "ESC T 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7", "ESC U",
-                                        "TEXT PA1,2PD3,4 5,6PU", "ESC e"}));
+              (std::vector<std::string>{
+                  "ZEROS 4", "TEXT \\r\\n", "ESC Z", "ESC j JOBHEADER", "ESC x 150", "ESC t Plaque      -03",
+                  "TEXT ;SP0;", "ESC b 1", "ESC # 100 0", "ESC v 10000", "ESC p 32000", "ESC s 50",
+                  "ESC T 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7 7", "ESC U", "TEXT PA1,2PD3,4 5,6PU", "ESC e"}));
 }
 
 // Generations 4 and below send the pen speed and power as one byte each;
@@ -91,7 +90,8 @@ TEST(LegacyStreamDecoder, DamagedStreamsDoNotRead) {
          "ERROR arguments cut short at byte 0"},
         {"comment without its brackets", Bytes({Esc('j', Bytes({Word(15), Text("\r\n JOBHEADER \r\n")}))}),
          "ERROR comment framed wrongly at byte 0"},
-        {"job name without its end", Bytes({Esc('t', Text("Plaque-01"))}), "ERROR job name without its end at byte 0"},
+        {"job name without its end", Bytes({Esc('t', Text("Plaque-01"))}),
+         "ERROR job name without its end at byte 0"},
         {"raster line cut short", Bytes({Esc('l', Bytes({Word(8), Word(1), Word(2), {0, 'E', 0xFF}}))}),
          "ERROR arguments cut short at byte 0"},
     };
@@ -124,8 +124,12 @@ TEST(LegacyStreamDecoder, CodedRasterLineDecodesToItsPackedLength) {
     code.resize(RunLengthEncode(code.data(), packed.data(), packed.size()));
     ASSERT_LT(code.size(), packed.size());
     const auto lineWith = [&](uint16_t packedLength) {
-        return Esc('l', Bytes({Word(static_cast<uint16_t>(code.size() + 8)), Word(5), Word(6),
-                               {0, 'J' | 0x20}, Word(packedLength), code}));
+        return Esc('l', Bytes({Word(static_cast<uint16_t>(code.size() + 8)),
+                               Word(5),
+                               Word(6),
+                               {0, 'J' | 0x20},
+                               Word(packedLength),
+                               code}));
     };
     std::vector<Command> commands;
     std::string error;

@@ -128,7 +128,8 @@ int AllocateAllDynamicDriverMem(PDEV& p) {
     p.piScanDir = static_cast<int32_t*>(std::calloc(kBandLineSlots, sizeof(int32_t)));
     p.plLeftPixelStart = static_cast<int32_t*>(std::calloc(kBandLineSlots, sizeof(int32_t)));
     p.plRightPixelStart = static_cast<int32_t*>(std::calloc(kBandLineSlots, sizeof(int32_t)));
-    p.pKLVPath = static_cast<int32_t*>(std::malloc(size_t{kPathRecords} * kPathRecordInts * sizeof(int32_t)));
+    p.pKLVPath =
+        static_cast<PathRecord*>(std::malloc(size_t{kPathRecords} * kPathRecordInts * sizeof(int32_t)));
     p.BandingSpeedUp = static_cast<int32_t*>(std::calloc(size_t{kMaxBands} * kPenSlots, sizeof(int32_t)));
     if (p.pbSpoolBuffer && p.pbCompressBuffer && p.pbWorkBuffer && p.piDitherPropBuffer && p.piScanDir &&
         p.plLeftPixelStart && p.plRightPixelStart && p.pKLVPath && p.BandingSpeedUp) {

@@ -6,11 +6,14 @@
 #include "driver/render/LegacyStream.h"
 #include "driver/render/LegacyVectors.h"
 #include "driver/render/MaterialResult.h"
+#include "driver/render/PathCache.h"
 #include "driver/render/Pdev.h"
 #include "driver/render/RasterBand.h"
 #include "driver/render/RasterOutput.h"
 #include "driver/render/SpoolBuffer.h"
 #include "driver/render/StructureWriters.h"
+#include "driver/render/VectorBand.h"
+#include "driver/render/VectorCache.h"
 
 namespace klv {
 
@@ -29,18 +32,11 @@ int DriverStages::RasterBandDone(PDEV& p) {
     return DumpBandBuffer(p, BandPixels8(p));
 }
 
-// The vector path cache comes later; until then a vector pen's thin strokes
-// are not cut and the cache stays empty. Older engravers get the cached
-// paths as plotter text: enhanced (velocity-profiled) paths from generation 5
-// on when the option asks for them.
-void DriverStages::ClearPathCache(PDEV&) {}
-int DriverStages::VectorBandDone(PDEV& p) {
-    const int32_t gen = Generation(p);
-    if (gen >= 7) return 0;
-    const bool enhanced = gen >= 5 && (p.DevMode.VectorOptimizer & kEnhancedVectorsBit);
-    return enhanced ? SpoolEnhancedVectors(p) : SpoolNormalVectors(p);
+void DriverStages::ClearPathCache(PDEV& p) { klv::ClearPathCache(p); }
+int DriverStages::VectorBandDone(PDEV& p) { return SpoolVectorBand(p); }
+int DriverStages::CacheVectorPath(PDEV& p, VectorPathSource& path, int32_t pen) {
+    return VectorCache(p, path, pen);
 }
-int DriverStages::CacheVectorPath(PDEV&, VectorPathSource&, int32_t) { return 0; }
 
 int DriverStages::SpoolLegacy(PDEV& p, LegacyItem item, int32_t a, int32_t b, const char* text) {
     switch (item) {
@@ -63,6 +59,7 @@ int DriverStages::SpoolLegacy(PDEV& p, LegacyItem item, int32_t a, int32_t b, co
     case LegacyItem::Comment: return SpoolLegacyComment(p, text);
     case LegacyItem::PenUp: return SpoolLegacyPenUp(p);
     case LegacyItem::PenDown: return SpoolLegacyPenDown(p);
+    case LegacyItem::Vectors: return a ? SpoolEnhancedVectors(p) : SpoolNormalVectors(p);
     }
     return 0;
 }

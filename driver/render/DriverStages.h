@@ -1,10 +1,10 @@
 #pragma once
 // The band and page work this driver carries out for every device record it
-// makes: the raster passes with their raster lines, the legacy command
-// stream of older engravers, the materials program of UI class 11 models and
-// the debug outputs. The vector path cache is not in the driver yet: the
-// vector band of generations 7 and 8 reports failure and spools no paths,
-// and no thin stroke reaches the cache.
+// makes: the raster passes with their raster lines; the vector band with its
+// path cache and optimiser, ending in the linearizer and polylines on
+// generations 7 and 8 and in the legacy stream's plotter paths on older
+// engravers; the legacy command stream of older engravers; the materials
+// program of UI class 11 models; and the debug outputs.
 #include "driver/render/RenderStages.h"
 
 namespace klv {

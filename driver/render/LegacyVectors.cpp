@@ -38,8 +38,8 @@ int SpoolSpeedPoint(PDEV& p, int32_t speed, int64_t x, int64_t y) {
     return Text(p, text);
 }
 
-// The points of a group, in order.
-int32_t GroupPointCount(const PDEV& p, int32_t index, int32_t next) {
+// The points of the records index .. next - 1.
+int32_t PointsBetween(const PDEV& p, int32_t index, int32_t next) {
     int32_t n = 0;
     for (int32_t r = index; r < next; ++r) n += CachedPathAt(p, r).PointCount();
     return n;
@@ -102,23 +102,14 @@ int SpoolVectors(PDEV& p, Pens pathOfPen) {
 
 }  // namespace
 
-int32_t CachedPath::PointCount() const { return std::clamp(f_[3], 0, kMaxPoints); }
+int32_t CachedPath::PointCount() const { return std::clamp(r_.iPathCount, 0, kMaxPoints); }
 
 int32_t CachedPathCount(const PDEV& p) {
     if (!p.pKLVPath) return 0;
     return std::clamp(p.cPaths, 0, static_cast<int32_t>(kPathRecords));
 }
 
-CachedPath CachedPathAt(const PDEV& p, int32_t index) {
-    return CachedPath(p.pKLVPath + static_cast<size_t>(index) * kPathRecordInts);
-}
-
-int32_t NextPathGroup(const PDEV& p, int32_t index) {
-    const int32_t count = CachedPathCount(p);
-    int32_t r = index + 1;
-    while (r < count && CachedPathAt(p, r).LinkedToPrevious()) ++r;
-    return r;
-}
+CachedPath CachedPathAt(const PDEV& p, int32_t index) { return CachedPath(PathAt(p, index)); }
 
 int32_t LowestCachedPen(const PDEV& p) {
     int32_t lowest = 0;
@@ -165,7 +156,7 @@ int SpoolVectorPrologue(PDEV& p) {
 int SpoolNormalPath(PDEV& p, int32_t index, int32_t* next) {
     const int32_t after = NextPathGroup(p, index);
     if (next) *next = after;
-    if (GroupPointCount(p, index, after) == 0) return 1;
+    if (PointsBetween(p, index, after) == 0) return 1;
     int ok = CachedPathAt(p, index).LinkedToPrevious() ? PenDown(p) : PenUp(p);
     const bool wasUp = p.bPenUp != 0;
     ForEachPoint(p, index, after, [&](int32_t k, int32_t x, int32_t y) {
@@ -221,7 +212,7 @@ bool EnhancedPathSpeeds(const EngraverDevMode& dm, const int64_t* x, const int64
 int SpoolEnhancedPath(PDEV& p, int32_t index, int32_t limit, int32_t* next) {
     const int32_t after = NextPathGroup(p, index);
     if (next) *next = after;
-    const int32_t n = GroupPointCount(p, index, after);
+    const int32_t n = PointsBetween(p, index, after);
     if (n < kEnhancedMinimumPoints) return SpoolNormalPath(p, index, next);
     // Working room for one group; without it the group goes as a normal path.
     std::unique_ptr<int64_t[]> xs(new (std::nothrow) int64_t[static_cast<size_t>(n)]);

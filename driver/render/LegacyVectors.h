@@ -4,36 +4,31 @@
 // pens, as velocity-profiled paths ("VA") whose every point carries a speed.
 #include <cstdint>
 
+#include "driver/render/PathCache.h"
+
 namespace klv {
 
-struct PDEV;
-struct EngraverDevMode;
-
-// The VectorOptimizer bit that asks for velocity-profiled vectors.
-constexpr int32_t kEnhancedVectorsBit = 0x1;
-
-// One record of the path cache (68 int32): pen, link and partial-stop flags,
-// the point count and up to 32 points in 1/16 mil.
+// One record of the path cache as the legacy stream reads it: pen, link and
+// partial-stop flags, the point count (kept to 0..32 whatever the record
+// holds) and the points in 1/16 mil.
 class CachedPath {
 public:
-    static constexpr int32_t kMaxPoints = 32;
-    explicit CachedPath(const int32_t* fields) : f_(fields) {}
-    int32_t Pen() const { return f_[0]; }
-    bool LinkedToPrevious() const { return f_[1] != 0; }
-    bool PartialStopOnly() const { return f_[2] != 0; }
-    int32_t PointCount() const;  // 0..32, whatever the record holds
-    int32_t X(int32_t i) const { return f_[4 + i]; }
-    int32_t Y(int32_t i) const { return f_[4 + kMaxPoints + i]; }
+    static constexpr int32_t kMaxPoints = kPathRecordPoints;
+    explicit CachedPath(const PathRecord& record) : r_(record) {}
+    int32_t Pen() const { return r_.iPenIndex; }
+    bool LinkedToPrevious() const { return r_.bLinkWithPrevious != 0; }
+    bool PartialStopOnly() const { return r_.bPartialStopOnly != 0; }
+    int32_t PointCount() const;
+    int32_t X(int32_t i) const { return r_.X[i]; }
+    int32_t Y(int32_t i) const { return r_.Y[i]; }
 
 private:
-    const int32_t* f_;
+    const PathRecord& r_;
 };
 
 // Records 1 .. cPaths - 1 of the device's cache; none without a cache.
 int32_t CachedPathCount(const PDEV& pdev);  // cPaths, 0 when there is nothing to read
 CachedPath CachedPathAt(const PDEV& pdev, int32_t index);
-// The record after the group that starts at `index` (a record and the records linked to it).
-int32_t NextPathGroup(const PDEV& pdev, int32_t index);
 // The lowest pen 1..8 with a cached path; 0 when none.
 int32_t LowestCachedPen(const PDEV& pdev);
 

@@ -13,6 +13,7 @@ namespace klv {
 
 class DriverHost;
 class RenderStages;
+struct PathRecord;
 
 constexpr uint32_t PDEV_BEG_ID = 0x50444556;
 constexpr uint32_t PDEV_END_ID = 0x56454450;
@@ -20,6 +21,7 @@ constexpr uint32_t PDEV_END_ID = 0x56454450;
 constexpr uint32_t kAbortRequested = 0x40000000;    // the spooler asked to cancel the job
 constexpr uint32_t kAbortWriteFailed = 0x80000000;  // writing to the spooler failed
 constexpr uint32_t kAbortPageTooTall = 0x20000000;  // the page needs more bands than the band codes name
+constexpr uint32_t kAbortVectorsLost = 0x10000000;  // a page's vectors did not fit the path cache
 
 constexpr uint32_t kSpoolBufferSize = 0x20000;
 constexpr uint32_t kWorkBufferSize = 256032;
@@ -71,6 +73,7 @@ struct PDEV {
     int32_t iLastAirAssist;
     uint32_t bPenUp;
     int32_t cPaths;
+    uint32_t bPathsDropped;  // the path cache refused a path in this vector band
     uint32_t iFirstRasterPen;
     int32_t alPowerTable[256];
     BandState bs;
@@ -92,7 +95,7 @@ struct PDEV {
     int32_t* piScanDir;
     int32_t* plLeftPixelStart;
     int32_t* plRightPixelStart;
-    int32_t* pKLVPath;
+    PathRecord* pKLVPath;
     int32_t* BandingSpeedUp;  // [physical band][pen 0..8]
     EngraverDevMode DevMode;
     CrtRandom noise;          // the dither noise, seeded at every page start

@@ -29,6 +29,7 @@ enum class LegacyItem {
     Comment,
     PenUp,
     PenDown,
+    Vectors,  // the vector band's cached paths, pen by pen (a = 1: enhanced vectors)
 };
 
 class RenderStages {

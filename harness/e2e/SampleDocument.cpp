@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
+#include <utility>
 
 namespace klv::e2e {
 namespace {
@@ -48,6 +51,12 @@ constexpr RECTL kOrangeBar = {40, 330, 280, 360};
 constexpr RECTL kSkipBox = {600, 400, 740, 520};
 constexpr POINTL kGreenCentre = {510, 330};
 
+// The thin strokes of the cutting pens: vectors, never raster. Red is pen 2,
+// blue pen 5 (PENCOLOR 1 and 4); the blue one is drawn first but cut last.
+constexpr POINTL kRedFrame[4] = {{10, 10}, {789, 10}, {789, 589}, {10, 589}};
+constexpr POINTL kRedLine[2] = {{300, 520}, {560, 560}};
+constexpr POINTL kBlueLine[2] = {{40, 108}, {760, 108}};
+
 // The share of a rectangle's pixels that a pen burns at any level.
 double BurntShare(const picture::PageLevels& levels, int32_t pen, const RECTL& r) {
     int burnt = 0;
@@ -62,6 +71,22 @@ double PhotoDarkness() {
     for (LONG y = 0; y < h; ++y)
         for (LONG x = 0; x < w; ++x) sum += 255 - (PhotoPixel(x, y, w, h) & 0xFF);
     return sum / (255.0 * w * h);
+}
+
+// A segment of a figure, whichever way it is cut.
+using Side = std::pair<std::pair<LONG, LONG>, std::pair<LONG, LONG>>;
+
+Side SideOf(LONG ax, LONG ay, LONG bx, LONG by) {
+    return std::minmax(std::make_pair(ax, ay), std::make_pair(bx, by));
+}
+
+std::multiset<Side> Sides(const POINTL* points, size_t n, bool closed) {
+    std::multiset<Side> out;
+    for (size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
+        const POINTL a = points[i], b = points[(i + 1) % n];
+        out.insert(SideOf(a.x, a.y, b.x, b.y));
+    }
+    return out;
 }
 
 }  // namespace
@@ -100,12 +125,13 @@ SampleArtwork::SampleArtwork()
     , tile_(8, 8, TilePixel) {}
 
 // Text, a photograph, a stretched bitmap, filled shapes in four pen colours,
-// a thick yellow stroke, a cyan shape in a SKIP pen and thin red strokes (a
-// cutting pen's: vectors, never raster).
+// a thick yellow stroke, a cyan shape in a SKIP pen and thin red and blue
+// strokes.
 std::vector<engine::PageItem> SampleArtwork::Items() const {
     using namespace engine;
     return {
         TextLine(0x000000, {kTitle.left, kTitle.top}, 56, L"KLV sample engraving"),
+        Stroke(0x0000FF, {kBlueLine[0], kBlueLine[1]}),
         Photograph(photo_.Surface(), {kPhoto.left, kPhoto.top}),
         Stretched(tile_.Surface(), {kTile.left, kTile.top}, {kTile.right, kTile.bottom}),
         FilledRect(0xFF0000, {kRedBox.left, kRedBox.top}, {kRedBox.right, kRedBox.bottom}),
@@ -114,8 +140,8 @@ std::vector<engine::PageItem> SampleArtwork::Items() const {
         FilledRect(0xFF8600, {kOrangeBar.left, kOrangeBar.top}, {kOrangeBar.right, kOrangeBar.bottom}),
         Stroke(0xFFFF00, Wave(40, 560, 450, 30), 9),
         FilledRect(0x00FFFF, {kSkipBox.left, kSkipBox.top}, {kSkipBox.right, kSkipBox.bottom}),
-        Stroke(0xFF0000, {{10, 10}, {789, 10}, {789, 589}, {10, 589}}, 0, true),
-        Stroke(0xFF0000, {{300, 520}, {560, 560}}),
+        Stroke(0xFF0000, {kRedFrame[0], kRedFrame[1], kRedFrame[2], kRedFrame[3]}, 0, true),
+        Stroke(0xFF0000, {kRedLine[0], kRedLine[1]}),
     };
 }
 
@@ -127,7 +153,8 @@ std::string CheckPage(const picture::PageLevels& levels, bool everyPen) {
                std::to_string(PhotoDarkness());
     if (BurntShare(levels, 0, kTile) < 0.2) return "the stretched tile is missing from the black pen";
     for (int32_t pen = 0; pen < 8; ++pen) {
-        if (BurntShare(levels, pen, {100, 10, 700, 11}) > 0)
+        if (BurntShare(levels, pen, {100, 10, 700, 11}) > 0 ||
+            BurntShare(levels, pen, {100, 108, 700, 109}) > 0)
             return "a thin stroke of a cutting pen is rastered";
         if (pen != 0 && BurntShare(levels, pen, kPhoto) > 0)
             return "the photograph is engraved by a colour pen";
@@ -162,6 +189,38 @@ std::string CheckPage(const picture::PageLevels& levels, bool everyPen) {
         return "the yellow stroke is missing";
     for (int32_t pen = 0; pen < 8; ++pen)
         if (BurntShare(levels, pen, kSkipBox) > 0) return "the shape of the SKIP pen is engraved";
+    return {};
+}
+
+std::string CheckVectors(const picture::PageLevels& levels, bool everyPen) {
+    constexpr int32_t kRedPen = 1, kBluePen = 4;
+    // Pen by pen in the normal mode; mark and cut marks (blue) before it cuts (red).
+    const auto rank = [&](int32_t pen) { return everyPen || pen != kBluePen ? pen : -1; };
+    std::map<int32_t, std::multiset<Side>> cut;
+    int32_t lastRank = -2;
+    for (const picture::PagePolyline& line : levels.polylines) {
+        if (rank(line.pen) < lastRank) return "the polylines are not in pen order";
+        lastRank = rank(line.pen);
+        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
+            const picture::PixelPoint a = line.points[i], b = line.points[i + 1];
+            cut[line.pen].insert(SideOf(a.x, a.y, b.x, b.y));
+        }
+    }
+    std::multiset<Side> red = Sides(kRedFrame, 4, true);
+    red.merge(Sides(kRedLine, 2, false));
+    const std::map<int32_t, std::multiset<Side>> drawn = {{kRedPen, red},
+                                                          {kBluePen, Sides(kBlueLine, 2, false)}};
+    if (cut != drawn) {
+        // What was cut, pen by pen, shows where it went wrong.
+        std::string paths;
+        for (const picture::PagePolyline& line : levels.polylines) {
+            paths += "; pen " + std::to_string(line.pen) + ":";
+            for (const picture::PixelPoint& point : line.points)
+                paths += " " + std::to_string(point.x) + "," + std::to_string(point.y);
+        }
+        return "the polylines cut " + std::to_string(levels.polylines.size()) +
+               " paths that are not the thin red and blue strokes" + paths;
+    }
     return {};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The sample document every model prints: a 4 x 3 inch page at 200 DPI with
 // artwork on every path the driver has, and the checks of what its raster
-// lines must burn.
+// lines must burn and its polylines must cut.
 #include <windows.h>
 #include <winddi.h>
 
@@ -52,5 +52,11 @@ private:
 // (the normal print mode); otherwise everything is engraved by the black pen
 // alone (mark and cut, as the materials program sets it).
 std::string CheckPage(const picture::PageLevels& levels, bool everyPen);
+
+// What the page's polyline records must say: every side of the thin red and
+// blue strokes under the pen of its colour (PENCOLOR 1 and 4), red before
+// blue; with `everyPen` false (mark and cut) the blue marking pen's before
+// the red cutting pen's.
+std::string CheckVectors(const picture::PageLevels& levels, bool everyPen);
 
 }  // namespace klv::e2e

@@ -15,8 +15,11 @@
 #include <algorithm>
 #include <map>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/base/Utf16.h"
@@ -209,8 +212,14 @@ bool WritePagePicture(const char* prefix, size_t page, const picture::PageLevels
                       std::string& error) {
     const std::string name = prefix + std::to_string(page) + ".png";
     if (!picture::WritePng(name, picture::RenderLevels(levels))) return error = "cannot write " + name, false;
-    std::printf("picture      %s: %d raster lines in %zu pens, as the engraver will burn them\n",
-                name.c_str(), levels.scanLines, levels.pens.size());
+    if (levels.polylines.empty())  // a legacy page: its plotter paths are not drawn
+        std::printf("picture      %s: %d raster lines in %zu pens, as the engraver will burn them\n",
+                    name.c_str(), levels.scanLines, levels.pens.size());
+    else
+        std::printf(
+            "picture      %s: %d raster lines in %zu pens and %zu polylines, as the engraver will burn and "
+            "cut them\n",
+            name.c_str(), levels.scanLines, levels.pens.size(), levels.polylines.size());
     return true;
 }
 
@@ -229,7 +238,8 @@ bool CheckRecordJob(const std::string& file, const EngraverDevMode& dm, int page
             return false;
         // The picture comes first: it shows what went wrong when the check fails.
         if (picturePrefix && !WritePagePicture(picturePrefix, i + 1, levels, error)) return false;
-        const std::string wrong = CheckPage(levels, !materials);
+        std::string wrong = CheckPage(levels, !materials);
+        if (wrong.empty()) wrong = CheckVectors(levels, !materials);
         if (!wrong.empty()) return error = "page " + std::to_string(i + 1) + ": " + wrong, false;
     }
     return true;
@@ -251,7 +261,9 @@ bool CheckLegacyJob(const std::vector<uint8_t>& bytes, const EngraverDevMode& dm
         if (!ReadLegacyPageLevels(read[i], dm, kSamplePageWidth, kSamplePageLines, levels, error))
             return false;
         if (picturePrefix && !WritePagePicture(picturePrefix, i + 1, levels, error)) return false;
-        const std::string wrong = CheckPage(levels, true);
+        std::string wrong = CheckPage(levels, true);
+        // The thin strokes go as plotter paths after the raster lines.
+        if (wrong.empty() && read[i].vectorPaths == 0) wrong = "the thin red and blue strokes are not cut";
         if (!wrong.empty()) return error = "page " + std::to_string(i + 1) + ": " + wrong, false;
     }
     return true;

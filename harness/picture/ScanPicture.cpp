@@ -1,6 +1,7 @@
 #include "harness/picture/ScanPicture.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Control/jobs/processor/PJP.h"
 #include "common/jobstream/JobStreamReader.h"
@@ -70,6 +71,58 @@ bool AddScanLine(PageLevels& levels, const ScanArguments& scan, const TokenView&
     return true;
 }
 
+// A polyline record's points on the page's pixels; false when the record
+// cannot hold the points it counts.
+bool AddPolyline(PageLevels& levels, const uint8_t* record, uint32_t size, int32_t pen, int32_t dpi,
+                 int32_t lpi, std::string& error) {
+    uint32_t count = 0;
+    if (!PolylinePointCount(record, size, count)) {
+        error = "a polyline record holds fewer points than it says";
+        return false;
+    }
+    PagePolyline line{pen, {}};
+    for (uint32_t i = 0; i < count; ++i) {
+        const PolylinePoint p = PolylinePointAt(record, i);
+        line.points.push_back({PixelAt(p.x, dpi), PixelAt(p.y, lpi)});
+    }
+    levels.polylines.push_back(line);
+    return true;
+}
+
+void Ink(RgbImage& image, int32_t width, int32_t height, int32_t x, int32_t y, const int32_t (&rgb)[3]) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* p = image.At(x, y);
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::min<int32_t>(p[c], rgb[c]));
+}
+
+// A line one pixel wide from a to b (Bresenham).
+void DrawLine(RgbImage& image, int32_t width, int32_t height, PixelPoint a, PixelPoint b,
+              const int32_t (&rgb)[3]) {
+    const int32_t dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    const int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    int32_t error = dx + dy;
+    for (;;) {
+        Ink(image, width, height, a.x, a.y, rgb);
+        if (a.x == b.x && a.y == b.y) return;
+        const int32_t e2 = 2 * error;
+        if (e2 >= dy) {
+            error += dy;
+            a.x += sx;
+        }
+        if (e2 <= dx) {
+            error += dx;
+            a.y += sy;
+        }
+    }
+}
+
+void InkOf(int32_t pen, int32_t (&rgb)[3]) {
+    const uint32_t ink = kPenInk[pen & 7];
+    rgb[0] = static_cast<int32_t>(ink >> 16);
+    rgb[1] = static_cast<int32_t>((ink >> 8) & 0xFF);
+    rgb[2] = static_cast<int32_t>(ink & 0xFF);
+}
+
 }  // namespace
 
 bool WalkPageRecords(PJP& pjp,
@@ -115,6 +168,11 @@ bool ReadPageLevels(const std::string& jobFile, uint64_t offset, uint64_t length
     const bool walked = WalkPageRecords(
         pjp,
         [&](int kind, const uint8_t* record, uint32_t size) {
+            const int32_t pen = namedPen >= 0 ? namedPen : pjp.Pen().currentPen;
+            if (ok && kind == TokenVector) {
+                ok = AddPolyline(levels, record, size, pen, dpi, lpi, error);
+                return;
+            }
             TokenView token{};
             if (!ok || !ParseTokenRecord(record, size, token)) return;
             if (kind == TokenPenColor) {
@@ -125,7 +183,6 @@ bool ReadPageLevels(const std::string& jobFile, uint64_t offset, uint64_t length
             }
             ScanArguments scan;
             if (kind != TokenScan || !ParseScanText(token.text, scan)) return;
-            const int32_t pen = namedPen >= 0 ? namedPen : pjp.Pen().currentPen;
             ok = AddScanLine(levels, scan, token, pen, dpi, lpi, pixels, error);
         },
         error);
@@ -136,9 +193,8 @@ bool ReadPageLevels(const std::string& jobFile, uint64_t offset, uint64_t length
 RgbImage RenderLevels(const PageLevels& levels) {
     RgbImage image(levels.width, levels.height);
     for (const auto& [pen, plane] : levels.pens) {
-        const uint32_t ink = kPenInk[pen & 7];
-        const int32_t inkRgb[3] = {static_cast<int32_t>(ink >> 16), static_cast<int32_t>((ink >> 8) & 0xFF),
-                                   static_cast<int32_t>(ink & 0xFF)};
+        int32_t inkRgb[3];
+        InkOf(pen, inkRgb);
         for (int32_t y = 0; y < levels.height; ++y) {
             for (int32_t x = 0; x < levels.width; ++x) {
                 const int32_t level = plane[static_cast<size_t>(y) * levels.width + x];
@@ -150,6 +206,14 @@ RgbImage RenderLevels(const PageLevels& levels) {
                     p[c] = static_cast<uint8_t>(std::min<int32_t>(p[c], v));
                 }
             }
+        }
+    }
+    for (const PagePolyline& line : levels.polylines) {
+        int32_t inkRgb[3];
+        InkOf(line.pen, inkRgb);
+        for (size_t i = 0; i < line.points.size(); ++i) {
+            const PixelPoint b = line.points[i];
+            DrawLine(image, levels.width, levels.height, i == 0 ? b : line.points[i - 1], b, inkRgb);
         }
     }
     return image;

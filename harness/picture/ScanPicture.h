@@ -1,7 +1,8 @@
 #pragma once
-// What a page's raster lines say: the job file read back with the job
-// processor, every SCAN record decoded to the level (0..255) it gives each
-// pixel, per pen; and a picture of it in which each pen burns in its colour.
+// What a page's raster lines and vectors say: the job file read back with
+// the job processor, every SCAN record decoded to the level (0..255) it gives
+// each pixel, per pen, and every polyline record with the pen that cuts it;
+// and a picture of it in which each pen burns and cuts in its colour.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,13 +24,25 @@ bool WalkPageRecords(PJP& pjp,
                      const std::function<void(int kind, const uint8_t* record, uint32_t size)>& visit,
                      std::string& error);
 
+struct PixelPoint {
+    int32_t x;
+    int32_t y;
+};
+
+// One polyline record, its points on the page's pixels.
+struct PagePolyline {
+    int32_t pen;  // PENCOLOR index in force (0 = pen 1)
+    std::vector<PixelPoint> points;
+};
+
 struct PageLevels {
     int32_t width = 0;   // pixels
     int32_t height = 0;  // lines
     // Per pen index (0 = pen 1, black), width x height levels, 0 = off.
     std::map<int32_t, std::vector<uint8_t>> pens;
     int32_t scanLines = 0;
-    int32_t skippedLines = 0;  // lines outside the page or not landscape
+    int32_t skippedLines = 0;             // lines outside the page or not landscape
+    std::vector<PagePolyline> polylines;  // in stream order
 
     uint8_t Level(int32_t pen, int32_t x, int32_t y) const;
 };
@@ -40,7 +53,8 @@ struct PageLevels {
 bool ReadPageLevels(const std::string& jobFile, uint64_t offset, uint64_t length, int32_t dpi, int32_t lpi,
                     int32_t widthPixels, int32_t heightLines, PageLevels& levels, std::string& error);
 
-// White paper; each pen's pixels take its colour in proportion to their level.
+// White paper; each pen's pixels take its colour in proportion to their
+// level, and each polyline is drawn one pixel wide in its pen's colour.
 RgbImage RenderLevels(const PageLevels& levels);
 
 }  // namespace klv::picture

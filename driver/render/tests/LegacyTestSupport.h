@@ -55,16 +55,16 @@ protected:
                  bool partialStop = false) {
         if (pdev->cPaths < 1) pdev->cPaths = 1;
         for (size_t start = 0; start < points.size(); start += CachedPath::kMaxPoints) {
-            int32_t* r = pdev->pKLVPath + static_cast<size_t>(pdev->cPaths) * kPathRecordInts;
-            std::fill(r, r + kPathRecordInts, 0);
-            r[0] = pen;
-            r[1] = start > 0;
-            r[2] = partialStop;
+            PathRecord& r = pdev->pKLVPath[pdev->cPaths];
+            r = PathRecord{};
+            r.iPenIndex = pen;
+            r.bLinkWithPrevious = start > 0;
+            r.bPartialStopOnly = partialStop;
             const size_t n = std::min<size_t>(CachedPath::kMaxPoints, points.size() - start);
-            r[3] = static_cast<int32_t>(n);
+            r.iPathCount = static_cast<int32_t>(n);
             for (size_t i = 0; i < n; ++i) {
-                r[4 + i] = points[start + i].first;
-                r[4 + CachedPath::kMaxPoints + i] = points[start + i].second;
+                r.X[i] = points[start + i].first;
+                r.Y[i] = points[start + i].second;
             }
             ++pdev->cPaths;
         }

@@ -1,6 +1,7 @@
 // The vectors of the legacy command stream: plotter paths and velocity-profiled paths.
 #include "driver/render/LegacyVectors.h"
 
+#include "driver/render/VectorBand.h"
 #include "driver/render/tests/LegacyTestSupport.h"
 
 namespace klv::test {
@@ -53,7 +54,7 @@ TEST_F(LegacyVectorsTest, LinkedRecordsAreOnePath) {
 
     // A group that continues the path before it starts with the pen down.
     pdev->bPenUp = 1;
-    pdev->pKLVPath[2 * kPathRecordInts + 1] = 1;
+    pdev->pKLVPath[2].bLinkWithPrevious = 1;
     SpoolNormalPath(*pdev, 2, &next);
     EXPECT_EQ(Commands(), (std::vector<std::string>{"TEXT PDPA32,0 33,0 34,0 35,0 36,0 37,0 38,0 39,0PU"}));
 }
@@ -130,6 +131,36 @@ TEST_F(LegacyVectorsTest, FastPensGoAsVelocityProfiledPaths) {
                          "TEXT PUPU",
                          "TEXT " + profiled + "PU\\r\\nPA0,0PD10,0 20,0 30,0 40,0PU" + profiled + "\\r\\n",
                          "TEXT PUPA0,0PD10,0 20,0 30,0 40,0 50,0PUPU"}));
+}
+
+// The vector band of an older engraver ends in the legacy stream: the cached
+// paths go out as plotter text, profiled when enhanced vectors are asked
+// for, after the optimiser when it is on.
+TEST_F(LegacyVectorsTest, VectorBandOfAnOlderEngraverSendsTheCachedPaths) {
+    struct Case {
+        const char* name;
+        int32_t optimizerBits;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"plain", 0, "PA0,0PD10,0 20,0 30,0 40,0 50,0PU"},
+        {"enhanced", kEnhancedVectors, "VA9,0,0PD40,0,0 40,10,0 40,20,0 40,30,0 40,40,0 0,50,0PU"},
+        {"optimised", kOptimizeVectors, "PA50,0PD0,0PU"},  // one straight segment
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(u"Model 47", [&](EngraverDevMode& dm) {
+            for (PenSettings& pen : dm.Pens) pen.Speed = 10000;
+            dm.VectorOptimizer = c.optimizerBits;
+        });
+        AddPath(1, Mils({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}}));
+        EXPECT_EQ(stages.VectorBandDone(*pdev), 1);
+        std::string texts;
+        for (const std::string& command : Commands())
+            if (command.rfind("TEXT ", 0) == 0) texts += command.substr(5);
+        EXPECT_NE(texts.find(c.path), std::string::npos) << texts;
+        EXPECT_EQ(pdev->bVectorSent, 1u);
+    }
 }
 
 }  // namespace

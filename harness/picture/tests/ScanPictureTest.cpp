@@ -59,6 +59,56 @@ TEST(ScanPicture, ScanRecordsBecomeLevelsPerPen) {
     EXPECT_EQ(paper[1], 255);
 }
 
+TEST(ScanPicture, PolylinesAreReadWithTheirPenAndDrawn) {
+    std::vector<uint8_t> bytes;
+    ByteVectorSink sink(bytes);
+    WriteTokenHeader(sink);
+    WriteTokenRecord(sink, "PENCOLOR(4)");
+    // 100 DPI: pixel n (from 1) at n x 160 sixteenths.
+    const PolylinePoint corner[3] = {{160, 160}, {1600, 160}, {1600, 1600}};
+    WritePolylineRecord(sink, corner, 3);
+    WriteEndRecord(sink);
+
+    PageLevels levels;
+    std::string error;
+    ASSERT_TRUE(ReadPageLevels(WriteJob(bytes), 0, 0, 100, 100, 20, 20, levels, error)) << error;
+    ASSERT_EQ(levels.polylines.size(), 1u);
+    EXPECT_EQ(levels.polylines[0].pen, 4);
+    ASSERT_EQ(levels.polylines[0].points.size(), 3u);
+    EXPECT_EQ(levels.polylines[0].points[1].x, 9);
+    EXPECT_EQ(levels.polylines[0].points[1].y, 0);
+    EXPECT_EQ(levels.scanLines, 0);
+
+    RgbImage image = RenderLevels(levels);
+    const uint8_t* along = image.At(5, 0);  // on the first side, in the blue pen's ink
+    EXPECT_EQ(along[0], 0);
+    EXPECT_EQ(along[2], 255);
+    const uint8_t* down = image.At(9, 6);
+    EXPECT_EQ(down[0], 0);
+    const uint8_t* paper = image.At(5, 6);
+    EXPECT_EQ(paper[0], 255);
+}
+
+// Generation 7 names its pens; its polylines are cut by the named pen.
+TEST(ScanPicture, PolylinesOfANamedPenAreReadWithThatPen) {
+    std::vector<uint8_t> bytes;
+    ByteVectorSink sink(bytes);
+    WriteTokenHeader(sink);
+    WriteTokenRecord(sink, "PENCOLOR(Blue)");
+    const PolylinePoint side[2] = {{160, 160}, {1600, 160}};
+    WritePolylineRecord(sink, side, 2);
+    WriteTokenRecord(sink, "PENCOLOR(1)");
+    WritePolylineRecord(sink, side, 2);
+    WriteEndRecord(sink);
+
+    PageLevels levels;
+    std::string error;
+    ASSERT_TRUE(ReadPageLevels(WriteJob(bytes), 0, 0, 100, 100, 20, 20, levels, error)) << error;
+    ASSERT_EQ(levels.polylines.size(), 2u);
+    EXPECT_EQ(levels.polylines[0].pen, 4);
+    EXPECT_EQ(levels.polylines[1].pen, 1);
+}
+
 TEST(ScanPicture, RecordsThatLieAboutTheirSizeAreRefused) {
     std::vector<uint8_t> bytes;
     ByteVectorSink sink(bytes);

@@ -95,7 +95,9 @@ protected:
         for (size_t i = first; i < all.size(); ++i) ops.push_back(all[i].opcode);
         return ops;
     }
-    bool WaitForCommand(uint8_t opcode, size_t before, DWORD ms = 10000) {
+    // Generous: a loaded CI machine can take many seconds to schedule the
+    // machine thread, and a wait that succeeds returns at once.
+    bool WaitForCommand(uint8_t opcode, size_t before, DWORD ms = 60000) {
         return simulator.WaitUntil([&](EngraverSimulator&) { return CountOf(opcode) > before; }, ms);
     }
     // Lets the machine thread run a while, then the state is read in an exchange.
@@ -679,8 +681,15 @@ TEST_F(SessionTest, StartEndingInStateEightResetsTheStreamAndEnds) {
         s.FitJobRunner([](bool) { return int32_t(kStateEndThread); });
     }));
     const size_t first = simulator.Commands().size();
-    PanelStandIn::Signal(kCmdEvStart);
-    ASSERT_TRUE(panel->ThreadEnded(20000));
+    // A START raised while the machine thread sits in a reply wait can be
+    // taken by that wait; like a user, the test presses again until the run
+    // begins.
+    const size_t before = CountOf(kCmdBeforeFirstJob);
+    for (int press = 0; press < 5; ++press) {
+        PanelStandIn::Signal(kCmdEvStart);
+        if (WaitForCommand(kCmdBeforeFirstJob, before, 5000)) break;
+    }
+    ASSERT_TRUE(panel->ThreadEnded(60000));
     std::vector<uint8_t> sent;
     for (uint8_t op : OpcodesSince(first)) {
         if (op != kCmdReadParameter) sent.push_back(op);

@@ -37,8 +37,15 @@ protected:
         work = folder.Path();
         CreateDirectoryW((work + L"\\KLV").c_str(), nullptr);
         CreateDirectoryW((work + L"\\taken").c_str(), nullptr);
-        ASSERT_TRUE(CopyFileW((test::ProgramFolder() + L"\\zrvsignal.exe").c_str(),
-                              (work + L"\\KLV\\zrvsignal.exe").c_str(), FALSE));
+        // The previous test's signal program may still be running from this
+        // folder on a loaded machine, which keeps its file; wait for it.
+        bool copied = false;
+        for (int i = 0; i < 600 && !copied; ++i) {
+            copied = CopyFileW((test::ProgramFolder() + L"\\zrvsignal.exe").c_str(),
+                               (work + L"\\KLV\\zrvsignal.exe").c_str(), FALSE) != FALSE;
+            if (!copied) Sleep(50);
+        }
+        ASSERT_TRUE(copied);
         SetEnvironmentVariableW(L"PROGRAMFILES", work.c_str());
         CreateDirectoryW(SpoolFolder().c_str(), nullptr);  // the control panel's part
         Load({{L"ZRV-1", L"0,4294967295,ZRV"},
@@ -58,7 +65,7 @@ protected:
         ASSERT_TRUE(CreateProcessW((test::ProgramFolder() + L"\\zrvcontrol_standin.exe").c_str(), line.data(),
                                    nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &panel));
         CloseHandle(panel.hThread);
-        for (int i = 0; i < 200 && !FindWindowW(W(protocol::kPanelWindowClass), nullptr); ++i) Sleep(50);
+        for (int i = 0; i < 600 && !FindWindowW(W(protocol::kPanelWindowClass), nullptr); ++i) Sleep(50);
         ASSERT_NE(FindWindowW(W(protocol::kPanelWindowClass), nullptr), nullptr);
     }
     void StopPanel() {

@@ -5,6 +5,7 @@
 // services; tests supply their own.
 #include <cstdint>
 
+#include "driver/render/MaterialResult.h"
 #include "driver/settings/DevModeHost.h"
 
 namespace klv {
@@ -15,8 +16,12 @@ struct PDEV;
 // Message-box styles the driver uses (the platform's values).
 constexpr uint32_t kMsgIconStop = 0x10;         // MB_ICONHAND
 constexpr uint32_t kMsgIconExclamation = 0x30;  // MB_ICONEXCLAMATION
+constexpr uint32_t kMsgIconAsterisk = 0x40;     // MB_ICONASTERISK
 constexpr uint32_t kMsgSystemModal = 0x1000;    // MB_SYSTEMMODAL
 constexpr uint32_t kMsgForeground = 0x10000;    // MB_SETFOREGROUND
+
+// The kinds of file the debug outputs keep.
+enum class DebugFileKind { Bitmap, JobLog };
 
 class DriverHost {
 public:
@@ -44,6 +49,24 @@ public:
 
     // Printer names and settings files for the settings record.
     virtual const DevModeHost& Settings() const = 0;
+
+    // The materials program for a job of the device: started on the
+    // interactive user's desktop, waited for (until the job is cancelled or
+    // the spooler stops), and its result file read, one job's run at a time.
+    // Without a platform that can run it the program is not started.
+    virtual MaterialProgramRun RunMaterialProgram(PDEV& pdev, MaterialResult& result) const {
+        return MaterialProgramRun::NotStarted;
+    }
+
+    // The debug outputs' files in the root of drive C: opened only when the
+    // file is new or one the driver wrote before (a bitmap dump, or its job
+    // log), never through a link; a bitmap is written anew, the log appended
+    // to. None without a platform that keeps files.
+    virtual void* OpenDebugFile(const char16_t* path, DebugFileKind kind) const { return nullptr; }
+    virtual bool WriteDebugFile(void* file, const void* data, uint32_t size) const { return false; }
+    virtual void CloseDebugFile(void* file) const {}
+    // Draws a 24-bit preview band (top line first) across the active window.
+    virtual void ShowPreviewBand(const uint8_t* bits, int32_t width, int32_t lines, int32_t stride) const {}
 };
 
 }  // namespace klv

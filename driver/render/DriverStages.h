@@ -1,11 +1,10 @@
 #pragma once
 // The band and page work this driver carries out for every device record it
-// makes: the raster passes with their raster lines, and the vector band with
-// its path cache, optimiser, linearizer and polylines. The legacy command
-// stream, the materials program and the debug outputs are not in the driver
-// yet: their calls report failure (older engravers get no page, and a model
-// that needs the materials program does not print) and the debug outputs
-// write nothing.
+// makes: the raster passes with their raster lines; the vector band with its
+// path cache and optimiser, ending in the linearizer and polylines on
+// generations 7 and 8 and in the legacy stream's plotter paths on older
+// engravers; the legacy command stream of older engravers; the materials
+// program of UI class 11 models; and the debug outputs.
 #include "driver/render/RenderStages.h"
 
 namespace klv {

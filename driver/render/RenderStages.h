@@ -21,9 +21,9 @@ enum class LegacyItem {
     Resolution,
     RasterEnhanceFlag,
     ImageDensity,
-    PenSettings,
+    PageHeaderEnd,
+    PenSettings,  // with the air assist (when it changed) and the Z position
     PowerTable,
-    AirAssist,
     PageTrailer,
     JobTrailer,
     Comment,

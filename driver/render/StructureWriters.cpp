@@ -15,8 +15,6 @@
 namespace klv {
 namespace {
 
-constexpr char kDriverBuildTimestamp[] = "DRIVER COMPILED TIMESTAMP:%s %s";
-
 int Legacy(PDEV& p, LegacyItem item, int32_t a = 0, int32_t b = 0, const char* text = nullptr) {
     return p.pStages ? p.pStages->SpoolLegacy(p, item, a, b, text) : 0;
 }
@@ -99,6 +97,9 @@ int SpoolGeneration7Settings(PDEV& p) {
 
 }  // namespace
 
+// Made once, in this one place, so that every header of the build carries the same time.
+const char* DriverBuildTimestampComment() { return "DRIVER COMPILED TIMESTAMP:" __DATE__ " " __TIME__; }
+
 int SpoolComment(PDEV& p, const char* text) {
     if (Generation(p) >= 7) return SpoolCommentToken(p, text);
     return Legacy(p, LegacyItem::Comment, 0, 0, text);
@@ -113,9 +114,7 @@ int SpoolJobHeader(PDEV& p) {
         ok &= WriteTokenHeader(sink) ? 1 : 0;
         ok &= SpoolCommentToken(p, "JOBHEADER");
         ok &= SpoolCommentToken(p, ToUtf8(FieldView(dm.VersionStamp)).c_str());
-        char stamp[96];
-        std::snprintf(stamp, sizeof(stamp), kDriverBuildTimestamp, __DATE__, __TIME__);
-        ok &= SpoolCommentToken(p, stamp);
+        ok &= SpoolCommentToken(p, DriverBuildTimestampComment());
         ok &= SpoolExhaustFactorToken(p, dm.ExhaustFactor);
         ok &= SpoolMachineIdToken(p, dm.Model.MachineId);
         ok &= SpoolMaxSpeedToken(p, static_cast<uint32_t>(dm.Model.MaxSpeed));
@@ -224,6 +223,7 @@ int SpoolPageHeader(PDEV& p) {
         ok &= gen >= 7 ? SpoolImageDensityToken(p, ImageDensityCode(p))
                        : Legacy(p, LegacyItem::ImageDensity, ImageDensityCode(p));
     }
+    if (gen < 7) ok &= Legacy(p, LegacyItem::PageHeaderEnd);
     return ok;
 }
 
@@ -251,12 +251,10 @@ int SpoolPenSettings(PDEV& p, int32_t pen) {
         ok &= SpoolPpiToken(p, pen_.Rate);
         if (dm.SendZPos) ok &= SpoolZPosToken(p, pen_.ZDisp);
     } else {
-        ok &= Legacy(p, LegacyItem::PenSettings, pen);
+        // The legacy pen commands carry the air command themselves, after the pulse commands.
+        return Legacy(p, LegacyItem::PenSettings, pen);
     }
-    if (dm.Model.AirAssistCapable && pen_.AirAssist != p.iLastAirAssist) {
-        if (gen < 7) ok &= Legacy(p, LegacyItem::AirAssist, pen_.AirAssist);
-        p.iLastAirAssist = pen_.AirAssist;
-    }
+    if (dm.Model.AirAssistCapable) p.iLastAirAssist = pen_.AirAssist;
     return ok;
 }
 

@@ -28,6 +28,8 @@ int32_t GetTwinbeamDeflection(const PDEV& pdev);
 // IMAGEDENSITY code 49..56 from the requested line resolution.
 int32_t ImageDensityCode(const PDEV& pdev);
 void ShowEmptyFileNotice(PDEV& pdev);
+// "DRIVER COMPILED TIMESTAMP:" with the build's date and time, as every job header carries it.
+const char* DriverBuildTimestampComment();
 
 // String ids of the empty-job notice (plus the language offset).
 constexpr uint32_t kEmptyFileCaptionId = 20001;

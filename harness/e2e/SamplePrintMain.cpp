@@ -1,14 +1,19 @@
-// Prints a two-page sample document end to end: the engine harness drives
-// the graphics driver, whose spooler writes go through the port monitor to a
+// Prints the sample document end to end: the engine harness drives the
+// graphics driver, whose spooler writes go through the port monitor to a
 // spool file; the monitor signals the stand-in control panel, which takes the
 // file and acknowledges (or, with --network, uploads it to the engraver's FTP
 // server that harness/ftp/with-ftp-server runs); the job file is then read
-// back as the control panel reads it. Prints a summary; exit code 0 only when
-// every step worked.
+// back: a record stream as the control panel's job processor reads it, a
+// legacy command stream (generation 6 and below) as the engraver takes it.
+// A model of UI class 11 first runs the materials program (the stand-in
+// klvdb). Prints a summary; exit code 0 only when every step worked.
+//
+// --all-models prints one page of the sample for every row of the model
+// table instead, through the driver alone, and checks each.
 #include <windows.h>
 
 #include <algorithm>
-#include <cmath>
+#include <map>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -19,30 +24,44 @@
 
 #include "common/base/Utf16.h"
 #include "driver/render/BandLoop.h"
+#include "driver/render/DeviceRecord.h"
 #include "driver/render/Pdev.h"
+#include "driver/settings/DevModeSettings.h"
 #include "driver/settings/MachineModel.h"
+#include "driver/settings/win/SpoolerDevModeHost.h"
 #include "harness/e2e/JobFileSummary.h"
+#include "harness/e2e/LegacyJobReader.h"
 #include "harness/e2e/PrintPath.h"
+#include "harness/e2e/SampleDocument.h"
 #include "harness/engine/EngineControl.h"
 #include "harness/engine/EngineRunner.h"
 #include "harness/engine/PageReplay.h"
 #include "harness/ftp/TestFtpServer.h"
 #include "harness/picture/ScanPicture.h"
+#include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
 
 namespace {
 
 using namespace klv;
+using namespace klv::e2e;
 
 constexpr wchar_t kPrinter[] = L"Engraver";
-// A generation-8 model: the page structure of older generations goes through
-// the legacy stage, which the driver does not have yet.
-constexpr wchar_t kModel[] = L"BRX6.60";
+constexpr wchar_t kDefaultModel[] = L"BRX6.60";
 constexpr unsigned kPort = 1;
 constexpr DWORD kJobId = 1;
 constexpr int kPages = 2;
 constexpr wchar_t kUsbPort[] = L"0,4294967295,ZRV";
 constexpr wchar_t kFirstRemoteName[] = L"NEWFILE0.TMP";
+
+// What the stand-in materials program answers: the user chose a material.
+constexpr char kMaterialAnswer[] =
+    "write\n[KLVDB]\r\nExitCode=0\r\nMaterialName=Birch plywood 3 "
+    "mm\r\nRasterPower=8000\r\nRasterSpeed=5000\r\n"
+    "VectorCutPower=10000\r\nVectorCutSpeed=1000\r\nVectorMarkPower=3000\r\nPrintMode=0\r\nDitherType=0\r\n"
+    "ZPosMicronsFromTop=1000\r\n";
+constexpr char kMaterialNameRecord[] = "MATERIALNAME(Birch plywood 3 mm)";
+constexpr char kMaterialPowerRecord[] = "POWER(80.00)";
 
 // Where the job goes: the stand-in panel on a USB port, or the engraver's
 // FTP server by its network id (when names resolve here) or its address.
@@ -76,128 +95,55 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// A 4 x 3 inch page at 200 dpi: 800 x 600 pixels in three bands.
-constexpr int32_t kDpi = 200;
-constexpr int32_t kPageWidth = 800;
-constexpr int32_t kPageLines = 600;
-constexpr int kSkipPen = 7;  // cyan
-
-void SamplePageSettings(EngraverDevMode& dm) {
-    dm.dm.dmPaperLength = 1016;
-    dm.dm.dmPaperWidth = 762;
-    dm.DPI = dm.LPI = kDpi;
-    dm.MaterialCode = 0;
-    dm.DitherType = DitherErrorDiffusion;  // the photograph is dithered by the black pen
-    dm.Pens[kSkipPen - 1].Mode = PenSkip;
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\'));
 }
 
-// The sample's bitmaps, made as an application would hand them over: a
-// greyscale photograph and a small tile that is stretched.
-class SampleBitmap {
-public:
-    SampleBitmap(LONG width, LONG height, ULONG (*pixel)(LONG x, LONG y, LONG w, LONG h)) {
-        handle_ = EngCreateBitmap(SIZEL{width, height}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
-        surface_ = EngLockSurface(reinterpret_cast<HSURF>(handle_));
-        if (!surface_) return;
-        for (LONG y = 0; y < height; ++y) {
-            BYTE* line = static_cast<BYTE*>(surface_->pvScan0) + y * surface_->lDelta;
-            for (LONG x = 0; x < width; ++x) {
-                const ULONG c = pixel(x, y, width, height);
-                line[3 * x] = static_cast<BYTE>(c);
-                line[3 * x + 1] = static_cast<BYTE>(c >> 8);
-                line[3 * x + 2] = static_cast<BYTE>(c >> 16);
-            }
-        }
-    }
-    ~SampleBitmap() {
-        if (surface_) EngUnlockSurface(surface_);
-        if (handle_) EngDeleteSurface(reinterpret_cast<HSURF>(handle_));
-    }
-    SampleBitmap(const SampleBitmap&) = delete;
-    SampleBitmap& operator=(const SampleBitmap&) = delete;
-    SURFOBJ* Surface() const { return surface_; }
-
-private:
-    HBITMAP handle_ = nullptr;
-    SURFOBJ* surface_ = nullptr;
-};
-
-// A lit sphere over a ramp from light to dark: every grey.
-ULONG PhotoPixel(LONG x, LONG y, LONG w, LONG h) {
-    const double dx = (x - w * 0.55) / (h * 0.45), dy = (y - h * 0.5) / (h * 0.45);
-    double g = 235.0 - 200.0 * x / w;
-    if (dx * dx + dy * dy < 1.0) {
-        const double lit = ((dx + 0.4) * (dx + 0.4) + (dy + 0.4) * (dy + 0.4)) / 1.8;
-        g = 40.0 + 190.0 * std::max(0.0, 1.0 - lit);
-    }
-    return static_cast<ULONG>(std::clamp(g, 0.0, 255.0)) * 0x010101;
+bool WriteFileBytes(const std::wstring& path, const void* data, size_t size) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == size;
 }
 
-// A checker of four greys in 4 x 4 pixel cells.
-ULONG TilePixel(LONG x, LONG y, LONG, LONG) {
-    static const ULONG kGreys[4] = {0x202020, 0x707070, 0xB0B0B0, 0xE0E0E0};
-    return kGreys[((x / 4) + 2 * (y / 4)) % 4];
+std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    uint8_t buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    CloseHandle(file);
+    return bytes;
 }
 
-std::vector<POINTL> Circle(LONG cx, LONG cy, LONG r, int steps) {
-    std::vector<POINTL> points;
-    for (int i = 0; i < steps; ++i) {
-        const double a = 6.283185307179586 * i / steps;
-        points.push_back({cx + std::lround(r * std::cos(a)), cy + std::lround(r * std::sin(a))});
-    }
-    return points;
-}
-
-std::vector<POINTL> Wave(LONG x0, LONG x1, LONG y, LONG amplitude) {
-    std::vector<POINTL> points;
-    for (LONG x = x0; x <= x1; x += 10)
-        points.push_back({x, y + std::lround(amplitude * std::sin(x / 40.0))});
-    return points;
-}
-
-// Where the sample's objects lie, for the scene and for the checks of what
-// the raster lines say.
-constexpr RECTL kTitle = {40, 24, 760, 96};
-constexpr RECTL kPhoto = {40, 120, 280, 300};
-constexpr RECTL kTile = {300, 120, 420, 240};
-constexpr RECTL kRedBox = {460, 120, 560, 220};
-constexpr RECTL kOrangeBar = {40, 330, 280, 360};
-constexpr RECTL kSkipBox = {600, 400, 740, 520};
-constexpr POINTL kGreenCentre = {510, 330};
-
-// The thin strokes of the cutting pens: vectors, never raster. Red is pen 2,
-// blue pen 5 (PENCOLOR 1 and 4); the blue one is drawn first but cut last.
-constexpr POINTL kRedFrame[4] = {{10, 10}, {789, 10}, {789, 589}, {10, 589}};
-constexpr POINTL kRedLine[2] = {{300, 520}, {560, 560}};
-constexpr POINTL kBlueLine[2] = {{40, 108}, {760, 108}};
-
-// The sample artwork: text, a photograph, a stretched bitmap, filled shapes
-// in four pen colours, a thick yellow stroke, a cyan shape in a SKIP pen and
-// thin red and blue strokes.
-std::vector<engine::PageItem> SampleArtwork(const SampleBitmap& photo, const SampleBitmap& tile) {
-    using namespace engine;
-    return {
-        TextLine(0x000000, {kTitle.left, kTitle.top}, 56, L"KLV sample engraving"),
-        Stroke(0x0000FF, {kBlueLine[0], kBlueLine[1]}),
-        Photograph(photo.Surface(), {kPhoto.left, kPhoto.top}),
-        Stretched(tile.Surface(), {kTile.left, kTile.top}, {kTile.right, kTile.bottom}),
-        FilledRect(0xFF0000, {kRedBox.left, kRedBox.top}, {kRedBox.right, kRedBox.bottom}),
-        FilledPolygon(0x0000FF, {{600, 220}, {670, 120}, {740, 220}}),
-        FilledPolygon(0x00FF00, Circle(kGreenCentre.x, kGreenCentre.y, 60, 48)),
-        FilledRect(0xFF8600, {kOrangeBar.left, kOrangeBar.top}, {kOrangeBar.right, kOrangeBar.bottom}),
-        Stroke(0xFFFF00, Wave(40, 560, 450, 30), 9),
-        FilledRect(0x00FFFF, {kSkipBox.left, kSkipBox.top}, {kSkipBox.right, kSkipBox.bottom}),
-        Stroke(0xFF0000, {kRedFrame[0], kRedFrame[1], kRedFrame[2], kRedFrame[3]}, 0, true),
-        Stroke(0xFF0000, {kRedLine[0], kRedLine[1]}),
-    };
+// The materials program where the driver looks for it (the program files
+// folder is the work folder), answering that the user chose a material.
+bool InstallMaterialProgram(const std::wstring& work, std::string& error) {
+    const std::wstring folder = work + L"\\KLVDb";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    if (!CopyFileW((ProgramFolder() + L"\\klvdb.exe").c_str(), (folder + L"\\klvdb.exe").c_str(), FALSE))
+        return error = "cannot place klvdb.exe", false;
+    if (!WriteFileBytes(folder + L"\\klvdb-script.txt", kMaterialAnswer, sizeof(kMaterialAnswer) - 1))
+        return error = "cannot write the materials program's script", false;
+    return true;
 }
 
 BOOL ToPort(void* context, const void* data, DWORD size) {
-    if (static_cast<e2e::PrintPath*>(context)->Write(data, size)) return TRUE;
+    if (static_cast<PrintPath*>(context)->Write(data, size)) return TRUE;
     std::fprintf(stderr, "e2e: the port refused %lu bytes (error %lu)\n", static_cast<unsigned long>(size),
                  static_cast<unsigned long>(GetLastError()));
     return FALSE;
 }
+
+BOOL ToMemory(void*, const void*, DWORD) { return TRUE; }
 
 // The first model of the table that sends this machine id.
 std::string ModelOfMachine(int32_t machineId) {
@@ -206,23 +152,128 @@ std::string ModelOfMachine(int32_t machineId) {
     return "an unknown model";
 }
 
-void PrintSummary(const Destination& to, const e2e::JobSummary& job, size_t spooled, int writes,
-                  const engine::ReplayCounts& drawing) {
-    std::printf("printer      %s (%s) on port ZRV-%u, stand-in spooler\n", Narrow(kPrinter).c_str(),
-                Narrow(kModel).c_str(), kPort);
-    std::printf("driver       %d pages printed, %d writes, %zu bytes to WritePrinter\n", kPages, writes,
-                spooled);
-    std::printf("drawing      %d drawing calls replayed, %d refused by the driver\n", drawing.calls,
-                drawing.refused);
-    if (to.network) {
-        std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP and was uploaded to the engraver %s\n",
-                    kPort, Narrow(to.host).c_str());
-        std::printf("engraver     its FTP server stored the job as %s; the spooler job is marked sent\n",
-                    Narrow(kFirstRemoteName).c_str());
-    } else {
-        std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP, zrvsignal signalled the panel\n", kPort);
-        std::printf("panel        stand-in took the file and acknowledged; the spooler job is marked sent\n");
+bool SameBytes(const std::wstring& file, const uint8_t* bytes, size_t size) {
+    const std::vector<uint8_t> read = ReadFileBytes(file);
+    return read.size() == size && std::equal(bytes, bytes + size, read.begin());
+}
+
+// The driver, loaded once, printing the sample under the engine harness.
+class SamplePrinter {
+public:
+    bool Load() { return driver_.Load(L"KLV2000.dll"); }
+    // Prints `pages` pages with `settings` as the document's settings; the
+    // spooled bytes go to `sink`. False with `error` set.
+    bool Print(EngraverDevMode& settings, HANDLE printer, int pages, KlvEngineWriteSink sink, void* context,
+               std::string& error) {
+        KlvEngineReset();
+        KlvEngineSetDocument(L"C:\\Samples\\Sample page.txt");
+        KlvEngineSetWriteSink(sink, context);
+        counts_ = std::make_shared<engine::ReplayCounts>();
+        const engine::BandPainter painter =
+            engine::ReplayPage(artwork_.Items(), engine::DriverDrawingHooks(driver_), counts_);
+        bool ok = false;
+        {
+            engine::EngineJob job(driver_);
+            if (!job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer))
+                error = "the driver refuses the device settings";
+            else if (!job.StartDoc(L"Sample page", kJobId))
+                error = "the driver refuses the document";
+            else {
+                ok = true;
+                for (int page = 0; page < pages && ok; ++page)
+                    if (job.PlayPage(painter) <= 0) ok = false, error = "the driver played no band";
+                if (ok && !job.EndDoc()) ok = false, error = "the driver failed to end the document";
+            }
+        }
+        KlvEngineSetWriteSink(nullptr, nullptr);
+        if (ok && KlvEngineMisuseCount() != 0) ok = false, error = "the driver misused the engine's services";
+        if (ok && KlvEngineSpooledSize() == 0) ok = false, error = "the driver wrote nothing";
+        return ok;
     }
+    const engine::ReplayCounts& Drawing() const { return *counts_; }
+
+private:
+    engine::LoadedDriver driver_;
+    SampleArtwork artwork_;
+    std::shared_ptr<engine::ReplayCounts> counts_ = std::make_shared<engine::ReplayCounts>();
+};
+
+// The settings the driver prints with: the stored ones checked as the driver checks them.
+EngraverDevMode Effective(const EngraverDevMode& settings) {
+    EngraverDevMode dm = settings;
+    ValidatePDEV(dm);
+    return dm;
+}
+
+bool WordArguments(const EngraverDevMode& dm) { return dm.Model.Generation == 5 || dm.Model.Generation == 6; }
+
+// A page's picture, "<prefix><page>.png"; false with `error` set.
+bool WritePagePicture(const char* prefix, size_t page, const picture::PageLevels& levels,
+                      std::string& error) {
+    const std::string name = prefix + std::to_string(page) + ".png";
+    if (!picture::WritePng(name, picture::RenderLevels(levels))) return error = "cannot write " + name, false;
+    if (levels.polylines.empty())  // a legacy page: its plotter paths are not drawn
+        std::printf("picture      %s: %d raster lines in %zu pens, as the engraver will burn them\n",
+                    name.c_str(), levels.scanLines, levels.pens.size());
+    else
+        std::printf(
+            "picture      %s: %d raster lines in %zu pens and %zu polylines, as the engraver will burn and "
+            "cut them\n",
+            name.c_str(), levels.scanLines, levels.pens.size(), levels.polylines.size());
+    return true;
+}
+
+// A record stream's pages: read back with the job processor and checked.
+bool CheckRecordJob(const std::string& file, const EngraverDevMode& dm, int pages, const char* picturePrefix,
+                    e2e::JobSummary& job, std::string& error) {
+    job = {};
+    if (!e2e::SummarizeJobFile(file, job, error)) return false;
+    if (job.pages.size() != static_cast<size_t>(pages))
+        return error = "the job file holds " + std::to_string(job.pages.size()) + " pages", false;
+    const bool materials = dm.Model.UiClass == kUiClassMaterialDatabase;
+    for (size_t i = 0; i < job.pages.size(); ++i) {
+        picture::PageLevels levels;
+        if (!picture::ReadPageLevels(file, job.pages[i].offset, job.pages[i].length, kSampleDpi, kSampleDpi,
+                                     kSamplePageWidth, kSamplePageLines, levels, error))
+            return false;
+        // The picture comes first: it shows what went wrong when the check fails.
+        if (picturePrefix && !WritePagePicture(picturePrefix, i + 1, levels, error)) return false;
+        std::string wrong = CheckPage(levels, !materials);
+        if (wrong.empty()) wrong = CheckVectors(levels, !materials);
+        if (!wrong.empty()) return error = "page " + std::to_string(i + 1) + ": " + wrong, false;
+    }
+    return true;
+}
+
+// A legacy stream's pages: decoded command by command and checked.
+bool CheckLegacyJob(const std::vector<uint8_t>& bytes, const EngraverDevMode& dm, int pages,
+                    const char* picturePrefix, std::vector<LegacyPage>& read, std::string& error) {
+    if (!ReadLegacyJob(bytes.data(), bytes.size(), WordArguments(dm), read, error)) return false;
+    if (read.size() != static_cast<size_t>(pages))
+        return error = "the stream holds " + std::to_string(read.size()) + " pages", false;
+    for (size_t i = 0; i < read.size(); ++i) {
+        // The document's title in 12 characters, and the page number.
+        const std::string number = "-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
+        const std::string& name = read[i].jobName;
+        if (name.size() != 15 || name.rfind("Sample page", 0) != 0 || name.substr(12) != number)
+            return error = "page " + std::to_string(i + 1) + " is named " + name, false;
+        picture::PageLevels levels;
+        if (!ReadLegacyPageLevels(read[i], dm, kSamplePageWidth, kSamplePageLines, levels, error))
+            return false;
+        if (picturePrefix && !WritePagePicture(picturePrefix, i + 1, levels, error)) return false;
+        std::string wrong = CheckPage(levels, true);
+        // The thin strokes go as plotter paths after the raster lines.
+        if (wrong.empty() && read[i].vectorPaths == 0) wrong = "the thin red and blue strokes are not cut";
+        if (!wrong.empty()) return error = "page " + std::to_string(i + 1) + ": " + wrong, false;
+    }
+    return true;
+}
+
+bool HasRecord(const e2e::JobSummary&, const std::vector<uint8_t>& bytes, const std::string& text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+void PrintRecordSummary(const e2e::JobSummary& job) {
     std::printf("job file     %llu bytes, identical to what the driver wrote; %zu pages\n",
                 static_cast<unsigned long long>(job.fileBytes), job.pages.size());
     for (size_t i = 0; i < job.pages.size(); ++i) {
@@ -240,175 +291,100 @@ void PrintSummary(const Destination& to, const e2e::JobSummary& job, size_t spoo
     }
 }
 
-bool SameBytes(const std::wstring& file, const uint8_t* bytes, size_t size) {
-    HANDLE handle =
-        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    std::vector<uint8_t> read(size + 1);
-    DWORD got = 0;
-    const BOOL ok = ReadFile(handle, read.data(), static_cast<DWORD>(read.size()), &got, nullptr);
-    CloseHandle(handle);
-    return ok && got == size && std::equal(bytes, bytes + size, read.begin());
-}
-
-// The share of a rectangle's pixels that a pen burns at any level.
-double BurntShare(const picture::PageLevels& levels, int32_t pen, const RECTL& r) {
-    int burnt = 0;
-    for (LONG y = r.top; y < r.bottom; ++y)
-        for (LONG x = r.left; x < r.right; ++x) burnt += levels.Level(pen, x, y) != 0;
-    return static_cast<double>(burnt) / ((r.right - r.left) * (r.bottom - r.top));
-}
-
-double PhotoDarkness() {
-    double sum = 0;
-    const LONG w = kPhoto.right - kPhoto.left, h = kPhoto.bottom - kPhoto.top;
-    for (LONG y = 0; y < h; ++y)
-        for (LONG x = 0; x < w; ++x) sum += 255 - (PhotoPixel(x, y, w, h) & 0xFF);
-    return sum / (255.0 * w * h);
-}
-
-// What the page's raster lines must say, pen by pen (PENCOLOR index).
-std::string CheckPage(const picture::PageLevels& levels) {
-    const RECTL inside = {kRedBox.left + 2, kRedBox.top + 2, kRedBox.right - 2, kRedBox.bottom - 2};
-    struct Solid {
-        const char* what;
-        int32_t pen;
-        RECTL area;
-    };
-    const Solid solids[] = {
-        {"the red box", 1, inside},
-        {"the blue triangle", 4, {660, 190, 680, 210}},
-        {"the green disc",
-         2,
-         {kGreenCentre.x - 20, kGreenCentre.y - 20, kGreenCentre.x + 20, kGreenCentre.y + 20}},
-        {"the orange bar",
-         7,
-         {kOrangeBar.left + 2, kOrangeBar.top + 2, kOrangeBar.right - 2, kOrangeBar.bottom - 2}},
-    };
-    for (const Solid& s : solids)
-        if (BurntShare(levels, s.pen, s.area) < 1.0)
-            return std::string(s.what) + " is not burnt whole by its pen";
-    if (BurntShare(levels, 0, kTitle) < 0.05) return "the title text is missing from the black pen";
-    const double photo = BurntShare(levels, 0, kPhoto);
-    if (std::fabs(photo - PhotoDarkness()) > 0.05)
-        return "the photograph's dither burns " + std::to_string(photo) + " of its pixels, not about " +
-               std::to_string(PhotoDarkness());
-    if (BurntShare(levels, 0, kTile) < 0.2) return "the stretched tile is missing from the black pen";
-    if (levels.Level(3, 40, 450 + std::lround(30 * std::sin(1.0))) == 0)
-        return "the yellow stroke is missing";
-    for (int32_t pen = 0; pen < 8; ++pen) {
-        if (BurntShare(levels, pen, kSkipBox) > 0) return "the shape of the SKIP pen is engraved";
-        if (BurntShare(levels, pen, {100, 10, 700, 11}) > 0 ||
-            BurntShare(levels, pen, {100, 108, 700, 109}) > 0)
-            return "a thin stroke of a cutting pen is rastered";
-        if (pen != 0 && BurntShare(levels, pen, kPhoto) > 0)
-            return "the photograph is engraved by a colour pen";
-    }
-    return {};
-}
-
-// A segment of a figure, whichever way it is cut.
-using Side = std::pair<std::pair<LONG, LONG>, std::pair<LONG, LONG>>;
-
-Side SideOf(LONG ax, LONG ay, LONG bx, LONG by) {
-    return std::minmax(std::make_pair(ax, ay), std::make_pair(bx, by));
-}
-
-std::multiset<Side> Sides(const POINTL* points, size_t n, bool closed) {
-    std::multiset<Side> out;
-    for (size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
-        const POINTL a = points[i], b = points[(i + 1) % n];
-        out.insert(SideOf(a.x, a.y, b.x, b.y));
-    }
-    return out;
-}
-
-// What the page's polyline records say, read back by the job processor:
-// every side of the thin strokes, under the pen of its colour, the red pen's
-// polylines before the blue pen's.
-std::string CheckVectors(const picture::PageLevels& levels) {
-    std::map<int32_t, std::multiset<Side>> cut;
-    int32_t lastPen = -1;
-    for (const picture::PagePolyline& line : levels.polylines) {
-        if (line.pen < lastPen) return "the polylines are not in pen order";
-        lastPen = line.pen;
-        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
-            const picture::PixelPoint a = line.points[i], b = line.points[i + 1];
-            cut[line.pen].insert(SideOf(a.x, a.y, b.x, b.y));
+void PrintLegacySummary(const std::vector<LegacyPage>& pages, size_t bytes) {
+    std::printf("job file     %zu bytes of legacy commands, identical to what the driver wrote; %zu pages\n",
+                bytes, pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const LegacyPage& p = pages[i];
+        std::string pens;
+        for (int32_t pen : p.pens) {
+            if (!pens.empty()) pens += ' ';
+            pens += std::to_string(pen);
         }
+        std::printf(
+            "page %zu       \"%s~\" for %s (machine id %d), %d raster lines, %d vector paths, pen settings "
+            "for pens %s\n",
+            i + 1, p.jobName.c_str(), ModelOfMachine(p.machineId).c_str(), p.machineId, p.rasterLines,
+            p.vectorPaths, pens.c_str());
+        std::string commands;
+        size_t count = 0;
+        for (const auto& [name, n] : p.counts) {
+            commands += (commands.empty() ? "" : ", ") + name + (n > 1 ? " x" + std::to_string(n) : "");
+            count += static_cast<size_t>(n);
+        }
+        std::printf("             %zu commands: %s\n", count, commands.c_str());
     }
-    std::multiset<Side> red = Sides(kRedFrame, 4, true);
-    red.merge(Sides(kRedLine, 2, false));
-    const std::map<int32_t, std::multiset<Side>> drawn = {{1, red}, {4, Sides(kBlueLine, 2, false)}};
-    if (cut != drawn)
-        return "the polylines cut " + std::to_string(levels.polylines.size()) +
-               " paths that are not the thin red and blue strokes";
-    return {};
 }
 
-int Run(const Destination& to, const wchar_t* keepJobAs) {
+int Run(const Destination& to, const std::wstring& model, const wchar_t* keepJobAs) {
     test::TestFolder work(L"e2e-run");
     std::string error;
-    e2e::PrintPath path;
-    if (!path.Open(work.Path(), kPrinter, kModel, kPort, to.portValue.c_str(), error)) return Fail(error);
+    PrintPath path;
+    if (!path.Open(work.Path(), kPrinter, model.c_str(), kPort, to.portValue.c_str(), error))
+        return Fail(error);
     EngraverDevMode settings{};
     if (!path.StoreSettings(settings, SamplePageSettings, error)) return Fail(error);
+    const EngraverDevMode dm = Effective(settings);
+    if (FieldView(dm.Model.Name) != std::u16string_view(reinterpret_cast<const char16_t*>(model.c_str())))
+        return Fail("the model table has no row " + Narrow(model));
+    const bool materials = dm.Model.UiClass == kUiClassMaterialDatabase;
+    if (materials && !InstallMaterialProgram(work.Path(), error)) return Fail(error);
 
-    engine::LoadedDriver driver;
-    if (!driver.Load(L"KLV2000.dll")) return Fail("cannot load and enable KLV2000.dll");
-    KlvEngineReset();
-    KlvEngineSetDocument(L"C:\\Samples\\Sample page.txt");
-    KlvEngineSetWriteSink(ToPort, &path);
-    auto drawing = std::make_shared<engine::ReplayCounts>();
-    const SampleBitmap photo(kPhoto.right - kPhoto.left, kPhoto.bottom - kPhoto.top, PhotoPixel);
-    const SampleBitmap tile(8, 8, TilePixel);
-    const engine::BandPainter painter =
-        engine::ReplayPage(SampleArtwork(photo, tile), engine::DriverDrawingHooks(driver), drawing);
+    SamplePrinter printer;
+    if (!printer.Load()) return Fail("cannot load and enable KLV2000.dll");
     if (!path.StartDoc(kJobId, L"Sample page", error)) return Fail(error);
-    {
-        engine::EngineJob job(driver);
-        if (!job.Enable(reinterpret_cast<DEVMODEW*>(&settings), path.Printer()))
-            return Fail("the driver refuses the device settings");
-        if (!job.StartDoc(L"Sample page", kJobId)) return Fail("the driver refuses the document");
-        for (int page = 0; page < kPages; ++page)
-            if (job.PlayPage(painter) <= 0) return Fail("the driver played no band");
-        if (!job.EndDoc()) return Fail("the driver failed to end the document");
-    }
-    KlvEngineSetWriteSink(nullptr, nullptr);
-    if (KlvEngineMisuseCount() != 0) return Fail("the driver misused the engine's services");
-    if (KlvEngineSpooledSize() == 0) return Fail("the driver wrote nothing");
+    if (!printer.Print(settings, path.Printer(), kPages, ToPort, &path, error)) return Fail(error);
     if (!path.EndDoc(error)) return Fail(error);
     if (!path.JobMarkedSent(kJobId)) return Fail("the monitor did not mark the job as sent");
 
     const std::wstring taken =
         to.network ? test::TestFtpServer::RootFile(kFirstRemoteName) : path.TakenFile(1);
-    if (!SameBytes(taken, KlvEngineSpooledBytes(), KlvEngineSpooledSize()))
+    const uint8_t* spooled = KlvEngineSpooledBytes();
+    const size_t size = KlvEngineSpooledSize();
+    if (!SameBytes(taken, spooled, size))
         return Fail(to.network ? "the job file the engraver stored differs from what the driver wrote"
                                : "the job file the panel took differs from what the driver wrote");
-    e2e::JobSummary job;
-    if (!e2e::SummarizeJobFile(Narrow(taken), job, error)) return Fail(error);
-    if (job.pages.size() != static_cast<size_t>(kPages))
-        return Fail("the job file holds " + std::to_string(job.pages.size()) + " pages, not " +
-                    std::to_string(kPages));
     // The driver reports only through its messages; a page with artwork has
     // none (an empty page would have shown "Empty File").
     for (const std::wstring& message : path.DriverMessages())
         return Fail("the driver showed " + Narrow(message));
-    PrintSummary(to, job, KlvEngineSpooledSize(), KlvEngineWriteCount(), *drawing);
-    for (size_t i = 0; i < job.pages.size(); ++i) {
-        picture::PageLevels levels;
-        if (!picture::ReadPageLevels(Narrow(taken), job.pages[i].offset, job.pages[i].length, kDpi, kDpi,
-                                     kPageWidth, kPageLines, levels, error))
-            return Fail(error);
-        std::string wrong = CheckPage(levels);
-        if (wrong.empty()) wrong = CheckVectors(levels);
-        if (!wrong.empty()) return Fail("page " + std::to_string(i + 1) + ": " + wrong);
-        const std::string name = "sample-page-" + std::to_string(i + 1) + ".png";
-        if (!picture::WritePng(name, picture::RenderLevels(levels))) return Fail("cannot write " + name);
+
+    std::printf("printer      %s (%s, generation %d) on port ZRV-%u, stand-in spooler\n",
+                Narrow(kPrinter).c_str(), Narrow(model).c_str(), dm.Model.Generation, kPort);
+    if (materials)
         std::printf(
-            "picture      %s: %d raster lines in %zu pens and %zu polylines, as the engraver will burn and "
-            "cut them\n",
-            name.c_str(), levels.scanLines, levels.pens.size(), levels.polylines.size());
+            "materials    klvdb ran before the job: \"Birch plywood 3 mm\", pen 1 at 80 %% power, mark and "
+            "cut\n");
+    std::printf("driver       %d pages printed, %d writes, %zu bytes to WritePrinter\n", kPages,
+                KlvEngineWriteCount(), size);
+    std::printf("drawing      %d drawing calls replayed, %d refused by the driver\n", printer.Drawing().calls,
+                printer.Drawing().refused);
+    if (to.network) {
+        std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP and was uploaded to the engraver %s\n",
+                    kPort, Narrow(to.host).c_str());
+        std::printf("engraver     its FTP server stored the job as %s; the spooler job is marked sent\n",
+                    Narrow(kFirstRemoteName).c_str());
+    } else {
+        std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP, zrvsignal signalled the panel\n", kPort);
+        std::printf("panel        stand-in took the file and acknowledged; the spooler job is marked sent\n");
+    }
+    const std::vector<uint8_t> bytes(spooled, spooled + size);
+    const std::string prefix = dm.Model.Generation <= 6 ? "legacy-page-"
+                               : materials              ? "material-page-"
+                                                        : "sample-page-";
+    if (dm.Model.Generation <= 6) {
+        std::vector<LegacyPage> pages;
+        if (!ReadLegacyJob(bytes.data(), bytes.size(), WordArguments(dm), pages, error)) return Fail(error);
+        PrintLegacySummary(pages, size);
+        if (!CheckLegacyJob(bytes, dm, kPages, prefix.c_str(), pages, error)) return Fail(error);
+    } else {
+        e2e::JobSummary job;
+        if (!e2e::SummarizeJobFile(Narrow(taken), job, error)) return Fail(error);
+        PrintRecordSummary(job);
+        if (!CheckRecordJob(Narrow(taken), dm, kPages, prefix.c_str(), job, error)) return Fail(error);
+        if (materials &&
+            (!HasRecord(job, bytes, kMaterialNameRecord) || !HasRecord(job, bytes, kMaterialPowerRecord)))
+            return Fail("the job does not carry the material the program chose");
     }
     if (keepJobAs && !CopyFileW(taken.c_str(), keepJobAs, FALSE))
         return Fail("cannot keep a copy of the job file");
@@ -416,13 +392,90 @@ int Run(const Destination& to, const wchar_t* keepJobAs) {
     return 0;
 }
 
+// Every row of the model table prints one page of the sample: the row's own
+// record (dual-head rows with two heads, two-beam rows in two-beam mode),
+// read back as its generation is read and checked.
+int RunAllModels() {
+    test::TestFolder work(L"e2e-models");
+    std::string error;
+    SetEnvironmentVariableW(L"PROGRAMFILES", work.Path().c_str());
+    if (!InstallMaterialProgram(work.Path(), error)) return Fail(error);
+    GetDesktopWindow();  // the desktop shell the messages and the materials program are started through
+    KlvSpoolReset();
+    KlvSpoolSetDriverDirectory(work.Path().c_str());
+    CreateDirectoryW((work.Path() + L"\\3").c_str(), nullptr);
+    const std::wstring messages = work.Path() + L"\\3\\KLVMSG.log";
+    if (!CopyFileW((ProgramFolder() + L"\\KLVMSG.exe").c_str(), (work.Path() + L"\\3\\KLVMSG.EXE").c_str(),
+                   FALSE))
+        return Fail("cannot place KLVMSG.EXE");
+    SamplePrinter printer;
+    if (!printer.Load()) return Fail("cannot load and enable KLV2000.dll");
+
+    std::map<int32_t, int> byGeneration;
+    int twoBeam = 0, materials = 0;
+    for (int row = 1; row < kMachineModelCount; ++row) {
+        const MachineModel& model = MachineModelTable[row];
+        const std::wstring name(reinterpret_cast<const wchar_t*>(model.Name));
+        const std::string label = "row " + std::to_string(row) + " (" + ToUtf8(model.Name) + ")";
+        KlvSpoolAddPrinter(kPrinter, name.c_str(), L"ZRV-1");
+        HANDLE handle = nullptr;
+        if (!OpenPrinterW(const_cast<wchar_t*>(kPrinter), &handle, nullptr))
+            return Fail(label + ": no printer");
+        EngraverDevMode settings{};
+        SetDefaultDevMode(handle, &settings);
+        settings.Model = model;  // the row itself, also where a lookup by name finds its pair
+        settings.DualHeadInstalled =
+            row > 1 && model.DualHeadRow == row && MachineModelTable[row - 1].DualHeadRow == row;
+        settings.SuperMode = model.TwoBeam && model.Generation <= 6;
+        SamplePageSettings(settings);
+        DeleteFileW(messages.c_str());
+        const bool ok = printer.Print(settings, handle, 1, ToMemory, nullptr, error);
+        ClosePrinter(handle);
+        if (!ok) return Fail(label + ": " + error);
+        const std::vector<uint8_t> bytes = ReadFileBytes(messages);
+        if (!bytes.empty()) return Fail(label + ": the driver showed a message");
+
+        const EngraverDevMode dm = Effective(settings);
+        const std::vector<uint8_t> job(KlvEngineSpooledBytes(),
+                                       KlvEngineSpooledBytes() + KlvEngineSpooledSize());
+        if (model.Generation <= 6) {
+            std::vector<LegacyPage> pages;
+            if (!CheckLegacyJob(job, dm, 1, nullptr, pages, error)) return Fail(label + ": " + error);
+        } else {
+            const std::wstring file = work.Path() + L"\\job.bin";
+            if (!WriteFileBytes(file, job.data(), job.size())) return Fail(label + ": cannot keep its job");
+            e2e::JobSummary summary;
+            if (!CheckRecordJob(Narrow(file), dm, 1, nullptr, summary, error))
+                return Fail(label + ": " + error);
+            if (model.UiClass == kUiClassMaterialDatabase && !HasRecord(summary, job, kMaterialNameRecord))
+                return Fail(label + ": the job does not carry the material the program chose");
+        }
+        ++byGeneration[model.Generation];
+        twoBeam += settings.SuperMode != 0;
+        materials += model.UiClass == kUiClassMaterialDatabase;
+    }
+    int printed = 0;
+    for (const auto& [generation, rows] : byGeneration) {
+        std::printf("generation %d  %2d rows, %s\n", generation, rows,
+                    generation <= 6 ? "legacy command stream" : "record stream");
+        printed += rows;
+    }
+    std::printf("two beams     %d rows printed in two-beam mode\n", twoBeam);
+    std::printf("materials     %d rows of UI class 11 printed with the materials program's settings\n",
+                materials);
+    std::printf("e2e: every model prints the sample: %d rows of the model table checked\n", printed);
+    return 0;
+}
+
 }  // namespace
 
-// Arguments: [--network] [a path that receives a copy of the job file (the
-// job reader's fuzz seeds are made this way)].
+// Arguments: [--network] [--model <name>] [a path that receives a copy of
+// the job file (the job reader's fuzz seeds are made this way)], or
+// --all-models alone.
 int wmain(int argc, wchar_t** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     int next = 1;
+    if (next < argc && std::wstring(argv[next]) == L"--all-models") return RunAllModels();
     Destination to;
     if (next < argc && std::wstring(argv[next]) == L"--network") {
         ++next;
@@ -430,5 +483,10 @@ int wmain(int argc, wchar_t** argv) {
         test::TestFtpServer::Reset();
         to = NetworkDestination();
     }
-    return Run(to, next < argc ? argv[next] : nullptr);
+    std::wstring model = kDefaultModel;
+    if (next + 1 < argc && std::wstring(argv[next]) == L"--model") {
+        model = argv[next + 1];
+        next += 2;
+    }
+    return Run(to, model, next < argc ? argv[next] : nullptr);
 }

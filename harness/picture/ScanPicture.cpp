@@ -17,6 +17,16 @@ constexpr int64_t kSixteenthsPerInch = 16000;
 constexpr uint32_t kPenInk[8] = {0x000000, 0xFF0000, 0x00C000, 0xE0C000,
                                  0x0000FF, 0xCC00E6, 0x00C0C0, 0xFF8600};
 
+// Generation 7 names its pens instead of numbering them; the job processor
+// changes no pen for a name, so the picture maps the default names itself.
+int32_t PenOfName(std::string_view text) {
+    static const char* const kNames[8] = {"Black", "Red",     "Green", "Yellow",
+                                          "Blue",  "Magenta", "Cyan",  "Orange"};
+    for (int32_t i = 0; i < 8; ++i)
+        if (text == std::string("PENCOLOR(") + kNames[i] + ")") return i;
+    return -1;
+}
+
 // Pixel n (from 1) lies at trunc(n x 16000 / resolution) sixteenths: the
 // first pixel index whose position is not below x.
 int32_t PixelAt(int64_t sixteenths, int32_t resolution) {
@@ -154,11 +164,13 @@ bool ReadPageLevels(const std::string& jobFile, uint64_t offset, uint64_t length
     }
     std::vector<uint8_t> pixels;
     bool ok = true;
+    int32_t namedPen = -1;
     const bool walked = WalkPageRecords(
         pjp,
         [&](int kind, const uint8_t* record, uint32_t size) {
+            const int32_t pen = namedPen >= 0 ? namedPen : pjp.Pen().currentPen;
             if (ok && kind == TokenVector) {
-                ok = AddPolyline(levels, record, size, pjp.Pen().currentPen, dpi, lpi, error);
+                ok = AddPolyline(levels, record, size, pen, dpi, lpi, error);
                 return;
             }
             TokenView token{};
@@ -166,11 +178,12 @@ bool ReadPageLevels(const std::string& jobFile, uint64_t offset, uint64_t length
             if (kind == TokenPenColor) {
                 pjp.ApplyKeyword(pjp.FindKeyword(token.text.data(), token.text.size()), token.text.data(),
                                  token.text.size());
+                namedPen = PenOfName(token.text);
                 return;
             }
             ScanArguments scan;
             if (kind != TokenScan || !ParseScanText(token.text, scan)) return;
-            ok = AddScanLine(levels, scan, token, pjp.Pen().currentPen, dpi, lpi, pixels, error);
+            ok = AddScanLine(levels, scan, token, pen, dpi, lpi, pixels, error);
         },
         error);
     pjp.UnmapJobFile();

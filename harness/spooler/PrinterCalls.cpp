@@ -161,16 +161,23 @@ BOOL WINAPI SetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE info, DWORD 
     return TRUE;
 }
 
-BOOL WINAPI GetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+// The printer of a job call at level 1, or null with the last error set.
+static PrinterHandle* JobPrinter(HANDLE handle, DWORD level, const void* needed) {
     PrinterHandle* p = FromHandle(handle);
     if (p == nullptr || p->transceive || needed == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+        return nullptr;
     }
     if (level != 1) {
         SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
+        return nullptr;
     }
+    return p;
+}
+
+BOOL WINAPI GetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+    PrinterHandle* p = JobPrinter(handle, level, needed);
+    if (p == nullptr) return FALSE;
     auto& s = State();
     klv::ScopedLock hold(s.lock);
     const std::wstring status = s.jobs[{p->name, jobId}].status;
@@ -188,6 +195,47 @@ BOOL WINAPI GetJobW(HANDLE handle, DWORD jobId, DWORD level, LPBYTE buffer, DWOR
     info->JobId = jobId;
     info->pPrinterName = out.AddText(p->name);
     info->pStatus = out.AddText(status);
+    info->Status = s.jobs[{p->name, jobId}].state;
+    return TRUE;
+}
+
+// The printer's queued jobs in the order of their ids, from `firstJob` on.
+BOOL WINAPI EnumJobsW(HANDLE handle, DWORD firstJob, DWORD noJobs, DWORD level, LPBYTE buffer, DWORD size,
+                      LPDWORD needed, LPDWORD returned) {
+    PrinterHandle* p = JobPrinter(handle, level, returned ? needed : nullptr);
+    if (p == nullptr) return FALSE;
+    auto& s = State();
+    klv::ScopedLock hold(s.lock);
+    std::vector<std::pair<DWORD, const JobRecord*>> listed;
+    for (const auto& [key, job] : s.jobs)
+        if (key.first == p->name && job.queued) listed.push_back({key.second, &job});
+    if (firstJob >= listed.size())
+        listed.clear();
+    else
+        listed.erase(listed.begin(), listed.begin() + firstJob);
+    if (listed.size() > noJobs) listed.resize(noJobs);
+    const DWORD fixed = static_cast<DWORD>(listed.size() * sizeof(JOB_INFO_1W));
+    BlockWriter measure(nullptr, 0, fixed);
+    for (const auto& job : listed) {
+        measure.AddText(p->name);
+        measure.AddText(job.second->status);
+    }
+    *needed = measure.Used();
+    *returned = 0;
+    if (buffer == nullptr || size < *needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memset(buffer, 0, fixed);
+    BlockWriter out(buffer, size, fixed);
+    auto* infos = reinterpret_cast<JOB_INFO_1W*>(buffer);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        infos[i].JobId = listed[i].first;
+        infos[i].pPrinterName = out.AddText(p->name);
+        infos[i].pStatus = out.AddText(listed[i].second->status);
+        infos[i].Status = listed[i].second->state;
+    }
+    *returned = static_cast<DWORD>(listed.size());
     return TRUE;
 }
 

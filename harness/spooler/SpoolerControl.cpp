@@ -37,6 +37,14 @@ BOOL KlvSpoolAddPrinter(const wchar_t* printer, const wchar_t* driver, const wch
     return TRUE;
 }
 
+void KlvSpoolSetJobState(const wchar_t* printer, DWORD jobId, DWORD state) {
+    auto& s = State();
+    klv::ScopedLock hold(s.lock);
+    klv::spooler::JobRecord& job = s.jobs[{printer ? printer : L"", jobId}];
+    job.queued = true;
+    job.state = state;
+}
+
 void KlvSpoolSetDriverDirectory(const wchar_t* folder) {
     auto& s = State();
     klv::ScopedLock hold(s.lock);

@@ -14,6 +14,9 @@ void KlvSpoolReset();
 // Adds a printer with its driver (model) and port names.
 BOOL KlvSpoolAddPrinter(const wchar_t* printer, const wchar_t* driver, const wchar_t* port);
 
+// Puts a job into the printer's queue (EnumJobs lists it) with its JOB_STATUS_ bits.
+void KlvSpoolSetJobState(const wchar_t* printer, DWORD jobId, DWORD state);
+
 // The folder GetPrinterDriverDirectory reports.
 void KlvSpoolSetDriverDirectory(const wchar_t* folder);
 

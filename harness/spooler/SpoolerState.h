@@ -24,6 +24,8 @@ struct StoredPrinter {
 struct JobRecord {
     std::vector<DWORD> commands;  // SetJob commands in order
     std::wstring status;          // the status text set at level 1
+    bool queued = false;          // in the printer's queue (EnumJobs lists it)
+    DWORD state = 0;              // JOB_STATUS_ bits
 };
 
 struct SpoolerState {

@@ -121,22 +121,11 @@ void BM_Threshold(benchmark::State& state) {
     OnFreshBand(state, [](std::vector<uint8_t>& band) { ThresholdBand(Buffer(band), kThresholdLevel); });
 }
 
-// A platform that takes the spooled bytes and keeps only their count.
-class CountingHost : public test::RecordingHost {
-public:
-    mutable uint64_t bytes = 0;
-    bool WritePrinter(void*, const void*, uint32_t size, uint32_t* written) const override {
-        bytes += size;
-        *written = size;
-        return true;
-    }
-};
-
 // The whole 32 x 18 inch field at 1000 DPI (72 bands) through the black
 // pen's raster pass: grey conversion, inversion, error diffusion, line
 // extents and directions, and the run-length coded SCAN records.
 void BM_WholeFieldRasterPass(benchmark::State& state) {
-    CountingHost host;
+    test::CountingHost host;
     std::vector<uint8_t> bits;
     test::PdevPtr pdev = test::MakeDevice(
         host, &DefaultDriverStages(), u"BRX6.60",

@@ -2,6 +2,7 @@
 // A device record on a recording platform: what the driver writes to the
 // spooler, the messages it shows and the work it hands to the later stages.
 #include <cstring>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +56,49 @@ public:
     }
     void DeleteBandDumps() const override {}
     const DevModeHost& Settings() const override { return settings; }
+
+    // The materials program: the scripted outcome and result file.
+    MaterialProgramRun programRun = MaterialProgramRun::NotStarted;
+    MaterialResult programResult;
+    mutable int programRuns = 0;
+    MaterialProgramRun RunMaterialProgram(PDEV&, MaterialResult& result) const override {
+        ++programRuns;
+        result = programResult;
+        return programRun;
+    }
+
+    // Debug files by path, with what was written to them; `debugOpens` lists
+    // every open ("path kind"), `debugCloses` counts the closes.
+    mutable std::map<std::u16string, std::vector<uint8_t>> debugFiles;
+    mutable std::vector<std::string> debugOpens;
+    mutable int debugCloses = 0;
+    mutable std::list<std::u16string> openPaths;  // each open file's handle is its path's address
+    mutable int previewsShown = 0;
+    void* OpenDebugFile(const char16_t* path, DebugFileKind kind) const override {
+        debugOpens.push_back(ToUtf8(path) + (kind == DebugFileKind::Bitmap ? " bitmap" : " log"));
+        if (kind == DebugFileKind::Bitmap) debugFiles[path].clear();
+        openPaths.push_back(path);
+        return &openPaths.back();
+    }
+    bool WriteDebugFile(void* file, const void* data, uint32_t size) const override {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        auto& content = debugFiles[*static_cast<std::u16string*>(file)];
+        content.insert(content.end(), bytes, bytes + size);
+        return true;
+    }
+    void CloseDebugFile(void*) const override { ++debugCloses; }
+    void ShowPreviewBand(const uint8_t*, int32_t, int32_t, int32_t) const override { ++previewsShown; }
+};
+
+// A platform that counts the spooled bytes and keeps none (for long runs).
+class CountingHost : public RecordingHost {
+public:
+    mutable uint64_t bytes = 0;
+    bool WritePrinter(void*, const void*, uint32_t size, uint32_t* written) const override {
+        bytes += size;
+        *written = size;
+        return true;
+    }
 };
 
 // Records the band work, as the band loop hands it on.

@@ -4,6 +4,8 @@
 #include <winspool.h>
 
 #include "driver/render/Pdev.h"
+#include "driver/render/win/DebugFiles.h"
+#include "driver/render/win/MaterialProgram.h"
 #include "driver/settings/DevModeSettings.h"
 #include "driver/settings/win/SpoolerDevModeHost.h"
 #include "driver/settings/win/SpoolerSettingsStore.h"
@@ -17,21 +19,6 @@ namespace {
 
 constexpr uint32_t kLanguageBlock = 1000;
 constexpr uint32_t kEnglishBlockStart = 20000;
-
-void DeleteMatching(const wchar_t* pattern) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        wchar_t path[MAX_PATH];
-        if (lstrlenW(found.cFileName) + 4 < MAX_PATH) {
-            lstrcpyW(path, L"C:\\");
-            lstrcatW(path, found.cFileName);
-            DeleteFileW(path);
-        }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
 
 }  // namespace
 
@@ -75,11 +62,28 @@ int WinDriverHost::GetPrinterDevMode(void* printer, EngraverDevMode* record, boo
     return read(static_cast<HANDLE>(printer), record, showMessage);
 }
 
-void WinDriverHost::DeleteBandDumps() const {
-    DeleteMatching(L"C:\\PREVIEW_*.BMP");
-    DeleteMatching(L"C:\\PRN8DATA_*.BMP");
-}
+void WinDriverHost::DeleteBandDumps() const { DeleteOwnBandDumps(); }
 
 const DevModeHost& WinDriverHost::Settings() const { return settings_ ? *settings_ : SpoolerHost(); }
+
+MaterialProgramRun WinDriverHost::RunMaterialProgram(PDEV& pdev, MaterialResult& result) const {
+    return klv::RunMaterialProgram(pdev, result);
+}
+
+void* WinDriverHost::OpenDebugFile(const char16_t* path, DebugFileKind kind) const {
+    return klv::OpenDebugFile(reinterpret_cast<const wchar_t*>(path), kind);
+}
+
+bool WinDriverHost::WriteDebugFile(void* file, const void* data, uint32_t size) const {
+    return klv::WriteDebugFile(static_cast<HANDLE>(file), data, size);
+}
+
+// The portable stages hold the file as an opaque pointer between these calls,
+// so the handle is closed here by hand.
+void WinDriverHost::CloseDebugFile(void* file) const { CloseHandle(static_cast<HANDLE>(file)); }
+
+void WinDriverHost::ShowPreviewBand(const uint8_t* bits, int32_t width, int32_t lines, int32_t stride) const {
+    klv::ShowPreviewBand(bits, width, lines, stride);
+}
 
 }  // namespace klv

@@ -29,6 +29,11 @@ public:
     int GetPrinterDevMode(void* printer, EngraverDevMode* record, bool showMessage) const override;
     void DeleteBandDumps() const override;
     const DevModeHost& Settings() const override;
+    MaterialProgramRun RunMaterialProgram(PDEV& pdev, MaterialResult& result) const override;
+    void* OpenDebugFile(const char16_t* path, DebugFileKind kind) const override;
+    bool WriteDebugFile(void* file, const void* data, uint32_t size) const override;
+    void CloseDebugFile(void* file) const override;
+    void ShowPreviewBand(const uint8_t* bits, int32_t width, int32_t lines, int32_t stride) const override;
 
     // Replace the settings store's message, stored-settings and printer-name
     // calls (tests); null restores them.

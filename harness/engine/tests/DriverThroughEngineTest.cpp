@@ -7,6 +7,7 @@
 #include <set>
 
 #include "driver/render/BandLoop.h"
+#include "driver/render/DebugOutputs.h"
 #include "driver/render/Pdev.h"
 #include "driver/render/tests/RenderTestSupport.h"
 #include "harness/engine/EngineControl.h"
@@ -224,20 +225,41 @@ TEST_F(DriverThroughEngine, ArtworkDrawnThroughTheHooksBecomesRasterLines) {
     EXPECT_EQ(scans(pen("PENCOLOR(1)"), records.end()), 10);
 }
 
-// Band dumps of an earlier debug run are cleared only by a job that writes them again.
+// Band dumps of an earlier debug run are cleared only by a job that writes
+// them again, and only the driver's own: a file of another kind that bears a
+// dump's name stays.
 TEST_F(DriverThroughEngine, ClearsOldBandDumpsOnlyWhenDumping) {
     const wchar_t kDump[] = L"C:\\PREVIEW_9.BMP";
-    for (int32_t debug : {0, 1}) {
+    const wchar_t kNotADump[] = L"C:\\PRN8DATA_9.BMP";
+    struct Bytes : ByteSink {
+        std::vector<uint8_t> bytes;
+        bool Put(const void* data, size_t size) override {
+            bytes.insert(bytes.end(), static_cast<const uint8_t*>(data),
+                         static_cast<const uint8_t*>(data) + size);
+            return true;
+        }
+    } dump;
+    const uint8_t pixels[4] = {1, 2, 3, 4};
+    ASSERT_EQ(SurfBMP_fwrite(dump, {pixels, 2, 2, 2, 8}, 0, 0, -1, -1, nullptr), 1);
+    const auto place = [](const wchar_t* path, const void* data, DWORD size) {
         HANDLE file =
-            CreateFileW(kDump, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        WriteFile(file, data, size, &written, nullptr);
         CloseHandle(file);
+        return written == size;
+    };
+    for (int32_t debug : {0, 1}) {
+        ASSERT_TRUE(place(kDump, dump.bytes.data(), static_cast<DWORD>(dump.bytes.size())));
+        ASSERT_TRUE(place(kNotADump, "notes", 5));
         settings.DebugBandBitmaps = debug;
         EngineJob job(driver);
         ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
         EXPECT_EQ(GetFileAttributesW(kDump) == INVALID_FILE_ATTRIBUTES, debug == 1) << debug;
+        EXPECT_NE(GetFileAttributesW(kNotADump), INVALID_FILE_ATTRIBUTES) << debug;
     }
     DeleteFileW(kDump);
+    DeleteFileW(kNotADump);
 }
 
 }  // namespace

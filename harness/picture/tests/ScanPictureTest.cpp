@@ -89,6 +89,26 @@ TEST(ScanPicture, PolylinesAreReadWithTheirPenAndDrawn) {
     EXPECT_EQ(paper[0], 255);
 }
 
+// Generation 7 names its pens; its polylines are cut by the named pen.
+TEST(ScanPicture, PolylinesOfANamedPenAreReadWithThatPen) {
+    std::vector<uint8_t> bytes;
+    ByteVectorSink sink(bytes);
+    WriteTokenHeader(sink);
+    WriteTokenRecord(sink, "PENCOLOR(Blue)");
+    const PolylinePoint side[2] = {{160, 160}, {1600, 160}};
+    WritePolylineRecord(sink, side, 2);
+    WriteTokenRecord(sink, "PENCOLOR(1)");
+    WritePolylineRecord(sink, side, 2);
+    WriteEndRecord(sink);
+
+    PageLevels levels;
+    std::string error;
+    ASSERT_TRUE(ReadPageLevels(WriteJob(bytes), 0, 0, 100, 100, 20, 20, levels, error)) << error;
+    ASSERT_EQ(levels.polylines.size(), 2u);
+    EXPECT_EQ(levels.polylines[0].pen, 4);
+    EXPECT_EQ(levels.polylines[1].pen, 1);
+}
+
 TEST(ScanPicture, RecordsThatLieAboutTheirSizeAreRefused) {
     std::vector<uint8_t> bytes;
     ByteVectorSink sink(bytes);

@@ -121,6 +121,11 @@ struct BoostSettings {
 // thresholds when low would not lie below high. False when no line applied.
 bool ParseBoostText(std::string_view text, BoostSettings& boost);
 
+// The boost of one pulse period (its dwell sum in ns) at a position (steps)
+// within its velocity segment, whose ramp summary is given when there is one.
+double PeriodBoost(const BoostSettings& boost, double periodNs, const RampSummary* segment,
+                   uint32_t position);
+
 // The pen values one vector plan works with, taken when the plan starts (a
 // plan on the worker thread keeps them although the pen changes meanwhile).
 struct VectorPen {

@@ -107,15 +107,14 @@ double PJP::DwellSum(uint32_t start, uint32_t n, double span) const {
     return sum;
 }
 
-double PJP::BoostPulse(uint32_t segment, uint32_t position, uint32_t start, uint32_t n, double span) const {
-    const double t = DwellSum(start, n, span);
-    if (t > boost.low && t < boost.high) return boost.base;
-    if (t <= boost.high) return 0;
-    const std::vector<RampSummary>& summary = steps.rampSummary;
-    if (segment >= summary.size()) return 0;
-    const double up = summary[segment].rampUp;
-    const double cruise = summary[segment].constant;
-    const double down = summary[segment].rampDown;
+double PeriodBoost(const BoostSettings& boost, double periodNs, const RampSummary* segment,
+                   uint32_t position) {
+    if (periodNs > boost.low && periodNs < boost.high) return boost.base;
+    if (periodNs <= boost.high || segment == nullptr) return 0;
+    // Long periods are slow motion: the ramps get more, fading towards cruise.
+    const double up = segment->rampUp;
+    const double cruise = segment->constant;
+    const double down = segment->rampDown;
     double f;
     if (position < up)
         f = (up - position) / up;
@@ -124,6 +123,12 @@ double PJP::BoostPulse(uint32_t segment, uint32_t position, uint32_t start, uint
     else
         f = position / (up + cruise + down);
     return boost.base + boost.gain * std::min(f, 1.0);
+}
+
+double PJP::BoostPulse(uint32_t segment, uint32_t position, uint32_t start, uint32_t n, double span) const {
+    const std::vector<RampSummary>& summary = steps.rampSummary;
+    return PeriodBoost(boost, DwellSum(start, n, span),
+                       segment < summary.size() ? &summary[segment] : nullptr, position);
 }
 
 void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) {

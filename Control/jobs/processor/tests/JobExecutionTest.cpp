@@ -60,8 +60,11 @@ Bytes ArtworkPage(int32_t stepDpi, bool enhanced) {
                         pixels.data(), static_cast<uint32_t>(pixels.size()), row % 3 ? code.data() : nullptr);
     }
     Token(sink, "PENCOLOR(4)");
-    const PolylinePoint square[] = {{16 * 400, 16 * 400}, {16 * 700, 16 * 400}, {16 * 700, 16 * 700},
-                                    {16 * 400, 16 * 700}, {16 * 400, 16 * 400}};
+    const PolylinePoint square[] = {{16 * 400, 16 * 400},
+                                    {16 * 700, 16 * 400},
+                                    {16 * 700, 16 * 700},
+                                    {16 * 400, 16 * 700},
+                                    {16 * 400, 16 * 400}};
     WritePolylineRecord(sink, square, 5);
     std::vector<PolylinePoint> arc;
     for (int k = 0; k <= 90; ++k) {
@@ -179,11 +182,12 @@ TEST_F(JobExecution, EveryLineAndPathOfAPageExecutes) {
         int32_t stepDpi;
         bool enhanced;
     };
-    const Case cases[] = {{"plain, one step per pixel", 1, false}, {"enhanced, two steps per pixel", 2, true}};
+    const Case cases[] = {{"plain, one step per pixel", 1, false},
+                          {"enhanced, two steps per pixel", 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = test::WriteTestFile(std::string("execution-") + char('0' + c.stepDpi) + ".job",
-                                                     ArtworkPage(c.stepDpi, c.enhanced));
+        const std::string file = test::WriteTestFile(
+            std::string("execution-") + char('0' + c.stepDpi) + ".job", ArtworkPage(c.stepDpi, c.enhanced));
         PJP job(file, nullptr, 0);
         job.UsePlanContext(&params_, &ramps_);
         job.UseBoostFile("no-such-folder/Boost.txt");

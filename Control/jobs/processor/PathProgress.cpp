@@ -1,13 +1,14 @@
 // The job's planned paths as the engraver works through them: where the
 // progress display shows the head, the raster line records it has done, and
 // the first record not yet done, from which a paused job resumes.
-#include "MotionParameters.h"
-#include "PJP.h"
+#include "Control/jobs/processor/ExecutionLimits.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/motion/MotionParameters.h"
 
 namespace klv {
 namespace {
 
-constexpr int32_t kRotaryFixture = 1;
+using execution::kRotaryFixture;
 // The PRINTDIR letter of jobs printed from the top down ("U": bottom up). Y
 // counts grow downwards, so a top-down job has done the lines above the head
 // (smaller Y), a bottom-up one those below it.

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "ExecutionLimits.h"
 #include "MotionDebug.h"
 #include "MotionParameters.h"
 #include "PJP.h"
@@ -16,38 +17,22 @@
 namespace klv {
 namespace {
 
-// The 16 raster power levels of the enhanced raster (per mille).
-constexpr int kRasterLevels = 16;
+// Levels of the 16 raster power levels of the enhanced raster (per mille).
 constexpr int kPreFireLevel = 1;
 constexpr int kPlainBurnLevel = 10;
 constexpr int32_t kFullPowerPerMille = 1000;
 // Print modes whose lines carry their own power (3D and rubber stamp).
 constexpr int32_t kPrintMode3D = 2;
 constexpr int32_t kPrintModeStamp = 3;
-// The pen's speed is clamped into this range (percent) before a line is planned.
-constexpr double kSlowestSpeedPercent = 0.1;
-constexpr double kFastestSpeedPercent = 100.0;
 // A raster step is one mil: 16 job units.
 constexpr int64_t kUnitsPerRasterStep = 16;
 // Above half speed the raster velocity follows its own line (in/s).
 constexpr double kFastRasterBase = 30.0;
 constexpr double kFastRasterSlope = 0.4;
-constexpr double kNanosecondsPerMicrosecond = 1000.0;
 // Overscan beyond this many steps comes only from damaged margin settings.
 constexpr double kLongestOverscan = 1e9;
 
 bool CarriesOwnPower(int32_t printMode) { return printMode == kPrintMode3D || printMode == kPrintModeStamp; }
-
-int32_t ClampPulse(double value) {
-    if (!(value > 0)) return 0;
-    if (value >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(value);
-}
-
-uint32_t AddDelay(uint32_t dwell, int32_t delayMicroseconds) {
-    const double sum = double(dwell) + std::max(0, delayMicroseconds) * kNanosecondsPerMicrosecond;
-    return sum >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(sum);
-}
 
 // |lead| as the step count the pulses skip.
 uint32_t StepCount(int64_t lead) {
@@ -125,7 +110,9 @@ void PJP::RasterPulses(uint32_t n, uint32_t travel, uint32_t leadIn, uint32_t le
     for (uint32_t k = 0; k < line.pixelCount && at < limit && line.data != nullptr; ++k) {
         const uint8_t level = line.data[east ? k : line.pixelCount - 1 - k];
         const int32_t pulse =
-            level == 0 ? 0 : ClampPulse(std::trunc(powerTable[level] / 10.0 * timeFactor * ownPower / 100));
+            level == 0
+                ? 0
+                : execution::PulseField(std::trunc(powerTable[level] / 10.0 * timeFactor * ownPower / 100));
         for (uint32_t s = 0; s < stepsPerPixel && at < limit; ++s) out[static_cast<size_t>(at++)] = pulse;
     }
 }
@@ -153,8 +140,7 @@ uint32_t PJP::PrepareRasterLine(ScanLine& line, int32_t tweak, int32_t powerVari
     const int32_t dpi = settings.stepDpi;
     if (dpi != 1 && dpi != 2) return notPrepared();
     ShapeRasterLine(&line);
-    pen.currentMaxSpeedPrcntg =
-        std::clamp(pen.currentMaxSpeedPrcntg, kSlowestSpeedPercent, kFastestSpeedPercent);
+    pen.currentMaxSpeedPrcntg = execution::ClampSpeedPercent(pen.currentMaxSpeedPrcntg);
     const double speed = pen.currentMaxSpeedPrcntg;
     const MotionParameters& params = *planning.params;
 
@@ -238,7 +224,8 @@ uint32_t PJP::PrepareRasterLine(ScanLine& line, int32_t tweak, int32_t powerVari
         nNumMoves = n;
         if (n == 0) return 0;
         if (!reuse && penUpIndex > 0 && penUpIndex <= n)
-            steps.dwell[penUpIndex - 1] = AddDelay(steps.dwell[penUpIndex - 1], params.PenUpDelayRast);
+            steps.dwell[penUpIndex - 1] =
+                execution::AddPenUpDelay(steps.dwell[penUpIndex - 1], params.PenUpDelayRast);
         RasterPulses(n, penUpIndex, StepCount(leadIn), StepCount(leadOut), line, pulseTimeFactor,
                      reuse ? steps.pulses2 : steps.pulses);
         if (!reuse) {

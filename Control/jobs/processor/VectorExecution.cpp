@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "ExecutionLimits.h"
 #include "MotionDebug.h"
 #include "MotionParameters.h"
 #include "PJP.h"
@@ -14,17 +15,8 @@
 namespace klv {
 namespace {
 
-constexpr double kSlowestSpeedPercent = 0.1;
-constexpr double kFastestSpeedPercent = 100.0;
-constexpr double kNanosecondsPerMicrosecond = 1000.0;
-constexpr int32_t kRotaryFixture = 1;
-
-double ClampSpeed(double percent) { return std::clamp(percent, kSlowestSpeedPercent, kFastestSpeedPercent); }
-
-uint32_t AddDelay(uint32_t dwell, int32_t delayMicroseconds) {
-    const double sum = double(dwell) + std::max(0, delayMicroseconds) * kNanosecondsPerMicrosecond;
-    return sum >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(sum);
-}
+using execution::ClampSpeedPercent;
+using execution::kRotaryFixture;
 
 // Polyline points (job units) as the planner takes them.
 void CopyPoints(const PolylinePoint* points, uint32_t count, std::vector<PlanPoint>& out) {
@@ -75,7 +67,8 @@ uint32_t PJP::PlanVectors(const PlanPoint* points, int32_t count, bool withPulse
             steps.pulses.assign(n, 0);
         }
         if (penUpIndex > 0 && penUpIndex <= n)
-            steps.dwell[penUpIndex - 1] = AddDelay(steps.dwell[penUpIndex - 1], params.PenUpDelayVect);
+            steps.dwell[penUpIndex - 1] =
+                execution::AddPenUpDelay(steps.dwell[penUpIndex - 1], params.PenUpDelayVect);
         if (SetMotorPower(withPulses, n) && count > 0) {
             headX16 = points[count - 1].x;
             headY16 = points[count - 1].y;
@@ -207,7 +200,7 @@ bool PJP::BufferVectorData(const PolylinePoint* points, uint32_t count, bool noW
     MotionParameters& params = *planning.params;
     // A pen speed of 0 would make every dwell and pulse infinite: it runs at
     // the slowest speed a plan allows.
-    pen.currentMaxSpeedPrcntg = ClampSpeed(pen.currentMaxSpeedPrcntg);
+    pen.currentMaxSpeedPrcntg = ClampSpeedPercent(pen.currentMaxSpeedPrcntg);
     planner_trace("MaxVelVect: %lf, currentMaxSpeedPrcntg: %lf\n", params.MaxVelVect,
                   pen.currentMaxSpeedPrcntg);
     savedRecordOffset = lastRecordOffset;
@@ -293,7 +286,7 @@ void PJP::VectorWorker() {
 }
 
 void PJP::PlanPathPieces(const PlanPoint* points, uint32_t count, VectorPen vectorPen) {
-    vectorPen.speedPercent = ClampSpeed(vectorPen.speedPercent);
+    vectorPen.speedPercent = ClampSpeedPercent(vectorPen.speedPercent);
     PlanPiece(points, count, vectorPen);
 }
 
@@ -324,7 +317,7 @@ void PJP::processHomeVector(int32_t x16, int32_t y16) {
 
 uint32_t PJP::PlanVectorPath(const PolylinePoint* points, uint32_t count) {
     WaitWorker();
-    pen.currentMaxSpeedPrcntg = ClampSpeed(pen.currentMaxSpeedPrcntg);
+    pen.currentMaxSpeedPrcntg = ClampSpeedPercent(pen.currentMaxSpeedPrcntg);
     std::vector<PlanPoint> planPoints;
     try {
         CopyPoints(points, count, planPoints);
@@ -356,7 +349,7 @@ bool PJP::ResumePath(bool withinSegment, int32_t lastX16, int32_t lastY16) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    pen.currentMaxSpeedPrcntg = ClampSpeed(pens[penIndex].Speed / 10.0);
+    pen.currentMaxSpeedPrcntg = ClampSpeedPercent(pens[penIndex].Speed / 10.0);
     const int32_t resumeRecord = record->callerValue;
     FreeVectorState(true);
     // The paused path's record is replaced by the record of its new plan.

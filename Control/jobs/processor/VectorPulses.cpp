@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "ExecutionLimits.h"
 #include "MotionDebug.h"
 #include "MotionParameters.h"
 #include "PJP.h"
@@ -15,9 +16,8 @@
 namespace klv {
 namespace {
 
-constexpr int32_t kRotaryFixture = 1;
+using execution::kRotaryFixture;
 constexpr double kMilsPerInch = 1000.0;
-constexpr double kSlowestSpeedPercent = 0.1;
 // A pen rate of 0 (or less) runs at the lowest rate there is.
 constexpr int32_t kLowestRate = 1;
 constexpr double kFullPowerPercent = 100.0;
@@ -29,12 +29,6 @@ constexpr size_t kLargestBoostFile = 64 * 1024;
 // Sound values: thresholds up to a second, boosts up to a millisecond.
 constexpr double kLongestBoostThreshold = 1e9;
 constexpr double kLargestBoost = 1e6;
-
-int32_t ClampPulse(double value) {
-    if (!(value > 0)) return 0;
-    if (value >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(value);
-}
 
 // The second word of a line as a whole decimal number; false when the line
 // has no second word or it is anything else.
@@ -161,7 +155,7 @@ void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) 
 
     const double stepsPerMil = params.StepsPerMil;
     const int32_t rate = std::max(vectorPen.ppi, kLowestRate);
-    const double speed = std::max(vectorPen.speedPercent, kSlowestSpeedPercent);
+    const double speed = std::max(vectorPen.speedPercent, execution::kSlowestSpeedPercent);
     double between = kMilsPerInch * stepsPerMil / rate;
     double budget = (1000000.0 / (speed * params.MaxVelVect / 100)) / stepsPerMil *
                     (vectorPen.powerPercent * between / 100);
@@ -195,10 +189,10 @@ void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) 
             double left = budget + boostNs;
             for (uint32_t j = from; j < std::max(to, from + 1) && j < n; ++j) {
                 if (steps.dwell[j] >= left) {
-                    pulses[j] = ClampPulse(std::trunc(left));
+                    pulses[j] = execution::PulseField(std::trunc(left));
                     left = 0;
                 } else {
-                    pulses[j] = ClampPulse(double(steps.dwell[j]));
+                    pulses[j] = execution::PulseField(double(steps.dwell[j]));
                     left -= steps.dwell[j];
                 }
             }

@@ -19,7 +19,7 @@
 namespace klv {
 namespace {
 
-constexpr uint32_t kPixels = 24000;        // a 24-inch line at 1000 dpi
+constexpr uint32_t kPixels = 24000;          // a 24-inch line at 1000 dpi
 constexpr uint32_t kRecordBuffer = 2000000;  // the machine session's transfer buffer
 
 struct Planning {
@@ -51,7 +51,8 @@ void ApplyText(PJP& job, const std::string& text, const void* payload = nullptr,
     std::vector<char> record(text.begin(), text.end());
     record.push_back('\0');
     if (payload != nullptr)
-        record.insert(record.end(), static_cast<const char*>(payload), static_cast<const char*>(payload) + length);
+        record.insert(record.end(), static_cast<const char*>(payload),
+                      static_cast<const char*>(payload) + length);
     job.ApplyKeyword(job.FindKeyword(record.data(), text.size()), record.data(), record.size());
 }
 
@@ -119,7 +120,8 @@ void BM_ShapeScanLine(benchmark::State& state) {
         job.ShapeRasterLine(&line);
         benchmark::DoNotOptimize(work.data());
     }
-    state.counters["pixels"] = benchmark::Counter(double(state.iterations()) * kPixels, benchmark::Counter::kIsRate);
+    state.counters["pixels"] =
+        benchmark::Counter(double(state.iterations()) * kPixels, benchmark::Counter::kIsRate);
 }
 
 void BM_ExecuteScanLine(benchmark::State& state) {

@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr int32_t kField = 16 * 3000;           // 3 inches, 1/16 mil
+constexpr int32_t kField = 16 * 3000;  // 3 inches, 1/16 mil
 constexpr uint32_t kRecordBuffer = 1 << 16;
-constexpr uint32_t kLongestLine = 3000;         // pixels
+constexpr uint32_t kLongestLine = 3000;  // pixels
 constexpr uint32_t kMostPoints = 64;
-constexpr int64_t kLongestPath = 60000;         // steps
-constexpr int kMostPlans = 24;                  // per input
+constexpr int64_t kLongestPath = 60000;  // steps
+constexpr int kMostPlans = 24;           // per input
 
 const std::string& FuzzFile() {
     static const std::string name = [] {

@@ -34,7 +34,9 @@ Decoded Decode(const Bytes& record, size_t bufferSize) {
     PJP job("job", nullptr, 0);
     d.ok = job.GetScanLine(d.buffer.data(), static_cast<uint32_t>(bufferSize), d.line);
     if (d.ok && d.line.data != nullptr) d.pixels.assign(d.line.data, d.line.data + d.line.pixelCount);
-    if (!d.ok) EXPECT_EQ(d.buffer, before) << "a refused line leaves the buffer as it was";
+    if (!d.ok) {
+        EXPECT_EQ(d.buffer, before) << "a refused line leaves the buffer as it was";
+    }
     return d;
 }
 
@@ -66,7 +68,9 @@ TEST(ScanLineDecoding, RunLengthCodeTable) {
         SCOPED_TRACE(c.name);
         const Decoded d = Decode(TokenBytes(c.text, c.coded), c.bufferSize);
         EXPECT_EQ(d.ok, c.ok);
-        if (c.ok) EXPECT_EQ(d.pixels, c.pixels);
+        if (c.ok) {
+            EXPECT_EQ(d.pixels, c.pixels);
+        }
     }
 }
 

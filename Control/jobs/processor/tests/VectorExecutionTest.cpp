@@ -136,7 +136,9 @@ TEST_F(VectorExecution, FullPowerGivesEachPulseItsWholeDwell) {
                 EXPECT_EQ(uint32_t(chunk.pulses[i]), chunk.dwell[i]) << "step " << i;
         }
         // The pen-up delay comes after the pulses were taken.
-        if (penUp > 0) EXPECT_GT(chunk.dwell[penUp - 1], uint32_t(params_.PenUpDelayVect) * 1000u);
+        if (penUp > 0) {
+            EXPECT_GT(chunk.dwell[penUp - 1], uint32_t(params_.PenUpDelayVect) * 1000u);
+        }
         job_.FreeVectorState(true);
     }
 }

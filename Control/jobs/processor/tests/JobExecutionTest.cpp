@@ -230,5 +230,40 @@ TEST_F(JobExecution, SamplePagesOfTheReaderExecute) {
     }
 }
 
+TEST_F(JobExecution, APausedLineIsReadAgain) {
+    Bytes bytes;
+    ByteVectorSink sink(bytes);
+    WriteTokenHeader(sink);
+    uint32_t table[256] = {};
+    table[7] = 300;
+    Token(sink, "POWERTABLE()", table, sizeof table);
+    Token(sink, "STEPDPI(1)");
+    const Bytes dark(50, 0), burnt(50, 7);
+    WriteScanRecord(sink, {16 * 100, 16, 'E'}, burnt.data(), 50, nullptr);
+    WriteScanRecord(sink, {16 * 100, 32, 'W'}, dark.data(), 50, nullptr);
+    WriteEndRecord(sink);
+    const std::string file = test::WriteTestFile("execution-paused.job", bytes);
+    PJP job(file, nullptr, 0);
+    job.UsePlanContext(&params_, &ramps_);
+    ASSERT_TRUE(job.MapJobFile(0, 0));
+    ASSERT_TRUE(job.ParseHeader());
+    std::vector<uint8_t> buffer(kRecordBuffer);
+    for (const uint64_t sum : {uint64_t{50 * 300}, uint64_t{0}}) {
+        ASSERT_EQ(job.ReadNextToken(buffer.data(), kRecordBuffer), TokenScan);
+        const int32_t offset = job.LastRecordOffset();
+        ScanLine line;
+        ASSERT_TRUE(job.GetScanLine(buffer.data(), kRecordBuffer, line));
+        ASSERT_GT(job.PrepareRasterLine(line, 0, 0, kFieldWidth), 0u);
+        // Paused here: the line's record is read again, and whether it burns
+        // anything is known before it is.
+        EXPECT_EQ(job.SeekPausedLine(buffer.data(), kRecordBuffer), sum);
+        EXPECT_EQ(job.CursorOffset(), offset);
+        EXPECT_EQ(job.Paths().head, nullptr);
+        ASSERT_EQ(job.ReadNextToken(buffer.data(), kRecordBuffer), TokenScan);
+        EXPECT_EQ(job.LastRecordOffset(), offset);
+    }
+    job.UnmapJobFile();
+}
+
 }  // namespace
 }  // namespace klv

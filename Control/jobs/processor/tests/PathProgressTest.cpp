@@ -185,5 +185,32 @@ TEST_F(PlannedPaths, PositionsFollowTheVerticesOfAPath) {
     EXPECT_EQ(job_.Paths().head, nullptr);
 }
 
+TEST_F(PathProgress, APausedPathResumesFromWhereTheHeadStopped) {
+    const PolylinePoint path[] = {{0, 0}, {16 * 100, 0}, {16 * 100, 16 * 50}, {16 * 40, 16 * 50}};
+    ASSERT_TRUE(job_.BufferVectorData(path, 4, true));
+    job_.FreeVectorState(true);
+    // The engraver stopped 300 steps into the first edge: the walk is on the
+    // edge's end vertex.
+    EXPECT_EQ(job_.PathPosition(300), (PlanPoint{100, 0}));
+    const PolylinePoint stopped{16 * 300 / 8, 0};
+    job_.SetHead(stopped.x, stopped.y);
+    ASSERT_TRUE(job_.ResumePath(true, stopped.x, stopped.y));
+    ASSERT_EQ(job_.Chunks().Count(), 1u);
+    const VectorChunk& chunk = *job_.HeadChunk();
+    int64_t x = stopped.x / 2, y = stopped.y / 2;
+    for (int32_t i = 0; i < chunk.count; ++i) {
+        x += chunk.moveX[i];
+        y += chunk.moveY[i];
+    }
+    EXPECT_EQ(x, path[3].x / 2);
+    EXPECT_EQ(y, path[3].y / 2);
+    // The rest of the path is drawn: no pen-up travel, and the resumed plan's
+    // record replaces the paused one.
+    EXPECT_EQ(job_.PenUpIndex(), 0u);
+    ASSERT_NE(job_.Paths().head, nullptr);
+    EXPECT_EQ(job_.Paths().head, job_.Paths().tail);
+    EXPECT_EQ(job_.Paths().head->vertexCount, 5u);  // the head, where it stopped, three vertices left
+}
+
 }  // namespace
 }  // namespace klv

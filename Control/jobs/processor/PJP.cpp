@@ -25,7 +25,7 @@ PJP::PJP(std::string fileName_, const uint8_t* filebase_, uint32_t dataStart_)
     , planning(default_plan_context()) {}
 
 PJP::~PJP() {
-    planner_trace("\nPJP Destructor\n");
+    motion_debug_message("\nPJP Destructor\n");
     // The worker writes the planning state; nothing is freed before it ended.
     WaitWorker();
     FreeStepArrays();

@@ -19,7 +19,7 @@ namespace klv::test {
 namespace {
 
 struct Shape {
-    uint32_t color;  // 0x00BBGGRR
+    uint32_t color;                    // 0x00BBGGRR
     int32_t left, top, right, bottom;  // page pixels, right and bottom exclusive
 };
 

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "Control/jobs/processor/JobFileMap.h"
@@ -18,6 +17,7 @@
 #include "Control/motion/PathPlanner.h"
 #include "Control/motion/PlanTypes.h"
 #include "common/base/CrtRandom.h"
+#include "common/base/Thread.h"
 #include "common/jobstream/JobRecords.h"
 #include "driver/settings/EngraverDevMode.h"
 #include "driver/settings/ShoulderSettings.h"
@@ -394,8 +394,8 @@ private:
         std::atomic<bool> workerFailed{false};
         bool chunkAdvance = false;
         bool firstPiece = true;
-        VectorPen workerPen;         // the pen values of the worker's plan
-        mutable std::thread worker;  // joined by WaitWorker, also from const operations
+        VectorPen workerPen;    // the pen values of the worker's plan
+        mutable Thread worker;  // joined by WaitWorker, also from const operations
     };
 
     size_t ViewLength() const;
@@ -406,6 +406,7 @@ private:
     void PlanPathPieces(const PlanPoint* points, uint32_t count, VectorPen pen);
     void PlanPiece(const PlanPoint* points, uint32_t count, const VectorPen& pen);
     void ReleaseSplitterWhenDone();
+    bool KeepChunk(uint32_t steps);
     void ReapFinishedWorker();
 
     // File and cursor.

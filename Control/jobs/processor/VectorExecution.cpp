@@ -129,6 +129,11 @@ bool PJP::SetMotorPower(bool withPulses, uint32_t n) {
 
 bool PJP::StoreChunk(uint32_t n) {
     WaitWorker();
+    return KeepChunk(n);
+}
+
+// StoreChunk without the wait: the worker's own way to store its piece.
+bool PJP::KeepChunk(uint32_t n) {
     if (n > 0 && steps.moveX.size() >= n && steps.dwell.size() >= n) {
         VectorChunk chunk;
         chunk.moveX = std::move(steps.moveX);
@@ -261,12 +266,13 @@ bool PJP::StartWorker(const PlanPoint* points, uint32_t count) {
     vectors.workerFailed.store(false, std::memory_order_release);
     // Busy before the thread exists, so that no second worker can start.
     vectors.workerBusy.store(true, std::memory_order_release);
+    bool started = false;
     try {
-        vectors.worker = std::thread(&PJP::VectorWorker, this);
-    } catch (const std::exception&) {
-        // No thread to be had: the piece is planned here instead.
-        VectorWorker();
+        started = vectors.worker.Start([this] { VectorWorker(); });
+    } catch (const std::bad_alloc&) {
     }
+    // No thread to be had: the piece is planned here instead.
+    if (!started) VectorWorker();
     return true;
 }
 
@@ -295,15 +301,11 @@ void PJP::PlanPiece(const PlanPoint* points, uint32_t count, const VectorPen& ve
     const uint32_t n = PlanVectors(points, pointCount, true, true, false,
                                    vectorPen.speedPercent * planning.params->MaxVelVect, vectorPen);
     if (vectors.firstPiece) nNumMoves = n;
-    StoreChunk(n);
+    KeepChunk(n);
 }
 
-void PJP::WaitWorker() const {
-    if (!vectors.worker.joinable()) return;
-    // The worker's own calls find nothing to wait for.
-    if (vectors.worker.get_id() == std::this_thread::get_id()) return;
-    vectors.worker.join();
-}
+// Never called on the worker itself: its own path stores with KeepChunk.
+void PJP::WaitWorker() const { vectors.worker.Join(); }
 
 void PJP::processHomeVector(int32_t x16, int32_t y16) {
     WaitWorker();

@@ -1,12 +1,12 @@
-#include "PageExecution.h"
+#include "harness/e2e/PageExecution.h"
 
 #include <vector>
 
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "PJP.h"
-#include "RampTable.h"
-#include "jobstream/JobStreamReader.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/RampTable.h"
+#include "common/jobstream/JobStreamReader.h"
 
 namespace klv::e2e {
 namespace {

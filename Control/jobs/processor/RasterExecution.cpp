@@ -7,12 +7,12 @@
 #include <limits>
 #include <new>
 
-#include "ExecutionLimits.h"
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "PJP.h"
-#include "RasterLinePlanner.h"
-#include "jobstream/JobStreamReader.h"
+#include "Control/jobs/processor/ExecutionLimits.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/RasterLinePlanner.h"
+#include "common/jobstream/JobStreamReader.h"
 
 namespace klv {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "MotionParameters.h"
-#include "PJP.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/motion/MotionParameters.h"
 
 namespace klv {
 namespace {

@@ -1,11 +1,11 @@
-#include "ScanLine.h"
+#include "Control/jobs/processor/ScanLine.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "jobstream/RunLength.h"
-#include "jobstream/ScanRecord.h"
+#include "common/jobstream/RunLength.h"
+#include "common/jobstream/ScanRecord.h"
 
 namespace klv {
 

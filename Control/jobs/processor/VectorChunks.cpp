@@ -1,4 +1,4 @@
-#include "VectorChunks.h"
+#include "Control/jobs/processor/VectorChunks.h"
 
 #include <new>
 #include <utility>

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <new>
 
-#include "ExecutionLimits.h"
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "PJP.h"
-#include "VectorPathSplitter.h"
-#include "jobstream/JobStreamReader.h"
+#include "Control/jobs/processor/ExecutionLimits.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/VectorPathSplitter.h"
+#include "common/jobstream/JobStreamReader.h"
 
 namespace klv {
 namespace {

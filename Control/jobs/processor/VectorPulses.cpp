@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "ExecutionLimits.h"
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "PJP.h"
+#include "Control/jobs/processor/ExecutionLimits.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
 
 namespace klv {
 namespace {

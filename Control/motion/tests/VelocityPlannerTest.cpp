@@ -1,12 +1,27 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Control/motion/VectorVelocityPlanner.h"
 #include "Control/motion/tests/PlannerFixture.h"
 
 namespace klv {
+
+// Reads the walk's state between vertices.
+class WalkProbe {
+public:
+    explicit WalkProbe(const VectorVelocityPlanner& planner) : planner_(planner) {}
+    // Degrees turned at the vertex before and at the vertex after the current one.
+    std::pair<double, double> NeighbouringTurns() const {
+        return {planner_.walk_.prevVertexTurn, planner_.walk_.nextVertexTurn};
+    }
+
+private:
+    const VectorVelocityPlanner& planner_;
+};
+
 namespace {
 
 class VelocityPlannerTest : public PlannerFixture {
@@ -146,12 +161,14 @@ TEST_F(VelocityPlannerTest, NeighbouringTurnsKeepTheirValuesNearThePathsEnd) {
     const int32_t xs[] = {0, 800, 1600, 2400, 3200, 4000, 4800, 5600};
     const int32_t ys[] = {0, 0, 80, 0, 160, 0, 240, 0};
     const int32_t n = 8;
-    VectorVelocityPlanner planner;
-    planner.vertexCount = n;
+    WalkSettings settings;
+    settings.vertexCount = n;
+    VectorVelocityPlanner planner(settings);
+    const WalkProbe probe(planner);
     std::vector<std::pair<double, double>> turns;
     for (int32_t i = 0; i < n; ++i) {
         planner.ProcessVertex(xs, ys, i, n, 0, false);
-        turns.push_back({planner.prevVertexTurn, planner.nextVertexTurn});
+        turns.push_back(probe.NeighbouringTurns());
     }
     // Measured at vertices 3..5; vertices 6 and 7 lie too near the end and
     // keep what vertex 5 measured.

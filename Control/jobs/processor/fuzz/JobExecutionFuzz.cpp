@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "PJP.h"
-#include "RampTable.h"
-#include "jobstream/JobStreamReader.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/RampTable.h"
+#include "common/jobstream/JobStreamReader.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "ExecutionFixture.h"
-#include "FailingAllocator.h"
-#include "JobPage.h"
-#include "RasterLinePlanner.h"
-#include "SampleJobStream.h"
-#include "VectorPathSplitter.h"
+#include "Control/jobs/pages/JobPage.h"
+#include "Control/jobs/processor/tests/ExecutionFixture.h"
+#include "Control/jobs/processor/tests/FailingAllocator.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "Control/motion/RasterLinePlanner.h"
+#include "Control/motion/VectorPathSplitter.h"
 
 namespace klv {
 namespace {

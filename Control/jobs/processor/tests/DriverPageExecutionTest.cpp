@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "BandLoop.h"
-#include "DriverStages.h"
-#include "ExecutionFixture.h"
-#include "PenMapping.h"
-#include "RecordRunner.h"
-#include "RenderTestSupport.h"
-#include "SampleJobStream.h"
-#include "SpoolBuffer.h"
+#include "Control/jobs/processor/tests/ExecutionFixture.h"
+#include "Control/jobs/processor/tests/RecordRunner.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/DriverStages.h"
+#include "driver/render/PenMapping.h"
+#include "driver/render/SpoolBuffer.h"
+#include "driver/render/tests/RenderTestSupport.h"
 
 namespace klv::test {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "MotionDebug.h"
-#include "MotionParameters.h"
-#include "PJP.h"
-#include "RampTable.h"
-#include "jobstream/JobStreamWriter.h"
-#include "jobstream/RunLength.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/RampTable.h"
+#include "common/jobstream/JobStreamWriter.h"
+#include "common/jobstream/RunLength.h"
 
 namespace klv::test {
 

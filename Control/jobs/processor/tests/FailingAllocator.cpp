@@ -1,4 +1,4 @@
-#include "FailingAllocator.h"
+#include "Control/jobs/processor/tests/FailingAllocator.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ExecutionFixture.h"
-#include "RecordRunner.h"
-#include "SampleJobStream.h"
-#include "jobstream/JobStreamReader.h"
+#include "Control/jobs/processor/tests/ExecutionFixture.h"
+#include "Control/jobs/processor/tests/RecordRunner.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "common/jobstream/JobStreamReader.h"
 
 namespace klv {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "ExecutionFixture.h"
-#include "base/CrtRandom.h"
+#include "Control/jobs/processor/tests/ExecutionFixture.h"
+#include "common/base/CrtRandom.h"
 
 namespace klv {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "PJP.h"
-#include "jobstream/JobStreamReader.h"
+#include "Control/jobs/processor/PJP.h"
+#include "common/jobstream/JobStreamReader.h"
 
 namespace klv::test {
 

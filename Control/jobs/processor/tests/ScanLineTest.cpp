@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ExecutionFixture.h"
-#include "ScanLine.h"
+#include "Control/jobs/processor/ScanLine.h"
+#include "Control/jobs/processor/tests/ExecutionFixture.h"
 
 namespace klv {
 namespace {

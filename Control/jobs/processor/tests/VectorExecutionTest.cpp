@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "ExecutionFixture.h"
+#include "Control/jobs/processor/tests/ExecutionFixture.h"
 
 namespace klv {
 namespace {

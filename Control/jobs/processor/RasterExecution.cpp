@@ -9,6 +9,7 @@
 
 #include "Control/jobs/processor/ExecutionLimits.h"
 #include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/RasterLevels.h"
 #include "Control/motion/MotionDebug.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/RasterLinePlanner.h"
@@ -17,13 +18,8 @@
 namespace klv {
 namespace {
 
-// Levels of the 16 raster power levels of the enhanced raster (per mille).
-constexpr int kPreFireLevel = 1;
-constexpr int kPlainBurnLevel = 10;
-constexpr int32_t kFullPowerPerMille = 1000;
-// Print modes whose lines carry their own power (3D and rubber stamp).
-constexpr int32_t kPrintMode3D = 2;
-constexpr int32_t kPrintModeStamp = 3;
+using namespace raster;
+
 // A raster step is one mil: 16 job units.
 constexpr int64_t kUnitsPerRasterStep = 16;
 // Above half speed the raster velocity follows its own line (in/s).
@@ -31,8 +27,6 @@ constexpr double kFastRasterBase = 30.0;
 constexpr double kFastRasterSlope = 0.4;
 // Overscan beyond this many steps comes only from damaged margin settings.
 constexpr double kLongestOverscan = 1e9;
-
-bool CarriesOwnPower(int32_t printMode) { return printMode == kPrintMode3D || printMode == kPrintModeStamp; }
 
 // |lead| as the step count the pulses skip.
 uint32_t StepCount(int64_t lead) {
@@ -60,13 +54,14 @@ void PJP::BuildPowerLevels() {
     // Level 1 is the pre-fire at full power; a pen without power fires nothing,
     // so 11..15 climb from the pen's power to level 1's, not to full power.
     const int32_t preFire = power > 0 ? kFullPowerPerMille : 0;
-    powerTable[0] = 0;
+    powerTable[kOffLevel] = 0;
     powerTable[kPreFireLevel] = static_cast<uint32_t>(preFire);
-    powerTable[2] = 0;
-    for (int k = 1; k <= 7; ++k) powerTable[2 + k] = static_cast<uint32_t>(power * k / 8);
+    powerTable[kCutLevel] = 0;
+    for (int k = 1; k <= kPartialLevels; ++k)
+        powerTable[kCutLevel + k] = static_cast<uint32_t>(power * k / (kPartialLevels + 1));
     powerTable[kPlainBurnLevel] = static_cast<uint32_t>(power);
-    for (int k = 1; k <= 5; ++k)
-        powerTable[kPlainBurnLevel + k] = static_cast<uint32_t>(power + (preFire - power) * k / 5);
+    for (int k = 1; k <= kClimbLevels; ++k)
+        powerTable[kPlainBurnLevel + k] = static_cast<uint32_t>(power + (preFire - power) * k / kClimbLevels);
 }
 
 bool PJP::GetScanLine(uint8_t* buffer, uint32_t bufferSize, ScanLine& line) {

@@ -6,17 +6,14 @@
 #include <cmath>
 
 #include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/RasterLevels.h"
 #include "Control/motion/MotionParameters.h"
 
 namespace klv {
 namespace {
 
-constexpr int kPreFireLevel = 1;
-constexpr uint8_t kCutLevel = 2;
-constexpr int kFirstPartialLevel = 3;
-constexpr int kBaseLevel = 10;  // plain burn
-constexpr uint8_t kTexturedLevel = 11;
-constexpr int kFullPowerLevel = 15;
+using namespace raster;
+constexpr int kBaseLevel = kPlainBurnLevel;
 constexpr int kTextureLowest = 6;  // texture levels 6..15
 constexpr int kTextureLevels = 10;
 
@@ -41,7 +38,7 @@ constexpr int kRampRise = 8;  // levels the ramp climbs from the cut level
 
 void PJP::ShapeRasterLine(ScanLine* line) {
     if (!settings.rasterEnhanced || line == nullptr || line->data == nullptr || settings.stepDpi == 0 ||
-        line->pixelCount < 2 || settings.printMode == 2 || settings.printMode == 3)
+        line->pixelCount < 2 || CarriesOwnPower(settings.printMode))
         return;
     const double velocity = pen.currentMaxSpeedPrcntg * planning.params->MaxVelRast;
     if (!(velocity >= kSlowestShapedVelocity)) return;
@@ -64,7 +61,7 @@ void PJP::ShapeRasterLine(ScanLine* line) {
     };
     const auto duration = [&](uint32_t length) { return std::floor(length * P + 0.5); };
 
-    const uint8_t burn = settings.texturize ? kTexturedLevel : kBaseLevel;
+    const uint8_t burn = settings.texturize ? kTexturedBurnLevel : kBaseLevel;
     for (uint32_t k = 0; k < n; ++k)
         if (pixels[k] != 0) pixels[k] = burn;
 

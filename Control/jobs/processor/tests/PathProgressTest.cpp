@@ -185,13 +185,14 @@ TEST_F(PlannedPaths, PositionsFollowTheVerticesOfAPath) {
     EXPECT_EQ(job_.Paths().head, nullptr);
 }
 
-TEST_F(PathProgress, APausedPathResumesFromWhereTheHeadStopped) {
+TEST_F(PlannedPaths, APausedPathResumesFromWhereTheHeadStopped) {
     const PolylinePoint path[] = {{0, 0}, {16 * 100, 0}, {16 * 100, 16 * 50}, {16 * 40, 16 * 50}};
     ASSERT_TRUE(job_.BufferVectorData(path, 4, true));
     job_.FreeVectorState(true);
     // The engraver stopped 300 steps into the first edge: the walk is on the
     // edge's end vertex.
-    EXPECT_EQ(job_.PathPosition(300), (PlanPoint{100, 0}));
+    const PathPoint walked = job_.PathPosition(300);
+    EXPECT_EQ(std::make_pair(walked.x, walked.y), std::make_pair(100.0, 0.0));
     const PolylinePoint stopped{16 * 300 / 8, 0};
     job_.SetHead(stopped.x, stopped.y);
     ASSERT_TRUE(job_.ResumePath(true, stopped.x, stopped.y));

@@ -232,9 +232,12 @@ bool ExecuteRecordPage(const std::string& file, const e2e::PageSummary& page, si
                        const picture::PageLevels& levels, std::string& error) {
     e2e::PageExecution run;
     const std::string which = "page " + std::to_string(number);
-    if (!e2e::ExecutePage(file, page.offset, page.length, run, error)) return error = which + ": " + error, false;
-    if (levels.scanLines > 0 && run.linesDecoded == 0) return error = which + " has no raster line to run", false;
-    if (!levels.polylines.empty() && run.paths == 0) return error = which + ": no polyline was planned", false;
+    if (!e2e::ExecutePage(file, page.offset, page.length, run, error))
+        return error = which + ": " + error, false;
+    if (levels.scanLines > 0 && run.linesDecoded == 0)
+        return error = which + " has no raster line to run", false;
+    if (!levels.polylines.empty() && run.paths == 0)
+        return error = which + ": no polyline was planned", false;
     if (run.linesPlanned > 0)
         std::printf("execution    page %zu: %d raster lines and %d paths planned, %llu motor steps\n", number,
                     run.linesPlanned, run.paths, static_cast<unsigned long long>(run.steps));
@@ -242,7 +245,8 @@ bool ExecuteRecordPage(const std::string& file, const e2e::PageSummary& page, si
         std::printf(
             "execution    page %zu: %d raster lines decoded, not planned at %d steps per pixel (the job run "
             "plans 1 or 2); %d paths planned, %llu motor steps\n",
-            number, run.linesDecoded, run.stepsPerPixel, run.paths, static_cast<unsigned long long>(run.steps));
+            number, run.linesDecoded, run.stepsPerPixel, run.paths,
+            static_cast<unsigned long long>(run.steps));
     return true;
 }
 

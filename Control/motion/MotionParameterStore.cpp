@@ -1,7 +1,9 @@
 // Registry overrides of the motion parameters. Every value read back is
 // range-checked: a dwell limit or ramp time of zero would divide by zero in the
-// ramp builders, and a power index above what a move packet carries would
-// corrupt the packet; such values are ignored and the default stays.
+// ramp builders, a power index above what a move packet carries would
+// corrupt the packet, and a speed beyond 1000 per mille would ask a ramp for
+// more than its maximum velocity; such values are ignored and the default
+// stays.
 #include <cmath>
 #include <cstring>
 
@@ -11,10 +13,13 @@
 namespace klv {
 namespace {
 
-enum class Check { None, Positive, RampTimeMs, PowerIndex };
+enum class Check { None, Positive, RampTimeMs, PowerIndex, PerMilleSpeed };
 
 // Ramp times are stored in nanoseconds as 32 bits once multiplied by 10^6.
 constexpr uint32_t kLongestRampTimeMs = 4294;
+// Speeds given per mille of a maximum velocity: a stop is no speed.
+constexpr int32_t kSlowestPerMilleSpeed = 1;
+constexpr int32_t kFullPerMilleSpeed = 1000;
 
 struct IntValue {
     const char16_t* name;
@@ -51,12 +56,12 @@ const ByteValue kPowerIndices[] = {
 
 const IntValue kSpeedsAndTimes[] = {
     {u"ShortLength", &P::ShortLength, Check::None},
-    {u"PenUpSpeedVect", &P::PenUpSpeedVect, Check::None},
+    {u"PenUpSpeedVect", &P::PenUpSpeedVect, Check::PerMilleSpeed},
     {u"PenUpDelayVect", &P::PenUpDelayVect, Check::None},
-    {u"PenUpSpeedRast", &P::PenUpSpeedRast, Check::None},
+    {u"PenUpSpeedRast", &P::PenUpSpeedRast, Check::PerMilleSpeed},
     {u"PenUpDelayRast", &P::PenUpDelayRast, Check::None},
-    {u"ManualSpeed", &P::ManualSpeed, Check::None},
-    {u"ZSpeed", &P::ZSpeed, Check::None},
+    {u"ManualSpeed", &P::ManualSpeed, Check::PerMilleSpeed},
+    {u"ZSpeed", &P::ZSpeed, Check::PerMilleSpeed},
     {u"MinTimeToRampVect", &P::MinTimeToRampVect, Check::RampTimeMs},
     {u"MaxTimeToRampVect", &P::MaxTimeToRampVect, Check::RampTimeMs},
     {u"MinTimeToRampVectTE", &P::MinTimeToRampVectTE, Check::RampTimeMs},
@@ -96,6 +101,7 @@ bool accepted(uint32_t raw, Check check) {
     case Check::Positive: return value > 0;
     case Check::RampTimeMs: return raw >= 1 && raw <= kLongestRampTimeMs;
     case Check::PowerIndex: return (raw & 0xFF) <= kMaxPowerIndex;
+    case Check::PerMilleSpeed: return value >= kSlowestPerMilleSpeed && value <= kFullPerMilleSpeed;
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "Control/motion/MotionDebug.h"
 #include "Control/motion/MotionParameters.h"
@@ -21,9 +22,13 @@ int32_t to_steps(int32_t coordinate, int32_t stepsPerMil) {
     return static_cast<int32_t>(coordinate * 0.0625 * stepsPerMil);
 }
 
+// Null when the record or one of its vertices cannot be allocated.
 PathRecord* make_path_record(const PathPlanRequest& request, const std::vector<PathVertex>& vertices,
                              uint32_t positions) {
-    PathRecord* record = new PathRecord;
+    PathRecordList built;
+    PathRecord* record = new (std::nothrow) PathRecord;
+    if (!record) return nullptr;
+    built.Append(record);
     record->kind = kPathRecordPolyline;
     record->stepCount = static_cast<int32_t>(positions);
     record->vertexCount = static_cast<uint32_t>(vertices.size());
@@ -31,11 +36,27 @@ PathRecord* make_path_record(const PathPlanRequest& request, const std::vector<P
     record->penColor = static_cast<int16_t>(request.penColor);
     PathRecordVertex** link = &record->vertices;
     for (const PathVertex& v : vertices) {
-        *link = new PathRecordVertex{v.x, v.y, v.steps, nullptr};
+        *link = new (std::nothrow) PathRecordVertex{v.x, v.y, v.steps, nullptr};
+        if (!*link) {
+            built.Free();
+            return nullptr;
+        }
         link = &(*link)->next;
     }
+    built.head = built.tail = nullptr;
     return record;
 }
+
+// Gives back the work storage of a long path once its plan is over.
+void trim_work_storage(PlanContext& context) {
+    if (context.fittedPoints.capacity() > context.keptWorkPoints)
+        std::vector<PlanPoint>().swap(context.fittedPoints);
+    if (context.positions.capacity() > context.keptWorkPoints)
+        std::vector<PlanPoint>().swap(context.positions);
+}
+
+uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPlan& plan,
+                   PathRecordList* paths);
 
 }  // namespace
 
@@ -66,6 +87,22 @@ void scale_ramp_segments(int32_t stepsPerMil, RampSegmentList& list, std::vector
 uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathPlan& plan,
                      PathRecordList* paths) {
     ScopedLock hold(planner_lock());
+    uint32_t n = 0;
+    try {
+        n = plan_path(context, request, plan, paths);
+    } catch (const std::bad_alloc&) {
+        // A path too long for the memory there is: the plan fails in order.
+        plan = PathPlan{};
+        n = 0;
+    }
+    trim_work_storage(context);
+    return n;
+}
+
+namespace {
+
+uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPlan& plan,
+                   PathRecordList* paths) {
     plan = PathPlan{};
     MotionParameters& params = *context.params;
     const int32_t slot = request.positioning ? kPositioningSlot : params.VectorRampSlot;
@@ -160,12 +197,19 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
 
     if (request.storePath && paths) {
         planner_trace("Storing pen color = %d\n", request.penColor);
-        paths->Append(make_path_record(request, vertices, static_cast<uint32_t>(positions.size())));
+        PathRecord* record = make_path_record(request, vertices, static_cast<uint32_t>(positions.size()));
+        if (!record) {
+            plan = PathPlan{};
+            return 0;
+        }
+        paths->Append(record);
     }
     if (penUp == N && penUp != 0) --penUp;
     plan.steps = std::move(steps);
     plan.penUpIndex = penUp;
     return N;
 }
+
+}  // namespace
 
 }  // namespace klv

@@ -25,10 +25,15 @@ struct PlanContext {
     MotionParameters* params;
     const RampTable* ramps;
     VectorPathSplitter* activeSplitter;
-    // Work storage kept from plan to plan, so that long paths do not fetch
-    // fresh memory for every plan.
+    // Work storage kept from plan to plan, so that ordinary paths do not fetch
+    // fresh memory for every plan. A long path's storage is given back after
+    // its plan: no more than keptWorkPoints points stay.
     std::vector<PlanPoint> fittedPoints;
     std::vector<PlanPoint> positions;
+    size_t keptWorkPoints = kKeptPlanWorkPoints;
+
+    // 8 MB of points each: a path of about 130 inches at 8 steps per mil.
+    static constexpr size_t kKeptPlanWorkPoints = size_t{1} << 20;
 };
 
 // The process-wide parameters and ramp table.
@@ -62,6 +67,8 @@ struct PathPlan {
 
 // Returns the number of steps (0: nothing to send, plan empty). A plan never
 // hands out a zero dwell: a plan whose dwells could not all be written fails.
+// So does a plan that cannot have the memory it needs; nothing is appended
+// to paths then.
 uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathPlan& plan,
                      PathRecordList* paths);
 

@@ -11,17 +11,21 @@ void PathRecordList::Append(PathRecord* record) {
     tail = record;
 }
 
-void PathRecordList::Free() {
-    while (head) {
-        PathRecord* record = head;
-        head = record->next;
-        while (record->vertices) {
-            PathRecordVertex* v = record->vertices;
-            record->vertices = v->next;
-            delete v;
-        }
-        delete record;
+void PathRecordList::DropHead() {
+    if (!head) return;
+    PathRecord* record = head;
+    head = record->next;
+    if (!head) tail = nullptr;
+    while (record->vertices) {
+        PathRecordVertex* v = record->vertices;
+        record->vertices = v->next;
+        delete v;
     }
+    delete record;
+}
+
+void PathRecordList::Free() {
+    while (head) DropHead();
     tail = nullptr;
 }
 

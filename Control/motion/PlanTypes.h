@@ -70,6 +70,8 @@ struct PathRecordList {
     PathRecord* head = nullptr;
     PathRecord* tail = nullptr;
     void Append(PathRecord* record);
+    // Frees the head record with its vertices; the next one becomes the head.
+    void DropHead();
     void Free();
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/PlannerDumps.h"
@@ -16,6 +17,7 @@ constexpr int32_t kZSlot = 3;
 constexpr int32_t kTravelSlot = 5;
 constexpr uint32_t kShortTravel = 50;
 constexpr uint8_t kRasterYPower = 5;
+constexpr int32_t kFullZSpeed = 1000;  // per mille of MaxVelVect
 
 struct Ramp {
     std::vector<uint32_t> dwells;
@@ -155,7 +157,8 @@ uint32_t plan_raster_line(PlanContext& context, const RasterLineRequest& request
         if (out.steps.dwell[i] == 0 || (out.steps.moveX[i] == 0 && out.steps.moveY[i] == 0)) return 0;
 
     if (request.storePath && paths) {
-        PathRecord* record = new PathRecord;
+        PathRecord* record = new (std::nothrow) PathRecord;
+        if (!record) return 0;
         record->kind = kPathRecordLine;
         record->stepCount = static_cast<int32_t>(positions.size() - 1);
         record->vertexCount = 2;
@@ -172,13 +175,23 @@ uint32_t plan_raster_line(PlanContext& context, const RasterLineRequest& request
     return N;
 }
 
+uint32_t plan_z_steps(PlanContext& context, int32_t target, int32_t current, ZMovePlan& plan, int32_t speed);
+
 }  // namespace
 
+// Both planners fail in order (0 steps, nothing handed over) when a move needs
+// more memory than there is.
 uint32_t RasterLinePlanner(PlanContext& context, const RasterLineRequest& request, RasterLinePlan& plan,
                            PathRecordList* paths) {
     ScopedLock hold(planner_lock());
     plan = RasterLinePlan{};
-    const uint32_t steps = plan_raster_line(context, request, plan, paths);
+    uint32_t steps = 0;
+    try {
+        steps = plan_raster_line(context, request, plan, paths);
+    } catch (const std::bad_alloc&) {
+        plan = RasterLinePlan{};
+        steps = 0;
+    }
     // A line that failed leaves an empty dump: the file always shows the last line.
     if (context.params->PrintToFile)
         dump_moves_dwells_indexes(plan.steps.moveX.data(), plan.steps.moveY.data(), plan.steps.dwell.data(),
@@ -188,6 +201,17 @@ uint32_t RasterLinePlanner(PlanContext& context, const RasterLineRequest& reques
 
 uint32_t plan_z_move(PlanContext& context, int32_t target, int32_t current, ZMovePlan& plan, int32_t speed) {
     ScopedLock hold(planner_lock());
+    try {
+        return plan_z_steps(context, target, current, plan, speed);
+    } catch (const std::bad_alloc&) {
+        plan = ZMovePlan{};
+        return 0;
+    }
+}
+
+namespace {
+
+uint32_t plan_z_steps(PlanContext& context, int32_t target, int32_t current, ZMovePlan& plan, int32_t speed) {
     plan = ZMovePlan{};
     MotionParameters& params = *context.params;
     const RampTable& ramps = *context.ramps;
@@ -196,7 +220,9 @@ uint32_t plan_z_move(PlanContext& context, int32_t target, int32_t current, ZMov
     if (distance == 0 || params.DmaxZ <= 0) return 0;
     const uint32_t steps = static_cast<uint32_t>(distance);
     const double vmin = 1e6 / params.DmaxZ;
-    const double top = params.MaxVelVect * (speed / 10) / 100;
+    // A speed above full (1000 per mille) would ask the ramp for more than
+    // MaxVelVect, which it refuses: the move runs at full speed instead.
+    const double top = params.MaxVelVect * (std::min(speed, kFullZSpeed) / 10) / 100;
     std::vector<uint32_t> ramp(numsteps_for_ramp(ramps, kZSlot, vmin, top));
     if (!ramp.empty()) {
         // One spare entry: the ramp writer refuses a destination of one entry.
@@ -220,4 +246,5 @@ uint32_t plan_z_move(PlanContext& context, int32_t target, int32_t current, ZMov
     return steps;
 }
 
+}  // namespace
 }  // namespace klv

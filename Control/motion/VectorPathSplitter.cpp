@@ -1,6 +1,7 @@
 #include "Control/motion/VectorPathSplitter.h"
 
 #include <cmath>
+#include <new>
 
 #include "Control/motion/VectorVelocityPlanner.h"
 
@@ -18,6 +19,17 @@ struct Break {
 
 bool VectorPathSplitter::Analyse(int32_t startX, int32_t startY, const PlanPoint* points,
                                  int32_t pointCount) {
+    try {
+        return AnalyseWalk(startX, startY, points, pointCount);
+    } catch (const std::bad_alloc&) {
+        ClearPieces();
+        splitLength = baseSplitLength;
+        return false;
+    }
+}
+
+bool VectorPathSplitter::AnalyseWalk(int32_t startX, int32_t startY, const PlanPoint* points,
+                                     int32_t pointCount) {
     ClearPieces();
     splitLength = baseSplitLength;
     if (!points || pointCount < 1) return false;
@@ -42,6 +54,8 @@ bool VectorPathSplitter::Analyse(int32_t startX, int32_t startY, const PlanPoint
         const WalkSegment& closed = walk.Closed();
         breaks.push_back({first, closed.segmentEndVertex, closed.segmentLength, closed.startVelocity});
     };
+    // The walk's end vertex (i = n) is not walked: it would only repeat the
+    // last segment, counting its length twice and ending a piece on it.
     for (int32_t i = 0; i < n; ++i)
         if (walk.ProcessVertex(xs.data(), ys.data(), i, n, 0, false)) add_break();
 

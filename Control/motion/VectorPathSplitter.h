@@ -19,7 +19,9 @@ public:
         bool isLast;
     };
 
-    // True when the path is long enough to count as cut.
+    // True when the path is long enough to count as cut: its drawn length,
+    // the pen-up travel to its first point not counted. False, with no pieces,
+    // also when the analysis cannot have the memory it needs.
     bool Analyse(int32_t startX, int32_t startY, const PlanPoint* points, int32_t pointCount);
     bool IsDone() const;
     int32_t PieceStart() const;
@@ -39,6 +41,8 @@ public:
     int32_t tableSet = 3;
 
 private:
+    bool AnalyseWalk(int32_t startX, int32_t startY, const PlanPoint* points, int32_t pointCount);
+
     std::vector<Piece> pieces_;
     size_t current_ = 0;
     bool taken_ = false;

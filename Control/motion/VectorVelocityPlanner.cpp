@@ -148,7 +148,6 @@ void VectorVelocityPlanner::SelectVelocityTable(int32_t set) {
 
 double VectorVelocityPlanner::InterpolateVelocity(double length, bool edgeTable) {
     double v = segment_.cruiseVelocity;
-    bool fromTable = true;
     const double limit = edgeTable ? kLongPenUpMils : kLengthBreaks[kLengthTableSize - 1];
     if (length > limit) {
         v = settings_.maxVelocity;
@@ -159,12 +158,11 @@ double VectorVelocityPlanner::InterpolateVelocity(double length, bool edgeTable)
         const int count = edgeTable ? kEdgeTableSize : kLengthTableSize;
         int k = 0;
         while (k + 1 < count && breakpoint(k + 1) <= length) ++k;
-        if (length == breakpoint(k) || k >= 1)
-            v = velocity(k);
-        else
-            fromTable = false;  // below the first non-zero breakpoint
+        // Below the first non-zero breakpoint the cruise velocity stays.
+        if (length == breakpoint(k) || k >= 1) v = velocity(k);
     }
-    if (fromTable && settings_.tableSet == 2) v /= 2;
+    // Table set 2 is the half-speed set: every velocity it gives is halved.
+    if (settings_.tableSet == 2) v /= 2;
     Csv("InterpolatedVelocity ", edgeTable ? 1 : 0, v, length);
     return v;
 }
@@ -179,11 +177,11 @@ void VectorVelocityPlanner::MeasureAngles(const int32_t* x, const int32_t* y, in
     walk_.prevEdgeLength = edge_length(walk_.prevEdge);
     walk_.nextEdgeLength = edge_length(walk_.nextEdge);
     walk_.accumulatedLength += walk_.prevEdgeLength;
+    // Near the path's ends the neighbouring turns keep the values measured at
+    // the vertex before.
     if (2 < i && i + 2 < n) {
         walk_.prevVertexTurn = turn_between(edge_between(x, y, i - 2, i - 1), walk_.prevEdge);
         walk_.nextVertexTurn = turn_between(walk_.nextEdge, edge_between(x, y, i + 1, i + 2));
-    } else {
-        walk_.prevVertexTurn = walk_.nextVertexTurn = 0;
     }
 }
 
@@ -221,12 +219,13 @@ bool VectorVelocityPlanner::ProcessFirstVertex(const int32_t* x, const int32_t* 
     walk_.prevEdge = walk_.nextEdge;
     segment_.segmentMoves = walk_.cumulativeAtClose = total;
     walk_.nextEdge = Edge{};
-    segment_.segmentLength = walk_.accumulatedLength;
     FinishSegment();
     walk_.accumulatedTurn = walk_.accumulatedLength = 0;
     walk_.holdOff = kHoldOffVertices;
     Csv("PenUpVelocity", segment_.startVelocity, segment_.cruiseVelocity);
     Csv("MaxVelocity", settings_.maxVelocity, 0);
+    // The pen-up travel is no drawn length: the splitter's total leaves it out.
+    segment_.segmentLength = walk_.accumulatedLength;
     segment_.segmentEndVertex = i;
     return true;
 }
@@ -366,8 +365,11 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
 
 bool VectorVelocityPlanner::ProcessVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n,
                                           int32_t total, bool startOnPath) {
-    // The last vertex always closes its segment, so that no step of the path
-    // is left out of the profile.
+    // The last vertex is told apart before the first interior one: it always
+    // closes its segment, so that no step of the path is left out of the
+    // profile, and its edge to a next vertex (there is none) is never read.
+    // Three vertices walked (a start on the path with two more points) would
+    // otherwise make the last one the first interior vertex.
     if (i == 1 && !settings_.cutPath && !startOnPath && n > 1)
         walk_.vertexKind = kPenUpEnd;
     else if (i == n)
@@ -478,6 +480,10 @@ VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<P
             kept.push_back(vertices[k]);
             origin.push_back(k);
         }
+    // With keepPiece the start-on-path flag is kept clear for the caller, but
+    // the walk is told the truth: told otherwise, it would take the first
+    // drawn edge of a resumed path for the pen-up move and draw it at pen-up
+    // speed. (The last step, which the flag would drop, is never dropped.)
     result.startOnPath = onPath && !input.keepPiece;
 
     int32_t matched = match_vertices_to_steps(kept, positions);

@@ -91,6 +91,8 @@ public:
     int32_t TakeSegmentIndex() { return segmentIndex_++; }
 
 private:
+    friend class WalkProbe;  // the tests' window onto the walk between vertices
+
     // Where the walk stands between vertices.
     struct Walk {
         int32_t vertexKind = 0;         // what the current vertex is to the walk

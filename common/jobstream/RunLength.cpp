@@ -79,4 +79,28 @@ size_t RunLengthDecode(uint8_t* output, size_t capacity, const uint8_t* coded, s
     return written;
 }
 
+bool RunLengthDecodeExact(uint8_t* output, size_t capacity, const uint8_t* coded, size_t codedLength,
+                          size_t& written) {
+    written = 0;
+    if (output == nullptr || coded == nullptr) return false;
+    size_t at = 0;
+    while (at < codedLength && written < capacity) {
+        const size_t code = coded[at++];
+        if (code <= 128) {
+            if (at >= codedLength) return false;
+            const size_t count = std::min(code, capacity - written);
+            std::memset(output + written, coded[at++], count);
+            written += count;
+        } else {
+            const size_t literal = code - 128;
+            if (literal > codedLength - at) return false;
+            const size_t count = std::min(literal, capacity - written);
+            std::memcpy(output + written, coded + at, count);
+            written += count;
+            at += literal;
+        }
+    }
+    return true;
+}
+
 }  // namespace klv

@@ -22,4 +22,11 @@ size_t RunLengthEncode(uint8_t* output, const uint8_t* input, size_t n);
 // by the end of the coded bytes gives what it holds and ends the decoding.
 size_t RunLengthDecode(uint8_t* output, size_t capacity, const uint8_t* coded, size_t codedLength);
 
+// The reader's form for lines that will drive the laser: as RunLengthDecode,
+// but a block cut short by the end of the coded bytes (a run without its
+// byte, a literal longer than the bytes left) makes the line unusable. False
+// in that case; written holds the bytes decoded before the damaged block.
+bool RunLengthDecodeExact(uint8_t* output, size_t capacity, const uint8_t* coded, size_t codedLength,
+                          size_t& written);
+
 }  // namespace klv

@@ -31,6 +31,7 @@
 #include "driver/settings/win/SpoolerDevModeHost.h"
 #include "harness/e2e/JobFileSummary.h"
 #include "harness/e2e/LegacyJobReader.h"
+#include "harness/e2e/PageExecution.h"
 #include "harness/e2e/PrintPath.h"
 #include "harness/e2e/SampleDocument.h"
 #include "harness/engine/EngineControl.h"
@@ -224,6 +225,31 @@ bool WritePagePicture(const char* prefix, size_t page, const picture::PageLevels
 }
 
 // A record stream's pages: read back with the job processor and checked.
+// A page run through the control panel's job execution as the job run will
+// run it: every SCAN line decoded (and planned where the steps per pixel
+// allow), every polyline planned.
+bool ExecuteRecordPage(const std::string& file, const e2e::PageSummary& page, size_t number,
+                       const picture::PageLevels& levels, std::string& error) {
+    e2e::PageExecution run;
+    const std::string which = "page " + std::to_string(number);
+    if (!e2e::ExecutePage(file, page.offset, page.length, run, error))
+        return error = which + ": " + error, false;
+    if (levels.scanLines > 0 && run.linesDecoded == 0)
+        return error = which + " has no raster line to run", false;
+    if (!levels.polylines.empty() && run.paths == 0)
+        return error = which + ": no polyline was planned", false;
+    if (run.linesPlanned > 0)
+        std::printf("execution    page %zu: %d raster lines and %d paths planned, %llu motor steps\n", number,
+                    run.linesPlanned, run.paths, static_cast<unsigned long long>(run.steps));
+    else
+        std::printf(
+            "execution    page %zu: %d raster lines decoded, not planned at %d steps per pixel (the job run "
+            "plans 1 or 2); %d paths planned, %llu motor steps\n",
+            number, run.linesDecoded, run.stepsPerPixel, run.paths,
+            static_cast<unsigned long long>(run.steps));
+    return true;
+}
+
 bool CheckRecordJob(const std::string& file, const EngraverDevMode& dm, int pages, const char* picturePrefix,
                     e2e::JobSummary& job, std::string& error) {
     job = {};
@@ -241,6 +267,7 @@ bool CheckRecordJob(const std::string& file, const EngraverDevMode& dm, int page
         std::string wrong = CheckPage(levels, !materials);
         if (wrong.empty()) wrong = CheckVectors(levels, !materials);
         if (!wrong.empty()) return error = "page " + std::to_string(i + 1) + ": " + wrong, false;
+        if (picturePrefix && !ExecuteRecordPage(file, job.pages[i], i + 1, levels, error)) return false;
     }
     return true;
 }

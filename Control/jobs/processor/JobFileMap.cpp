@@ -2,7 +2,7 @@
 
 namespace klv {
 
-bool PlanJobView(uint64_t fileSize, uint32_t count, uint64_t offset, uint64_t granularity,
+bool PlanJobView(uint64_t fileSize, uint64_t count, uint64_t offset, uint64_t granularity,
                  JobViewPlan& plan) {
     if (offset >= fileSize || granularity == 0) return false;
     const uint64_t remainder = offset % granularity;

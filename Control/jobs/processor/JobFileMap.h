@@ -21,10 +21,11 @@ struct JobFileWindow {
 };
 
 // Maps `count` bytes (0, or more than the file holds from the offset: up to
-// the end of the file) at a 64-bit file offset. False, with nothing mapped,
-// when the file cannot be opened, the offset lies at or past its end, or no
-// view results.
-bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset, JobFileWindow& window);
+// the end of the file) at a 64-bit file offset; pages of a job file can be
+// longer than 32 bits count. False, with nothing mapped, when the file cannot
+// be opened, the offset lies at or past its end, the window is longer than a
+// view may be, or no view results.
+bool MapJobWindow(const std::string& fileName, uint64_t count, uint64_t offset, JobFileWindow& window);
 
 // Unmaps the view and closes the mapping; false when nothing was mapped or
 // the system refused.
@@ -41,6 +42,6 @@ struct JobViewPlan {
     uint64_t length;
     uint32_t dataStart;
 };
-bool PlanJobView(uint64_t fileSize, uint32_t count, uint64_t offset, uint64_t granularity, JobViewPlan& plan);
+bool PlanJobView(uint64_t fileSize, uint64_t count, uint64_t offset, uint64_t granularity, JobViewPlan& plan);
 
 }  // namespace klv

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/VectorPathSplitter.h"
 #include "common/jobstream/JobKeywords.h"
 #include "common/jobstream/JobStreamReader.h"
 
@@ -18,11 +20,59 @@ constexpr uint32_t kMaxHeaderRecordSize = 2048008;
 PJP::PJP(std::string fileName_, const uint8_t* filebase_, uint32_t dataStart_)
     : fileName(std::move(fileName_))
     , filebase(filebase_)
-    , dataStart(dataStart_) {}
+    , dataStart(dataStart_)
+    , boostFile(program_folder() + "Boost.txt")
+    , planning(default_plan_context()) {}
 
-PJP::~PJP() { paths.Free(); }
+PJP::~PJP() {
+    motion_debug_message("\nPJP Destructor\n");
+    // The worker writes the planning state; nothing is freed before it ended.
+    WaitWorker();
+    FreeStepArrays();
+    FreePathList();
+    FreeVectorState(true);
+    // A view its owner left mapped goes with the reader rather than leak.
+    if (window.view != nullptr) UnmapJobFile();
+}
 
-bool PJP::MapJobFile(uint32_t count, uint64_t offset) {
+void PJP::UsePlanContext(MotionParameters* params, const RampTable* ramps) {
+    WaitWorker();
+    planning.params = params;
+    planning.ramps = ramps;
+}
+
+void PJP::SetHead(int32_t x16, int32_t y16) {
+    WaitWorker();
+    headX16 = x16;
+    headY16 = y16;
+}
+
+void PJP::SetPowerPercent(double value) {
+    WaitWorker();
+    pen.powerPrcntg = value;
+}
+
+void PJP::SetSpeedPercent(double value) {
+    WaitWorker();
+    pen.currentMaxSpeedPrcntg = value;
+}
+
+int32_t PJP::CurrentPen() const {
+    WaitWorker();
+    return paths.head != nullptr ? paths.head->penColor : pen.defaultPen;
+}
+
+PenSettings PJP::CurrentPenSettings() const {
+    const uint32_t n = static_cast<uint32_t>(CurrentPen());
+    return pens[n < kPenCount ? n : 0];
+}
+
+void PJP::FreeStepArrays() {
+    WaitWorker();
+    steps = StepArrays{};
+}
+
+bool PJP::MapJobFile(uint64_t count, uint64_t offset) {
     // A second window replaces the first: each mapping is this reader's own.
     if (window.view != nullptr) UnmapJobFile();
     JobFileWindow mapped;

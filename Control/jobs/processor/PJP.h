@@ -3,14 +3,21 @@
 // file (or a window of it), walks its records, applies the setting records to
 // the job settings it holds and hands raster lines and vector paths one
 // record at a time to the job runner.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Control/jobs/processor/JobFileMap.h"
+#include "Control/jobs/processor/ScanLine.h"
+#include "Control/jobs/processor/VectorChunks.h"
+#include "Control/motion/PathPlanner.h"
 #include "Control/motion/PlanTypes.h"
+#include "common/base/CrtRandom.h"
+#include "common/base/Thread.h"
 #include "common/jobstream/JobRecords.h"
 #include "driver/settings/EngraverDevMode.h"
 #include "driver/settings/ShoulderSettings.h"
@@ -98,6 +105,55 @@ struct PenState {
     int32_t savedPen = -1;  // the pen a stopped job resumes with
 };
 
+// The vector pulse boost: pulse periods whose dwell sum lies between the two
+// thresholds get `base` added to their pulse; longer ones get more on their
+// ramps. All in ns. "Boost.txt" next to the program replaces them.
+struct BoostSettings {
+    double gain = 20000.0;
+    double base = 12000.0;
+    double low = 100000.0;
+    double high = 8000000.0;
+};
+
+// Reads a "Boost.txt" text: lines 1..4 of two words each, the second a
+// decimal number, give low, high, base and gain. A value that is missing,
+// not a whole number or outside its range keeps its current value; so do both
+// thresholds when low would not lie below high. False when no line applied.
+bool ParseBoostText(std::string_view text, BoostSettings& boost);
+
+// The boost of one pulse period (its dwell sum in ns) at a position (steps)
+// within its velocity segment, whose ramp summary is given when there is one.
+double PeriodBoost(const BoostSettings& boost, double periodNs, const RampSummary* segment,
+                   uint32_t position);
+
+// The pen values one vector plan works with, taken when the plan starts (a
+// plan on the worker thread keeps them although the pen changes meanwhile).
+struct VectorPen {
+    double speedPercent = 0;  // of MaxVelVect
+    double powerPercent = 0;
+    int32_t ppi = 0;  // pulses per inch
+    int32_t penColor = -1;
+    int32_t callerValue = 0;  // record offset the plan's path record carries
+};
+
+// The per-step arrays of the line or piece being prepared; the job runner
+// streams them (raster lines, positioning moves) or they move into a chunk.
+struct StepArrays {
+    std::vector<int32_t> moveX;
+    std::vector<int32_t> moveY;
+    std::vector<uint32_t> dwell;      // ns per step
+    std::vector<int32_t> pulses;      // beam 1, ns per step
+    std::vector<int32_t> pulses2;     // beam 2 (two-beam raster lines)
+    std::vector<uint8_t> motorPower;  // X, Y motor power index per step (raster lines, positioning)
+    std::vector<uint8_t> xPower;      // X motor power index per step of a vector plan
+    std::vector<uint8_t> yPower;
+    std::vector<RampSummary> rampSummary;
+    std::vector<double> velocityFactors;
+};
+
+// Planner entry used for vector plans; tests put a stand-in here.
+using PathPlannerFunction = uint32_t (*)(PlanContext&, const PathPlanRequest&, PathPlan&, PathRecordList*);
+
 struct JobPageStart {
     int32_t pageNumber;  // 1 for the job's second page
     uint64_t offset;     // file offset of the page's header record
@@ -119,6 +175,9 @@ public:
     static constexpr int kPenCount = 8;
     static constexpr int kPenWords = 27;
     static constexpr size_t kArgTextSize = 128;
+    // Shortest total length, in analysis steps, of a vector path that the
+    // splitter treats as cut (and that may be planned on the worker).
+    static constexpr int32_t kSplitterMinimumLength = 6000;
 
     PJP(std::string fileName, const uint8_t* filebase, uint32_t dataStart);
     ~PJP();
@@ -126,7 +185,9 @@ public:
     PJP& operator=(const PJP&) = delete;
 
     // File and records.
-    bool MapJobFile(uint32_t count, uint64_t offset);
+    // count bytes at offset (0: to the end of the file); false when no view
+    // of that window can be had.
+    bool MapJobFile(uint64_t count, uint64_t offset);
     bool UnmapJobFile();
     bool ParseHeader();
     int ReadNextToken(uint8_t* buffer, uint32_t bufferSize, uint32_t* recordLength = nullptr);
@@ -154,11 +215,77 @@ public:
     // Pens.
     bool SetPen(uint32_t n, const int32_t (&words)[kPenWords]);
     PenSettings GetPen(uint32_t n) const;
+    // The pen of the path being executed (the head path record), or the
+    // default pen without one; its settings (pen 0 for a value above 7).
+    int32_t CurrentPen() const;
+    PenSettings CurrentPenSettings() const;
 
-    void SetHead(int32_t x16, int32_t y16) {
-        headX16 = x16;
-        headY16 = y16;
-    }
+    void SetHead(int32_t x16, int32_t y16);
+
+    // Raster lines.
+    // The 16 raster power levels (enhanced raster) or the plain power from
+    // the current pen's power.
+    void BuildPowerLevels();
+    // Decodes the SCAN record at the start of buffer (bufferSize bytes) into
+    // line, in place. False when the record is damaged or its pixels would not
+    // fit the buffer; the buffer is then unchanged.
+    bool GetScanLine(uint8_t* buffer, uint32_t bufferSize, ScanLine& line);
+    void OffsetLine(ScanLine& line) const;
+    // The enhanced raster treatment of one line, in place.
+    void ShapeRasterLine(ScanLine* line);
+    // Plans the line (fieldLimit: the field's width, 1/16 mil) into the step
+    // arrays with one pulse per step; returns the step count (0: nothing to
+    // send). A line that reuses a planned motion (presetSteps) gets its pulses
+    // as beam 2 of that motion.
+    uint32_t PrepareRasterLine(ScanLine& line, int32_t tweak, int32_t powerVariant, int32_t fieldLimit);
+    void RasterPulses(uint32_t steps, uint32_t travel, uint32_t leadIn, uint32_t leadOut,
+                      const ScanLine& line, double timeFactor, std::vector<int32_t>& out) const;
+    bool ClearBeam2Pulses();
+    // Moves the cursor back to the paused line and returns the sum of its
+    // pixels' powers (0: nothing to burn, or the line cannot be read).
+    uint64_t SeekPausedLine(uint8_t* buffer, uint32_t bufferSize);
+    void SeedTexture(uint32_t seed) { texture.Seed(seed); }
+
+    // Vector paths.
+    // Plans the next piece of a polyline (job units) into the chunk list; a
+    // long path's first piece may go to the worker. False when a plan made no
+    // steps.
+    bool BufferVectorData(const PolylinePoint* points, uint32_t count, bool noWorker);
+    uint32_t PlanVectors(const PlanPoint* points, int32_t count, bool withPulses, bool storePath,
+                         bool keepPiece, double velocity, const VectorPen& pen);
+    void ComputePulses(uint32_t steps, uint32_t start, const VectorPen& pen);
+    double DwellSum(uint32_t start, uint32_t steps, double span) const;
+    double BoostPulse(uint32_t segment, uint32_t position, uint32_t start, uint32_t steps, double span) const;
+    bool ReadBoostFile();
+    bool SetMotorPower(bool withPulses, uint32_t steps);
+    bool StoreChunk(uint32_t steps);
+    bool NextChunk();
+    void FreeVectorState(bool freePending);
+    bool SplitterDone() const;
+    void processHomeVector(int32_t x16, int32_t y16);
+    uint32_t PlanVectorPath(const PolylinePoint* points, uint32_t count);
+    // Replans the rest of the polyline at the head of the path list from the
+    // head position (lastX16/lastY16 first when it was left inside a segment).
+    bool ResumePath(bool withinSegment, int32_t lastX16, int32_t lastY16);
+
+    // The worker thread that plans a long path's first piece.
+    bool StartWorker(const PlanPoint* points, uint32_t count);
+    // Returns once no worker runs (it never gives up on a running one).
+    void WaitWorker() const;
+    bool WorkerBusy() const { return vectors.workerBusy.load(std::memory_order_acquire); }
+    // The last worker plan made no steps (the path was left out).
+    bool WorkerFailed() const { return vectors.workerFailed.load(std::memory_order_acquire); }
+
+    // Frees the records of the planned lines and paths.
+    void FreePathList();
+
+    void FreeStepArrays();
+
+    // Where plans take their parameters and ramps from (the process-wide
+    // ones unless a test gives its own) and the planner vector plans use.
+    void UsePlanContext(MotionParameters* params, const RampTable* ramps);
+    void UsePathPlanner(PathPlannerFunction planner) { pathPlanner = planner; }
+    void UseBoostFile(std::string path) { boostFile = std::move(path); }
 
     // Run state kept here for the job runner and the status handling.
     int32_t SavedRecordOffset() const { return savedRecordOffset; }
@@ -179,6 +306,7 @@ public:
     // The planned paths being executed, oldest first; the job frees what is
     // left of them.
     PathRecordList& Paths() { return paths; }
+    const PathRecordList& Paths() const { return paths; }
     PathRecord* PathHead() const { return paths.head; }
     uint32_t PenUpIndex() const { return penUpIndex; }
     void SetPenUpIndex(uint32_t index) { penUpIndex = index; }
@@ -237,11 +365,49 @@ public:
     int32_t HeadX16() const { return headX16; }
     int32_t HeadY16() const { return headY16; }
     bool HomeMoveDisabled() const { return homeMoveDisabled; }
+    const BoostSettings& Boost() const { return boost; }
+    uint32_t PowerPerMille() const { return powerPerMille; }
+    uint32_t LinesPlanned() const { return linesPlanned; }
+    const StepArrays& Steps() const { return steps; }
+    uint32_t NumMoves() const { return nNumMoves; }
+    double PulseTimeFactor() const { return pulseTimeFactor; }
+    const ChunkList& Chunks() const { return vectors.chunks; }
+    VectorChunk* HeadChunk() { return vectors.chunks.Head(); }
+    bool VectorBuffered() const { return vectors.vectorBuffered.load(std::memory_order_acquire); }
+    void SetChunkAdvance() { vectors.chunkAdvance = true; }
+    bool FirstPiece() const { return vectors.firstPiece; }
+    void SetFirstPiece(bool value) { vectors.firstPiece = value; }
+    void SetPowerPercent(double value);
+    void SetSpeedPercent(double value);
 
 private:
+    // The vector pipeline: chunks waiting to be streamed, the path being cut
+    // and the worker that plans its first piece. The worker and the machine
+    // thread share it; every operation of the machine thread that touches
+    // planning state first waits for the worker.
+    struct VectorPipeline {
+        ChunkList chunks;
+        std::vector<PlanPoint> pendingPoints;
+        std::unique_ptr<VectorPathSplitter> splitter;
+        std::atomic<bool> vectorBuffered{false};
+        std::atomic<bool> workerBusy{false};
+        std::atomic<bool> workerFailed{false};
+        bool chunkAdvance = false;
+        bool firstPiece = true;
+        VectorPen workerPen;    // the pen values of the worker's plan
+        mutable Thread worker;  // joined by WaitWorker, also from const operations
+    };
+
     size_t ViewLength() const;
     int FindKeywordAt(const char* text, size_t length, size_t& position) const;
     void ExtractArgText(const char* text, size_t length);
+    VectorPen PenForVectors() const;
+    void VectorWorker();
+    void PlanPathPieces(const PlanPoint* points, uint32_t count, VectorPen pen);
+    void PlanPiece(const PlanPoint* points, uint32_t count, const VectorPen& pen);
+    void ReleaseSplitterWhenDone();
+    bool KeepChunk(uint32_t steps);
+    void ReapFinishedWorker();
 
     // File and cursor.
     JobFileWindow window;
@@ -269,6 +435,20 @@ private:
     int32_t offsetX16 = 0;
     int32_t offsetY16 = 0;
     uint32_t penCount = 0;
+
+    BoostSettings boost;
+    std::string boostFile;          // "Boost.txt" next to the program
+    uint32_t powerPerMille = 1000;  // the pen's power when the raster enhancement is off
+    uint32_t linesPlanned = 0;
+
+    // Planning state.
+    StepArrays steps;
+    uint32_t nNumMoves = 0;
+    double pulseTimeFactor = 0;
+    PlanContext planning;
+    PathPlannerFunction pathPlanner = &PathPlanner;
+    CrtRandom texture;  // the texture's pseudo-random levels
+    VectorPipeline vectors;
 
     int32_t lastRecordKind = kRecordNone;  // RecordKind
     bool homeMoveDisabled = false;

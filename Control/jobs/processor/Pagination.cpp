@@ -7,9 +7,13 @@
 
 #include "Control/jobs/pages/JobPage.h"
 #include "Control/jobs/processor/PJP.h"
+#include "Control/motion/MotionDebug.h"
 
 namespace klv {
 namespace {
+
+// The debugger's word when the page list cannot grow.
+constexpr const char* kPageAllocationFailed = "PaginateMetaFile:  Memory alloc error #2.";
 
 // Walks the record heads of a file from offset 0, one mapped window at a
 // time; a head that lies past the window (or across its end) maps the next
@@ -89,6 +93,7 @@ bool FindJobPages(const std::string& fileName, std::vector<JobPageStart>& pages,
             pages.push_back({pageNumber, offset});
             return true;
         } catch (const std::bad_alloc&) {
+            motion_debug_message(kPageAllocationFailed);
             return false;
         }
     });
@@ -103,7 +108,10 @@ JobPage* PJP::PaginateMetaFile() const {
     JobPage* last = nullptr;
     ScanPages(fileName, kPageScanWindowBytes, [&](int32_t pageNumber, uint64_t offset) {
         JobPage* page = new (std::nothrow) JobPage(pageNumber);
-        if (page == nullptr) return false;
+        if (page == nullptr) {
+            motion_debug_message(kPageAllocationFailed);
+            return false;
+        }
         page->SetOffset(offset);
         if (last)
             last->SetNext(page);

@@ -1,14 +1,18 @@
 // The job's planned paths as the engraver works through them: where the
-// progress display shows the head, and the raster line records it has done.
+// progress display shows the head, the raster line records it has done, and
+// the first record not yet done, from which a paused job resumes.
+#include "Control/jobs/processor/ExecutionLimits.h"
 #include "Control/jobs/processor/PJP.h"
 #include "Control/motion/MotionParameters.h"
 
 namespace klv {
-
 namespace {
 
-// The PRINTDIR letter of jobs printed from the bottom up.
-constexpr int32_t kPrintDirUpwards = 'D';
+using execution::kRotaryFixture;
+// The PRINTDIR letter of jobs printed from the top down ("U": bottom up). Y
+// counts grow downwards, so a top-down job has done the lines above the head
+// (smaller Y), a bottom-up one those below it.
+constexpr int32_t kPrintTopDown = 'D';
 
 void FreeVertex(PathRecord& record, PathRecordVertex* vertex) {
     record.vertices = vertex->next;
@@ -16,17 +20,35 @@ void FreeVertex(PathRecord& record, PathRecordVertex* vertex) {
     delete vertex;
 }
 
-void DropHead(PathRecordList& paths) {
-    PathRecord* record = paths.head;
-    paths.head = record->next;
-    if (paths.tail == record) paths.tail = nullptr;
-    while (record->vertices != nullptr) FreeVertex(*record, record->vertices);
-    delete record;
-}
-
 }  // namespace
 
+void PJP::FreePathList() {
+    WaitWorker();
+    paths.Free();
+}
+
+void PJP::DropDonePaths(uint32_t progress, int32_t, int32_t headY, bool final) {
+    // The worker may be appending; the display waits for the next report.
+    if (WorkerBusy()) return;
+    if (paths.head == nullptr || progress == 0 || progress < penUpIndex) return;
+    // The record being executed is the tail: it stays until a later line
+    // replaces it, so that a stop resumes it rather than skips it.
+    const auto notTail = [&] { return paths.head != nullptr && paths.head != paths.tail; };
+    if (!final) {
+        // During a run: the head record once the head stands on its end line.
+        if (notTail() && headY != 0 && paths.head->endY == headY) paths.DropHead();
+        return;
+    }
+    const bool topDown = settings.printDir == kPrintTopDown;
+    const auto passed = [&](const PathRecord& r) { return topDown ? r.endY < headY : r.endY > headY; };
+    while (notTail() && passed(*paths.head)) paths.DropHead();
+    if (notTail() && paths.head->endY == headY) paths.DropHead();
+    if (paths.head != nullptr) savedRecordOffset = paths.head->callerValue;  // where a resume starts
+}
+
 PathPoint PJP::PathPosition(uint32_t executed) {
+    // The worker may be appending; the display waits for the next report.
+    if (WorkerBusy()) return PathPoint{};
     PathRecord* record = paths.head;
     if (executed == 0 || executed <= pathMoveCount || record == nullptr || record->vertices == nullptr)
         return PathPoint{};
@@ -40,30 +62,13 @@ PathPoint PJP::PathPosition(uint32_t executed) {
     pathMoveCount = executed;
     const bool vector = record->kind == kPathRecordPolyline;
     if (at == nullptr) {
-        if (vector) DropHead(paths);  // the next record becomes the head
+        if (vector) paths.DropHead();  // the next record becomes the head
         return PathPoint{};
     }
     // Vector records outside rotary mode keep motor steps; the rest mils.
-    const double scale =
-        vector && settings.fixtureType != 1 ? static_cast<double>(motion_parameters().StepsPerMil) : 1.0;
+    const int32_t stepsPerMil = planning.params->StepsPerMil > 0 ? planning.params->StepsPerMil : 1;
+    const double scale = vector && settings.fixtureType != kRotaryFixture ? double(stepsPerMil) : 1.0;
     return PathPoint{at->x / scale, at->y / scale};
-}
-
-void PJP::DropDonePaths(uint32_t progress, int32_t, int32_t headY, bool final) {
-    if (paths.head == nullptr || progress == 0 || progress < penUpIndex) return;
-    if (!final) {
-        // During a run: the head record once the head stands on its end line.
-        if (paths.head->endY == headY && headY != 0 && paths.head != paths.tail) DropHead(paths);
-        return;
-    }
-    // Passed in the printing direction: Y counts grow to the south, so a job
-    // printed downwards has done the lines north of the head (smaller Y), one
-    // printed upwards (PRINTDIR "D") those south of it.
-    const bool upwards = settings.printDir == kPrintDirUpwards;
-    const auto passed = [&](const PathRecord& r) { return upwards ? r.endY > headY : r.endY < headY; };
-    while (paths.head != nullptr && passed(*paths.head)) DropHead(paths);
-    if (paths.head != nullptr && paths.head->endY == headY) DropHead(paths);
-    if (paths.head != nullptr) savedRecordOffset = paths.head->callerValue;  // where a resume starts
 }
 
 }  // namespace klv

@@ -79,12 +79,17 @@ struct OverrideCase {
 
 TEST(MotionParameterOverrides, RangeCheckedOnLoad) {
     // Zero dwell limits and ramp times would divide by zero; power indices
-    // above 7 do not fit a move packet.
+    // above 7 do not fit a move packet; speeds are 1..1000 per mille.
     const OverrideCase cases[] = {
-        {u"DmaxVX", 10000000, true}, {u"DmaxVX", 0, false},      {u"DmaxZ", 0xFFFFFFFF, false},
-        {u"TimeToRampZ", 250, true}, {u"TimeToRampZ", 0, false}, {u"MaxTimeToRampVect", 5000, false},
-        {u"ManualXYRamp", 0, false}, {u"CPVX", 5, true},         {u"CPVX", 266, false},
-        {u"CPVX", 0x105, true},      {u"ZSpeed", 0, true},       {u"MaxRastMargin", 900, true},
+        {u"DmaxVX", 10000000, true},   {u"DmaxVX", 0, false},
+        {u"DmaxZ", 0xFFFFFFFF, false}, {u"TimeToRampZ", 250, true},
+        {u"TimeToRampZ", 0, false},    {u"MaxTimeToRampVect", 5000, false},
+        {u"ManualXYRamp", 0, false},   {u"CPVX", 5, true},
+        {u"CPVX", 266, false},         {u"CPVX", 0x105, true},
+        {u"ZSpeed", 1000, true},       {u"ZSpeed", 0, false},
+        {u"ZSpeed", 1001, false},      {u"ZSpeed", 0xFFFFFFFF, false},
+        {u"ManualSpeed", 2000, false}, {u"PenUpSpeedVect", 0, false},
+        {u"MaxRastMargin", 900, true},
     };
     for (const OverrideCase& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "Control/motion/VectorPathSplitter.h"
@@ -146,6 +147,58 @@ TEST_F(PathPlannerTest, StoredPathsAndFailuresHandOverNothingHalfDone) {
     EXPECT_EQ(paths.head, nullptr);
 }
 
+TEST_F(PathPlannerTest, StartOnThePathWithTwoMorePointsPlansEveryStep) {
+    // Three vertices are walked: the first point (the start), a corner and
+    // the last point. The last one closes its segment, so no step of the last
+    // edge is left out.
+    const PlanPoint points[] = {{0, 0}, {4000, 0}, {4000, 3000}};
+    PathPlanRequest request;
+    request.points = points;
+    request.pointCount = 3;
+    request.velocity = 20;
+    request.wantRampSummary = true;
+    PathPlan plan;
+    const uint32_t n = PathPlanner(context_, request, plan, nullptr);
+    EXPECT_EQ(n, 2000u + 1500u);
+    expect_sound_plan(plan, n, {0, 0}, {2000, 1500});
+    EXPECT_EQ(plan.penUpIndex, 0u);
+}
+
+TEST_F(PathPlannerTest, KeepPieceDrawsAResumedPathAtItsOwnSpeed) {
+    // A resumed path starts where the head stands. Its first edge is drawn,
+    // not travelled: keepPiece changes nothing about its velocities.
+    const PlanPoint points[] = {{0, 0}, {6000, 0}, {6000, 6000}, {0, 6000}};
+    PathPlanRequest request;
+    request.points = points;
+    request.pointCount = 4;
+    request.velocity = 4;
+    request.usePiece = true;
+    request.wantRampSummary = true;
+    PathPlan fresh, resumed;
+    const uint32_t n = PathPlanner(context_, request, fresh, nullptr);
+    request.keepPiece = true;
+    ASSERT_EQ(PathPlanner(context_, request, resumed, nullptr), n);
+    EXPECT_EQ(resumed.steps.dwell, fresh.steps.dwell);
+    // At 4 in/s the first edge is far slower than the pen-up speed (8 in/s).
+    const uint32_t penUpDwell = uint32_t(1e9 / (8.0 * 8000));
+    EXPECT_GT(*std::min_element(resumed.steps.dwell.begin(), resumed.steps.dwell.begin() + 3000), penUpDwell);
+}
+
+TEST_F(PathPlannerTest, LongPathsGiveTheirWorkStorageBack) {
+    const PlanPoint line[] = {{0, 0}, {4000, 0}};
+    PathPlanRequest request;
+    request.points = line;
+    request.pointCount = 2;
+    request.velocity = 20;
+    PathPlan plan;
+    ASSERT_EQ(PathPlanner(context_, request, plan, nullptr), 2000u);
+    EXPECT_GE(context_.positions.capacity(), 2001u) << "ordinary paths keep their storage";
+    context_.keptWorkPoints = 1000;
+    ASSERT_EQ(PathPlanner(context_, request, plan, nullptr), 2000u);
+    EXPECT_LE(context_.positions.capacity(), 1000u);
+    EXPECT_LE(context_.fittedPoints.capacity(), 1000u);
+}
+
 TEST_F(PathPlannerTest, VelocityFactorsOnlyForPiecePlans) {
     const PlanPoint line[] = {{0, 0}, {3000, 1000}, {3000, 5000}};
     PathPlanRequest request;
@@ -249,6 +302,16 @@ TEST(VectorPathSplitter, PiecesCoverEveryEdgeOnce) {
     for (size_t k = 1; k < pieces.size(); ++k) EXPECT_EQ(pieces[k].first, pieces[k - 1].last);
     EXPECT_EQ(pieces.back().last, int32_t(points.size()));
     EXPECT_TRUE(pieces.back().isLast);
+
+    // The pen-up travel to the first point is no drawn length, and the last
+    // edge counts once.
+    splitter.minimumLength = 6000;
+    const PlanPoint farAway[] = {{32000, 0}, {33600, 0}};  // 2000 mils away, 100 mils drawn
+    EXPECT_FALSE(splitter.Analyse(0, 0, farAway, 2));
+    const PlanPoint fromHere[] = {{0, 0}, {8000, 0}};  // 4000 analysis steps
+    EXPECT_FALSE(splitter.Analyse(0, 0, fromHere, 2));
+    const PlanPoint longer[] = {{0, 0}, {12000, 0}};  // 6000
+    EXPECT_TRUE(splitter.Analyse(0, 0, longer, 2));
 
     // A short path is one piece, done from the start.
     const PlanPoint few[] = {{100, 0}, {200, 0}};

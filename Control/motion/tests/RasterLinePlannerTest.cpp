@@ -116,5 +116,12 @@ TEST_F(RasterLinePlannerTest, ZMoves) {
     }
 }
 
+TEST_F(RasterLinePlannerTest, ZSpeedAboveFullRunsAtFullSpeed) {
+    ZMovePlan full, above;
+    ASSERT_EQ(plan_z_move(context_, 5000, 0, full, 1000), 5000u);
+    ASSERT_EQ(plan_z_move(context_, 5000, 0, above, 1500), 5000u);
+    EXPECT_EQ(above.dwells, full.dwells);
+}
+
 }  // namespace
 }  // namespace klv

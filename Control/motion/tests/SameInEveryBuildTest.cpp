@@ -72,7 +72,9 @@ TEST_F(SameInEveryBuild, VectorPaths) {
         }
     }
     EXPECT_EQ(steps, 150810u);
-    EXPECT_EQ(sum.value(), 0xebc00e36f23b873dull);
+    // The star's last corners keep the neighbouring turns measured before
+    // them (near a path's end they are not measured anew).
+    EXPECT_EQ(sum.value(), 0x4661390cb1a17116ull);
 }
 
 TEST_F(SameInEveryBuild, RasterLinesAndZMoves) {

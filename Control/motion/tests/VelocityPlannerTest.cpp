@@ -1,12 +1,27 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Control/motion/VectorVelocityPlanner.h"
 #include "Control/motion/tests/PlannerFixture.h"
 
 namespace klv {
+
+// Reads the walk's state between vertices.
+class WalkProbe {
+public:
+    explicit WalkProbe(const VectorVelocityPlanner& planner) : planner_(planner) {}
+    // Degrees turned at the vertex before and at the vertex after the current one.
+    std::pair<double, double> NeighbouringTurns() const {
+        return {planner_.walk_.prevVertexTurn, planner_.walk_.nextVertexTurn};
+    }
+
+private:
+    const VectorVelocityPlanner& planner_;
+};
+
 namespace {
 
 class VelocityPlannerTest : public PlannerFixture {
@@ -40,10 +55,23 @@ TEST_F(VelocityPlannerTest, InterpolatedVelocities) {
         double velocity;
     };
     const Case cases[] = {
-        {3, 0, false, 0.05},   {3, 50, false, 1.2}, {3, 60, false, 1.2},  {3, 10000, false, 19.0},
-        {3, 10001, false, 20}, {3, 5, false, 15},   {1, 300, false, 5.0}, {2, 300, false, 2.0},
-        {2, 20000, false, 10}, {3, 25, true, 0.3},  {3, 299, true, 7.5},  {3, 301, true, 20},
+        {3, 0, false, 0.05},
+        {3, 50, false, 1.2},
+        {3, 60, false, 1.2},
+        {3, 10000, false, 19.0},
+        {3, 10001, false, 20},
+        {3, 5, false, 15},
+        {1, 300, false, 5.0},
+        {2, 300, false, 2.0},
+        {2, 20000, false, 10},
+        {3, 25, true, 0.3},
+        {3, 299, true, 7.5},
+        {3, 301, true, 20},
         {3, 12, true, 15},
+        // Set 2 halves every velocity, also the cruise velocity that a length
+        // below the first breakpoint leaves as it was.
+        {2, 5, false, 7.5},
+        {2, 12, true, 7.5},
     };
     for (const Case& c : cases) {
         WalkSettings settings;
@@ -126,6 +154,30 @@ TEST_F(VelocityPlannerTest, GentleArcClosesOnItsAccumulatedTurn) {
     // at a full stop inside it.
     ASSERT_GE(list.size(), 3u);
     for (size_t k = 1; k + 2 < list.size(); ++k) EXPECT_GT(list[k + 1].PreviousVelocity, 0.05) << k;
+}
+
+TEST_F(VelocityPlannerTest, NeighbouringTurnsKeepTheirValuesNearThePathsEnd) {
+    // A zigzag whose turns differ from vertex to vertex (steps).
+    const int32_t xs[] = {0, 800, 1600, 2400, 3200, 4000, 4800, 5600};
+    const int32_t ys[] = {0, 0, 80, 0, 160, 0, 240, 0};
+    const int32_t n = 8;
+    WalkSettings settings;
+    settings.vertexCount = n;
+    VectorVelocityPlanner planner(settings);
+    const WalkProbe probe(planner);
+    std::vector<std::pair<double, double>> turns;
+    for (int32_t i = 0; i < n; ++i) {
+        planner.ProcessVertex(xs, ys, i, n, 0, false);
+        turns.push_back(probe.NeighbouringTurns());
+    }
+    // Measured at vertices 3..5; vertices 6 and 7 lie too near the end and
+    // keep what vertex 5 measured.
+    EXPECT_GT(turns[5].first, 0);
+    EXPECT_GT(turns[5].second, 0);
+    EXPECT_NE(turns[5], turns[4]);
+    EXPECT_EQ(turns[6], turns[5]);
+    EXPECT_EQ(turns[7], turns[5]);
+    EXPECT_EQ(turns[2], std::make_pair(0.0, 0.0));
 }
 
 }  // namespace

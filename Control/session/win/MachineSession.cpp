@@ -504,6 +504,12 @@ void MachineSession::StartPanelSender() {
     if (!started) InterlockedExchange(&panelSenderBusy_, 0);
 }
 
+void MachineSession::FinishJobWorker() {
+    // The job's vector worker writes its planning state: nothing is freed or
+    // planned anew under it.
+    if (PJP* job = Job()) job->WaitWorker();
+}
+
 JobFacts MachineSession::CurrentJobFacts() const {
     const PJP* job = Job();
     if (job == nullptr) return JobFacts{};

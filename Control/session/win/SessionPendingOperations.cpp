@@ -32,6 +32,5 @@ int32_t MachineSession::MoveHomeAndStart(int32_t) { return 0; }
 bool MachineSession::RunFirePulses(uint8_t) { return false; }
 bool MachineSession::PlanEstimatePiece(int32_t, double&) { return false; }
 bool MachineSession::RestoreJobAfterStop(bool&) { return false; }
-void MachineSession::FinishJobWorker() {}  // no planning worker runs without the job runner
 
 }  // namespace klv

@@ -84,6 +84,35 @@ TEST(RunLengthDecode, ReadsEveryCountByteAndStaysInsideBothBuffers) {
     }
 }
 
+TEST(RunLengthDecodeExact, RefusesBlocksCutShortAndStaysInsideTheOutput) {
+    struct Case {
+        const char* name;
+        Bytes coded;
+        size_t capacity;
+        bool ok;
+        Bytes pixels;
+    };
+    const Case cases[] = {
+        {"count 0 gives nothing", {0, 9, 2, 5}, 16, true, {5, 5}},
+        {"count 128 repeats 128 times", {128, 3}, 200, true, Repeat(128, 3)},
+        {"literal of three", {131, 1, 2, 3}, 16, true, {1, 2, 3}},
+        {"output capacity caps a run", {10, 1}, 4, true, Repeat(4, 1)},
+        {"output capacity caps a literal", {131, 1, 2, 3}, 2, true, {1, 2}},
+        {"run without its byte", {3, 1, 5}, 16, false, {1, 1, 1}},
+        {"literal cut short", {0x85, 1, 2}, 16, false, {}},
+        {"literal of 127 with one byte left", {0xFF, 7}, 300, false, {}},
+    };
+    for (const Case& c : cases) {
+        Bytes out(c.capacity, 0xEE);
+        size_t written = 99;
+        EXPECT_EQ(klv::RunLengthDecodeExact(out.data(), out.size(), c.coded.data(), c.coded.size(), written),
+                  c.ok)
+            << c.name;
+        out.resize(written);
+        EXPECT_EQ(out, c.pixels) << c.name;
+    }
+}
+
 TEST(RunLength, CodedLinesDecodeToThemselvesAndUseOnlyTheCoderForms) {
     klv::CrtRandom random(7);
     for (int line = 0; line < 200; ++line) {

@@ -8,7 +8,7 @@
 
 namespace klv {
 
-bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset, JobFileWindow& window) {
+bool MapJobWindow(const std::string& fileName, uint64_t count, uint64_t offset, JobFileWindow& window) {
     const int fd = open(fileName.c_str(), O_RDONLY);
     if (fd < 0) return false;
     struct stat info;

@@ -79,7 +79,7 @@ TEST(JobFileMap, TwoReadersOfOneFileKeepTheirOwnWindows) {
 TEST(JobFileMap, WindowsAreClippedToTheFile) {
     struct Case {
         uint64_t fileSize;
-        uint32_t count;
+        uint64_t count;
         uint64_t offset;
         uint64_t viewLength;  // 0: nothing is mapped
     };
@@ -92,6 +92,10 @@ TEST(JobFileMap, WindowsAreClippedToTheFile) {
         {100000, 0, 100000, 0},              // nothing left to map
         {100000, 0, 200000, 0},
         {uint64_t{5} << 32, 0, 0, 0},  // a view too large to address
+        // A page of 4 GiB and more is refused, not cut down to its low 32 bits.
+        {uint64_t{5} << 32, (uint64_t{1} << 32) + 100, 0, 0},
+        {uint64_t{5} << 32, uint64_t{1} << 32, 65536, 0},
+        {uint64_t{5} << 32, 100, (uint64_t{1} << 32) + 65536, 100},  // a small page far into a large file
     };
     for (const Case& c : cases) {
         klv::JobViewPlan plan{};

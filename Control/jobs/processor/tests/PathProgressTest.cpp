@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/tests/ExecutionFixture.h"
 #include "Control/motion/MotionParameters.h"
 
 namespace klv {
@@ -65,7 +67,8 @@ TEST(PathProgress, PositionWalksTheVerticesPassed) {
 
 TEST(PathProgress, RasterRecordsDropAsTheHeadPassesThem) {
     PJP job("job", nullptr, 0);
-    // Lines printed downwards (to the south): end Y grows.
+    // Lines printed from the top down (PRINTDIR "D"): end Y grows.
+    job.SetPrintDir('D');
     Append(job, kPathRecordLine, 10, {{0, 10, 0}, {500, 10, 40}}, 1000);
     Append(job, kPathRecordLine, 20, {{0, 20, 0}, {500, 20, 40}}, 2000);
     Append(job, kPathRecordLine, 30, {{0, 30, 0}, {500, 30, 40}}, 3000);
@@ -88,13 +91,126 @@ TEST(PathProgress, RasterRecordsDropAsTheHeadPassesThem) {
 
 TEST(PathProgress, UpwardJobsDropTheLinesSouthOfTheHead) {
     PJP job("job", nullptr, 0);
-    job.SetPrintDir('D');
+    job.SetPrintDir('U');  // bottom up
     Append(job, kPathRecordLine, 40, {{0, 40, 0}}, 1);
     Append(job, kPathRecordLine, 30, {{0, 30, 0}}, 2);
     Append(job, kPathRecordLine, 20, {{0, 20, 0}}, 3);
     job.DropDonePaths(10, 0, 30, true);
     ASSERT_EQ(Count(job), 1u);
     EXPECT_EQ(job.SavedRecordOffset(), 3);
+}
+
+// The records that planned lines and paths leave, walked as the engraver reports progress.
+
+class PlannedPaths : public test::ExecutionFixture {
+protected:
+    void SetUp() override {
+        ExecutionFixture::SetUp();
+        Apply("STEPDPI(1)");
+        pens_[3].Reserved = 9;
+        UsePen(3, 1000, 500, 500);
+    }
+    // A raster line of 20 pixels on y (mils).
+    void PlanLine(int32_t yMils) {
+        std::vector<uint8_t> pixels(20, 255);
+        ScanLine line;
+        line.x = 16 * 1000;
+        line.y = 16 * yMils;
+        line.direction = 'E';
+        line.pixelCount = 20;
+        line.codedLength = 20;
+        line.data = pixels.data();
+        ASSERT_GT(job_.PrepareRasterLine(line, 0, 0, 16 * 20000), 0u);
+    }
+    std::vector<int32_t> EndsY() const {
+        std::vector<int32_t> ends;
+        for (const PathRecord* r = job_.Paths().head; r != nullptr; r = r->next) ends.push_back(r->endY);
+        return ends;
+    }
+};
+
+TEST_F(PlannedPaths, CurrentPenIsThePenOfThePathBeingExecuted) {
+    job_.SetDefaultPen(-1);
+    EXPECT_EQ(job_.CurrentPen(), -1);
+    EXPECT_EQ(job_.CurrentPenSettings().Speed, pens_[0].Speed);
+    PlanLine(10);
+    EXPECT_EQ(job_.CurrentPen(), 3);
+    EXPECT_EQ(job_.CurrentPenSettings().Reserved, 9);
+    job_.FreePathList();
+    job_.SetDefaultPen(5);
+    EXPECT_EQ(job_.CurrentPen(), 5);
+}
+
+TEST_F(PlannedPaths, DoneLinesAreDroppedButTheLastStays) {
+    // Executed steps beyond the last plan's travel: its line is under way.
+    const uint32_t kProgress = 100000;
+    Apply("PRINTDIR(U)");
+    for (int32_t y : {30, 20, 10}) PlanLine(y);
+    ASSERT_EQ(EndsY(), (std::vector<int32_t>{30, 20, 10}));
+    // A report while the line at 30 runs: nothing done before it.
+    job_.DropDonePaths(kProgress, 0, 25, false);
+    EXPECT_EQ(EndsY(), (std::vector<int32_t>{30, 20, 10}));
+    job_.DropDonePaths(job_.PenUpIndex() - 1, 0, 30, false);
+    EXPECT_EQ(EndsY(), (std::vector<int32_t>{30, 20, 10})) << "still travelling";
+    job_.DropDonePaths(kProgress, 0, 30, false);
+    EXPECT_EQ(EndsY(), (std::vector<int32_t>{20, 10}));
+    // The halt answer with the head on 20: 20 is done, 10 is where to resume.
+    job_.SetSavedRecordOffset(-1);
+    job_.DropDonePaths(kProgress, 0, 20, true);
+    EXPECT_EQ(EndsY(), (std::vector<int32_t>{10}));
+    EXPECT_EQ(job_.SavedRecordOffset(), job_.Paths().head->callerValue);
+    // The record being executed is never dropped.
+    job_.DropDonePaths(kProgress, 0, 10, true);
+    job_.DropDonePaths(kProgress, 0, 10, false);
+    EXPECT_EQ(EndsY(), (std::vector<int32_t>{10}));
+}
+
+TEST_F(PlannedPaths, PositionsFollowTheVerticesOfAPath) {
+    const PolylinePoint path[] = {{0, 0}, {16 * 100, 0}, {16 * 100, 16 * 50}};
+    ASSERT_TRUE(job_.BufferVectorData(path, 3, true));
+    const PathRecord* record = job_.Paths().head;
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->kind, kPathRecordPolyline);
+    // Vertices: the start, then the two corners 800 and 400 steps on.
+    const auto at = [&](uint32_t executed) {
+        const PathPoint p = job_.PathPosition(executed);
+        return std::make_pair(p.x, p.y);
+    };
+    EXPECT_EQ(at(0), std::make_pair(0.0, 0.0));
+    EXPECT_EQ(at(1), std::make_pair(100.0, 0.0));
+    EXPECT_EQ(at(500), std::make_pair(100.0, 0.0));
+    EXPECT_EQ(at(900), std::make_pair(100.0, 50.0));
+    // Past the last vertex: the record is used up and leaves the list.
+    EXPECT_EQ(at(5000), std::make_pair(0.0, 0.0));
+    EXPECT_EQ(job_.Paths().head, nullptr);
+}
+
+TEST_F(PlannedPaths, APausedPathResumesFromWhereTheHeadStopped) {
+    const PolylinePoint path[] = {{0, 0}, {16 * 100, 0}, {16 * 100, 16 * 50}, {16 * 40, 16 * 50}};
+    ASSERT_TRUE(job_.BufferVectorData(path, 4, true));
+    job_.FreeVectorState(true);
+    // The engraver stopped 300 steps into the first edge: the walk is on the
+    // edge's end vertex.
+    const PathPoint walked = job_.PathPosition(300);
+    EXPECT_EQ(std::make_pair(walked.x, walked.y), std::make_pair(100.0, 0.0));
+    const PolylinePoint stopped{16 * 300 / 8, 0};
+    job_.SetHead(stopped.x, stopped.y);
+    ASSERT_TRUE(job_.ResumePath(true, stopped.x, stopped.y));
+    ASSERT_EQ(job_.Chunks().Count(), 1u);
+    const VectorChunk& chunk = *job_.HeadChunk();
+    int64_t x = stopped.x / 2, y = stopped.y / 2;
+    for (int32_t i = 0; i < chunk.count; ++i) {
+        x += chunk.moveX[i];
+        y += chunk.moveY[i];
+    }
+    EXPECT_EQ(x, path[3].x / 2);
+    EXPECT_EQ(y, path[3].y / 2);
+    // The rest of the path is drawn: no pen-up travel, and the resumed plan's
+    // record replaces the paused one.
+    EXPECT_EQ(job_.PenUpIndex(), 0u);
+    ASSERT_NE(job_.Paths().head, nullptr);
+    EXPECT_EQ(job_.Paths().head, job_.Paths().tail);
+    EXPECT_EQ(job_.Paths().head->vertexCount, 5u);  // the head, where it stopped, three vertices left
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace klv {
 
-bool MapJobWindow(const std::string& fileName, uint32_t count, uint64_t offset, JobFileWindow& window) {
+bool MapJobWindow(const std::string& fileName, uint64_t count, uint64_t offset, JobFileWindow& window) {
     const UniqueHandle file(CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;

@@ -830,7 +830,9 @@ TEST_F(SessionTest, ProgressRecordAndFinishedLines) {
     session->SetJobPen(6);  // no path being executed: nothing changes
     EXPECT_EQ(current.Pen().savedPen, 5);
 
-    // Raster lines 100, 200 and 300 mils; the engraver halts with the head on line 200.
+    // Raster lines 100, 200 and 300 mils printed from the top down; the
+    // engraver halts with the head on line 200.
+    current.SetPrintDir('D');
     append(kPathRecordLine, 100, 500, 10, 11);
     append(kPathRecordLine, 200, 500, 10, 22);
     append(kPathRecordLine, 300, 500, 10, 33);

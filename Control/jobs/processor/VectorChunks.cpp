@@ -1,0 +1,33 @@
+#include "Control/jobs/processor/VectorChunks.h"
+
+#include <new>
+#include <utility>
+
+namespace klv {
+
+bool ChunkList::Append(VectorChunk&& chunk) {
+    Node* node = new (std::nothrow) Node{std::move(chunk), nullptr};
+    if (node == nullptr) return false;
+    if (tail_ != nullptr)
+        tail_->next = node;
+    else
+        head_ = node;
+    tail_ = node;
+    ++count_;
+    return true;
+}
+
+void ChunkList::PopHead() {
+    if (head_ == nullptr) return;
+    Node* node = head_;
+    head_ = node->next;
+    if (head_ == nullptr) tail_ = nullptr;
+    --count_;
+    delete node;
+}
+
+void ChunkList::Clear() {
+    while (head_ != nullptr) PopHead();
+}
+
+}  // namespace klv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Control/jobs/pages/PageList.h"
@@ -204,6 +205,26 @@ TEST(JobPage, DestroysALongListWithoutRecursing) {
         last = last->GetNext();
     }
     first.reset();  // leak and stack checks are the sanitizers'
+}
+
+// The profile functions' struct form: upper-case digits, then the byte sum.
+TEST(ProfileStruct, WritesHexWithAChecksumAndRefusesDamagedText) {
+    const uint8_t block[3] = {0x01, 0xAB, 0xFF};
+    EXPECT_EQ(FormatProfileStruct(block, 3), u"01ABFFAB");
+    uint8_t read[3] = {9, 9, 9};
+    EXPECT_TRUE(ParseProfileStruct(u"01abffab", read, 3));
+    EXPECT_EQ(read[1], 0xAB);
+    const uint8_t untouched[3] = {7, 7, 7};
+    for (const char16_t* damaged : {u"01ABFFAC", u"01ABFF", u"01ABFFAB00", u"01ABGFAB", u""}) {
+        std::copy(untouched, untouched + 3, read);
+        EXPECT_FALSE(ParseProfileStruct(damaged, read, 3)) << std::string(damaged, damaged + 2);
+        EXPECT_TRUE(std::equal(read, read + 3, untouched));
+    }
+    FakeProfile section;
+    EXPECT_TRUE(section.WriteStruct(u"Shoulder", block, 3));
+    EXPECT_EQ(section.keys[u"Shoulder"], u"01ABFFAB");
+    EXPECT_TRUE(section.ReadStruct(u"Shoulder", read, 3));
+    EXPECT_FALSE(section.ReadStruct(u"Missing", read, 3));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace klv {
@@ -24,6 +25,21 @@ std::u16string ProfileFile::ReadText(std::u16string_view key, size_t capacity) {
 int32_t ProfileFile::ReadInt(std::u16string_view key, int32_t defaultValue) {
     return static_cast<int32_t>(
         GetPrivateProfileIntW(section_.c_str(), Wide(key).c_str(), defaultValue, file_.c_str()));
+}
+
+bool ProfileFile::WriteStruct(std::u16string_view key, const void* data, size_t size) {
+    return WritePrivateProfileStructW(section_.c_str(), Wide(key).c_str(), const_cast<void*>(data),
+                                      static_cast<UINT>(size), file_.c_str()) != FALSE;
+}
+
+bool ProfileFile::ReadStruct(std::u16string_view key, void* data, size_t size) {
+    // The system decodes into the buffer before it checks the sum.
+    std::vector<uint8_t> block(size);
+    if (!GetPrivateProfileStructW(section_.c_str(), Wide(key).c_str(), block.data(), static_cast<UINT>(size),
+                                  file_.c_str()))
+        return false;
+    std::copy(block.begin(), block.end(), static_cast<uint8_t*>(data));
+    return true;
 }
 
 }  // namespace klv

@@ -16,6 +16,8 @@ public:
     bool WriteText(std::u16string_view key, std::u16string_view value) override;
     std::u16string ReadText(std::u16string_view key, size_t capacity) override;
     int32_t ReadInt(std::u16string_view key, int32_t defaultValue) override;
+    bool WriteStruct(std::u16string_view key, const void* data, size_t size) override;
+    bool ReadStruct(std::u16string_view key, void* data, size_t size) override;
 
 private:
     std::wstring file_;

@@ -1,0 +1,347 @@
+#include "PrintJob.h"
+
+#include <algorithm>
+
+#include "InfoFileValues.h"
+#include "Numeric.h"
+#include "base/Utf16.h"
+
+namespace klv {
+
+namespace {
+
+constexpr int32_t kDefaultFieldWidthSteps = 24000;
+constexpr int32_t kDefaultFieldHeightSteps = 12000;
+constexpr double kMilsPerTenthMm = 0.254;  // rotary circumference (0.1 mm) to steps of a mil
+constexpr double kRotaryScaleBase = 19880;
+constexpr double kSmallestScale = 0.0000001;
+
+bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+}  // namespace
+
+int32_t MachineFieldWidthFor(int32_t machineId) {
+    switch (machineId) {
+    case 13:
+    case 22: return 12000;
+    case 23:
+    case 25: return 32000;
+    case 24:
+    case 26:
+    case 50: return 16000;
+    case 38: return 36000;
+    case 39: return 18000;
+    case 40: return 48000;
+    default: return kDefaultFieldWidthSteps;
+    }
+}
+
+int32_t MachineFieldHeightFor(int32_t machineId, int32_t fixture, int32_t rotaryCircumference) {
+    if (fixture == kFixtureRotary)
+        return static_cast<int32_t>(static_cast<double>(static_cast<uint32_t>(rotaryCircumference)) /
+                                    kMilsPerTenthMm);
+    if (InRange(machineId, 21, 26)) return 18000;
+    if (InRange(machineId, 38, 41)) return 24000;
+    return kDefaultFieldHeightSteps;
+}
+
+PrintJob::PrintJob(CriticalSection* lock, const QueueHost* host) : lock_(lock), host_(host) {}
+
+PrintJob::~PrintJob() { delete pages_; }
+
+// Settings with a store rule: a value outside its range leaves the field.
+void PrintJob::SetDither(int32_t value) {
+    if (InRange(value, 0, 2)) values_.dither = value;
+}
+void PrintJob::SetFixture(int32_t value) {
+    if (InRange(value, 0, 2)) values_.fixture = value;
+}
+void PrintJob::SetMechTweak(int32_t value) {
+    if (InRange(value, -kMechTweakLimit, kMechTweakLimit)) values_.mechTweak = value;
+}
+void PrintJob::SetPrintDir(int32_t value) {
+    if (value == kPrintDirUp || value == kPrintDirDown) values_.printDir = value;
+}
+void PrintJob::SetPrintMode(int32_t value) {
+    if (InRange(value, 0, 5)) values_.printMode = value;
+}
+void PrintJob::SetVectOpt(int32_t value) {
+    if (InRange(value, 0, 3)) values_.vectOpt = value;
+}
+void PrintJob::SetStepsPerInchX(int32_t value) {
+    if (value != 0) values_.stepsPerInchX = value;
+}
+void PrintJob::SetStepsPerInchY(int32_t value) {
+    if (value != 0) values_.stepsPerInchY = value;
+}
+void PrintJob::SetStepsPerPixelX(int32_t value) {
+    if (value != 0) values_.stepsPerPixelX = value;
+}
+void PrintJob::SetStepsPerPixelY(int32_t value) {
+    if (value != 0) values_.stepsPerPixelY = value;
+}
+void PrintJob::SetVectorXScale(int32_t value) {
+    if (InRange(value, kVectorScaleMin, kVectorScaleMax)) values_.vectorXScale = value;
+}
+void PrintJob::SetVectorYScale(int32_t value) {
+    if (InRange(value, kVectorScaleMin, kVectorScaleMax)) values_.vectorYScale = value;
+}
+
+void PrintJob::SetPowerTable3D(const uint32_t (&values)[kPowerTable3DValues]) {
+    std::copy(std::begin(values), std::end(values), powerTable3D_);
+}
+
+bool PrintJob::SetDisplayedAxes(const JobPoint& axes) {
+    if (axes.x == displayedAxes_.x && axes.y == displayedAxes_.y) return false;
+    displayedAxes_ = axes;
+    return true;
+}
+
+void PrintJob::UpdateMachineField() {
+    values_.machineFieldWidth = MachineFieldWidthFor(values_.machineId);
+    values_.machineFieldHeight = MachineFieldHeightFor(values_.machineId, values_.fixture, values_.rotaryCircumf);
+}
+
+int32_t PrintJob::GetFirstColorIndex() const { return lock_->LockedRead(locked_.firstColorIndex); }
+void PrintJob::SetFirstColorIndex(int32_t pen) { lock_->LockedWrite(locked_.firstColorIndex, pen); }
+int32_t PrintJob::GetMaterialCode() const { return lock_->LockedRead(locked_.materialCode); }
+void PrintJob::SetMaterialCode(int32_t code) { lock_->LockedWrite(locked_.materialCode, code); }
+int32_t PrintJob::GetCurrentPen() const { return lock_->LockedRead(locked_.currentPen); }
+void PrintJob::SetCurrentPen(int32_t pen) { lock_->LockedWrite(locked_.currentPen, pen); }
+
+int32_t& PrintJob::AdjustmentField(JobAdjustment which) {
+    switch (which) {
+    case JobAdjustment::VectCutting: return locked_.vectCuttingAdj;
+    case JobAdjustment::VectMarking: return locked_.vectMarkingAdj;
+    default: return locked_.rastMarkingAdj;
+    }
+}
+const int32_t& PrintJob::AdjustmentField(JobAdjustment which) const {
+    return const_cast<PrintJob*>(this)->AdjustmentField(which);
+}
+
+int32_t PrintJob::GetAdjustment(JobAdjustment which) const { return lock_->LockedRead(AdjustmentField(which)); }
+
+void PrintJob::SetAdjustment(JobAdjustment which, int32_t value) {
+    lock_->LockedWrite(AdjustmentField(which), std::clamp(value, -kAdjustmentLimit, kAdjustmentLimit));
+}
+
+void PrintJob::GetPenParamRaw(uint32_t n, PenParam& out) const {
+    if (n >= kPenCountPerJob) return;
+    ScopedLock hold(*lock_);
+    out = pens_[n];
+}
+
+void PrintJob::GetPenParam(uint32_t n, PenParam& out) const {
+    if (n >= kPenCountPerJob) return;
+    GetPenParamRaw(n, out);
+    ApplyAdjustment(out.power, out.speed, n);
+}
+
+bool PrintJob::SetPenParam(uint32_t n, const PenParam& pen) {
+    if (n >= kPenCountPerJob || !PenParamIsValid(pen, values_.maxZMils)) return false;
+    ScopedLock hold(*lock_);
+    pens_[n] = pen;
+    return true;
+}
+
+void PrintJob::ApplyAdjustment(uint32_t& power, uint32_t& speed, uint32_t pen) const {
+    if (GetMaterialCode() == 0) return;
+    int32_t adjustment = 0;
+    switch (pen) {
+    case 0: adjustment = GetAdjustment(JobAdjustment::RastMarking); break;  // black
+    case 1: adjustment = GetAdjustment(JobAdjustment::VectCutting); break;  // red
+    case 4: adjustment = GetAdjustment(JobAdjustment::VectMarking); break;  // blue
+    default: break;
+    }
+    const double scaled = (adjustment / 1000.0 + 1) * static_cast<double>(power);
+    if (scaled <= kPenScaleMax) {
+        power = static_cast<uint32_t>(RoundToInt(scaled));
+        return;
+    }
+    // Beyond full power the pen keeps full power and slows down instead.
+    speed = static_cast<uint32_t>(RoundToInt(static_cast<double>(speed) / scaled * kPenScaleMax));
+    power = kPenScaleMax;
+}
+
+void PrintJob::SetPageList(JobPage* first) {
+    if (first != pages_) delete pages_;
+    pages_ = first;
+    int32_t nodes = 0;
+    for (const JobPage* page = first; page != nullptr; page = page->GetNext()) ++nodes;
+    values_.pageCount = 1 + nodes;
+    values_.currentPage = 0;
+}
+
+void PrintJob::SetCurrentPage(int32_t page) {
+    if (page >= 0 && page < std::max(values_.pageCount, 1)) values_.currentPage = page;
+}
+
+bool PrintJob::StepPage(int32_t how, int32_t& page) {
+    const int32_t before = values_.currentPage;
+    if (values_.pageCount > 1) {
+        switch (how) {
+        case kFirstPage: values_.currentPage = 0; break;
+        case kPreviousPage:
+            if (values_.currentPage >= 1) --values_.currentPage;
+            break;
+        case kNextPage:
+            if (values_.currentPage < values_.pageCount - 1) ++values_.currentPage;
+            break;
+        case kLastPage: values_.currentPage = values_.pageCount - 1; break;
+        default: break;
+        }
+    }
+    page = values_.currentPage;
+    return page != before;
+}
+
+uint64_t PrintJob::GetPageOffset(uint64_t& offset, int32_t page) const {
+    if (page < 0) page = values_.currentPage;
+    if (pages_ == nullptr) {
+        offset = 0;
+        return 0;
+    }
+    return GetPageOffsetInList(pages_, page, offset);
+}
+
+std::u16string PrintJob::GetThumbnailName(int32_t page) const {
+    if (page < 0) page = values_.currentPage;
+    if (page == 0) return printFile_ + u".BMP";
+    return printFile_ + u"_" + WidenAscii(std::to_string(page)) + u".BMP";
+}
+
+void PrintJob::SetState(int32_t state) {
+    // Stopping a run keeps the page the run was on.
+    if (!(values_.state == kJobActive && state == kJobStopped)) values_.statePage = values_.currentPage;
+    values_.state = state;
+}
+
+JobPage* PrintJob::CurrentPageNode(bool& missing) const {
+    missing = false;
+    if (values_.currentPage == 0 || pages_ == nullptr) return nullptr;
+    JobPage* node = FindPage(pages_, values_.currentPage);
+    missing = node == nullptr;
+    return node;
+}
+
+int32_t PrintJob::GetTimer() const {
+    ScopedLock hold(*lock_);
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing)) return node->GetTimer();
+    return missing ? 0 : locked_.timer;
+}
+
+void PrintJob::SetTimer(int32_t milliseconds) {
+    ScopedLock hold(*lock_);
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing))
+        node->SetTimer(milliseconds);
+    else if (!missing)
+        locked_.timer = milliseconds;
+}
+
+int32_t PrintJob::GetEstimatedTime() const {
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing)) return node->GetEstimatedTime();
+    return missing ? 0 : values_.estimatedTime;
+}
+
+void PrintJob::SetEstimatedTime(int32_t value) {
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing))
+        node->SetEstimatedTime(value);
+    else if (!missing)
+        values_.estimatedTime = value;
+}
+
+JobRect PrintJob::GetZoomRect() const {
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing)) return node->GetZoomRect();
+    return missing ? JobRect{} : zoomRect_;
+}
+
+void PrintJob::SetZoomRect(const JobRect& rect) {
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing))
+        node->SetZoomRect(rect);
+    else if (!missing)
+        zoomRect_ = rect;
+}
+
+JobRect PrintJob::GetOptimalZoomRect() const {
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing)) return node->GetOptimalZoomRect();
+    return missing ? JobRect{} : optimalZoomRect_;
+}
+
+void PrintJob::SetOptimalZoomRect(const JobRect& rect) {
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing))
+        node->SetOptimalZoomRect(rect);
+    else if (!missing)
+        optimalZoomRect_ = rect;
+}
+
+JobPoint PrintJob::GetRelocation() const {
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing)) return node->GetRelocation();
+    return missing ? JobPoint{} : relocation_;
+}
+
+void PrintJob::SetRelocation(const JobPoint& relocation) {
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing))
+        node->SetRelocation(relocation);
+    else if (!missing)
+        relocation_ = relocation;
+}
+
+void PrintJob::UpdateSpoolFileTime() {
+    if (host_ == nullptr) return;
+    DateTime time{};
+    if (host_->files->LastWriteTime(printFile_, time)) spoolFileTime_ = time;
+}
+
+int32_t PrintJob::SetDisplayTransform(const JobRect& page, const JobRect& window, const JobPoint& field) {
+    DisplayTransform& t = transform_;
+    t.page = page;
+    t.window = window;
+    t.pageWidth = page.right - page.left;
+    t.pageHeight = page.bottom - page.top;
+    t.windowWidth = window.right - window.left;
+    t.windowHeight = window.bottom - window.top;
+    if (t.windowWidth != 0) t.xScale = static_cast<double>(t.pageWidth) / t.windowWidth;
+    if (t.windowHeight != 0) t.yScale = static_cast<double>(t.pageHeight) / t.windowHeight;
+    if (field.x != 0) t.widthPerMille = static_cast<int32_t>(static_cast<int64_t>(t.windowWidth) * 1000 / field.x);
+    t.rotaryScale = field.y / kRotaryScaleBase;
+    const int32_t stepsPerPixel = values_.stepsPerPixelX != 0 ? values_.stepsPerPixelX : 1;
+    if (t.pageWidth != 0)
+        t.stepScale = static_cast<double>(t.windowWidth) / t.pageWidth / stepsPerPixel;
+    return stepsPerPixel;
+}
+
+JobPoint PrintJob::PageToWindow(int32_t x, int32_t y) const {
+    const DisplayTransform& t = transform_;
+    JobPoint result{};
+    if (t.xScale > kSmallestScale) result.x = RoundToInt((x - static_cast<double>(t.page.left)) / t.xScale);
+    if (t.yScale > kSmallestScale) result.y = RoundToInt((y - static_cast<double>(t.page.top)) / t.yScale);
+    return result;
+}
+
+JobPoint PrintJob::WindowToPage(int32_t x, int32_t y) const {
+    const DisplayTransform& t = transform_;
+    JobPoint result{RoundToInt(t.xScale * x), RoundToInt(t.yScale * y)};
+    if (values_.fixture == kFixtureRotary) result.y = RoundToInt(result.y * t.rotaryScale);
+    return result;
+}
+
+int32_t PrintJob::WindowYToPageY(int32_t y) const {
+    const DisplayTransform& t = transform_;
+    if (values_.fixture == kFixtureRotary)
+        return RoundToInt(RoundToInt(y * t.rotaryScale - t.window.top) * t.yScale) + t.page.top;
+    if (y < t.window.top || y > t.window.bottom) return -1;
+    return RoundToInt((y - static_cast<double>(t.window.top)) * t.yScale) + t.page.top;
+}
+
+}  // namespace klv

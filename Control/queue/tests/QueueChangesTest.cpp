@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "QueueFixture.h"
+
+namespace klv {
+namespace {
+
+using test::QueueFixture;
+using Names = std::vector<std::u16string>;
+using Renames = std::vector<std::pair<std::u16string, std::u16string>>;
+
+class QueueChangesTest : public QueueFixture {
+protected:
+    // The renames of info files since the last call.
+    Renames InfoRenames() {
+        Renames renames;
+        for (const auto& r : files.renames)
+            if (r.first.rfind(u"~KLV", 0) == 0 && r.second.rfind(u"~KLV", 0) == 0) renames.push_back(r);
+        files.renames.clear();
+        return renames;
+    }
+    size_t FolderEntries() {
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::u8path(test::Native(files.folder))))
+            ++entries;
+        return entries;
+    }
+    // The job's stream file name and its two thumbnails, made in the folder.
+    std::u16string WithThumbnails(PrintJob& job) {
+        const std::u16string stream = job.GetPrintFile();
+        files.WriteBytes(stream.substr(stream.find_last_of(u'\\') + 1) + u".BMP", "bm");
+        files.WriteBytes(stream.substr(stream.find_last_of(u'\\') + 1) + u"_1.BMP", "bm");
+        return stream;
+    }
+};
+
+TEST_F(QueueChangesTest, AddingToAnEmptyQueueWritesTheFirstInfoFile) {
+    auto queue = LoadedQueue();
+    const std::u16string spooled = SpoolJob(u"first");
+    ASSERT_TRUE(queue->AddJob(spooled, 0, true));
+    EXPECT_FALSE(files.Exists(spooled));  // moved, not copied
+    EXPECT_EQ(InfoFileNames(), (Names{u"first"}));
+    EXPECT_EQ(queue->GetSelectedIndex(), 1u);  // until the caller selects the new job
+    PrintJob* job = queue->GetJob(0);
+    EXPECT_TRUE(files.Exists(job->GetPrintFile()));
+    EXPECT_EQ(job->GetPrintFile().rfind(files.folder + u"\\~", 0), 0u);
+    EXPECT_EQ(job->GetPageCount(), 2);
+    EXPECT_EQ(job->GetMachineID(), 41);
+    EXPECT_EQ(job->GetFromMaterial(), 1);
+    EXPECT_EQ(job->GetAdjustment(JobAdjustment::VectCutting), 7);  // INTENSITYADJ's third value
+    EXPECT_EQ(job->GetSpoolFileTime().wYear, 2026);
+    EXPECT_EQ(files.Key(u"~KLV000.DAT", u"PageCount"), u"2");
+}
+
+TEST_F(QueueChangesTest, CopiedJobsLeaveTheirSource) {
+    auto queue = LoadedQueue();
+    const std::u16string spooled = SpoolJob(u"copy");
+    ASSERT_TRUE(queue->AddJob(spooled, 0, false));
+    EXPECT_TRUE(files.Exists(spooled));
+    EXPECT_FALSE(queue->AddJob(root + u"\\spool\\missing.TMP", 0, true));
+    EXPECT_EQ(files.takeFailuresReported.load(), 0);
+}
+
+// An empty file cannot be mapped: no job, and the copy taken is dropped.
+TEST_F(QueueChangesTest, AFileThatCannotBeReadIsNotQueued) {
+    auto queue = LoadedQueue();
+    files.WriteBytes(u"..\\spool\\junk.TMP", "");
+    EXPECT_FALSE(queue->AddJob(root + u"\\spool\\junk.TMP", 0, false));
+    EXPECT_EQ(queue->GetCount(), 0u);
+    EXPECT_EQ(InfoFileNames(), Names{});
+    EXPECT_EQ(FolderEntries(), 0u);
+}
+
+TEST_F(QueueChangesTest, InsertingAtTheFrontRenamesFromTheTopDown) {
+    auto queue = QueueOf(3);
+    InfoRenames();
+    ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 4"), 0, true));
+    EXPECT_EQ(InfoRenames(), (Renames{{u"~KLV002.DAT", u"~KLV003.DAT"},
+                                      {u"~KLV001.DAT", u"~KLV002.DAT"},
+                                      {u"~KLV000.DAT", u"~KLV001.DAT"}}));
+    EXPECT_EQ(InfoFileNames(), (Names{u"job 4", u"job 3", u"job 2", u"job 1"}));
+    ASSERT_TRUE(queue->AddJob(SpoolJob(u"middle"), 2, true));
+    EXPECT_EQ(InfoFileNames(), (Names{u"job 4", u"job 3", u"middle", u"job 2", u"job 1"}));
+    EXPECT_EQ(ListedNames(*queue), InfoFileNames());
+}
+
+TEST_F(QueueChangesTest, DeletingRenumbersTheJobsBehind) {
+    auto queue = QueueOf(4);
+    InfoRenames();
+    PrintJob* doomed = queue->GetJob(1);
+    const std::u16string stream = WithThumbnails(*doomed);
+    ASSERT_TRUE(queue->DeleteJob(1));
+    EXPECT_EQ(InfoRenames(),
+              (Renames{{u"~KLV002.DAT", u"~KLV001.DAT"}, {u"~KLV003.DAT", u"~KLV002.DAT"}}));
+    EXPECT_EQ(InfoFileNames(), (Names{u"job 4", u"job 2", u"job 1"}));
+    EXPECT_EQ(ListedNames(*queue), InfoFileNames());
+    EXPECT_FALSE(files.Exists(stream));
+    EXPECT_FALSE(files.Exists(stream + u".BMP"));
+    EXPECT_FALSE(files.Exists(stream + u"_1.BMP"));
+}
+
+TEST_F(QueueChangesTest, DeletingTheSelectedFirstJobKeepsTheSelectionAtTheFront) {
+    auto queue = QueueOf(2);
+    queue->Select(0);
+    ASSERT_TRUE(queue->DeleteJob(0));
+    EXPECT_EQ(queue->GetSelectedIndex(), 0u);
+}
+
+TEST_F(QueueChangesTest, TrimmingDropsTheOldestTemporaryJob) {
+    files.hasQueueSize = true;
+    files.storedQueueSize = 3;
+    auto queue = QueueOf(3);
+    const std::u16string oldest = WithThumbnails(*queue->GetJob(2));
+    ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 4"), 0, true));
+    EXPECT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 3", u"job 2"}));
+    EXPECT_EQ(InfoFileNames(), ListedNames(*queue));
+    EXPECT_FALSE(files.Exists(oldest));
+    EXPECT_FALSE(files.Exists(oldest + u".BMP"));
+    EXPECT_FALSE(files.Exists(oldest + u"_1.BMP"));
+}
+
+// Permanent jobs survive trimming: the queue grows beyond its size, and
+// every info file keeps its job (the shift used to stop at the queue size
+// and delete the info file there).
+TEST_F(QueueChangesTest, PermanentJobsAreNeverTrimmed) {
+    files.hasQueueSize = true;
+    files.storedQueueSize = 3;
+    auto queue = QueueOf(3, true);
+    ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 4"), 0, true));
+    EXPECT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 3", u"job 2", u"job 1"}));
+    queue->GetJob(0)->SetPermanent(1);
+    queue->GetJob(0)->SavePermanent(queue->GetInfoFileName(0));
+    ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 5"), 0, true));
+    EXPECT_EQ(ListedNames(*queue), (Names{u"job 5", u"job 4", u"job 3", u"job 2", u"job 1"}));
+    EXPECT_EQ(InfoFileNames(), ListedNames(*queue));
+}
+
+TEST_F(QueueChangesTest, ARunningJobOfAnAllPermanentQueueRefusesNewJobs) {
+    auto queue = QueueOf(2, true);
+    queue->Select(0);
+    queue->ProcessSelected();
+    EXPECT_FALSE(queue->AddJob(SpoolJob(u"refused"), 0, true));
+    queue->SetMode(kQueueIdle);
+    EXPECT_TRUE(queue->AddJob(SpoolJob(u"taken"), 0, true));
+}
+
+// Deleting a job in front of the running or shown one used to leave Active
+// and Displayed on the old numbers: the run's state went to another record.
+TEST_F(QueueChangesTest, DeletingAJobInFrontKeepsTheActiveAndDisplayedRecords) {
+    auto queue = QueueOf(4);
+    queue->Select(2);
+    queue->ProcessSelected();
+    PrintJob* running = queue->GetActiveJob();
+    ASSERT_TRUE(queue->DeleteJob(0));
+    EXPECT_EQ(queue->GetActiveJob(), running);
+    EXPECT_FALSE(queue->DeleteJob(queue->GetActiveIndex()));
+    queue->SetMode(kQueueIdle);
+    queue->Select(2);
+    queue->DisplaySelected();
+    PrintJob* shown = queue->GetDisplayedJob();
+    ASSERT_TRUE(queue->DeleteJob(1));
+    EXPECT_EQ(queue->GetDisplayedJob(), shown);
+    EXPECT_FALSE(queue->DeleteJob(queue->GetDisplayedIndex()));
+}
+
+// The oldest temporary job may be the running one: it stays, and the next
+// older temporary job goes instead.
+TEST_F(QueueChangesTest, TrimmingNeverRemovesTheActiveOrDisplayedJob) {
+    files.hasQueueSize = true;
+    files.storedQueueSize = 3;
+    for (int32_t mode : {kQueueProcessing, kQueueStopped, kQueueDisplaying}) {
+        auto queue = QueueOf(3);
+        queue->Select(2);
+        if (mode == kQueueDisplaying)
+            queue->DisplaySelected();
+        else
+            queue->ProcessSelected();
+        if (mode == kQueueStopped) queue->SetMode(kQueueStopped);
+        PrintJob* busy = mode == kQueueDisplaying ? queue->GetDisplayedJob() : queue->GetActiveJob();
+        ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 4"), 0, true));
+        EXPECT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 3", u"job 1"})) << mode;
+        EXPECT_EQ(InfoFileNames(), ListedNames(*queue));
+        EXPECT_EQ(mode == kQueueDisplaying ? queue->GetDisplayedJob() : queue->GetActiveJob(), busy);
+        queue->SetMode(kQueueIdle);
+        while (queue->GetCount() > 0) queue->DeleteJob(0);
+    }
+}
+
+// "PrintFile" comes from an info file in the shared folder: deleting the job
+// must not delete a file elsewhere.
+TEST_F(QueueChangesTest, OnlyFilesInsideTheQueueFolderAreDeleted) {
+    { auto queue = QueueOf(2); }
+    const std::u16string precious = root + u"\\precious.txt";
+    for (const std::u16string& printFile :
+         {precious, files.folder + u"\\..\\precious.txt", files.folder + u"/../precious.txt"}) {
+        files.WriteBytes(u"..\\precious.txt", "keep");
+        files.WriteBytes(u"..\\precious.txt.BMP", "keep");
+        files.OpenSection(files.In(u"~KLV000.DAT"), u"PRINTJOB")->WriteText(u"PrintFile", printFile);
+        auto queue = LoadedQueue();
+        ASSERT_EQ(queue->GetJob(0)->GetPrintFile(), printFile);
+        EXPECT_FALSE(queue->CopyThumbnails(files.In(u"~KLV001.DAT"), 0));
+        ASSERT_TRUE(queue->DeleteJob(0));
+        EXPECT_EQ(files.ReadBytes(u"..\\precious.txt"), "keep");
+        EXPECT_EQ(files.ReadBytes(u"..\\precious.txt.BMP"), "keep");
+        ASSERT_TRUE(queue->AddJob(SpoolJob(u"front"), 0, true));
+    }
+}
+
+TEST_F(QueueChangesTest, DeletingTemporaryJobsKeepsThePermanentOnes) {
+    auto queue = QueueOf(5);
+    for (uint32_t i : {1u, 3u}) {
+        queue->GetJob(i)->SetPermanent(1);
+        queue->GetJob(i)->SavePermanent(queue->GetInfoFileName(i));
+    }
+    queue->DeleteTemporaryJobs();
+    EXPECT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 2"}));
+    EXPECT_EQ(InfoFileNames(), ListedNames(*queue));
+}
+
+TEST_F(QueueChangesTest, ChangingTheSizeStoresItAndReadsTheFolderAgain) {
+    auto queue = QueueOf(3);
+    EXPECT_TRUE(queue->SetQueueSize(2));
+    WaitLoaded(*queue);
+    EXPECT_EQ(files.storedQueueSize, 2u);
+    EXPECT_EQ(ListedNames(*queue), (Names{u"job 3", u"job 2"}));  // the third info file stays on disk
+    EXPECT_TRUE(files.Has(u"~KLV002.DAT"));
+    EXPECT_TRUE(queue->SetQueueSize(2001));
+    EXPECT_TRUE(queue->SetQueueSize(0));
+    WaitLoaded(*queue);
+    EXPECT_EQ(queue->GetQueueSize(), 2u);
+    EXPECT_EQ(queue->GetCount(), 2u);
+}
+
+// Reading the folder again releases every record: while a job runs the
+// queue keeps its list and reads the folder when it is idle again.
+TEST_F(QueueChangesTest, ChangingTheSizeWhileAJobRunsKeepsItsRecord) {
+    auto queue = QueueOf(3);
+    queue->Select(1);
+    queue->ProcessSelected();
+    PrintJob* running = queue->GetActiveJob();
+    EXPECT_TRUE(queue->SetQueueSize(10));
+    EXPECT_EQ(queue->GetCount(), 3u);
+    EXPECT_EQ(queue->GetActiveJob(), running);
+    EXPECT_EQ(running->GetState(), kJobActive);
+    queue->SetMode(kQueueIdle);
+    WaitLoaded(*queue);
+    EXPECT_EQ(queue->GetQueueSize(), 10u);
+    EXPECT_EQ(ListedNames(*queue), (Names{u"job 3", u"job 2", u"job 1"}));
+}
+
+// A rename that fails while renumbering used to release every record, the
+// running one included.
+TEST_F(QueueChangesTest, AFailedRenameWhileAJobRunsKeepsTheRecords) {
+    auto queue = QueueOf(4);
+    queue->Select(3);
+    queue->ProcessSelected();
+    PrintJob* running = queue->GetActiveJob();
+    files.failRenameTo = u"~KLV001.DAT";
+    ASSERT_TRUE(queue->DeleteJob(0));
+    EXPECT_EQ(queue->GetActiveJob(), running);
+    EXPECT_EQ(ListedNames(*queue), (Names{u"job 3", u"job 2", u"job 1"}));
+    EXPECT_EQ(InfoFileNames(), ListedNames(*queue));
+
+    queue->SetMode(kQueueIdle);  // idle, the list starts empty as before
+    files.failRenameTo = u"~KLV000.DAT";
+    ASSERT_TRUE(queue->DeleteJob(0));
+    EXPECT_EQ(queue->GetCount(), 0u);
+}
+
+// A background save writes a file of its own and puts it in place under
+// the lock: it used to write "~KLV%03u.DAT" by the position it was given,
+// over the info file of whichever job had moved there meanwhile, and to
+// read a record already freed.
+TEST_F(QueueChangesTest, BackgroundSavesLandWhereTheirJobIsWhenTheyEnd) {
+    std::mutex gate;
+    std::condition_variable opened;
+    bool holding = true, held = false;
+    files.beforeWrite = [&](const std::u16string& file, std::u16string_view key) {
+        if (file.find(u"~KLV") != std::u16string::npos || key != u"PrintFile") return;
+        std::unique_lock<std::mutex> wait(gate);
+        held = true;
+        opened.notify_all();
+        opened.wait(wait, [&] { return !holding; });
+    };
+    auto release = [&] {
+        std::lock_guard<std::mutex> hold(gate);
+        holding = false;
+        opened.notify_all();
+    };
+    auto waitHeld = [&] {
+        std::unique_lock<std::mutex> wait(gate);
+        opened.wait(wait, [&] { return held; });
+        held = false;
+    };
+    {
+        // The saved job moves from position 2 to 1 while it is written.
+        auto queue = QueueOf(3);
+        queue->GetJob(2)->SetJobName(u"job 1 saved");
+        ASSERT_TRUE(queue->SaveInBackground(2));
+        waitHeld();
+        ASSERT_TRUE(queue->DeleteJob(0));
+        release();
+    }  // the queue waits for its saves
+    EXPECT_EQ(InfoFileNames(), (Names{u"job 2", u"job 1 saved"}));
+
+    {
+        std::lock_guard<std::mutex> hold(gate);
+        holding = true;
+    }
+    {
+        // The saved job is deleted while it is written: the save lands
+        // nowhere and the record is freed after it.
+        auto queue = LoadedQueue();
+        ASSERT_TRUE(queue->SaveInBackground(0));
+        waitHeld();
+        ASSERT_TRUE(queue->DeleteJob(0));
+        release();
+    }
+    EXPECT_EQ(InfoFileNames(), (Names{u"job 1 saved"}));
+    EXPECT_EQ(FolderEntries(), 2u);  // its info file and its stream file: no save is left behind
+}
+
+TEST_F(QueueChangesTest, CopiesReplaceAJobsInfoFileAndThumbnails) {
+    auto queue = QueueOf(2);
+    files.WriteBytes(u"..\\saved.DAT", "");
+    {
+        auto section = files.OpenSection(root + u"\\saved.DAT", u"PRINTJOB");
+        section->WriteText(u"JobName", u"saved");
+    }
+    EXPECT_TRUE(queue->CopyInfoFile(root + u"\\saved.DAT", 1));
+    EXPECT_FALSE(queue->CopyInfoFile(root + u"\\saved.DAT", 2));
+    EXPECT_EQ(InfoFileNames(), (Names{u"job 2", u"saved"}));
+    files.WriteBytes(u"..\\x.BMP", "page 0");
+    files.WriteBytes(u"..\\x_1.BMP", "page 1");
+    ASSERT_TRUE(queue->CopyThumbnails(root + u"\\x.BMP", 0));
+    const std::u16string stream = queue->GetJob(0)->GetPrintFile();
+    const std::u16string name = stream.substr(stream.find_last_of(u'\\') + 1);
+    EXPECT_EQ(files.ReadBytes(name + u".BMP"), "page 0");
+    EXPECT_EQ(files.ReadBytes(name + u"_1.BMP"), "page 1");
+    EXPECT_FALSE(queue->CopyThumbnails(root + u"\\x.BMP", 5));
+}
+
+}  // namespace
+}  // namespace klv

@@ -36,7 +36,9 @@ JobQueue::JobQueue(const QueueHost& host) : host_(host) {
     uint32_t stored = 0;
     // A stored size outside what the queue can keep is brought into range.
     if (host_.platform->ReadQueueSize(stored))
-        state_.queueSize = stored < kQueueSizeMin ? kQueueSizeMin : stored > kQueueSizeMax ? kQueueSizeMax : stored;
+        state_.queueSize = stored < kQueueSizeMin   ? kQueueSizeMin
+                           : stored > kQueueSizeMax ? kQueueSizeMax
+                                                    : stored;
     std::u16string folder;
     if (host_.platform->QueueFolder(folder)) {
         host_.platform->PrepareFolder(folder);
@@ -73,22 +75,22 @@ PrintJob* JobQueue::JobAt(uint32_t position) {
     return position < state_.jobs.size() ? state_.jobs[position] : nullptr;
 }
 
-PrintJob* JobQueue::GetJob(uint32_t position) {
+PrintJob* JobQueue::GetJobAt(uint32_t position) {
     PrintJob* job = JobAt(position);
     return job != nullptr ? job : &Placeholder();
 }
 
 PrintJob* JobQueue::GetSelectedJob() {
     ScopedLock hold(lock_);
-    return GetJob(state_.selected);
+    return GetJobAt(state_.selected);
 }
 PrintJob* JobQueue::GetActiveJob() {
     ScopedLock hold(lock_);
-    return GetJob(state_.active);
+    return GetJobAt(state_.active);
 }
 PrintJob* JobQueue::GetDisplayedJob() {
     ScopedLock hold(lock_);
-    return GetJob(state_.displayed);
+    return GetJobAt(state_.displayed);
 }
 
 int32_t JobQueue::GetSelectedPage() {
@@ -106,7 +108,8 @@ int32_t JobQueue::GetDisplayedPage() {
 
 bool JobQueue::SelectionIsActive() {
     ScopedLock hold(lock_);
-    return state_.selected == state_.active && GetSelectedJob()->GetCurrentPage() == GetActiveJob()->GetStatePage();
+    return state_.selected == state_.active &&
+           GetSelectedJob()->GetCurrentPage() == GetActiveJob()->GetStatePage();
 }
 
 bool JobQueue::SelectionIsDisplayed() {
@@ -192,7 +195,8 @@ void JobQueue::SetMode(int32_t mode) {
             GetSelectedJob()->SetState(mode);
         else if (old == kQueueDisplaying && mode == kQueueIdle)
             GetDisplayedJob()->SetState(kJobIdle);
-        else if ((old == kQueueProcessing || old == kQueueStopped) && (mode == kQueueStopped || mode == kQueueIdle))
+        else if ((old == kQueueProcessing || old == kQueueStopped) &&
+                 (mode == kQueueStopped || mode == kQueueIdle))
             GetActiveJob()->SetState(mode);
         state_.mode = mode;
         reload = mode == kQueueIdle && state_.reloadWhenIdle;

@@ -16,6 +16,13 @@
 #include "PrintJob.h"
 #include "QueueHost.h"
 
+// The spooler's header names its AddJob function by a macro, which would
+// rename the queue's operation in files that include both; code that needs
+// the spooler's function calls AddJobW.
+#ifdef AddJob
+#undef AddJob
+#endif
+
 namespace klv {
 
 enum QueueMode : int32_t {
@@ -58,7 +65,7 @@ public:
     PrintJob* GetSelectedJob();
     PrintJob* GetActiveJob();
     PrintJob* GetDisplayedJob();
-    PrintJob* GetJob(uint32_t position);
+    PrintJob* GetJobAt(uint32_t position);
     static PrintJob& Placeholder();
     int32_t GetSelectedPage();
     int32_t GetActivePage();

@@ -4,9 +4,9 @@ namespace klv {
 
 bool PenParamIsValid(const PenParam& pen, int32_t maxZMils) {
     return pen.speed <= kPenScaleMax && pen.power <= kPenScaleMax && pen.rate <= kPenScaleMax &&
-           static_cast<int64_t>(pen.z) <= static_cast<int64_t>(maxZMils) && pen.colorIndex < kPenCountPerJob &&
-           pen.mode <= kPenModeMax && (pen.airAssist >> 16) <= kAirAssistWaitMax &&
-           pen.commandByte <= kPenCommandByteMax;
+           static_cast<int64_t>(pen.z) <= static_cast<int64_t>(maxZMils) &&
+           pen.colorIndex < kPenCountPerJob && pen.mode <= kPenModeMax &&
+           (pen.airAssist >> 16) <= kAirAssistWaitMax && pen.commandByte <= kPenCommandByteMax;
 }
 
 uint32_t PenDisplayColor(uint32_t pen) {

@@ -26,9 +26,9 @@ KLV_ASSERT_OFFSET(PenParam, colorIndex, 16);
 KLV_ASSERT_OFFSET(PenParam, commandByte, 36);
 
 constexpr uint32_t kPenCountPerJob = 8;
-constexpr uint32_t kPenScaleMax = 1000;     // speed, power and rate are per mille (rate: pulses per inch)
-constexpr uint32_t kPenModeMax = 3;         // skip
-constexpr uint32_t kAirAssistWaitMax = 2;   // upper half of the air-assist word
+constexpr uint32_t kPenScaleMax = 1000;    // speed, power and rate are per mille (rate: pulses per inch)
+constexpr uint32_t kPenModeMax = 3;        // skip
+constexpr uint32_t kAirAssistWaitMax = 2;  // upper half of the air-assist word
 constexpr uint32_t kPenCommandByteMax = 2;
 
 // The rules a pen must keep to be stored (MaxZMils bounds its Z).

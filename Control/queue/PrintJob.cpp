@@ -99,7 +99,8 @@ bool PrintJob::SetDisplayedAxes(const JobPoint& axes) {
 
 void PrintJob::UpdateMachineField() {
     values_.machineFieldWidth = MachineFieldWidthFor(values_.machineId);
-    values_.machineFieldHeight = MachineFieldHeightFor(values_.machineId, values_.fixture, values_.rotaryCircumf);
+    values_.machineFieldHeight =
+        MachineFieldHeightFor(values_.machineId, values_.fixture, values_.rotaryCircumf);
 }
 
 int32_t PrintJob::GetFirstColorIndex() const { return lock_->LockedRead(locked_.firstColorIndex); }
@@ -120,7 +121,9 @@ const int32_t& PrintJob::AdjustmentField(JobAdjustment which) const {
     return const_cast<PrintJob*>(this)->AdjustmentField(which);
 }
 
-int32_t PrintJob::GetAdjustment(JobAdjustment which) const { return lock_->LockedRead(AdjustmentField(which)); }
+int32_t PrintJob::GetAdjustment(JobAdjustment which) const {
+    return lock_->LockedRead(AdjustmentField(which));
+}
 
 void PrintJob::SetAdjustment(JobAdjustment which, int32_t value) {
     lock_->LockedWrite(AdjustmentField(which), std::clamp(value, -kAdjustmentLimit, kAdjustmentLimit));
@@ -313,11 +316,11 @@ int32_t PrintJob::SetDisplayTransform(const JobRect& page, const JobRect& window
     t.windowHeight = window.bottom - window.top;
     if (t.windowWidth != 0) t.xScale = static_cast<double>(t.pageWidth) / t.windowWidth;
     if (t.windowHeight != 0) t.yScale = static_cast<double>(t.pageHeight) / t.windowHeight;
-    if (field.x != 0) t.widthPerMille = static_cast<int32_t>(static_cast<int64_t>(t.windowWidth) * 1000 / field.x);
+    if (field.x != 0)
+        t.widthPerMille = static_cast<int32_t>(static_cast<int64_t>(t.windowWidth) * 1000 / field.x);
     t.rotaryScale = field.y / kRotaryScaleBase;
     const int32_t stepsPerPixel = values_.stepsPerPixelX != 0 ? values_.stepsPerPixelX : 1;
-    if (t.pageWidth != 0)
-        t.stepScale = static_cast<double>(t.windowWidth) / t.pageWidth / stepsPerPixel;
+    if (t.pageWidth != 0) t.stepScale = static_cast<double>(t.windowWidth) / t.pageWidth / stepsPerPixel;
     return stepsPerPixel;
 }
 

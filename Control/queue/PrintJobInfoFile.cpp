@@ -18,8 +18,8 @@ constexpr uint32_t kNumPens = kPenCountPerJob;
 // The pen words in the order the info file lists them: air assist, colour
 // index, mode, power, rate, speed, Z, command byte, normal and special mode.
 constexpr uint32_t PenParam::*kPenKeyOrder[] = {
-    &PenParam::airAssist, &PenParam::colorIndex, &PenParam::mode,       &PenParam::power,
-    &PenParam::rate,      &PenParam::speed,      &PenParam::z,          &PenParam::commandByte,
+    &PenParam::airAssist,  &PenParam::colorIndex,  &PenParam::mode, &PenParam::power,
+    &PenParam::rate,       &PenParam::speed,       &PenParam::z,    &PenParam::commandByte,
     &PenParam::modeNormal, &PenParam::modeSpecial,
 };
 constexpr int kPenWords = sizeof kPenKeyOrder / sizeof kPenKeyOrder[0];
@@ -319,7 +319,8 @@ void PrintJob::SaveZoomRect(const std::u16string& file) {
     bool skip = false;
     const std::u16string key = CurrentPageKey(u"rcZoom", skip);
     if (skip) return;
-    if (auto section = host_->files->OpenSection(file, kSection)) section->WriteText(key, RectText(GetZoomRect()));
+    if (auto section = host_->files->OpenSection(file, kSection))
+        section->WriteText(key, RectText(GetZoomRect()));
 }
 
 void PrintJob::SaveOptimalZoomRect(const std::u16string& file) {
@@ -418,7 +419,8 @@ void PrintJob::RunBackgroundSave() {
             std::snprintf(name, sizeof name, "\\~KLV%03u.DAT", static_cast<unsigned>(values_.queueIndex));
             infoFile = folder + WidenAscii(name);
         }
-        if (!written.empty() && (infoFile.empty() || !files.Replace(written, infoFile))) files.Delete(written);
+        if (!written.empty() && (infoFile.empty() || !files.Replace(written, infoFile)))
+            files.Delete(written);
         --savesRunning_;
         freeRecord = released_ && savesRunning_ == 0;
     }

@@ -58,7 +58,9 @@ bool PrintPath::Open(const std::wstring& work, const wchar_t* printer, const wch
     CreateDirectoryW((work + L"\\3").c_str(), nullptr);
     if (!CopyFileW((ProgramFolder() + L"\\KLVMSG.exe").c_str(), (work + L"\\3\\KLVMSG.EXE").c_str(), FALSE))
         return error = Failed("cannot place KLVMSG.EXE"), false;
-    CreateDirectoryW((CommonAppData() + W(protocol::kSpoolFolder)).c_str(), nullptr);
+    const std::wstring spoolFolder = CommonAppData() + W(protocol::kSpoolFolder);
+    CreateDirectoryW(spoolFolder.c_str(), nullptr);
+    ClearQueueFolder(spoolFolder);
     // One engraver port, as the port set-up stores it.
     WriteProfileStringW(L"ZRV", nullptr, nullptr);
     WriteProfileStringW(L"ZRV", portName.c_str(), portValue);
@@ -82,8 +84,22 @@ bool PrintPath::StoreSettings(EngraverDevMode& settings, void (*change)(Engraver
     return true;
 }
 
+void PrintPath::ClearQueueFolder(const std::wstring& folder) {
+    for (const wchar_t* pattern : {L"~KLV*.DAT", L"~*.TMP", L"~*.BMP"}) {
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW((folder + pattern).c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do {
+            const std::wstring path = folder + entry.cFileName;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+}
+
 bool PrintPath::StartPanel(std::string& error) {
-    std::wstring line = L"zrvcontrol_standin.exe take " + work_ + L"\\taken";
+    std::wstring line = L"zrvcontrol_standin.exe queue " + work_ + L"\\taken";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessW((ProgramFolder() + L"\\zrvcontrol_standin.exe").c_str(), line.data(), nullptr,
@@ -117,8 +133,25 @@ bool PrintPath::EndDoc(std::string& error) {
     return true;
 }
 
-std::wstring PrintPath::TakenFile(unsigned job) const {
-    return work_ + L"\\taken\\job-" + std::to_wstring(port_) + L"-" + std::to_wstring(job) + L".bin";
+std::string PrintPath::PanelLog() const {
+    HANDLE file = CreateFileW((work_ + L"\\taken\\panel.log").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
+    CloseHandle(file);
+    text.resize(read);
+    return text;
+}
+
+void PrintPath::StopPanel() {
+    if (!panel_.hProcess) return;
+    if (HWND window = FindWindowW(W(protocol::kPanelWindowClass), nullptr))
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(panel_.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(panel_.hProcess, 1);
+    CloseHandle(panel_.hProcess);
+    panel_ = {};
 }
 
 std::vector<std::wstring> PrintPath::DriverMessages() const {
@@ -148,13 +181,7 @@ void PrintPath::Close() {
     portHandle_ = nullptr;
     if (monitor_) KlvSpoolUnloadMonitor();
     monitor_ = nullptr;
-    if (panel_.hProcess) {
-        if (HWND window = FindWindowW(W(protocol::kPanelWindowClass), nullptr))
-            PostMessageW(window, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(panel_.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(panel_.hProcess, 1);
-        CloseHandle(panel_.hProcess);
-        panel_ = {};
-    }
+    StopPanel();
     if (printer_) ClosePrinter(printer_);
     printer_ = nullptr;
 }

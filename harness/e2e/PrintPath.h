@@ -2,7 +2,8 @@
 // The way a job travels from the spooler to the control panel, set up in this
 // process: a printer of the spooler stand-in with its stored settings, the
 // port monitor loaded with one engraver port, the monitor's signal program
-// where it looks for it, and the stand-in panel that takes the spooled file.
+// where it looks for it, and the stand-in panel that queues the spooled file
+// in the control panel's job queue.
 #include <windows.h>
 #include <winspool.h>
 #include <winsplp.h>
@@ -35,8 +36,10 @@ public:
     bool Write(const void* data, DWORD size);
     // Ends the document at the port: returns once the panel or the engraver has the file.
     bool EndDoc(std::string& error);
-    // Where the stand-in panel moved the job file.
-    std::wstring TakenFile(unsigned job) const;
+    // The panel's log: "<port> <tag>" per arrival and "queued <0|1> <jobs>".
+    std::string PanelLog() const;
+    // Closes the stand-in panel (and with it its job queue).
+    void StopPanel();
     bool JobMarkedSent(DWORD jobId) const;
     // The command lines of the messages the driver has shown (the message
     // program records them).
@@ -44,6 +47,9 @@ public:
 
 private:
     bool StartPanel(std::string& error);
+    // The control panel's queue folder starts empty: no info file, stream
+    // file or thumbnail of an earlier run.
+    static void ClearQueueFolder(const std::wstring& folder);
     void Close();
 
     std::wstring work_;

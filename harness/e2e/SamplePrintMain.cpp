@@ -1,9 +1,10 @@
 // Prints the sample document end to end: the engine harness drives the
 // graphics driver, whose spooler writes go through the port monitor to a
-// spool file; the monitor signals the stand-in control panel, which takes the
-// file and acknowledges (or, with --network, uploads it to the engraver's FTP
-// server that harness/ftp/with-ftp-server runs); the job file is then read
-// back: a record stream as the control panel's job processor reads it, a
+// spool file; the monitor signals the stand-in control panel, which queues
+// the file in the control panel's job queue and acknowledges (or, with
+// --network, the monitor uploads it to the engraver's FTP server that
+// harness/ftp/with-ftp-server runs). The queue is then started a second time
+// and must find the job again, and the job file is read back: a record stream as the control panel's job processor reads it, a
 // legacy command stream (generation 6 and below) as the engraver takes it.
 // A model of UI class 11 first runs the materials program (the stand-in
 // klvdb). Prints a summary; exit code 0 only when every step worked.
@@ -22,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "Control/queue/JobQueue.h"
+#include "Control/queue/win/Win32QueueHost.h"
 #include "common/base/Utf16.h"
 #include "driver/render/BandLoop.h"
 #include "driver/render/DeviceRecord.h"
@@ -156,6 +159,44 @@ std::string ModelOfMachine(int32_t machineId) {
 bool SameBytes(const std::wstring& file, const uint8_t* bytes, size_t size) {
     const std::vector<uint8_t> read = ReadFileBytes(file);
     return read.size() == size && std::equal(bytes, bytes + size, read.begin());
+}
+
+// What the second start of the control panel's job queue found.
+struct QueuedJob {
+    std::wstring infoFile;
+    std::wstring printFile;
+    std::u16string name;
+    int32_t pages = 0;
+};
+
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::wstring FileName(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
+
+// The panel queued the job through its job queue; closed and started again,
+// the queue reads the job back from its info file.
+bool FindQueuedJob(PrintPath& path, QueuedJob& found, std::string& error) {
+    const std::string log = path.PanelLog();
+    if (log.find("queued 1 1") == std::string::npos)
+        return error = "the panel did not queue the job (its log: " + log + ")", false;
+    path.StopPanel();
+    Win32QueueHost host;
+    const QueueHost queueHost = host.Host();
+    JobQueue queue(queueHost);
+    for (int i = 0; i < 1000 && !queue.IsLoaded(); ++i) Sleep(10);
+    if (!queue.IsLoaded()) return error = "the job queue did not finish loading", false;
+    if (queue.GetCount() != 1)
+        return error =
+                   "a second start of the queue finds " + std::to_string(queue.GetCount()) + " jobs, not 1",
+               false;
+    const PrintJob* job = queue.GetJobAt(0);
+    found.infoFile = Wide(queue.GetInfoFileName(0));
+    found.printFile = Wide(job->GetPrintFile());
+    found.name = job->GetJobName();
+    found.pages = job->GetPageCount();
+    if (found.printFile.rfind(Wide(queue.GetFolder()) + L"\\", 0) != 0)
+        return error = "the queued job's stream file is not in the queue folder", false;
+    return true;
 }
 
 // The driver, loaded once, printing the sample under the engine harness.
@@ -364,13 +405,14 @@ int Run(const Destination& to, const std::wstring& model, const wchar_t* keepJob
     if (!path.EndDoc(error)) return Fail(error);
     if (!path.JobMarkedSent(kJobId)) return Fail("the monitor did not mark the job as sent");
 
-    const std::wstring taken =
-        to.network ? test::TestFtpServer::RootFile(kFirstRemoteName) : path.TakenFile(1);
+    QueuedJob queued;
+    if (!to.network && !FindQueuedJob(path, queued, error)) return Fail(error);
+    const std::wstring taken = to.network ? test::TestFtpServer::RootFile(kFirstRemoteName) : queued.printFile;
     const uint8_t* spooled = KlvEngineSpooledBytes();
     const size_t size = KlvEngineSpooledSize();
     if (!SameBytes(taken, spooled, size))
         return Fail(to.network ? "the job file the engraver stored differs from what the driver wrote"
-                               : "the job file the panel took differs from what the driver wrote");
+                               : "the job file the queue took differs from what the driver wrote");
     // The driver reports only through its messages; a page with artwork has
     // none (an empty page would have shown "Empty File").
     for (const std::wstring& message : path.DriverMessages())
@@ -393,7 +435,11 @@ int Run(const Destination& to, const std::wstring& model, const wchar_t* keepJob
                     Narrow(kFirstRemoteName).c_str());
     } else {
         std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP, zrvsignal signalled the panel\n", kPort);
-        std::printf("panel        stand-in took the file and acknowledged; the spooler job is marked sent\n");
+        std::printf(
+            "panel        queued the file as %s (%s) and acknowledged; the spooler job is marked sent\n",
+            Narrow(FileName(queued.infoFile)).c_str(), Narrow(FileName(queued.printFile)).c_str());
+        std::printf("queue        a second start finds the job again: \"%s\", %d pages\n",
+                    ToUtf8(queued.name).c_str(), queued.pages);
     }
     const std::vector<uint8_t> bytes(spooled, spooled + size);
     const std::string prefix = dm.Model.Generation <= 6 ? "legacy-page-"
@@ -408,6 +454,8 @@ int Run(const Destination& to, const std::wstring& model, const wchar_t* keepJob
         e2e::JobSummary job;
         if (!e2e::SummarizeJobFile(Narrow(taken), job, error)) return Fail(error);
         PrintRecordSummary(job);
+        if (!to.network && (queued.pages != kPages || queued.name != job.pages[0].jobName))
+            return Fail("the queued job's record does not match its job file");
         if (!CheckRecordJob(Narrow(taken), dm, kPages, prefix.c_str(), job, error)) return Fail(error);
         if (materials &&
             (!HasRecord(job, bytes, kMaterialNameRecord) || !HasRecord(job, bytes, kMaterialPowerRecord)))

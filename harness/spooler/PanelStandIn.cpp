@@ -3,12 +3,18 @@
 //   zrvcontrol_standin delete <folder>  deletes the spool file a moment after the
 //                                       message returns, and does not acknowledge
 //   zrvcontrol_standin hang <folder>    never returns from the job-arrival message
-// Every job-arrival message is logged to <folder>\panel.log as "<port> <tag>".
+//   zrvcontrol_standin queue <folder>   takes the spool file into the control panel's
+//                                       job queue (the queue folder under Common
+//                                       AppData) and acknowledges, as the panel does
+// Every job-arrival message is logged to <folder>\panel.log as "<port> <tag>",
+// and in queue mode the result as "queued <0|1> <jobs>".
 #include <windows.h>
 #include <winspool.h>
 
 #include <string>
 
+#include "Control/queue/JobQueue.h"
+#include "Control/queue/win/Win32QueueHost.h"
 #include "common/protocol/JobArrivalProtocol.h"
 
 namespace {
@@ -19,15 +25,23 @@ int g_jobs = 0;
 
 const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
-void Log(WPARAM port, LPARAM tag) {
-    const std::string line = std::to_string(static_cast<long long>(port)) + " " +
-                             std::to_string(static_cast<long long>(tag)) + "\r\n";
+// The control panel's queue, made at start-up in queue mode.
+klv::Win32QueueHost g_queueHost;
+klv::QueueHost g_host = g_queueHost.Host();
+klv::JobQueue* g_queue = nullptr;
+
+void LogLine(const std::string& text) {
+    const std::string line = text + "\r\n";
     HANDLE file = CreateFileW((g_folder + L"\\panel.log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     CloseHandle(file);
+}
+
+void Log(WPARAM port, LPARAM tag) {
+    LogLine(std::to_string(static_cast<long long>(port)) + " " + std::to_string(static_cast<long long>(tag)));
 }
 
 std::wstring SpoolFile(unsigned port) {
@@ -71,6 +85,13 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         } else if (g_mode == L"hang") {
             // A panel stuck in its handler: the signal program's message never returns.
             for (;;) Sleep(1000);
+        } else if (g_mode == L"queue" && g_queue != nullptr) {
+            // Queued at the front, acknowledged whatever the result; the new
+            // job is selected unless the running job's page is.
+            const bool queued = g_queue->AddJob(std::u16string(spool.begin(), spool.end()), 0, true);
+            Acknowledge(port);
+            if (queued && !(g_queue->IsProcessing() && g_queue->SelectionIsActive())) g_queue->Select(0);
+            LogLine("queued " + std::to_string(queued ? 1 : 0) + " " + std::to_string(g_queue->GetCount()));
         } else if (g_mode == L"delete") {
             // Later, so that the monitor sees the file go while it waits.
             SetTimer(window, port, 100, nullptr);
@@ -102,6 +123,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = W(klv::protocol::kPanelWindowClass);
     if (!RegisterClassW(&windowClass)) return 1;
+    if (g_mode == L"queue") {
+        g_queueHost.CountFailuresQuietly();
+        g_queue = &klv::JobQueue::Instance(&g_host);
+    }
     if (!CreateWindowW(windowClass.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                        instance, nullptr))
         return 1;

@@ -23,7 +23,8 @@ std::u16string FromUtf8(const std::string& text) {
         int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
         if (extra > 0) c &= 0x3F >> extra;
         ++i;
-        for (int k = 0; k < extra && i < text.size(); ++k, ++i) c = c << 6 | (static_cast<uint8_t>(text[i]) & 0x3F);
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+            c = c << 6 | (static_cast<uint8_t>(text[i]) & 0x3F);
         if (c >= 0x10000) {
             c -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (c >> 10));
@@ -62,7 +63,8 @@ public:
         const std::u16string header = u"[" + std::u16string(section) + u"]";
         const std::u16string entry = std::u16string(key) + u"=" + std::u16string(value);
         size_t at = 0;
-        for (; at < lines_.size() && lines_[at] != header; ++at) {}
+        for (; at < lines_.size() && lines_[at] != header; ++at) {
+        }
         if (at == lines_.size()) {
             lines_.push_back(header);
             lines_.push_back(entry);
@@ -94,7 +96,10 @@ private:
 class FolderSection final : public ProfileSection {
 public:
     FolderSection(FolderJobFiles& files, std::u16string path, std::u16string section)
-        : files_(files), path_(std::move(path)), section_(std::move(section)), file_(Native(path_)) {}
+        : files_(files)
+        , path_(std::move(path))
+        , section_(std::move(section))
+        , file_(Native(path_)) {}
     ~FolderSection() override {
         if (!dirty_) return;
         std::lock_guard<std::mutex> hold(files_.fileLock);
@@ -206,7 +211,8 @@ bool FolderJobFiles::CreateUnicodeFile(const std::u16string& path) {
     return static_cast<bool>(out);
 }
 
-std::unique_ptr<ProfileSection> FolderJobFiles::OpenSection(const std::u16string& path, std::u16string_view section) {
+std::unique_ptr<ProfileSection> FolderJobFiles::OpenSection(const std::u16string& path,
+                                                            std::u16string_view section) {
     return std::make_unique<FolderSection>(*this, path, std::u16string(section));
 }
 
@@ -248,7 +254,9 @@ void FolderJobFiles::Sleep(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-std::u16string FolderJobFiles::In(std::u16string_view name) const { return folder + u"\\" + std::u16string(name); }
+std::u16string FolderJobFiles::In(std::u16string_view name) const {
+    return folder + u"\\" + std::u16string(name);
+}
 
 bool FolderJobFiles::Has(std::u16string_view name) { return Exists(In(name)); }
 

@@ -19,7 +19,7 @@ TEST_F(JobQueueTest, EmptyQueueHandsOutThePlaceholderJob) {
     EXPECT_EQ(queue->GetSelectedJob(), placeholder);
     EXPECT_EQ(queue->GetActiveJob(), placeholder);
     EXPECT_EQ(queue->GetDisplayedJob(), placeholder);
-    EXPECT_EQ(queue->GetJob(3), placeholder);
+    EXPECT_EQ(queue->GetJobAt(3), placeholder);
     EXPECT_TRUE(queue->IsFirstSelected());
     EXPECT_TRUE(queue->IsLastSelected());
     queue->Select(2);
@@ -83,32 +83,32 @@ TEST_F(JobQueueTest, ModeChangesSetTheStatesOfTheirJobs) {
         // Selected 0, active 1, displayed 2, each record in the state of its position.
         queue->SetActiveJob(1);
         queue->SetDisplayedJob(2);
-        queue->GetJob(1)->SetState(kJobActive);
+        queue->GetJobAt(1)->SetState(kJobActive);
         queue->Select(0);
         queue->SetMode(c.from);
-        queue->GetJob(0)->SetState(kJobIdle);
-        queue->GetJob(1)->SetState(c.from == kQueueProcessing ? kJobActive
-                                   : c.from == kQueueStopped  ? kJobStopped
-                                                              : kJobIdle);
-        queue->GetJob(2)->SetState(c.from == kQueueDisplaying ? kJobDisplayed : kJobIdle);
+        queue->GetJobAt(0)->SetState(kJobIdle);
+        queue->GetJobAt(1)->SetState(c.from == kQueueProcessing ? kJobActive
+                                     : c.from == kQueueStopped  ? kJobStopped
+                                                                : kJobIdle);
+        queue->GetJobAt(2)->SetState(c.from == kQueueDisplaying ? kJobDisplayed : kJobIdle);
         queue->SetMode(c.to);
         EXPECT_EQ(queue->GetMode(), c.to);
-        EXPECT_EQ(queue->GetJob(0)->GetState(), c.selectedState) << c.from << " -> " << c.to;
-        EXPECT_EQ(queue->GetJob(1)->GetState(), c.activeState) << c.from << " -> " << c.to;
-        EXPECT_EQ(queue->GetJob(2)->GetState(), c.displayedState) << c.from << " -> " << c.to;
+        EXPECT_EQ(queue->GetJobAt(0)->GetState(), c.selectedState) << c.from << " -> " << c.to;
+        EXPECT_EQ(queue->GetJobAt(1)->GetState(), c.activeState) << c.from << " -> " << c.to;
+        EXPECT_EQ(queue->GetJobAt(2)->GetState(), c.displayedState) << c.from << " -> " << c.to;
     }
 }
 
 TEST_F(JobQueueTest, ActiveAndDisplayedJobsCarryTheirPages) {
     auto queue = QueueOf(2);
     int32_t page = 0;
-    queue->GetJob(1)->StepPage(kNextPage, page);
+    queue->GetJobAt(1)->StepPage(kNextPage, page);
     queue->Select(1);
     queue->ProcessSelected();
     EXPECT_EQ(queue->GetActiveIndex(), 1u);
     EXPECT_EQ(queue->GetActivePage(), 1);
     EXPECT_EQ(queue->GetActiveJob()->GetState(), kJobActive);
-    queue->GetJob(1)->StepPage(kFirstPage, page);
+    queue->GetJobAt(1)->StepPage(kFirstPage, page);
     EXPECT_FALSE(queue->SelectionIsActive());  // another page of the running job
     queue->SetMode(kQueueIdle);
     queue->Select(0);
@@ -121,14 +121,14 @@ TEST_F(JobQueueTest, ActiveAndDisplayedJobsCarryTheirPages) {
 TEST_F(JobQueueTest, LoadingStopsAtTheFirstMissingNumber) {
     {
         auto queue = QueueOf(4);
-        queue->GetJob(1)->SetPermanent(1);
-        queue->GetJob(1)->SavePermanent(queue->GetInfoFileName(1));
+        queue->GetJobAt(1)->SetPermanent(1);
+        queue->GetJobAt(1)->SavePermanent(queue->GetInfoFileName(1));
     }
     files.Delete(files.In(u"~KLV002.DAT"));
     auto queue = LoadedQueue();
     EXPECT_EQ(ListedNames(*queue), (std::vector<std::u16string>{u"job 4", u"job 3"}));
-    EXPECT_EQ(queue->GetJob(1)->GetPermanent(), 1);
-    EXPECT_EQ(queue->GetJob(0)->GetPageCount(), 2);
+    EXPECT_EQ(queue->GetJobAt(1)->GetPermanent(), 1);
+    EXPECT_EQ(queue->GetJobAt(0)->GetPageCount(), 2);
     EXPECT_EQ(queue->CountNonPermanent(), 1u);
     EXPECT_EQ(queue->LastNonPermanentIndex(), 0u);
 }
@@ -138,7 +138,8 @@ TEST_F(JobQueueTest, StoredQueueSizeIsBounded) {
     const struct {
         bool stored;
         uint32_t value, expected;
-    } cases[] = {{false, 0, 2000}, {true, 25, 25}, {true, 5000, 2000}, {true, 0, 1}, {true, 0xFFFFFFFF, 2000}};
+    } cases[] = {
+        {false, 0, 2000}, {true, 25, 25}, {true, 5000, 2000}, {true, 0, 1}, {true, 0xFFFFFFFF, 2000}};
     for (const auto& c : cases) {
         files.hasQueueSize = c.stored;
         files.storedQueueSize = c.value;

@@ -93,7 +93,8 @@ TEST_F(PrintJobTest, WholeFileRoundTripKeepsEveryKeyedField) {
     job.SetOptimalZoomRect({-5, 6, 7000, 8000});
     job.SetTimer(12345);
     job.SetRelocation({-9, 10});
-    for (uint32_t n = 0; n < kPenCountPerJob; ++n) ASSERT_TRUE(job.SetPenParam(n, Pen(500 + n, 800, 300, 100, n)));
+    for (uint32_t n = 0; n < kPenCountPerJob; ++n)
+        ASSERT_TRUE(job.SetPenParam(n, Pen(500 + n, 800, 300, 100, n)));
     auto* page1 = new JobPage(1);
     page1->SetOffset(4096);
     page1->SetTimer(222);
@@ -107,22 +108,24 @@ TEST_F(PrintJobTest, WholeFileRoundTripKeepsEveryKeyedField) {
     EXPECT_EQ(read.GetJobName(), job.GetJobName());
     EXPECT_EQ(read.GetPrintFile(), job.GetPrintFile());
     const auto same = [&](auto getter) { EXPECT_EQ((read.*getter)(), (job.*getter)()); };
-    for (auto getter : {&PrintJob::GetColorInverted, &PrintJob::GetDither, &PrintJob::GetDualHead,
-                        &PrintJob::GetEnhanced, &PrintJob::GetEnhanceContrast, &PrintJob::GetEnhanceDefinition,
-                        &PrintJob::GetEnhanceDensity, &PrintJob::GetExhaustFactor, &PrintJob::GetFieldHeight,
-                        &PrintJob::GetFieldWidth, &PrintJob::GetFixtureHeight, &PrintJob::GetFixture,
-                        &PrintJob::GetFromMaterial, &PrintJob::GetImageDensity, &PrintJob::GetMachineID,
-                        &PrintJob::GetMaterialThickness, &PrintJob::GetMaxSpeed, &PrintJob::GetMaxZMils,
-                        &PrintJob::GetMechTweak, &PrintJob::GetMinSpeed, &PrintJob::GetPageMirrored,
-                        &PrintJob::GetPermanent, &PrintJob::GetPrintDir, &PrintJob::GetPrintMode,
-                        &PrintJob::GetRotaryCircumf, &PrintJob::GetRotaryFactor, &PrintJob::GetStepsPerInchX,
-                        &PrintJob::GetStepsPerInchY, &PrintJob::GetStepsPerPixelX, &PrintJob::GetStepsPerPixelY,
-                        &PrintJob::GetTwinbeam, &PrintJob::GetTexturize, &PrintJob::GetUseZPos,
-                        &PrintJob::GetVectOpt, &PrintJob::GetVectorXScale, &PrintJob::GetVectorYScale,
-                        &PrintJob::GetEstimatedTime, &PrintJob::GetTimer, &PrintJob::GetFirstColorIndex,
-                        &PrintJob::GetMaterialCode, &PrintJob::GetPageCount})
+    for (auto getter :
+         {&PrintJob::GetColorInverted,     &PrintJob::GetDither,          &PrintJob::GetDualHead,
+          &PrintJob::GetEnhanced,          &PrintJob::GetEnhanceContrast, &PrintJob::GetEnhanceDefinition,
+          &PrintJob::GetEnhanceDensity,    &PrintJob::GetExhaustFactor,   &PrintJob::GetFieldHeight,
+          &PrintJob::GetFieldWidth,        &PrintJob::GetFixtureHeight,   &PrintJob::GetFixture,
+          &PrintJob::GetFromMaterial,      &PrintJob::GetImageDensity,    &PrintJob::GetMachineID,
+          &PrintJob::GetMaterialThickness, &PrintJob::GetMaxSpeed,        &PrintJob::GetMaxZMils,
+          &PrintJob::GetMechTweak,         &PrintJob::GetMinSpeed,        &PrintJob::GetPageMirrored,
+          &PrintJob::GetPermanent,         &PrintJob::GetPrintDir,        &PrintJob::GetPrintMode,
+          &PrintJob::GetRotaryCircumf,     &PrintJob::GetRotaryFactor,    &PrintJob::GetStepsPerInchX,
+          &PrintJob::GetStepsPerInchY,     &PrintJob::GetStepsPerPixelX,  &PrintJob::GetStepsPerPixelY,
+          &PrintJob::GetTwinbeam,          &PrintJob::GetTexturize,       &PrintJob::GetUseZPos,
+          &PrintJob::GetVectOpt,           &PrintJob::GetVectorXScale,    &PrintJob::GetVectorYScale,
+          &PrintJob::GetEstimatedTime,     &PrintJob::GetTimer,           &PrintJob::GetFirstColorIndex,
+          &PrintJob::GetMaterialCode,      &PrintJob::GetPageCount})
         same(getter);
-    for (JobAdjustment which : {JobAdjustment::RastMarking, JobAdjustment::VectCutting, JobAdjustment::VectMarking})
+    for (JobAdjustment which :
+         {JobAdjustment::RastMarking, JobAdjustment::VectCutting, JobAdjustment::VectMarking})
         EXPECT_EQ(read.GetAdjustment(which), job.GetAdjustment(which));
     EXPECT_EQ(std::memcmp(&read.GetShoulder(), &shoulder, sizeof shoulder), 0);
     EXPECT_TRUE(std::equal(table, table + kPowerTable3DValues, read.GetPowerTable3D()));
@@ -217,17 +220,15 @@ TEST(PrintJobAdjustment, ScalesPowerOrSlowsThePenDown) {
         uint32_t power, speed;
         uint32_t expectedPower, expectedSpeed;
     } cases[] = {
-        {0, 0, 200, 500, 700, 500, 700},    // no material: unchanged
-        {5, 0, 200, 500, 700, 600, 700},    // black: raster marking
-        {5, 1, -100, 500, 700, 450, 700},   // red: vector cutting
-        {5, 4, 100, 333, 700, 366, 700},    // blue: vector marking, 366.3 rounds down
-        {5, 0, 500, 800, 700, 1000, 583},   // beyond full power: 700 x 1000 / 1200
-        {5, 0, -500, 1, 700, 1, 700},       // 0.5 rounds away from zero
-        {5, 2, 500, 800, 700, 800, 700},    // pens 2, 3, 5, 6 and 7 are never adjusted
-        {5, 3, 500, 800, 700, 800, 700},
-        {5, 5, 500, 800, 700, 800, 700},
-        {5, 6, 500, 800, 700, 800, 700},
-        {5, 7, 500, 800, 700, 800, 700},
+        {0, 0, 200, 500, 700, 500, 700},   // no material: unchanged
+        {5, 0, 200, 500, 700, 600, 700},   // black: raster marking
+        {5, 1, -100, 500, 700, 450, 700},  // red: vector cutting
+        {5, 4, 100, 333, 700, 366, 700},   // blue: vector marking, 366.3 rounds down
+        {5, 0, 500, 800, 700, 1000, 583},  // beyond full power: 700 x 1000 / 1200
+        {5, 0, -500, 1, 700, 1, 700},      // 0.5 rounds away from zero
+        {5, 2, 500, 800, 700, 800, 700},   // pens 2, 3, 5, 6 and 7 are never adjusted
+        {5, 3, 500, 800, 700, 800, 700},  {5, 5, 500, 800, 700, 800, 700},
+        {5, 6, 500, 800, 700, 800, 700},  {5, 7, 500, 800, 700, 800, 700},
     };
     for (const auto& c : cases) {
         CriticalSection lock;
@@ -252,8 +253,9 @@ TEST(PrintJobPens, StoresOnlyPensInsideTheirRanges) {
         uint32_t PenParam::*word;
         uint32_t value;
     } broken[] = {
-        {&PenParam::speed, 1001},      {&PenParam::power, 1001}, {&PenParam::rate, 1001},
-        {&PenParam::z, 101},           {&PenParam::colorIndex, 8}, {&PenParam::mode, 4},
+        {&PenParam::speed, 1001},        {&PenParam::power, 1001},
+        {&PenParam::rate, 1001},         {&PenParam::z, 101},
+        {&PenParam::colorIndex, 8},      {&PenParam::mode, 4},
         {&PenParam::airAssist, 0x30000}, {&PenParam::commandByte, 3},
     };
     for (const auto& b : broken) {
@@ -305,11 +307,7 @@ TEST_F(PrintJobTest, PageCountAndCurrentPageStayWithinTheListRead) {
         int32_t expectedCount;
         int32_t expectedCurrent;
     } cases[] = {
-        {u"3", u"2", 3, 2},
-        {u"3", u"7", 3, 0},
-        {u"3", u"-1", 3, 0},
-        {u"-4", u"2", 0, 0},
-        {u"1", u"1", 1, 0},
+        {u"3", u"2", 3, 2}, {u"3", u"7", 3, 0}, {u"3", u"-1", 3, 0}, {u"-4", u"2", 0, 0}, {u"1", u"1", 1, 0},
     };
     for (const auto& c : cases) {
         WriteKeys({{u"PageCount", c.pageCount},
@@ -342,8 +340,10 @@ TEST_F(PrintJobTest, ConcurrentWholeWritesDoNotInterleave) {
     ASSERT_FALSE(writers.empty());
     ASSERT_EQ(writers.size() % 2, 0u);
     const size_t half = writers.size() / 2;
-    EXPECT_TRUE(std::all_of(writers.begin(), writers.begin() + half, [&](auto id) { return id == writers[0]; }));
-    EXPECT_TRUE(std::all_of(writers.begin() + half, writers.end(), [&](auto id) { return id == writers[half]; }));
+    EXPECT_TRUE(
+        std::all_of(writers.begin(), writers.begin() + half, [&](auto id) { return id == writers[0]; }));
+    EXPECT_TRUE(
+        std::all_of(writers.begin() + half, writers.end(), [&](auto id) { return id == writers[half]; }));
     EXPECT_EQ(files.Key(u"~KLV000.DAT", u"JobName"), u"both");
     EXPECT_EQ(files.Key(u"~KLV000.DAT", u"PenParam7"), u"0 0 0 0 0 0 0 0 0 0");
 }
@@ -405,9 +405,10 @@ TEST(PrintJobMachineField, FollowsTheModelAndTheRotaryFixture) {
     const struct {
         int32_t machineId, fixture, circumference, width, height;
     } cases[] = {
-        {13, 0, 0, 12000, 12000}, {22, 0, 0, 12000, 18000}, {25, 0, 0, 32000, 18000}, {50, 0, 0, 16000, 12000},
-        {38, 0, 0, 36000, 24000}, {39, 0, 0, 18000, 24000}, {40, 0, 0, 48000, 24000}, {41, 0, 0, 24000, 24000},
-        {99, 0, 0, 24000, 12000}, {12, 1, 1000, 24000, 3937},
+        {13, 0, 0, 12000, 12000},   {22, 0, 0, 12000, 18000}, {25, 0, 0, 32000, 18000},
+        {50, 0, 0, 16000, 12000},   {38, 0, 0, 36000, 24000}, {39, 0, 0, 18000, 24000},
+        {40, 0, 0, 48000, 24000},   {41, 0, 0, 24000, 24000}, {99, 0, 0, 24000, 12000},
+        {12, 1, 1000, 24000, 3937},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MachineFieldWidthFor(c.machineId), c.width) << c.machineId;

@@ -46,7 +46,7 @@ TEST_F(QueueChangesTest, AddingToAnEmptyQueueWritesTheFirstInfoFile) {
     EXPECT_FALSE(files.Exists(spooled));  // moved, not copied
     EXPECT_EQ(InfoFileNames(), (Names{u"first"}));
     EXPECT_EQ(queue->GetSelectedIndex(), 1u);  // until the caller selects the new job
-    PrintJob* job = queue->GetJob(0);
+    PrintJob* job = queue->GetJobAt(0);
     EXPECT_TRUE(files.Exists(job->GetPrintFile()));
     EXPECT_EQ(job->GetPrintFile().rfind(files.folder + u"\\~", 0), 0u);
     EXPECT_EQ(job->GetPageCount(), 2);
@@ -92,11 +92,10 @@ TEST_F(QueueChangesTest, InsertingAtTheFrontRenamesFromTheTopDown) {
 TEST_F(QueueChangesTest, DeletingRenumbersTheJobsBehind) {
     auto queue = QueueOf(4);
     InfoRenames();
-    PrintJob* doomed = queue->GetJob(1);
+    PrintJob* doomed = queue->GetJobAt(1);
     const std::u16string stream = WithThumbnails(*doomed);
     ASSERT_TRUE(queue->DeleteJob(1));
-    EXPECT_EQ(InfoRenames(),
-              (Renames{{u"~KLV002.DAT", u"~KLV001.DAT"}, {u"~KLV003.DAT", u"~KLV002.DAT"}}));
+    EXPECT_EQ(InfoRenames(), (Renames{{u"~KLV002.DAT", u"~KLV001.DAT"}, {u"~KLV003.DAT", u"~KLV002.DAT"}}));
     EXPECT_EQ(InfoFileNames(), (Names{u"job 4", u"job 2", u"job 1"}));
     EXPECT_EQ(ListedNames(*queue), InfoFileNames());
     EXPECT_FALSE(files.Exists(stream));
@@ -115,7 +114,7 @@ TEST_F(QueueChangesTest, TrimmingDropsTheOldestTemporaryJob) {
     files.hasQueueSize = true;
     files.storedQueueSize = 3;
     auto queue = QueueOf(3);
-    const std::u16string oldest = WithThumbnails(*queue->GetJob(2));
+    const std::u16string oldest = WithThumbnails(*queue->GetJobAt(2));
     ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 4"), 0, true));
     EXPECT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 3", u"job 2"}));
     EXPECT_EQ(InfoFileNames(), ListedNames(*queue));
@@ -133,8 +132,8 @@ TEST_F(QueueChangesTest, PermanentJobsAreNeverTrimmed) {
     auto queue = QueueOf(3, true);
     ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 4"), 0, true));
     EXPECT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 3", u"job 2", u"job 1"}));
-    queue->GetJob(0)->SetPermanent(1);
-    queue->GetJob(0)->SavePermanent(queue->GetInfoFileName(0));
+    queue->GetJobAt(0)->SetPermanent(1);
+    queue->GetJobAt(0)->SavePermanent(queue->GetInfoFileName(0));
     ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 5"), 0, true));
     EXPECT_EQ(ListedNames(*queue), (Names{u"job 5", u"job 4", u"job 3", u"job 2", u"job 1"}));
     EXPECT_EQ(InfoFileNames(), ListedNames(*queue));
@@ -202,7 +201,7 @@ TEST_F(QueueChangesTest, OnlyFilesInsideTheQueueFolderAreDeleted) {
         files.WriteBytes(u"..\\precious.txt.BMP", "keep");
         files.OpenSection(files.In(u"~KLV000.DAT"), u"PRINTJOB")->WriteText(u"PrintFile", printFile);
         auto queue = LoadedQueue();
-        ASSERT_EQ(queue->GetJob(0)->GetPrintFile(), printFile);
+        ASSERT_EQ(queue->GetJobAt(0)->GetPrintFile(), printFile);
         EXPECT_FALSE(queue->CopyThumbnails(files.In(u"~KLV001.DAT"), 0));
         ASSERT_TRUE(queue->DeleteJob(0));
         EXPECT_EQ(files.ReadBytes(u"..\\precious.txt"), "keep");
@@ -214,8 +213,8 @@ TEST_F(QueueChangesTest, OnlyFilesInsideTheQueueFolderAreDeleted) {
 TEST_F(QueueChangesTest, DeletingTemporaryJobsKeepsThePermanentOnes) {
     auto queue = QueueOf(5);
     for (uint32_t i : {1u, 3u}) {
-        queue->GetJob(i)->SetPermanent(1);
-        queue->GetJob(i)->SavePermanent(queue->GetInfoFileName(i));
+        queue->GetJobAt(i)->SetPermanent(1);
+        queue->GetJobAt(i)->SavePermanent(queue->GetInfoFileName(i));
     }
     queue->DeleteTemporaryJobs();
     EXPECT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 2"}));
@@ -300,7 +299,7 @@ TEST_F(QueueChangesTest, BackgroundSavesLandWhereTheirJobIsWhenTheyEnd) {
     {
         // The saved job moves from position 2 to 1 while it is written.
         auto queue = QueueOf(3);
-        queue->GetJob(2)->SetJobName(u"job 1 saved");
+        queue->GetJobAt(2)->SetJobName(u"job 1 saved");
         ASSERT_TRUE(queue->SaveInBackground(2));
         waitHeld();
         ASSERT_TRUE(queue->DeleteJob(0));
@@ -338,7 +337,7 @@ TEST_F(QueueChangesTest, CopiesReplaceAJobsInfoFileAndThumbnails) {
     files.WriteBytes(u"..\\x.BMP", "page 0");
     files.WriteBytes(u"..\\x_1.BMP", "page 1");
     ASSERT_TRUE(queue->CopyThumbnails(root + u"\\x.BMP", 0));
-    const std::u16string stream = queue->GetJob(0)->GetPrintFile();
+    const std::u16string stream = queue->GetJobAt(0)->GetPrintFile();
     const std::u16string name = stream.substr(stream.find_last_of(u'\\') + 1);
     EXPECT_EQ(files.ReadBytes(name + u".BMP"), "page 0");
     EXPECT_EQ(files.ReadBytes(name + u"_1.BMP"), "page 1");

@@ -30,8 +30,9 @@ std::u16string Utf16(const wchar_t* text) { return std::u16string(reinterpret_ca
 // A folder that can be opened for reading exists (backup semantics open
 // folders as well as files).
 bool FolderExists(const wchar_t* path) {
-    UniqueHandle folder(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    UniqueHandle folder(CreateFileW(path, GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return folder.Valid();
 }
 
@@ -93,19 +94,20 @@ std::u16string Win32QueueHost::MakeUniqueFile(const std::u16string& folder, std:
 }
 
 bool Win32QueueHost::LastWriteTime(const std::u16string& path, DateTime& time) {
-    UniqueHandle file(
-        CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     FILETIME written{}, local{};
     SYSTEMTIME t{};
-    if (!file || !GetFileTime(file.Get(), nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &local) ||
-        !FileTimeToSystemTime(&local, &t))
+    if (!file || !GetFileTime(file.Get(), nullptr, nullptr, &written) ||
+        !FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &t))
         return false;
     time = DateTime{t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
     return true;
 }
 
 bool Win32QueueHost::CreateUnicodeFile(const std::u16string& path) {
-    UniqueHandle file(CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(
+        CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     // The byte-order mark: the profile functions keep such a file in UTF-16.
     static const BYTE kByteOrderMark[2] = {0xFF, 0xFE};
@@ -113,7 +115,8 @@ bool Win32QueueHost::CreateUnicodeFile(const std::u16string& path) {
     return WriteFile(file.Get(), kByteOrderMark, sizeof kByteOrderMark, &written, nullptr) && written == 2;
 }
 
-std::unique_ptr<ProfileSection> Win32QueueHost::OpenSection(const std::u16string& path, std::u16string_view section) {
+std::unique_ptr<ProfileSection> Win32QueueHost::OpenSection(const std::u16string& path,
+                                                            std::u16string_view section) {
     return std::unique_ptr<ProfileSection>(new (std::nothrow) ProfileFile(Wide(path), Wide(section)));
 }
 
@@ -133,7 +136,8 @@ bool Win32QueueHost::NarrowName(const std::u16string& path, std::string& narrow)
 
 bool Win32QueueHost::ReadQueueSize(uint32_t& size) {
     DWORD value = 0, type = 0;
-    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, registryKey_.c_str(), kQueueSizeValue, &value, sizeof value, &type))
+    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, registryKey_.c_str(), kQueueSizeValue, &value, sizeof value,
+                           &type))
         return false;
     size = value;
     return true;
@@ -141,7 +145,8 @@ bool Win32QueueHost::ReadQueueSize(uint32_t& size) {
 
 void Win32QueueHost::WriteQueueSize(uint32_t size) {
     const DWORD value = size;
-    WriteRegistryValue(HKEY_LOCAL_MACHINE, registryKey_.c_str(), kQueueSizeValue, &value, sizeof value, REG_DWORD);
+    WriteRegistryValue(HKEY_LOCAL_MACHINE, registryKey_.c_str(), kQueueSizeValue, &value, sizeof value,
+                       REG_DWORD);
 }
 
 bool Win32QueueHost::QueueFolder(std::u16string& folder) {

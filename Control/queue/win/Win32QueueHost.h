@@ -25,7 +25,8 @@ public:
     std::u16string MakeUniqueFile(const std::u16string& folder, std::u16string_view prefix) override;
     bool LastWriteTime(const std::u16string& path, DateTime& time) override;
     bool CreateUnicodeFile(const std::u16string& path) override;
-    std::unique_ptr<ProfileSection> OpenSection(const std::u16string& path, std::u16string_view section) override;
+    std::unique_ptr<ProfileSection> OpenSection(const std::u16string& path,
+                                                std::u16string_view section) override;
     bool NarrowName(const std::u16string& path, std::string& narrow) override;
 
     bool ReadQueueSize(uint32_t& size) override;

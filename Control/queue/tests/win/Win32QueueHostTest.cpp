@@ -51,7 +51,8 @@ void RemoveTree(const std::wstring& folder) {
 }
 
 std::string ReadAll(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     std::string bytes(GetFileSize(file, nullptr), '\0');
     DWORD read = 0;
@@ -93,11 +94,12 @@ protected:
     }
     std::vector<std::u16string> Names(JobQueue& queue) {
         std::vector<std::u16string> names;
-        for (uint32_t i = 0; i < queue.GetCount(); ++i) names.push_back(queue.GetJob(i)->GetJobName());
+        for (uint32_t i = 0; i < queue.GetCount(); ++i) names.push_back(queue.GetJobAt(i)->GetJobName());
         return names;
     }
     std::u16string InfoName(uint32_t position) {
-        return host.OpenSection(U(root + L"\\KLVZRV\\~KLV00" + std::to_wstring(position) + L".DAT"), u"PRINTJOB")
+        return host
+            .OpenSection(U(root + L"\\KLVZRV\\~KLV00" + std::to_wstring(position) + L".DAT"), u"PRINTJOB")
             ->ReadText(u"JobName", 260);
     }
 
@@ -120,7 +122,7 @@ TEST_F(Win32QueueTest, InfoFilesAreUtf16AndKeepTheirValues) {
     EXPECT_EQ(InfoName(0), name);
     // The shoulder block in the system's struct form reads back, and is the
     // portable form too.
-    PrintJob* job = queue->GetJob(0);
+    PrintJob* job = queue->GetJobAt(0);
     auto section = host.OpenSection(queue->GetInfoFileName(0), u"PRINTJOB");
     ShoulderSettings shoulder{};
     ASSERT_TRUE(section->ReadStruct(u"Shoulder", &shoulder, sizeof shoulder));
@@ -129,17 +131,18 @@ TEST_F(Win32QueueTest, InfoFilesAreUtf16AndKeepTheirValues) {
     queue.reset();
     auto again = LoadedQueue();
     ASSERT_EQ(again->GetCount(), 1u);
-    EXPECT_EQ(again->GetJob(0)->GetJobName(), name);
-    EXPECT_EQ(again->GetJob(0)->GetPageCount(), 2);
-    EXPECT_GE(again->GetJob(0)->GetSpoolFileTime().wYear, 2020);
+    EXPECT_EQ(again->GetJobAt(0)->GetJobName(), name);
+    EXPECT_EQ(again->GetJobAt(0)->GetPageCount(), 2);
+    EXPECT_GE(again->GetJobAt(0)->GetSpoolFileTime().wYear, 2020);
 }
 
 TEST_F(Win32QueueTest, RenumbersInfoFilesOnARealFolder) {
     auto queue = LoadedQueue();
-    for (const char16_t* name : {u"one", u"two", u"three", u"four"}) ASSERT_TRUE(queue->AddJob(SpoolJob(name), 0, true));
+    for (const char16_t* name : {u"one", u"two", u"three", u"four"})
+        ASSERT_TRUE(queue->AddJob(SpoolJob(name), 0, true));
     ASSERT_TRUE(queue->DeleteJob(1));
     EXPECT_EQ(Names(*queue), (std::vector<std::u16string>{u"four", u"two", u"one"}));
-    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(InfoName(i), queue->GetJob(i)->GetJobName());
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(InfoName(i), queue->GetJobAt(i)->GetJobName());
     EXPECT_TRUE(queue->SaveInBackground(2));
     queue.reset();  // waits for the save
     auto again = LoadedQueue();
@@ -163,8 +166,8 @@ TEST_F(Win32QueueTest, AFolderOutsideTheCodePageStillTakesJobs) {
     host.UseFolder(folder);
     auto queue = LoadedQueue();
     ASSERT_TRUE(queue->AddJob(SpoolJob(u"wide"), 0, true));
-    EXPECT_EQ(queue->GetJob(0)->GetPageCount(), 2);
-    EXPECT_EQ(queue->GetJob(0)->GetMachineID(), 41);
+    EXPECT_EQ(queue->GetJobAt(0)->GetPageCount(), 2);
+    EXPECT_EQ(queue->GetJobAt(0)->GetMachineID(), 41);
 }
 
 TEST_F(Win32QueueTest, AJobThatCannotBeMovedIsReported) {

@@ -56,6 +56,9 @@ public:
     bool IsProcessing();
     bool IsDisplaying();
     const std::u16string& GetFolder() const { return folder_; }
+    // The queue's lock, for callers that read a position and its record
+    // together (it is recursive).
+    CriticalSection& Lock() { return lock_; }
 
     uint32_t GetSelectedIndex();
     uint32_t GetActiveIndex();

@@ -29,7 +29,10 @@ std::u16string Decimal(int32_t value) { return WidenAscii(std::to_string(value))
 
 std::u16string Unsigned(const uint32_t* values, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += (i ? " " : "") + std::to_string(values[i]);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) text += ' ';
+        text += std::to_string(values[i]);
+    }
     return WidenAscii(text);
 }
 

@@ -54,8 +54,17 @@ uint8_t PanelCharacter(char16_t c) {
     if (c >= u'a' && c <= u'z') return static_cast<uint8_t>(c - u'a' + u'A');
     if (c < 160) return kUnknownCharacter;
     switch (c) {
-    case 170: case 186: case 191: case 196: case 197: case 199: case 209:
-    case 224: case 226: case 241: case 252: return static_cast<uint8_t>(c);
+    case 170:
+    case 186:
+    case 191:
+    case 196:
+    case 197:
+    case 199:
+    case 209:
+    case 224:
+    case 226:
+    case 241:
+    case 252: return static_cast<uint8_t>(c);
     case 243: return 237;  // the panel has no o acute: i acute's place
     case 248: return 250;  // nor o slash: u acute's place
     default: return c >= 228 && c <= 239 ? static_cast<uint8_t>(c) : kUnknownCharacter;
@@ -220,7 +229,8 @@ size_t FrontPanelLink::BuildReply(uint8_t* out) {
     }
 }
 
-size_t FrontPanelLink::HandleRequest(char request, uint16_t value, uint8_t* out, bool& changed, int32_t state) {
+size_t FrontPanelLink::HandleRequest(char request, uint16_t value, uint8_t* out, bool& changed,
+                                     int32_t state) {
     changed = false;
     switch (request) {
     case 'B':

@@ -24,14 +24,14 @@ constexpr uint16_t kPanelInitialPenValue = 1000;
 // The 28-byte status record, as sent.
 #pragma pack(push, 1)
 struct PanelStatusRecord {
-    uint8_t letter;          // '@' or 'A'
-    uint8_t penIndex;        // 0..7
-    uint16_t jobCount;       // jobs in the queue
-    uint16_t jobsFromEnd;    // jobs minus the displayed job's position
-    uint16_t timeSeconds;    // run time left of the last run, or elapsed
-    uint16_t power;          // per mille
-    uint16_t speed;          // per mille
-    uint16_t ppi;            // pulses per inch
+    uint8_t letter;                     // '@' or 'A'
+    uint8_t penIndex;                   // 0..7
+    uint16_t jobCount;                  // jobs in the queue
+    uint16_t jobsFromEnd;               // jobs minus the displayed job's position
+    uint16_t timeSeconds;               // run time left of the last run, or elapsed
+    uint16_t power;                     // per mille
+    uint16_t speed;                     // per mille
+    uint16_t ppi;                       // pulses per inch
     uint8_t name[kPanelNameChars + 1];  // panel characters, zero after the name
 };
 #pragma pack(pop)
@@ -46,8 +46,8 @@ int32_t PanelKeyToEvent(uint8_t code);
 
 // What a key message asks the machine session to do.
 struct PanelKeyAction {
-    int32_t event = -1;        // notification to signal, -1 none
-    bool setCoarseZ = false;   // the Z step keys carry the coarse step mode
+    int32_t event = -1;       // notification to signal, -1 none
+    bool setCoarseZ = false;  // the Z step keys carry the coarse step mode
     bool coarseZ = false;
 };
 
@@ -57,7 +57,8 @@ class PanelKeyFilter {
 public:
     // True when the message is a key (the session then serves no request
     // for it); `action` says what to signal.
-    bool OnMessage(uint8_t code, uint16_t value, int32_t machineState, bool motionIdle, PanelKeyAction& action);
+    bool OnMessage(uint8_t code, uint16_t value, int32_t machineState, bool motionIdle,
+                   PanelKeyAction& action);
 
 private:
     int32_t lastKey_ = -1;

@@ -17,8 +17,9 @@ template <typename... Values>
 std::string Printed(const char* format, Values... values) {
     char text[160];
     const int length = std::snprintf(text, sizeof text, format, values...);
-    return length > 0 ? std::string(text, static_cast<size_t>(length) < sizeof text ? length : sizeof text - 1)
-                      : std::string();
+    return length > 0
+               ? std::string(text, static_cast<size_t>(length) < sizeof text ? length : sizeof text - 1)
+               : std::string();
 }
 
 }  // namespace
@@ -28,8 +29,9 @@ std::string LogTimeText(const DateTime& t) {
         t.wMinute > 59 || t.wSecond > 59)
         return {};
     return Printed("%s %s %2u %02u:%02u:%02u %u\n", kWeekdays[t.wDayOfWeek], kMonths[t.wMonth - 1],
-                   static_cast<unsigned>(t.wDay), static_cast<unsigned>(t.wHour), static_cast<unsigned>(t.wMinute),
-                   static_cast<unsigned>(t.wSecond), static_cast<unsigned>(t.wYear));
+                   static_cast<unsigned>(t.wDay), static_cast<unsigned>(t.wHour),
+                   static_cast<unsigned>(t.wMinute), static_cast<unsigned>(t.wSecond),
+                   static_cast<unsigned>(t.wYear));
 }
 
 std::vector<std::u16string> NextErrorLogItems(const std::array<std::u16string, kErrorLogItems>& items,
@@ -45,7 +47,8 @@ std::vector<std::u16string> NextErrorLogItems(const std::array<std::u16string, k
 std::u16string ErrorLogItemKey(size_t index) { return u"item" + WidenAscii(std::to_string(index + 1)); }
 
 std::string SessionHeaderText(const std::string& timeText) {
-    return std::string(kRuleLength, '=') + "\n" + (timeText.empty() ? std::string("Invalid time\n") : timeText);
+    return std::string(kRuleLength, '=') + "\n" +
+           (timeText.empty() ? std::string("Invalid time\n") : timeText);
 }
 
 std::string ConnectValuesText(int32_t lensType, uint32_t focalReference, uint32_t rawZ, int32_t manualFocusX,

@@ -16,8 +16,8 @@ namespace klv {
 
 constexpr char16_t kErrorLogName[] = u"Error.Log";
 constexpr char16_t kInitialInfoLogName[] = u"InitialInfo.Log";
-constexpr size_t kErrorLogItems = 5;         // occurrences kept per error
-constexpr size_t kErrorLogItemChars = 128;   // an item's text, terminator included
+constexpr size_t kErrorLogItems = 5;        // occurrences kept per error
+constexpr size_t kErrorLogItemChars = 128;  // an item's text, terminator included
 
 // "Wed Jan  2 10:09:08 2026\n": English weekday and month, the day in two
 // places, the time, the year and a line end. Empty when the time is not a

@@ -13,10 +13,10 @@ TEST(PanelCharacters, FollowThePanelsCharacterSet) {
         char16_t in;
         uint8_t out;
     } cases[] = {
-        {u'A', 'A'},     {u' ', ' '},     {u'`', '`'},    {u'a', 'A'},     {u'z', 'Z'},     {u'{', '?'},
-        {u'\t', '?'},    {0x9F, '?'},     {0xA0, '?'},    {0xAA, 0xAA},    {0xE9, 0xE9},    // é unchanged
-        {0xF3, 237},     {0xF8, 250},     {0xDF, '?'},    {0xE4, 0xE4},    {0xEF, 0xEF},    {0xF0, '?'},
-        {0xF1, 0xF1},    {0xFC, 0xFC},    {0xFF, '?'},    {0x100, '?'},    {0x20AC, '?'},
+        {u'A', 'A'},  {u' ', ' '},  {u'`', '`'}, {u'a', 'A'},  {u'z', 'Z'},   {u'{', '?'},
+        {u'\t', '?'}, {0x9F, '?'},  {0xA0, '?'}, {0xAA, 0xAA}, {0xE9, 0xE9},  // é unchanged
+        {0xF3, 237},  {0xF8, 250},  {0xDF, '?'}, {0xE4, 0xE4}, {0xEF, 0xEF},  {0xF0, '?'},
+        {0xF1, 0xF1}, {0xFC, 0xFC}, {0xFF, '?'}, {0x100, '?'}, {0x20AC, '?'},
     };
     for (const auto& c : cases) EXPECT_EQ(PanelCharacter(c.in), c.out) << static_cast<int>(c.in);
 }
@@ -54,18 +54,19 @@ TEST_F(FrontPanelTest, RequestsSetTheLetterAndTheReply) {
         size_t bytes;
         bool changed;
     } cases[] = {
-        {'B', 0, 'B', 13, false}, {'L', 5, 'B', 13, false}, {'C', 0, 'C', 5, false}, {'M', 0, 'C', 5, false},
-        {'D', 5, 'D', 5, false},  {'N', 1, 'D', 5, false},  {'N', 5, 'X', 0, false}, {'E', 0, 'E', 5, false},
+        {'B', 0, 'B', 13, false}, {'L', 5, 'B', 13, false}, {'C', 0, 'C', 5, false},  {'M', 0, 'C', 5, false},
+        {'D', 5, 'D', 5, false},  {'N', 1, 'D', 5, false},  {'N', 5, 'X', 0, false},  {'E', 0, 'E', 5, false},
         {'O', 0, 'E', 5, false},  {'O', 6, 'X', 0, false},  {'J', 0, '@', 28, false}, {'J', 4, 'X', 0, false},
-        {'K', 4, 'A', 28, false}, {'Q', 0, 'A', 28, true},  {'Q', 5, 'A', 0, false}, {'R', 1, 'A', 28, true},
-        {'S', 5, 'A', 28, true},  {'T', 0, 'A', 28, true},  {'U', 0, 'X', 0, true},  {'Z', 0, 'X', 0, false},
+        {'K', 4, 'A', 28, false}, {'Q', 0, 'A', 28, true},  {'Q', 5, 'A', 0, false},  {'R', 1, 'A', 28, true},
+        {'S', 5, 'A', 28, true},  {'T', 0, 'A', 28, true},  {'U', 0, 'X', 0, true},   {'Z', 0, 'X', 0, false},
     };
     for (const auto& c : cases) {
         FrontPanelLink panel(*queue);
         panel.SetLetter('X');
         uint8_t out[kPanelRecordCapacity] = {};
         bool changed = false;
-        EXPECT_EQ(panel.HandleRequest(c.request, 700, out, changed, c.state), c.bytes) << c.request << c.state;
+        EXPECT_EQ(panel.HandleRequest(c.request, 700, out, changed, c.state), c.bytes)
+            << c.request << c.state;
         EXPECT_EQ(panel.Letter(), c.letter) << c.request << c.state;
         EXPECT_EQ(changed, c.changed) << c.request << c.state;
         if (c.bytes > 0) {
@@ -145,12 +146,12 @@ TEST(PanelKeys, ReportStepKeysEveryTimeAndHeldMovesOnlyWhenIdle) {
         int32_t event;
         bool coarseZ;
     } presses[] = {
-        {30, 0, 0, false, true, 5, false},    // step left
-        {30, 0, 0, false, true, 5, false},    // again: every press counts
-        {16, 0, 0, false, true, 13, false},   // move north
-        {16, 0, 0, false, true, -1, false},   // held: not again while moving
-        {16, 0, 1, true, true, 13, false},    // reported again once idle
-        {36, 1, 0, false, true, 9, true},     // step Z up carries the coarse mode
+        {30, 0, 0, false, true, 5, false},   // step left
+        {30, 0, 0, false, true, 5, false},   // again: every press counts
+        {16, 0, 0, false, true, 13, false},  // move north
+        {16, 0, 0, false, true, -1, false},  // held: not again while moving
+        {16, 0, 1, true, true, 13, false},   // reported again once idle
+        {36, 1, 0, false, true, 9, true},    // step Z up carries the coarse mode
         {36, 0, 0, false, true, 9, false},
         {18, 0, 4, false, true, -1, false},   // a Z move ignores the X/Y keys
         {25, 0, 4, false, true, 16, false},   // but not the Z moves

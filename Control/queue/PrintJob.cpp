@@ -228,76 +228,51 @@ JobPage* PrintJob::CurrentPageNode(bool& missing) const {
     return node;
 }
 
+// The current page's value: page 0's lives in the record, a later page's in
+// its node; a page missing from the list reads as zero and takes nothing.
+template <typename T, typename Getter>
+T PrintJob::PageValue(Getter get, const T& own) const {
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing)) return (node->*get)();
+    return missing ? T{} : own;
+}
+
+template <typename T, typename Setter>
+void PrintJob::StorePageValue(Setter set, T& own, const T& value) {
+    bool missing = false;
+    if (JobPage* node = CurrentPageNode(missing))
+        (node->*set)(value);
+    else if (!missing)
+        own = value;
+}
+
 int32_t PrintJob::GetTimer() const {
     ScopedLock hold(*lock_);
-    bool missing = false;
-    if (JobPage* node = CurrentPageNode(missing)) return node->GetTimer();
-    return missing ? 0 : locked_.timer;
+    return PageValue(&JobPage::GetTimer, locked_.timer);
 }
 
 void PrintJob::SetTimer(int32_t milliseconds) {
     ScopedLock hold(*lock_);
-    bool missing = false;
-    if (JobPage* node = CurrentPageNode(missing))
-        node->SetTimer(milliseconds);
-    else if (!missing)
-        locked_.timer = milliseconds;
+    StorePageValue(&JobPage::SetTimer, locked_.timer, milliseconds);
 }
 
 int32_t PrintJob::GetEstimatedTime() const {
-    bool missing = false;
-    if (JobPage* node = CurrentPageNode(missing)) return node->GetEstimatedTime();
-    return missing ? 0 : values_.estimatedTime;
+    return PageValue(&JobPage::GetEstimatedTime, values_.estimatedTime);
 }
-
 void PrintJob::SetEstimatedTime(int32_t value) {
-    bool missing = false;
-    if (JobPage* node = CurrentPageNode(missing))
-        node->SetEstimatedTime(value);
-    else if (!missing)
-        values_.estimatedTime = value;
+    StorePageValue(&JobPage::SetEstimatedTime, values_.estimatedTime, value);
 }
-
-JobRect PrintJob::GetZoomRect() const {
-    bool missing = false;
-    if (JobPage* node = CurrentPageNode(missing)) return node->GetZoomRect();
-    return missing ? JobRect{} : zoomRect_;
-}
-
-void PrintJob::SetZoomRect(const JobRect& rect) {
-    bool missing = false;
-    if (JobPage* node = CurrentPageNode(missing))
-        node->SetZoomRect(rect);
-    else if (!missing)
-        zoomRect_ = rect;
-}
-
+JobRect PrintJob::GetZoomRect() const { return PageValue(&JobPage::GetZoomRect, zoomRect_); }
+void PrintJob::SetZoomRect(const JobRect& rect) { StorePageValue(&JobPage::SetZoomRect, zoomRect_, rect); }
 JobRect PrintJob::GetOptimalZoomRect() const {
-    bool missing = false;
-    if (JobPage* node = CurrentPageNode(missing)) return node->GetOptimalZoomRect();
-    return missing ? JobRect{} : optimalZoomRect_;
+    return PageValue(&JobPage::GetOptimalZoomRect, optimalZoomRect_);
 }
-
 void PrintJob::SetOptimalZoomRect(const JobRect& rect) {
-    bool missing = false;
-    if (JobPage* node = CurrentPageNode(missing))
-        node->SetOptimalZoomRect(rect);
-    else if (!missing)
-        optimalZoomRect_ = rect;
+    StorePageValue(&JobPage::SetOptimalZoomRect, optimalZoomRect_, rect);
 }
-
-JobPoint PrintJob::GetRelocation() const {
-    bool missing = false;
-    if (JobPage* node = CurrentPageNode(missing)) return node->GetRelocation();
-    return missing ? JobPoint{} : relocation_;
-}
-
+JobPoint PrintJob::GetRelocation() const { return PageValue(&JobPage::GetRelocation, relocation_); }
 void PrintJob::SetRelocation(const JobPoint& relocation) {
-    bool missing = false;
-    if (JobPage* node = CurrentPageNode(missing))
-        node->SetRelocation(relocation);
-    else if (!missing)
-        relocation_ = relocation;
+    StorePageValue(&JobPage::SetRelocation, relocation_, relocation);
 }
 
 void PrintJob::UpdateSpoolFileTime() {

@@ -328,6 +328,12 @@ private:
     // The page list node of the current page, or null for page 0 (and for
     // a page that is missing: then *missing is set).
     JobPage* CurrentPageNode(bool& missing) const;
+    template <typename T, typename Getter>
+    T PageValue(Getter get, const T& own) const;
+    template <typename T, typename Setter>
+    void StorePageValue(Setter set, T& own, const T& value);
+    // Writes one key of the info file, in the current page's form.
+    void SavePageKey(const std::u16string& file, std::u16string_view key, const std::u16string& value);
     std::u16string CurrentPageKey(std::u16string_view key, bool& skip) const;
     void TakeBusy();
     void ReleaseBusy();

@@ -307,50 +307,35 @@ std::u16string PrintJob::CurrentPageKey(std::u16string_view key, bool& skip) con
     return PageKey(key, values_.currentPage);
 }
 
-void PrintJob::SaveTimer(const std::u16string& file) {
+void PrintJob::SavePageKey(const std::u16string& file, std::u16string_view key, const std::u16string& value) {
     if (host_ == nullptr) return;
     bool skip = false;
-    const std::u16string key = CurrentPageKey(u"Timer", skip);
+    const std::u16string pageKey = CurrentPageKey(key, skip);
     if (skip) return;
+    if (auto section = host_->files->OpenSection(file, kSection)) section->WriteText(pageKey, value);
+}
+
+void PrintJob::SaveTimer(const std::u16string& file) {
     const int32_t timer = GetTimer();
-    if (auto section = host_->files->OpenSection(file, kSection)) section->WriteText(key, Decimal(timer));
-    if (key == u"Timer") values_.savedTimer = timer;
+    SavePageKey(file, u"Timer", Decimal(timer));
+    // Only the plain form (page 0) is the timer the panel counts down from.
+    if (values_.currentPage == 0 || pages_ == nullptr) values_.savedTimer = timer;
 }
 
 void PrintJob::SaveZoomRect(const std::u16string& file) {
-    if (host_ == nullptr) return;
-    bool skip = false;
-    const std::u16string key = CurrentPageKey(u"rcZoom", skip);
-    if (skip) return;
-    if (auto section = host_->files->OpenSection(file, kSection))
-        section->WriteText(key, RectText(GetZoomRect()));
+    SavePageKey(file, u"rcZoom", RectText(GetZoomRect()));
 }
 
 void PrintJob::SaveOptimalZoomRect(const std::u16string& file) {
-    if (host_ == nullptr) return;
-    bool skip = false;
-    const std::u16string key = CurrentPageKey(u"rcZoomOptimal", skip);
-    if (skip) return;
-    if (auto section = host_->files->OpenSection(file, kSection))
-        section->WriteText(key, RectText(GetOptimalZoomRect()));
+    SavePageKey(file, u"rcZoomOptimal", RectText(GetOptimalZoomRect()));
 }
 
 void PrintJob::SaveRelocation(const std::u16string& file) {
-    if (host_ == nullptr) return;
-    bool skip = false;
-    const std::u16string key = CurrentPageKey(u"Relocation", skip);
-    if (skip) return;
-    if (auto section = host_->files->OpenSection(file, kSection))
-        section->WriteText(key, PairText(GetRelocation()));
+    SavePageKey(file, u"Relocation", PairText(GetRelocation()));
 }
 
 void PrintJob::SaveEstimatedTime(const std::u16string& file) {
-    if (host_ == nullptr) return;
-    bool skip = false;
-    const std::u16string key = CurrentPageKey(u"EstimatdTime", skip);
-    if (skip) return;
-    if (auto section = host_->files->OpenSection(file, kSection))
-        section->WriteText(key, Decimal(GetEstimatedTime()));
+    SavePageKey(file, u"EstimatdTime", Decimal(GetEstimatedTime()));
 }
 
 void PrintJob::LoadEstimatedTime(const std::u16string& file) {

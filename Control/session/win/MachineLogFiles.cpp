@@ -18,7 +18,8 @@ std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), 
 // A missing ini file is made with the UTF-16 byte-order mark first, so that
 // the profile functions keep error texts of any language.
 void EnsureUnicodeFile(const std::wstring& path) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
     static const BYTE kByteOrderMark[2] = {0xFF, 0xFE};
     DWORD written = 0;
@@ -53,8 +54,9 @@ void writeErrorLog(std::u16string_view errorText) {
     if (!MachineLogPath(kErrorLogName, path)) return;
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    const std::string timeText = LogTimeText(
-        DateTime{now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds});
+    const std::string timeText =
+        LogTimeText(DateTime{now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour, now.wMinute,
+                             now.wSecond, now.wMilliseconds});
     if (timeText.empty()) return;
     WriteErrorLogAt(path, errorText, timeText);
 }
@@ -64,8 +66,8 @@ void WriteErrorLogAt(const std::wstring& path, std::u16string_view errorText, co
     std::array<std::u16string, kErrorLogItems> items;
     for (size_t i = 0; i < kErrorLogItems; ++i) {
         wchar_t item[kErrorLogItemChars] = {};
-        const DWORD length = GetPrivateProfileStringW(section.c_str(), Wide(ErrorLogItemKey(i)).c_str(), L"", item,
-                                                      kErrorLogItemChars, path.c_str());
+        const DWORD length = GetPrivateProfileStringW(section.c_str(), Wide(ErrorLogItemKey(i)).c_str(), L"",
+                                                      item, kErrorLogItemChars, path.c_str());
         items[i].assign(item, item + length);
     }
     EnsureUnicodeFile(path);

@@ -21,12 +21,13 @@ protected:
         CreateDirectoryW(folder.c_str(), nullptr);
     }
     ~MachineLogFilesTest() override {
-        for (const wchar_t* name : {L"\\Error.Log", L"\\InitialInfo.Log"}) DeleteFileW((folder + name).c_str());
+        for (const wchar_t* name : {L"\\Error.Log", L"\\InitialInfo.Log"})
+            DeleteFileW((folder + name).c_str());
         RemoveDirectoryW(folder.c_str());
     }
     std::string Read(const wchar_t* name) {
-        HANDLE file = CreateFileW((folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+        HANDLE file = CreateFileW((folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) return "(missing)";
         std::string text(GetFileSize(file, nullptr), '\0');
         DWORD read = 0;

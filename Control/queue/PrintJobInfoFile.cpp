@@ -1,8 +1,6 @@
 // A job record's info file: section "PRINTJOB" of an ini-format UTF-16 file,
 // written whole, read whole, or one key at a time.
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "InfoFileValues.h"
 #include "PageList.h"
@@ -14,6 +12,7 @@ namespace klv {
 namespace {
 
 constexpr char16_t kSection[] = u"PRINTJOB";
+constexpr uint32_t kBusyPollMs = 1;  // a second writer of the whole file looks again this often
 constexpr uint32_t kNumPens = kPenCountPerJob;
 // The pen words in the order the info file lists them: air assist, colour
 // index, mode, power, rate, speed, Z, command byte, normal and special mode.
@@ -111,7 +110,7 @@ void PrintJob::TakeBusy() {
                 return;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        host_->platform->Sleep(kBusyPollMs);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace klv {
 
@@ -203,7 +202,6 @@ void FrontPanelLink::ApplyPenChange() {
         // Set by hand now: the job no longer follows its material.
         job->SetMaterialCode(0);
     }
-    std::this_thread::yield();
 }
 
 size_t FrontPanelLink::CopyStatusRecord(uint8_t* out) {

@@ -102,7 +102,7 @@ public:
         , file_(Native(path_)) {}
     ~FolderSection() override {
         if (!dirty_) return;
-        std::lock_guard<std::mutex> hold(files_.fileLock);
+        ScopedLock hold(files_.fileLock);
         file_.Save();
     }
 
@@ -206,7 +206,7 @@ bool FolderJobFiles::LastWriteTime(const std::u16string& path, DateTime& time) {
 }
 
 bool FolderJobFiles::CreateUnicodeFile(const std::u16string& path) {
-    std::lock_guard<std::mutex> hold(fileLock);
+    ScopedLock hold(fileLock);
     std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
     return static_cast<bool>(out);
 }
@@ -246,7 +246,10 @@ void FolderJobFiles::PrepareFolder(const std::u16string& where) {
 
 bool FolderJobFiles::StartThread(void (*body)(void*), void* context) {
     if (!threadsStart) return false;
-    std::thread(body, context).detach();
+    auto thread = std::make_unique<Thread>([body, context] { body(context); });
+    if (!thread->Started()) return false;
+    ScopedLock hold(threadLock_);
+    threads_.push_back(std::move(thread));
     return true;
 }
 

@@ -6,12 +6,14 @@
 #include <atomic>
 #include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "CriticalSection.h"
 #include "QueueHost.h"
+#include "base/Thread.h"
 
 namespace klv::test {
 
@@ -65,9 +67,14 @@ public:
     std::string ReadBytes(std::u16string_view name);
     std::u16string Key(std::u16string_view name, std::u16string_view key);
 
-    // The file's ini lines as the section sees them (guarded: tests write
-    // from several threads).
-    std::mutex fileLock;
+    // Sections of one file are read and written whole, one at a time.
+    CriticalSection fileLock;
+
+private:
+    // The threads the queue started; joined when the host goes, after the
+    // queues that used it.
+    CriticalSection threadLock_;
+    std::vector<std::unique_ptr<Thread>> threads_;
 };
 
 std::string Native(const std::u16string& path);

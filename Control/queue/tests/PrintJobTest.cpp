@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "QueueFixture.h"
+#include "base/Thread.h"
 
 namespace klv {
 namespace {
@@ -326,17 +326,26 @@ TEST_F(PrintJobTest, PageCountAndCurrentPageStayWithinTheListRead) {
 TEST_F(PrintJobTest, ConcurrentWholeWritesDoNotInterleave) {
     PrintJob job(&lock, &host);
     job.SetJobName(u"both");
-    std::mutex seenLock;
-    std::vector<std::thread::id> writers;
+    CriticalSection seenLock;
+    std::vector<int> writers;
+    static thread_local int writer = 0;
     files.beforeWrite = [&](const std::u16string&, std::u16string_view) {
-        std::lock_guard<std::mutex> hold(seenLock);
-        writers.push_back(std::this_thread::get_id());
+        {
+            ScopedLock hold(seenLock);
+            writers.push_back(writer);
+        }
         std::this_thread::yield();
     };
-    std::thread a([&] { job.WriteInfoFile(InfoFile()); });
-    std::thread b([&] { job.WriteInfoFile(InfoFile()); });
-    a.join();
-    b.join();
+    {
+        Thread a([&] {
+            writer = 1;
+            job.WriteInfoFile(InfoFile());
+        });
+        Thread b([&] {
+            writer = 2;
+            job.WriteInfoFile(InfoFile());
+        });
+    }
     ASSERT_FALSE(writers.empty());
     ASSERT_EQ(writers.size() % 2, 0u);
     const size_t half = writers.size() / 2;

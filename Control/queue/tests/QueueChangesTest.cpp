@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <filesystem>
-#include <mutex>
 
 #include "QueueFixture.h"
 
@@ -276,24 +275,17 @@ TEST_F(QueueChangesTest, AFailedRenameWhileAJobRunsKeepsTheRecords) {
 // over the info file of whichever job had moved there meanwhile, and to
 // read a record already freed.
 TEST_F(QueueChangesTest, BackgroundSavesLandWhereTheirJobIsWhenTheyEnd) {
-    std::mutex gate;
-    std::condition_variable opened;
-    bool holding = true, held = false;
+    // The save of a job file (not an info file) stops at its first key
+    // until the test lets it go on.
+    std::atomic<bool> holding{true}, held{false};
     files.beforeWrite = [&](const std::u16string& file, std::u16string_view key) {
         if (file.find(u"~KLV") != std::u16string::npos || key != u"PrintFile") return;
-        std::unique_lock<std::mutex> wait(gate);
         held = true;
-        opened.notify_all();
-        opened.wait(wait, [&] { return !holding; });
+        while (holding) files.Sleep(1);
     };
-    auto release = [&] {
-        std::lock_guard<std::mutex> hold(gate);
-        holding = false;
-        opened.notify_all();
-    };
+    auto release = [&] { holding = false; };
     auto waitHeld = [&] {
-        std::unique_lock<std::mutex> wait(gate);
-        opened.wait(wait, [&] { return held; });
+        while (!held) files.Sleep(1);
         held = false;
     };
     {
@@ -307,10 +299,7 @@ TEST_F(QueueChangesTest, BackgroundSavesLandWhereTheirJobIsWhenTheyEnd) {
     }  // the queue waits for its saves
     EXPECT_EQ(InfoFileNames(), (Names{u"job 2", u"job 1 saved"}));
 
-    {
-        std::lock_guard<std::mutex> hold(gate);
-        holding = true;
-    }
+    holding = true;
     {
         // The saved job is deleted while it is written: the save lands
         // nowhere and the record is freed after it.

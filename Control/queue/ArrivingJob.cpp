@@ -1,6 +1,6 @@
-#include "ArrivingJob.h"
+#include "Control/queue/ArrivingJob.h"
 
-#include "JobPage.h"
+#include "Control/jobs/pages/JobPage.h"
 
 namespace klv {
 

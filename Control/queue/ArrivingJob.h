@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "PJP.h"
-#include "PrintJob.h"
+#include "Control/jobs/processor/PJP.h"
+#include "Control/queue/PrintJob.h"
 
 namespace klv {
 

@@ -1,10 +1,10 @@
 // The queue's list, positions and modes, and the loading of the folder.
-#include "JobQueue.h"
+#include "Control/queue/JobQueue.h"
 
 #include <new>
 
-#include "NullQueueHost.h"
-#include "QueueFolderPath.h"
+#include "Control/queue/NullQueueHost.h"
+#include "Control/queue/QueueFolderPath.h"
 
 namespace klv {
 

@@ -12,9 +12,9 @@
 #include <deque>
 #include <string>
 
-#include "CriticalSection.h"
-#include "PrintJob.h"
-#include "QueueHost.h"
+#include "common/framework/CriticalSection.h"
+#include "Control/queue/PrintJob.h"
+#include "Control/queue/QueueHost.h"
 
 // The spooler's header names its AddJob function by a macro, which would
 // rename the queue's operation in files that include both; code that needs

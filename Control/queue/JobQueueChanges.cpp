@@ -4,10 +4,10 @@
 // the job at position i owns the info file with number i.
 #include <new>
 
-#include "ArrivingJob.h"
-#include "JobQueue.h"
-#include "NumberedFiles.h"
-#include "QueueFolderPath.h"
+#include "Control/queue/ArrivingJob.h"
+#include "Control/queue/JobQueue.h"
+#include "Control/jobs/pages/NumberedFiles.h"
+#include "Control/queue/QueueFolderPath.h"
 
 namespace klv {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A host without files or threads: the queue it serves stays empty. Used
 // when the process-wide queue is asked for before the program gave a host.
-#include "QueueHost.h"
+#include "Control/queue/QueueHost.h"
 
 namespace klv {
 

@@ -1,4 +1,4 @@
-#include "PenParam.h"
+#include "Control/queue/PenParam.h"
 
 namespace klv {
 

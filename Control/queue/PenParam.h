@@ -3,7 +3,7 @@
 // the printer settings block that the settings library edits.
 #include <cstdint>
 
-#include "base/StorageLayout.h"
+#include "common/base/StorageLayout.h"
 
 namespace klv {
 

@@ -1,10 +1,10 @@
-#include "PrintJob.h"
+#include "Control/queue/PrintJob.h"
 
 #include <algorithm>
 
-#include "InfoFileValues.h"
-#include "Numeric.h"
-#include "base/Utf16.h"
+#include "Control/jobs/pages/InfoFileValues.h"
+#include "common/framework/Numeric.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 

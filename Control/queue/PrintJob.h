@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <string>
 
-#include "CriticalSection.h"
-#include "DateText.h"
-#include "JobPage.h"
-#include "PenParam.h"
-#include "QueueHost.h"
-#include "ShoulderSettings.h"
+#include "common/framework/CriticalSection.h"
+#include "common/framework/DateText.h"
+#include "Control/jobs/pages/JobPage.h"
+#include "Control/queue/PenParam.h"
+#include "Control/queue/QueueHost.h"
+#include "driver/settings/ShoulderSettings.h"
 
 namespace klv {
 

@@ -2,10 +2,10 @@
 // written whole, read whole, or one key at a time.
 #include <cstdio>
 
-#include "InfoFileValues.h"
-#include "PageList.h"
-#include "PrintJob.h"
-#include "base/Utf16.h"
+#include "Control/jobs/pages/InfoFileValues.h"
+#include "Control/jobs/pages/PageList.h"
+#include "Control/queue/PrintJob.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 

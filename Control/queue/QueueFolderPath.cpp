@@ -1,8 +1,8 @@
-#include "QueueFolderPath.h"
+#include "Control/queue/QueueFolderPath.h"
 
 #include <cstdio>
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 

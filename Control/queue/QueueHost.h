@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "DateText.h"
-#include "ProfileSection.h"
+#include "common/framework/DateText.h"
+#include "Control/jobs/pages/ProfileSection.h"
 
 namespace klv {
 

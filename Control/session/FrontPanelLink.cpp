@@ -1,4 +1,4 @@
-#include "FrontPanelLink.h"
+#include "Control/session/FrontPanelLink.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "JobQueue.h"
+#include "Control/queue/JobQueue.h"
 
 namespace klv {
 

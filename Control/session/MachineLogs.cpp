@@ -1,8 +1,8 @@
-#include "MachineLogs.h"
+#include "Control/session/MachineLogs.h"
 
 #include <cstdio>
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv {
 

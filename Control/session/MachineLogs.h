@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DateText.h"
+#include "common/framework/DateText.h"
 
 namespace klv {
 

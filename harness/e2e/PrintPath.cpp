@@ -2,6 +2,7 @@
 
 #include "common/protocol/JobArrivalProtocol.h"
 #include "driver/settings/win/SpoolerDevModeHost.h"
+#include "common/base/win/UniqueHandle.h"
 #include "harness/spooler/SpoolerStandIn.h"
 
 namespace klv::e2e {
@@ -87,14 +88,13 @@ bool PrintPath::StoreSettings(EngraverDevMode& settings, void (*change)(Engraver
 void PrintPath::ClearQueueFolder(const std::wstring& folder) {
     for (const wchar_t* pattern : {L"~KLV*.DAT", L"~*.TMP", L"~*.BMP"}) {
         WIN32_FIND_DATAW entry;
-        HANDLE search = FindFirstFileW((folder + pattern).c_str(), &entry);
-        if (search == INVALID_HANDLE_VALUE) continue;
+        UniqueFindHandle search(FindFirstFileW((folder + pattern).c_str(), &entry));
+        if (!search) continue;
         do {
             const std::wstring path = folder + entry.cFileName;
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileW(path.c_str());
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
+        } while (FindNextFileW(search.Get(), &entry));
     }
 }
 
@@ -134,13 +134,12 @@ bool PrintPath::EndDoc(std::string& error) {
 }
 
 std::string PrintPath::PanelLog() const {
-    HANDLE file = CreateFileW((work_ + L"\\taken\\panel.log").c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string text(GetFileSize(file, nullptr), '\0');
+    UniqueHandle file(CreateFileW((work_ + L"\\taken\\panel.log").c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return {};
+    std::string text(GetFileSize(file.Get(), nullptr), '\0');
     DWORD read = 0;
-    ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-    CloseHandle(file);
+    ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
     text.resize(read);
     return text;
 }

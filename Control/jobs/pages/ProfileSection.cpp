@@ -1,4 +1,4 @@
-#include "ProfileSection.h"
+#include "Control/jobs/pages/ProfileSection.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "FolderJobFiles.h"
+#include "Control/queue/tests/FolderJobFiles.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/Utf16.h"
+#include "common/base/Utf16.h"
 
 namespace klv::test {
 

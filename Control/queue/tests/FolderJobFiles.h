@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "CriticalSection.h"
-#include "QueueHost.h"
-#include "base/Thread.h"
+#include "common/framework/CriticalSection.h"
+#include "Control/queue/QueueHost.h"
+#include "common/base/Thread.h"
 
 namespace klv::test {
 

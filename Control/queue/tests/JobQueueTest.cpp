@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "QueueFixture.h"
+#include "Control/queue/tests/QueueFixture.h"
 
 namespace klv {
 namespace {

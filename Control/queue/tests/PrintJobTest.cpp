@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "QueueFixture.h"
-#include "base/Thread.h"
+#include "Control/queue/tests/QueueFixture.h"
+#include "common/base/Thread.h"
 
 namespace klv {
 namespace {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <filesystem>
 
-#include "QueueFixture.h"
+#include "Control/queue/tests/QueueFixture.h"
 
 namespace klv {
 namespace {

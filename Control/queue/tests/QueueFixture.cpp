@@ -1,4 +1,4 @@
-#include "QueueFixture.h"
+#include "Control/queue/tests/QueueFixture.h"
 
 #include <atomic>
 #include <chrono>
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <thread>
 
-#include "QueueFolderPath.h"
-#include "SampleJobStream.h"
-#include "base/Utf16.h"
+#include "Control/queue/QueueFolderPath.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "common/base/Utf16.h"
 
 namespace klv::test {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "FolderJobFiles.h"
-#include "JobQueue.h"
+#include "Control/queue/tests/FolderJobFiles.h"
+#include "Control/queue/JobQueue.h"
 
 namespace klv::test {
 

@@ -1,16 +1,16 @@
-#include "Win32QueueHost.h"
+#include "Control/queue/win/Win32QueueHost.h"
 
 #include <process.h>
 
 #include <memory>
 #include <new>
 
-#include "FileHelpers.h"
-#include "ModuleStrings.h"
-#include "ProfileFile.h"
-#include "Registry.h"
-#include "SharedFolder.h"
-#include "base/win/UniqueHandle.h"
+#include "common/framework/win/FileHelpers.h"
+#include "Control/localisation/win/ModuleStrings.h"
+#include "Control/jobs/pages/win/ProfileFile.h"
+#include "common/framework/win/Registry.h"
+#include "common/framework/win/SharedFolder.h"
+#include "common/base/win/UniqueHandle.h"
 
 namespace klv {
 
@@ -200,14 +200,13 @@ void CleanVirtualStore() {
     const std::wstring folder = std::wstring(local) + L"\\VirtualStore\\ProgramData\\KLV" + kQueueFolderName;
     if (!FolderExists(folder.c_str())) return;
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
+    UniqueFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (search) {
         do {
             if (entry.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY) continue;
             const std::wstring path = folder + L"\\" + entry.cFileName;
             if (FileExists(path.c_str())) DeleteNormalFile(path.c_str());
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
+        } while (FindNextFileW(search.Get(), &entry));
     }
     // Fails, and keeps the folder, while it still holds sub-folders.
     RemoveDirectoryW(folder.c_str());

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <string>
 
-#include "QueueHost.h"
+#include "Control/queue/QueueHost.h"
 
 namespace klv {
 

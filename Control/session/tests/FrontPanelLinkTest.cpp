@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "FrontPanelLink.h"
-#include "QueueFixture.h"
+#include "Control/session/FrontPanelLink.h"
+#include "Control/queue/tests/QueueFixture.h"
 
 namespace klv {
 namespace {

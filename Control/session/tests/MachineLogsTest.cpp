@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MachineLogs.h"
+#include "Control/session/MachineLogs.h"
 
 namespace klv {
 namespace {

@@ -1,10 +1,10 @@
-#include "MachineLogFiles.h"
+#include "Control/session/win/MachineLogFiles.h"
 
 #include <array>
 
-#include "MachineLogs.h"
-#include "SharedFolder.h"
-#include "base/win/UniqueHandle.h"
+#include "Control/session/MachineLogs.h"
+#include "common/framework/win/SharedFolder.h"
+#include "common/base/win/UniqueHandle.h"
 
 namespace klv {
 

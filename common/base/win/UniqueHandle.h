@@ -58,6 +58,16 @@ struct KernelHandleTraits {
 };
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 
+// A directory search made by FindFirstFile: closed with FindClose, and
+// INVALID_HANDLE_VALUE is how the search reports failure.
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static Handle Empty() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { ::FindClose(h); }
+};
+using UniqueFindHandle = UniqueResource<FindHandleTraits>;
+
 // A view made by MapViewOfFile.
 struct MappedViewTraits {
     using Handle = const void*;

@@ -11,10 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "JobQueue.h"
-#include "ProfileSection.h"
-#include "SampleJobStream.h"
-#include "Win32QueueHost.h"
+#include "Control/queue/JobQueue.h"
+#include "Control/jobs/pages/ProfileSection.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "Control/queue/win/Win32QueueHost.h"
+#include "common/base/win/UniqueHandle.h"
 
 namespace klv {
 namespace {
@@ -32,8 +33,8 @@ std::wstring MakeFolder(const wchar_t* name) {
 
 void RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
+    UniqueFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (search) {
         do {
             const std::wstring name = entry.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -44,20 +45,18 @@ void RemoveTree(const std::wstring& folder) {
                 SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(path.c_str());
             }
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
+        } while (FindNextFileW(search.Get(), &entry));
     }
     RemoveDirectoryW(folder.c_str());
 }
 
 std::string ReadAll(const std::wstring& path) {
-    HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string bytes(GetFileSize(file, nullptr), '\0');
+    UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return {};
+    std::string bytes(GetFileSize(file.Get(), nullptr), '\0');
     DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
+    ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     return bytes;
 }
 
@@ -80,10 +79,9 @@ protected:
         page.jobName = name;
         const test::Bytes bytes = test::WriteSampleJob({page, test::MakeSamplePage(1)});
         const std::wstring path = root + L"\\spool\\KLVPRINTFILE-" + std::to_wstring(++spooled) + L".TMP";
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
+        WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
         return U(path);
     }
     std::unique_ptr<JobQueue> LoadedQueue() {
@@ -173,11 +171,11 @@ TEST_F(Win32QueueTest, AFolderOutsideTheCodePageStillTakesJobs) {
 TEST_F(Win32QueueTest, AJobThatCannotBeMovedIsReported) {
     auto queue = LoadedQueue();
     const std::u16string spooled = SpoolJob(u"held");
-    HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(spooled.c_str()), GENERIC_READ, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    UniqueHandle held(CreateFileW(reinterpret_cast<const wchar_t*>(spooled.c_str()), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.Valid());
     EXPECT_FALSE(queue->AddJob(spooled, 0, true));
-    CloseHandle(held);
+    held.Reset();
     EXPECT_EQ(host.TakeFailures(), 1);
     EXPECT_EQ(queue->GetCount(), 0u);
 }
@@ -189,8 +187,8 @@ TEST_F(Win32QueueTest, PreparingAnExistingFolderRemovesTheVirtualStoreCopy) {
     CreateDirectoryW((local + L"\\VirtualStore").c_str(), nullptr);
     CreateDirectoryW((local + L"\\VirtualStore\\ProgramData").c_str(), nullptr);
     CreateDirectoryW(store.c_str(), nullptr);
-    CloseHandle(CreateFileW((store + L"\\~KLV000.DAT").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_READONLY, nullptr));
+    UniqueHandle(CreateFileW((store + L"\\~KLV000.DAT").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_READONLY, nullptr));
     wchar_t saved[MAX_PATH] = {};
     const DWORD had = GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH);
     SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "MachineLogFiles.h"
-#include "MachineLogs.h"
+#include "Control/session/win/MachineLogFiles.h"
+#include "Control/session/MachineLogs.h"
+#include "common/base/win/UniqueHandle.h"
 
 namespace klv {
 namespace {
@@ -26,13 +27,12 @@ protected:
         RemoveDirectoryW(folder.c_str());
     }
     std::string Read(const wchar_t* name) {
-        HANDLE file = CreateFileW((folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return "(missing)";
-        std::string text(GetFileSize(file, nullptr), '\0');
+        UniqueHandle file(CreateFileW((folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+        if (!file) return "(missing)";
+        std::string text(GetFileSize(file.Get(), nullptr), '\0');
         DWORD read = 0;
-        ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-        CloseHandle(file);
+        ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
         return text;
     }
     std::wstring Item(const wchar_t* section, int n) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace klv {
 namespace {
 
@@ -40,6 +42,16 @@ TEST(UniqueHandle, ReleaseGivesTheHandleUpWithoutClosing) {
     EXPECT_FALSE(owner.Valid());
     EXPECT_TRUE(IsOpen(raw));
     CloseHandle(raw);
+}
+
+TEST(UniqueFindHandle, AFailedSearchHoldsNothingAndAFoundOneIsHeld) {
+    WIN32_FIND_DATAW entry;
+    UniqueFindHandle none(FindFirstFileW(L"Z:\\no\\such\\folder\\*", &entry));
+    EXPECT_FALSE(none.Valid());
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+    UniqueFindHandle found(FindFirstFileW((std::wstring(folder) + L"*").c_str(), &entry));
+    EXPECT_TRUE(found.Valid());
 }
 
 }  // namespace

@@ -56,6 +56,23 @@ private:
     CriticalSection& section_;
 };
 
+// Holds a section for one scope when it is free at construction; a section
+// that another thread holds is not waited for (Held() then says false).
+class TryScopedLock {
+public:
+    explicit TryScopedLock(CriticalSection& section) : section_(section), held_(section.TryEnter()) {}
+    ~TryScopedLock() {
+        if (held_) section_.Leave();
+    }
+    TryScopedLock(const TryScopedLock&) = delete;
+    TryScopedLock& operator=(const TryScopedLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    CriticalSection& section_;
+    const bool held_;
+};
+
 // For holders that only borrow a section by pointer (the job records).
 void LockedWrite(CriticalSection* section, int32_t& value, int32_t newValue);
 void LockedWrite(CriticalSection* section, uint32_t& value, uint32_t newValue);

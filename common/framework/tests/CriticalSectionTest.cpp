@@ -56,6 +56,30 @@ TEST(CriticalSection, HolderBlocksOtherThreadsUntilItLeaves) {
     EXPECT_EQ(section.LockedRead(value), 5u);
 }
 
+TEST(CriticalSection, TryEnterTakesAFreeOrOwnSectionButNotAnotherThreads) {
+    CriticalSection section;
+    {
+        TryScopedLock own(section);
+        EXPECT_TRUE(own.Held());
+        TryScopedLock again(section);  // recursive for the holder
+        EXPECT_TRUE(again.Held());
+        bool otherHeld = true;
+        Thread other([&] {
+            TryScopedLock attempt(section);
+            otherHeld = attempt.Held();
+        });
+        other.Join();
+        EXPECT_FALSE(otherHeld);
+    }
+    bool afterwards = false;
+    Thread later([&] {
+        TryScopedLock attempt(section);
+        afterwards = attempt.Held();
+    });
+    later.Join();
+    EXPECT_TRUE(afterwards);  // both holds were left
+}
+
 TEST(CriticalSection, LockedValuesSeeWholeWrites) {
     CriticalSection section;
     int32_t value = 0;

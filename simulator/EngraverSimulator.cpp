@@ -419,7 +419,10 @@ void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
     PutLe32(reply.replyValue, ReplyValue(command));
     if (command.opcode == kCmdEndMoveStream) steps_ = 0;
     const uint8_t* begin = reinterpret_cast<const uint8_t*>(&reply);
-    replies_.emplace_back(begin, begin + reportLength_);
+    if (command.opcode == heldOpcode_)
+        heldReplies_.emplace_back(begin, begin + reportLength_);
+    else
+        replies_.emplace_back(begin, begin + reportLength_);
 }
 
 void EngraverSimulator::OnMoves(const uint8_t* bytes, size_t count) {
@@ -562,6 +565,17 @@ void EngraverSimulator::SetConnecting(bool connecting) {
 void EngraverSimulator::SetReplyValue(uint8_t opcode, uint32_t value) {
     ScopedLock guard(lock_);
     replyOverrides_[opcode] = value;
+}
+
+void EngraverSimulator::HoldReplies(uint8_t opcode, bool hold) {
+    ScopedLock guard(lock_);
+    if (hold) {
+        heldOpcode_ = opcode;
+        return;
+    }
+    heldOpcode_ = -1;
+    for (std::vector<uint8_t>& reply : heldReplies_) replies_.push_back(std::move(reply));
+    heldReplies_.clear();
 }
 
 void EngraverSimulator::SendDeviceMessage(uint8_t code, uint16_t value) {

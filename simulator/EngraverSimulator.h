@@ -136,6 +136,9 @@ public:
     void SetLensReference(uint32_t value);
     void SetConnecting(bool connecting);  // serve connect reports (ends with command 134)
     void SetReplyValue(uint8_t opcode, uint32_t value);
+    // While held, the echoes of the opcode are kept back (a slow command);
+    // letting go sends them.
+    void HoldReplies(uint8_t opcode, bool hold);
     void SendDeviceMessage(uint8_t code, uint16_t value);  // front-panel message, once
     void StallReports(bool stalled);                       // no report is sent while set
     void StallWrites(int pipe, bool stalled);              // pipe 1 or 2 is not read while set
@@ -195,6 +198,8 @@ private:
     bool reportsStalled_ = false;
     bool writesStalled_[3] = {};
     std::vector<std::vector<uint8_t>> replies_;
+    int32_t heldOpcode_ = -1;                        // echoes kept back, or -1
+    std::vector<std::vector<uint8_t>> heldReplies_;  // in the order they were made
     std::map<uint8_t, uint32_t> replyOverrides_;
     std::map<uint32_t, uint32_t> parameters_;
     uint8_t message_[3] = {};

@@ -126,6 +126,11 @@ PrintJob* FrontPanelLink::DisplayedJob() {
     return queue_.IsProcessing() ? queue_.GetActiveJob() : queue_.GetSelectedJob();
 }
 
+uint32_t FrontPanelLink::DisplayedPosition() {
+    ScopedLock hold(queue_.Lock());
+    return queue_.IsProcessing() ? queue_.GetActiveIndex() : queue_.GetSelectedIndex();
+}
+
 void FrontPanelLink::BuildStatusRecord() {
     std::u16string name;
     {

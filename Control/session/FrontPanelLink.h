@@ -77,8 +77,10 @@ public:
     uint16_t Ppi() const { return ppi_; }
     const PanelStatusRecord& Record() const { return record_; }
 
-    // The queue's active job while one runs, else the selected job.
+    // The queue's active job while one runs, else the selected job, and its
+    // position.
     PrintJob* DisplayedJob();
+    uint32_t DisplayedPosition();
     void BuildStatusRecord();
     void SetJobName(std::u16string_view name);
     void StepPen(int direction);

@@ -81,4 +81,25 @@ bool WatchForHalt(bool motionIdle, uint32_t lastReplyValue, bool& haltPending, i
     return false;
 }
 
+int32_t BeginReplyWait(ReplyWaits& waits, int32_t opcode) {
+    if (waits.open >= kMaxNestedReplyWaits) return -1;
+    const int32_t wait = waits.open++;
+    waits.opcode[wait] = opcode;
+    waits.answered[wait] = false;
+    return wait;
+}
+
+void NoteReply(ReplyWaits& waits, int32_t replyCode) {
+    for (int32_t i = 0; i < waits.open; ++i)
+        if (waits.opcode[i] == replyCode) waits.answered[i] = true;
+}
+
+bool ReplyArrived(const ReplyWaits& waits, int32_t wait) {
+    return wait >= 0 && wait < waits.open && waits.answered[wait];
+}
+
+void EndReplyWait(ReplyWaits& waits, int32_t wait) {
+    if (wait >= 0 && wait < waits.open) waits.open = wait;
+}
+
 }  // namespace klv

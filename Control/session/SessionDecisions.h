@@ -45,4 +45,15 @@ constexpr int32_t kHaltQuietTicks = 5;
 // `haltPending` and restarts the count; motion clears both.
 bool WatchForHalt(bool motionIdle, uint32_t lastReplyValue, bool& haltPending, int32_t& quietTicks);
 
+// Opens a wait for the echo of `opcode`; the result names the wait for the
+// calls below (-1 when too many are open: that wait is then answered by the
+// next echo of its opcode seen at its own level only).
+int32_t BeginReplyWait(ReplyWaits& waits, int32_t opcode);
+// A status report's reply code: answers every open wait for that opcode.
+void NoteReply(ReplyWaits& waits, int32_t replyCode);
+// Whether the wait has seen its echo.
+bool ReplyArrived(const ReplyWaits& waits, int32_t wait);
+// Closes the wait (and any deeper one left open).
+void EndReplyWait(ReplyWaits& waits, int32_t wait);
+
 }  // namespace klv

@@ -194,6 +194,7 @@ struct MotionRequests {
     bool topDoorAway = false;            // family 2: the head was moved clear of the top door
     bool zBackOffMark = false;           // the Z homing back-off mark
     bool zStepRepeatMark = false;        // the Z step repeat mark
+    bool zCoarseStep = false;            // the panel's Z step keys step 0.1 inch, not 0.01
 };
 
 // The move stream.
@@ -244,6 +245,24 @@ struct ConnectProgress {
 struct PanelFlags {
     bool panelReset = false;       // the next panel record starts over with 'D'
     bool inDeviceMessage = false;  // a device message is being handled
+    // Requests the panel raised. A report without a panel message withdraws
+    // these, and only these: a request of the user interface stands until
+    // it is served.
+    bool raisedPark = false;
+    bool raisedFocusGoto = false;
+    bool raisedAutoFocus = false;
+};
+
+// The command echoes awaited by the waits that are open, innermost last. A
+// status report handled inside a wait may send a command and wait for its
+// echo in turn (the front-panel record); each wait keeps the opcode it was
+// started for, and an echo that arrives during an inner wait still answers
+// the outer one.
+constexpr int32_t kMaxNestedReplyWaits = 4;
+struct ReplyWaits {
+    int32_t opcode[kMaxNestedReplyWaits] = {};
+    bool answered[kMaxNestedReplyWaits] = {};
+    int32_t open = 0;  // how many waits are open; deeper ones are not tracked
 };
 
 // Everything above, as the session holds it.
@@ -260,6 +279,7 @@ struct SessionState {
     AirHandling air;
     ConnectProgress connect;
     PanelFlags panel;
+    ReplyWaits replies;
     DensityFocusTable densityFocusTable;  // focus corrections by lens and density
     int32_t savedState = kStateIdle;      // the machine state before alignment mode
 };

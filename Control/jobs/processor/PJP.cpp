@@ -208,6 +208,24 @@ bool PJP::SetPen(uint32_t n, const int32_t (&words)[kPenWords]) {
 
 PenSettings PJP::GetPen(uint32_t n) const { return n < kPenCount ? pens[n] : PenSettings{}; }
 
+void PJP::SetPenPower(uint32_t n, uint32_t perMille) {
+    if (n >= kPenCount) return;
+    pens[n].Power = static_cast<int32_t>(perMille);
+    pen.powerPrcntg = perMille / 10.0;
+}
+
+void PJP::SetPenSpeed(uint32_t n, uint32_t perMille) {
+    if (n >= kPenCount) return;
+    pens[n].Speed = perMille;
+    pen.currentMaxSpeedPrcntg = perMille / 10.0;
+}
+
+void PJP::SetPenRate(uint32_t n, uint32_t ppi) {
+    if (n >= kPenCount) return;
+    pens[n].Rate = static_cast<int32_t>(ppi);
+    pen.ppi = static_cast<int32_t>(ppi);
+}
+
 void PJP::SetPowerThreeDee(const int32_t (&values)[16]) {
     std::memcpy(powerThreeDee, values, sizeof powerThreeDee);
 }

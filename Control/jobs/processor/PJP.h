@@ -219,6 +219,12 @@ public:
     // default pen without one; its settings (pen 0 for a value above 7).
     int32_t CurrentPen() const;
     PenSettings CurrentPenSettings() const;
+    // A pen's power or speed (per mille) or PPI changed while the job is
+    // current (the front panel, the running job's record): the pen table
+    // and the values in force, in percent where they are kept so.
+    void SetPenPower(uint32_t n, uint32_t perMille);
+    void SetPenSpeed(uint32_t n, uint32_t perMille);
+    void SetPenRate(uint32_t n, uint32_t ppi);
 
     void SetHead(int32_t x16, int32_t y16);
 

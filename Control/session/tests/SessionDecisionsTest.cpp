@@ -168,5 +168,37 @@ TEST(SessionDecisions, HaltWatchNeedsFiveQuietTicks) {
     EXPECT_FALSE(haltPending);
 }
 
+// A command's wait that handles a front-panel request inside it: the panel
+// record's own wait must neither answer the outer wait with its echo nor
+// swallow the outer command's echo.
+TEST(SessionDecisions, NestedReplyWaitsKeepTheirOwnEchoes) {
+    ReplyWaits waits;
+    const int32_t outer = BeginReplyWait(waits, 123);
+    NoteReply(waits, 0);  // a plain status report
+    const int32_t panel = BeginReplyWait(waits, 136);
+    NoteReply(waits, 136);
+    EXPECT_TRUE(ReplyArrived(waits, panel));
+    EndReplyWait(waits, panel);
+    EXPECT_FALSE(ReplyArrived(waits, outer));  // the panel's echo is not the outer command's
+
+    const int32_t again = BeginReplyWait(waits, 136);
+    NoteReply(waits, 123);  // the outer echo arrives while the panel waits
+    NoteReply(waits, 136);
+    EndReplyWait(waits, again);
+    EXPECT_TRUE(ReplyArrived(waits, outer));
+    EndReplyWait(waits, outer);
+    EXPECT_EQ(waits.open, 0);
+}
+
+TEST(SessionDecisions, ReplyWaitsBeyondTheDepthAreNotTracked) {
+    ReplyWaits waits;
+    for (int32_t i = 0; i < kMaxNestedReplyWaits; ++i) EXPECT_EQ(BeginReplyWait(waits, i), i);
+    EXPECT_EQ(BeginReplyWait(waits, 99), -1);
+    NoteReply(waits, 99);
+    EXPECT_FALSE(ReplyArrived(waits, -1));
+    EndReplyWait(waits, 0);  // closing an outer wait closes the deeper ones too
+    EXPECT_EQ(waits.open, 0);
+}
+
 }  // namespace
 }  // namespace klv

@@ -49,14 +49,17 @@ bool AppendToLog(const std::wstring& path, const std::string& text) {
            written == text.size();
 }
 
+std::string LocalLogTimeText() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return LogTimeText(DateTime{now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour, now.wMinute,
+                                now.wSecond, now.wMilliseconds});
+}
+
 void writeErrorLog(std::u16string_view errorText) {
     std::wstring path;
     if (!MachineLogPath(kErrorLogName, path)) return;
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    const std::string timeText =
-        LogTimeText(DateTime{now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour, now.wMinute,
-                             now.wSecond, now.wMilliseconds});
+    const std::string timeText = LocalLogTimeText();
     if (timeText.empty()) return;
     WriteErrorLogAt(path, errorText, timeText);
 }

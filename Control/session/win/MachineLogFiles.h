@@ -16,6 +16,9 @@ bool MachineLogPath(std::u16string_view name, std::wstring& path);
 // when that folder is unknown.
 std::wstring InitialInfoLogPath();
 
+// The local time as the logs write it; empty when it has no text.
+std::string LocalLogTimeText();
+
 // Appends the text, creating the file when it is missing; false (and
 // nothing written) when it cannot be opened.
 bool AppendToLog(const std::wstring& path, const std::string& text);

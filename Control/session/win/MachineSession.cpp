@@ -41,13 +41,15 @@ constexpr DWORD kReadyAnswerLimitMs = 5000;
 
 }  // namespace
 
-MachineSession::MachineSession(PJP** job, LinkClock& clock, MotionRegistry* registry)
+MachineSession::MachineSession(PJP** job, LinkClock& clock, MotionRegistry* registry, JobQueue* queue)
     : currentJob_(job)
     , statusReader_(pipes_, commandEvents_, clock)
     , commandPipe_(pipes_, commandEvents_, clock)
     , moveDataPipe_(pipes_, commandEvents_, clock)
     , autoPortLink_(commandPipe_)
     , autoPort_(autoPortLink_)
+    , queue_(queue != nullptr ? *queue : JobQueue::Instance())
+    , panel_(queue_)
     , clock_(clock)
     , registry_(registry) {
     if (registry_ == nullptr) {
@@ -95,6 +97,8 @@ unsigned __stdcall MachineSession::ThreadEntry(void* session) {
 
 void MachineSession::ThreadMain() {
     if (!InitialConnect()) return;
+    WriteSessionHeader();
+    LogConnectValues();
     if (Command(kCmdIdle)) {
         WaitForReply();
         state_.connect.jobModeOn = false;
@@ -157,6 +161,16 @@ bool MachineSession::WaitForReply() {
         return true;
     }
     if (quitting_) return false;
+    // The opcode is kept now: a status report handled during the wait may
+    // send a command of its own (the front panel's record) and wait for it.
+    const int32_t opcode = commandPipe_.LastOpcode();
+    const int32_t wait = BeginReplyWait(state_.replies, opcode);
+    const bool answered = AwaitReply(wait, opcode);
+    EndReplyWait(state_.replies, wait);
+    return answered;
+}
+
+bool MachineSession::AwaitReply(int32_t wait, int32_t opcode) {
     RequestStatus();
     DWORD checked = Now();
     for (;;) {
@@ -198,7 +212,8 @@ bool MachineSession::WaitForReply() {
                 statusReader_.SetIdle();
                 HandleStatusReport();
                 if (quitting_) return false;
-                answered = statusReader_.status.replyCode == commandPipe_.LastOpcode();
+                answered =
+                    wait >= 0 ? ReplyArrived(state_.replies, wait) : statusReader_.status.replyCode == opcode;
             }
             MarkWritesIdle();
             if (answered) return true;
@@ -469,8 +484,17 @@ void MachineSession::SetJobPen(int32_t pen) {
 }
 
 void MachineSession::UpdatePrintJob() {
-    // The pens come from the active print job of the queue, which the session
-    // is not given yet: nothing is changed until it is.
+    PJP* job = Job();
+    if (job == nullptr || queue_.IsEmpty()) return;
+    const int32_t current = job->Pen().currentPen;
+    if (current < 0 || current >= PJP::kPenCount) return;
+    const uint32_t n = static_cast<uint32_t>(current);
+    // The record's pen as the run uses it, material adjustment included.
+    PenParam pen{};
+    queue_.GetActiveJob()->GetPenParam(n, pen);
+    job->SetPenPower(n, pen.power);
+    job->SetPenSpeed(n, pen.speed);
+    job->SetPenRate(n, pen.rate);
 }
 
 void MachineSession::UseSingleBeamVectorRamp() { motion_parameters().VectorRampSlot = kSingleBeamVectorSlot; }

@@ -26,7 +26,9 @@
 #include "Control/link/win/MoveDataPipe.h"
 #include "Control/link/win/StatusReader.h"
 #include "Control/link/win/UsbPipes.h"
+#include "Control/queue/JobQueue.h"
 #include "Control/session/DisplayStatus.h"
+#include "Control/session/FrontPanelLink.h"
 #include "Control/session/ModelTables.h"
 #include "Control/session/SessionDecisions.h"
 #include "Control/session/SessionState.h"
@@ -56,8 +58,9 @@ constexpr DWORD kCommandGapMs = 10;
 
 class MachineSession {
 public:
+    // The front panel shows `queue` (the process-wide job queue when null).
     explicit MachineSession(PJP** currentJob, LinkClock& clock = SystemLinkClock(),
-                            MotionRegistry* registry = nullptr);
+                            MotionRegistry* registry = nullptr, JobQueue* queue = nullptr);
     ~MachineSession();
     MachineSession(const MachineSession&) = delete;
     MachineSession& operator=(const MachineSession&) = delete;
@@ -111,8 +114,14 @@ public:
     void SetSideDoorCheck(bool on) { state_.choices.sideDoorCheck = on; }
     void SetFireTest(const FireTestSettings& settings) { state_.fireTest = settings; }
     void SetGotoTarget(int32_t x, int32_t y, int32_t z);
-    void RequestPark() { state_.requests.parkRequest = true; }
-    void RequestFocusGoto() { state_.requests.focusGotoRequest = true; }
+    void RequestPark() {
+        state_.requests.parkRequest = true;
+        state_.panel.raisedPark = false;
+    }
+    void RequestFocusGoto() {
+        state_.requests.focusGotoRequest = true;
+        state_.panel.raisedFocusGoto = false;
+    }
     void SetEstimateJob(PJP* job) { estimateJob_ = job; }
     // The pen of the path being executed and the job's saved pen.
     void SetJobPen(int32_t pen);
@@ -130,6 +139,7 @@ private:
     // Wait helpers (machine thread, or the user-interface thread while the
     // machine thread is parked in the exchange).
     bool WaitForReply();
+    bool AwaitReply(int32_t wait, int32_t opcode);
     bool WaitForStatus();
     void OnDataExchange();
 
@@ -208,6 +218,18 @@ private:
     bool AskLensParameter();
     bool SendPanelRecord(bool useJobPen, bool quiet);
     bool HandleDeviceMessage();
+    // The front panel's message of the last status report, the session's
+    // lock held.
+    void ServeDeviceMessage();
+    // 'U', 'V', 'W': the panel's power, speed or PPI into the running job
+    // and the job's record.
+    void ApplyPanelPenValue(char request);
+
+    // "InitialInfo.Log".
+    void WriteSessionHeader();
+    void LogConnectValues();
+    void LogSerialNumber();
+    void LogAutoFocusOffset(int32_t value);
     int32_t RunJob(bool resume);
     int32_t MoveHomeAndStart(int32_t mode);
     bool RunFirePulses(uint8_t penByte);
@@ -284,8 +306,11 @@ private:
     volatile LONG exchangeFlag_ = kExchangeNone;  // Exchange
 
     SessionState state_;
-    CriticalSection lock_;                         // serialises the front-panel traffic
-    std::string infoLogPath_ = "InitialInfo.Log";  // the connect log until the log folder is known
+    CriticalSection lock_;                           // serialises the front-panel traffic
+    std::wstring infoLogPath_ = L"InitialInfo.Log";  // the connect log until the log folder is known
+    JobQueue& queue_;
+    FrontPanelLink panel_;      // what the front panel shows, and its records
+    PanelKeyFilter panelKeys_;  // which key messages are reported
 
     // The job run until the job runner is fitted: tests fit a stand-in
     // (SessionProbe); without one a run ends stopped.

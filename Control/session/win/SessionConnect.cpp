@@ -9,6 +9,7 @@
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/RampTable.h"
 #include "Control/session/win/JobProgress.h"
+#include "Control/session/win/MachineLogFiles.h"
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -55,8 +56,9 @@ bool MachineSession::SetModelConstants(int32_t code) {
 }
 
 bool MachineSession::InitialConnect() {
-    // The log folder is chosen by the machine log; until then the log goes
-    // beside the program ("InitialInfo.Log").
+    // The connect log goes to the shared data folder, or to the current
+    // folder when that is unknown.
+    infoLogPath_ = InitialInfoLogPath();
     state_.identity.family = FamilyFromProductId(reinterpret_cast<const char16_t*>(pipes_.productId));
     SetState(kStateConnecting);
     WakeParent();
@@ -221,10 +223,13 @@ void MachineSession::HandleStatusReport() {
     EngraverIdentity& id = state_.identity;
     StreamCounters& stream = state_.stream;
 
+    // Every echo counts for the waits that are open, however deeply nested.
+    NoteReply(state_.replies, c);
     bool unlisted = false;
     switch (c) {
     case kCmdReadSerialNumber:
         id.serialNumber = static_cast<uint16_t>(v);
+        LogSerialNumber();
         ReadParam(kReadingManualFocusX, kParamManualFocusX);
         return;
     case kCmdLensFocusValue:
@@ -439,7 +444,10 @@ void MachineSession::ReadParam(int32_t pendingState, uint32_t parameter) {
 void MachineSession::HandleParamReply(int32_t value) {
     EngraverSettings& settings = state_.settings;
     switch (settings.paramReadState) {
-    case kReadingAutoFocusOffset: TakeAutoFocusOffset(value); break;
+    case kReadingAutoFocusOffset:
+        TakeAutoFocusOffset(value);
+        LogAutoFocusOffset(state_.report.autoFocusOffset);
+        break;
     case kReadingManualFocusX:
         settings.manualFocusX = value;
         ReadParam(kReadingManualFocusY, kParamManualFocusY);

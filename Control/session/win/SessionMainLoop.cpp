@@ -140,7 +140,10 @@ bool MachineSession::Dispatch(DWORD event) {
     case kCmdEvGotoZ:
         if (allowed) GotoZ(state_.requests.gotoZ);
         return false;
-    case kCmdEvAutofocus: state_.requests.autoFocusRequest = true; return false;
+    case kCmdEvAutofocus:
+        state_.requests.autoFocusRequest = true;
+        state_.panel.raisedAutoFocus = false;  // the user's own request now
+        return false;
     case kCmdEvDataExchange: OnDataExchange(); return false;
     case kCmdEvUpdateLcdMenu:
         if (!HasPowerButton(state_.identity.family) && allowed) SendPanelRecordLocked();

@@ -1,6 +1,5 @@
-// Operations the homing, jog, Z and focus moves, the front panel and the job
-// runner provide. Until those are fitted into the session each one does
-// nothing and reports failure, so no caller takes it for done.
+// Operations the homing, jog, Z and focus moves and the job runner provide. Until those are fitted into the
+// session each one does nothing and reports failure, so no caller takes it for done.
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -22,8 +21,6 @@ bool MachineSession::AutoFocus() { return false; }
 bool MachineSession::LensCalibration() { return false; }
 bool MachineSession::AutoFocusCalibration() { return false; }
 bool MachineSession::AskLensParameter() { return false; }
-bool MachineSession::SendPanelRecord(bool, bool) { return false; }
-bool MachineSession::HandleDeviceMessage() { return false; }
 int32_t MachineSession::RunJob(bool resume) {
     // No job can run until the job runner is fitted: it ends stopped.
     return jobRunner_ ? jobRunner_(resume) : kStateStopped;

@@ -115,6 +115,20 @@ TEST(KeywordDispatch, ChangePenLoadsThePenWords) {
     EXPECT_EQ(pen.penCommandByte, 9);
 }
 
+TEST(KeywordDispatch, PenValuesSetWhileTheJobIsCurrentGoToTheTableAndTheValuesInForce) {
+    PJP pjp("", nullptr, 0);
+    pjp.SetPenPower(2, 640);
+    pjp.SetPenSpeed(2, 305);
+    pjp.SetPenRate(2, 400);
+    pjp.SetPenPower(8, 1);  // no such pen: nothing changes
+    EXPECT_EQ(pjp.GetPen(2).Power, 640);
+    EXPECT_EQ(pjp.GetPen(2).Speed, 305u);
+    EXPECT_EQ(pjp.GetPen(2).Rate, 400);
+    EXPECT_DOUBLE_EQ(pjp.Pen().powerPrcntg, 64.0);
+    EXPECT_DOUBLE_EQ(pjp.Pen().currentMaxSpeedPrcntg, 30.5);
+    EXPECT_EQ(pjp.Pen().ppi, 400);
+}
+
 std::string WithPayload(const std::string& text, size_t payloadLength) {
     std::string record = text;
     record.push_back('\0');

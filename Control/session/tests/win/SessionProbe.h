@@ -42,6 +42,9 @@ public:
     bool StartWithPen(uint8_t penByte) { return s_.StartWithPen(penByte); }
     void SetStreamMode(int32_t mode) { s_.SetStreamMode(mode); }
     bool SendCommandWith(CommandOpcode opcode, uint32_t value) { return s_.CommandWith(opcode, value); }
+    // Sends a command with no data and waits for its echo, as the settings
+    // pushes do.
+    bool CommandAndWait(CommandOpcode opcode) { return s_.Command(opcode) && s_.WaitForReply(); }
 
     // The longest real wait on the command events; the rest of a wait's time
     // passes on the clock instead.

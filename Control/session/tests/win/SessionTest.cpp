@@ -10,14 +10,19 @@
 #include <vector>
 
 #include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
 #include "Control/link/ByteOrder.h"
 #include "Control/motion/MotionRegistry.h"
+#include "Control/queue/JobQueue.h"
+#include "Control/queue/tests/FolderJobFiles.h"
 #include "Control/session/tests/win/PanelStandIn.h"
 #include "Control/session/tests/win/SessionProbe.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/session/win/JobProgress.h"
+#include "Control/session/win/MachineLogFiles.h"
 #include "Control/session/win/MachineSession.h"
 #include "common/base/Thread.h"
+#include "common/base/win/UniqueHandle.h"
 #include "simulator/EngraverSimulator.h"
 
 namespace klv {
@@ -47,6 +52,24 @@ public:
     }
 };
 
+// A status report carrying a front-panel message, the engraver idle.
+StatusPacket PanelMessage(uint8_t code, uint16_t value) {
+    StatusPacket report = {};
+    report.statusB = 4;     // motion idle
+    report.statusC = 0x08;  // no rotary fixture
+    report.message[0] = code;
+    PutLe16(report.message + 1, value);
+    return report;
+}
+
+// The front panel's record as the engraver received it (the last 136).
+std::vector<uint8_t> LastPanelRecord(EngraverSimulator& simulator) {
+    std::vector<uint8_t> record;
+    for (const SimCommand& c : simulator.Commands())
+        if (c.opcode == kCmdFrontPanelRecord) record = c.data;
+    return record;
+}
+
 class SessionTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -71,9 +94,10 @@ protected:
         simulator.EditConnectReport([&](ConnectReport& r) {
             r.modelCode = model;
             PutLe32(r.focalReference, 96000);
+            if (editConnectReport) editConnectReport(r);
         });
         simulator.EditStatus([](StatusPacket& s) { s.statusC |= 0x08; });  // no rotary fixture
-        session.reset(new MachineSession(&job, clock, &registry));
+        session.reset(new MachineSession(&job, clock, &registry, queue));
         ASSERT_TRUE(session->PipesOpen());
         probe.reset(new SessionProbe(*session));
         probe->SetMaxRealWait(1);
@@ -111,6 +135,8 @@ protected:
     SharedFakeClock clock;
     NoMotionOverrides registry;
     PJP* job = nullptr;
+    JobQueue* queue = nullptr;  // the queue the front panel shows; the process-wide one when null
+    std::function<void(ConnectReport&)> editConnectReport;  // the test's own connect report values
     std::unique_ptr<MachineSession> session;
     std::unique_ptr<SessionProbe> probe;  // the machine thread's side, for tests that drive it directly
     std::unique_ptr<PanelStandIn> panel;
@@ -344,12 +370,20 @@ TEST_F(SessionTest, CommandEventsReachTheEngraver) {
     EXPECT_TRUE(WaitForCommand(kCmdHalt, halts));
     PanelStandIn::Signal(kCmdEvAlignmentModeOff);
     EXPECT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateIdle; }));
-    // The autofocus request waits for the next report.
+    // The autofocus request waits for the next report; the front panel then
+    // starts over with its 'D' record.
+    const size_t records = CountOf(kCmdFrontPanelRecord);
     PanelStandIn::Signal(kCmdEvAutofocus);
-    EXPECT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.Read().panel.panelReset; }));
-    // A menu event ends the thread like QUIT.
-    PanelStandIn::Signal(kCmdEvMainMenu);
-    EXPECT_TRUE(panel->ThreadEnded(5000));
+    EXPECT_TRUE(WaitForCommand(kCmdFrontPanelRecord, records));
+    EXPECT_EQ(LastPanelRecord(simulator), (std::vector<uint8_t>{'D', 0, 0, 0, 0}));
+    // A menu event ends the thread like QUIT. A reply wait (the record's)
+    // passes over it, so it is given until the main loop sees it.
+    bool ended = false;
+    for (int i = 0; i < 25 && !ended; ++i) {
+        PanelStandIn::Signal(kCmdEvMainMenu);
+        ended = panel->ThreadEnded(200);
+    }
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(SessionTest, IdleCommandsFollowTheirTimes) {
@@ -848,6 +882,195 @@ TEST_F(SessionTest, ProgressRecordAndFinishedLines) {
     EXPECT_EQ(current.PathHead()->endY, 300);
     EXPECT_EQ(current.SavedRecordOffset(), 33);
     job = nullptr;
+}
+
+// A job queue of the test's own holding one sample job, for the front panel.
+class OneJobQueue {
+public:
+    explicit OneJobQueue(const std::u16string& jobName)
+        : root_(TempFolder())
+        , files_(root_ + u"\\KLVZRV")
+        , host_(files_.Host())
+        , queue_(host_) {
+        for (int i = 0; i < 5000 && !queue_.IsLoaded(); ++i) ::Sleep(1);
+        test::SamplePage page = test::MakeSamplePage(0);
+        page.jobName = jobName;
+        const test::Bytes bytes = test::WriteSampleJob({page});
+        const std::u16string spooled = root_ + u"\\KLVPRINTFILE-1.TMP";
+        {
+            UniqueHandle file(CreateFileW(W(spooled), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            DWORD written = 0;
+            WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        }
+        added_ = queue_.AddJob(spooled, 0, true);
+        queue_.Select(0);
+    }
+    ~OneJobQueue() {
+        queue_.ClearAll();
+        for (const std::u16string& folder : {root_ + u"\\KLVZRV", root_}) {
+            WIN32_FIND_DATAW entry;
+            UniqueFindHandle search(FindFirstFileW(W(folder + u"\\*"), &entry));
+            if (search) {
+                do {
+                    const std::u16string path =
+                        folder + u"\\" + reinterpret_cast<const char16_t*>(entry.cFileName);
+                    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(W(path));
+                } while (FindNextFileW(search.Get(), &entry));
+            }
+        }
+        RemoveDirectoryW(W(root_ + u"\\KLVZRV"));
+        RemoveDirectoryW(W(root_));
+    }
+    bool Added() const { return added_; }
+    JobQueue& Queue() { return queue_; }
+    PrintJob& Job() { return *queue_.GetJobAt(0); }
+
+private:
+    static const wchar_t* W(const std::u16string& text) {
+        return reinterpret_cast<const wchar_t*>(text.c_str());
+    }
+    static std::u16string TempFolder() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        static int made = 0;
+        const std::wstring folder = std::wstring(temp) + L"klv-panel-" +
+                                    std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        return std::u16string(folder.begin(), folder.end());
+    }
+
+    std::u16string root_;
+    test::FolderJobFiles files_;
+    QueueHost host_;
+    JobQueue queue_;
+    bool added_ = false;
+};
+
+TEST_F(SessionTest, FrontPanelRequestIsAnsweredWithTheShownJobsRecord) {
+    OneJobQueue jobs(u"Pla\u00f3k\u00df of twenty letters");
+    ASSERT_TRUE(jobs.Added());
+    queue = &jobs.Queue();
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    // The record is sent and its echo awaited while the report is handled.
+    s.HandleReport(PanelMessage('K', 0));
+    const std::vector<uint8_t> record = LastPanelRecord(simulator);
+    ASSERT_EQ(record.size(), kPanelStatusRecordBytes);
+    EXPECT_EQ(record[0], 'A');
+    EXPECT_EQ(GetLe16(record.data() + 2), 1u);  // one job
+    EXPECT_EQ(GetLe16(record.data() + 4), 1u);  // the first of them shown
+    const std::string name(record.begin() + 14, record.end());
+    EXPECT_EQ(name, std::string("PLA\xed"
+                                "K? OF TWE") +
+                        std::string(1, '\0'));
+    EXPECT_FALSE(panel->Notified(kNoteUpdatePrntParms));  // nothing changed
+}
+
+TEST_F(SessionTest, FrontPanelKeysBecomeNotificationsWithoutARecord) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    s.HandleReport(PanelMessage(30, 0));  // step left
+    EXPECT_TRUE(panel->Notified(kNoteKeyStepLeft));
+    s.HandleReport(PanelMessage(37, 1));  // step Z down, coarse
+    EXPECT_TRUE(panel->Notified(kNoteKeyStepZDown));
+    EXPECT_TRUE(s.Read().requests.zCoarseStep);
+    EXPECT_EQ(CountOf(kCmdFrontPanelRecord), 0u);
+}
+
+TEST_F(SessionTest, PowerSetOnThePanelIsWrittenBackToTheJobsPen) {
+    OneJobQueue jobs(u"pens");
+    ASSERT_TRUE(jobs.Added());
+    queue = &jobs.Queue();
+    ASSERT_NE(jobs.Job().GetMaterialCode(), 0);
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    PenParam before{};
+    jobs.Job().GetPenParamRaw(0, before);
+    s.HandleReport(PanelMessage('U', 450));
+    PenParam after{};
+    jobs.Job().GetPenParamRaw(0, after);
+    EXPECT_EQ(after.power, 450u);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(jobs.Job().GetMaterialCode(), 0);  // set by hand now
+    EXPECT_TRUE(panel->Notified(kNoteUpdatePrntParms));
+    EXPECT_EQ(CountOf(kCmdFrontPanelRecord), 0u);  // 'U' is not answered
+}
+
+// Every report without a panel message withdraws what the panel asked for,
+// but a request of the user interface waits for the main loop.
+TEST_F(SessionTest, AReportWithoutPanelMessageWithdrawsOnlyThePanelsRequests) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    session->RequestPark();
+    s.HandleReport(PanelMessage('N', 0));  // the panel asks to go to the focus point
+    EXPECT_TRUE(s.Read().requests.focusGotoRequest);
+    s.HandleReport(PanelMessage(0, 0));
+    EXPECT_FALSE(s.Read().requests.focusGotoRequest);
+    EXPECT_TRUE(s.Read().requests.parkRequest);
+}
+
+// A command's reply wait serves a panel request that arrives meanwhile; the
+// record's echo must not end the command's wait, which goes on until its
+// own echo comes.
+TEST_F(SessionTest, PanelRecordSentInsideAReplyWaitDoesNotEndThatWait) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    simulator.HoldReplies(kCmdRedDotOn, true);
+    simulator.SendDeviceMessage('K', 0);
+    std::atomic<bool> done{false};
+    bool answered = false;
+    Thread waiter([&] {
+        answered = s.CommandAndWait(kCmdRedDotOn);
+        done = true;
+    });
+    ASSERT_TRUE(WaitForCommand(kCmdFrontPanelRecord, 0));
+    Sleep(300);
+    EXPECT_FALSE(done);  // the panel's echo came; the command's did not
+    simulator.HoldReplies(kCmdRedDotOn, false);
+    waiter.Join();
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(SessionTest, ConnectingAppendsTheCalibrationValuesToTheInitialInfoLog) {
+    const std::wstring path = InitialInfoLogPath();
+    auto read = [&] {
+        UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+        if (!file) return std::string();
+        std::string text(GetFileSize(file.Get(), nullptr), '\0');
+        DWORD got = 0;
+        ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+        text.resize(got);
+        return text;
+    };
+    const size_t before = read().size();
+    editConnectReport = [](ConnectReport& r) {
+        PutLe32(r.machineTweak, 77);
+        PutLe32(r.manualFocusX, 1500);
+        PutLe32(r.manualFocusY, 900);
+    };
+    StartEngraver(L"00a5", 12);
+    simulator.SetReplyValue(kCmdReadSerialNumber, 4242);
+    ASSERT_TRUE(panel->StartThread());
+    std::string added;
+    for (int i = 0; i < 500; ++i) {
+        const std::string text = read();
+        added = text.size() > before ? text.substr(before) : std::string();
+        if (added.find("Serial Number: 4242\n") != std::string::npos &&
+            added.find("Machine Tweaks(mils): 77\n") != std::string::npos)
+            break;
+        Sleep(20);
+    }
+    const std::string rule = std::string(58, '=') + "\n";
+    const size_t header = added.find(rule);
+    ASSERT_NE(header, std::string::npos) << added;
+    const size_t lens = added.find("LensType: ", header);
+    ASSERT_NE(lens, std::string::npos) << added;
+    EXPECT_NE(added.find("\tFocalLength(abs): 96000\nZ Position(abs): ", lens), std::string::npos) << added;
+    EXPECT_NE(added.find("Manual Focus(mils) X: 1500\tY: 900\nMachine Tweaks(mils): 77\n", lens),
+              std::string::npos)
+        << added;
+    EXPECT_NE(added.find("Serial Number: 4242\n"), std::string::npos) << added;
 }
 
 }  // namespace

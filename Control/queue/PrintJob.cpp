@@ -20,29 +20,46 @@ bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && 
 
 }  // namespace
 
-int32_t MachineFieldWidthFor(int32_t machineId) {
-    switch (machineId) {
-    case 13:
-    case 22: return 12000;
-    case 23:
-    case 25: return 32000;
-    case 24:
-    case 26:
-    case 50: return 16000;
-    case 38: return 36000;
-    case 39: return 18000;
-    case 40: return 48000;
-    default: return kDefaultFieldWidthSteps;
-    }
+namespace {
+
+// The engraving field of a job made for each model, in steps; models not
+// listed have the default field.
+struct ModelField {
+    int32_t machineId;
+    int32_t widthSteps;
+    int32_t heightSteps;
+};
+constexpr ModelField kModelFields[] = {
+    {13, 12000, kDefaultFieldHeightSteps},
+    {21, kDefaultFieldWidthSteps, 18000},
+    {22, 12000, 18000},
+    {23, 32000, 18000},
+    {24, 16000, 18000},
+    {25, 32000, 18000},
+    {26, 16000, 18000},
+    {38, 36000, 24000},
+    {39, 18000, 24000},
+    {40, 48000, 24000},
+    {41, kDefaultFieldWidthSteps, 24000},
+    {50, 16000, kDefaultFieldHeightSteps},
+};
+
+ModelField FieldOf(int32_t machineId) {
+    for (const ModelField& field : kModelFields)
+        if (field.machineId == machineId) return field;
+    return {machineId, kDefaultFieldWidthSteps, kDefaultFieldHeightSteps};
 }
 
+}  // namespace
+
+int32_t MachineFieldWidthFor(int32_t machineId) { return FieldOf(machineId).widthSteps; }
+
 int32_t MachineFieldHeightFor(int32_t machineId, int32_t fixture, int32_t rotaryCircumference) {
+    // On the rotary fixture the field is as long as the circumference.
     if (fixture == kFixtureRotary)
         return static_cast<int32_t>(static_cast<double>(static_cast<uint32_t>(rotaryCircumference)) /
                                     kMilsPerTenthMm);
-    if (InRange(machineId, 21, 26)) return 18000;
-    if (InRange(machineId, 38, 41)) return 24000;
-    return kDefaultFieldHeightSteps;
+    return FieldOf(machineId).heightSteps;
 }
 
 PrintJob::PrintJob(CriticalSection* lock, const QueueHost* host) : lock_(lock), host_(host) {}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Control/session/SessionState.h"
+
 namespace klv {
 
 namespace {
@@ -34,14 +36,7 @@ enum PanelKeyEvent : int32_t {
     kKeyHalt = 23,
 };
 
-// Machine states the panel's keys and requests care about.
-constexpr int32_t kIdle = 0;
-constexpr int32_t kStopped = 1;
-constexpr int32_t kZMove = 4;
-constexpr int32_t kJobRunning = 5;
-constexpr int32_t kAutofocus = 6;
-
-bool IdleOrStopped(int32_t state) { return state == kIdle || state == kStopped; }
+bool IdleOrStopped(int32_t state) { return state == kStateIdle || state == kStateStopped; }
 
 uint8_t PenOrZero(int32_t pen) { return pen >= 0 && pen <= kLastPen ? static_cast<uint8_t>(pen) : 0; }
 
@@ -98,11 +93,11 @@ int32_t PanelKeyToEvent(uint8_t code) {
 bool PanelKeyFilter::OnMessage(uint8_t code, uint16_t value, int32_t state, bool motionIdle,
                                PanelKeyAction& action) {
     action = PanelKeyAction{};
-    if (code == 0 || code == '_' || !(IdleOrStopped(state) || state == kZMove)) return false;
+    if (code == 0 || code == '_' || !(IdleOrStopped(state) || state == kStateZMove)) return false;
     const int32_t key = PanelKeyToEvent(code);
     if (key == -1) return false;
     // During a Z move only the Z keys and the halts count.
-    if (state == kZMove && key >= kKeyStepLeft && key <= kKeyMoveSouth) return true;
+    if (state == kStateZMove && key >= kKeyStepLeft && key <= kKeyMoveSouth) return true;
     if (key != lastKey_ || motionIdle) {
         if (key == kKeyStepZUp || key == kKeyStepZDown) {
             action.setCoarseZ = true;
@@ -247,11 +242,11 @@ size_t FrontPanelLink::HandleRequest(char request, uint16_t value, uint8_t* out,
         return ShortRecord('D', kPanelShortRecordBytes, out);
     case 'E': letter_ = 'E'; return ShortRecord('E', kPanelShortRecordBytes, out);
     case 'O':
-        if (state == kAutofocus) return 0;
+        if (state == kStateAutofocus) return 0;
         letter_ = 'E';
         return ShortRecord('E', kPanelShortRecordBytes, out);
     case 'J':
-        if (state == kZMove) return 0;
+        if (state == kStateZMove) return 0;
         letter_ = '@';
         BuildStatusRecord();
         return CopyStatusRecord(out);
@@ -262,7 +257,7 @@ size_t FrontPanelLink::HandleRequest(char request, uint16_t value, uint8_t* out,
     case 'Q':
     case 'R':
         letter_ = 'A';
-        if (state == kJobRunning) return 0;
+        if (state == kStateJobRunning) return 0;
         if (request == 'Q')
             queue_.SelectPrevious();
         else

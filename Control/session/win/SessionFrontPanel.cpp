@@ -11,10 +11,11 @@ namespace klv {
 namespace {
 
 // The portable link names the key events by their numbers in the set.
-static_assert(kNoteKeyStepLeft == 5 && kNoteKeyHalt == 23, "the panel's key events are numbered as in the set");
+static_assert(kNoteKeyStepLeft == 5 && kNoteKeyHalt == 23,
+              "the panel's key events are numbered as in the set");
 
-constexpr uint8_t kStartKey = '6';   // the panel's start key
-constexpr uint8_t kPauseKey = '0';   // the panel's pause key
+constexpr uint8_t kStartKey = '6';  // the panel's start key
+constexpr uint8_t kPauseKey = '0';  // the panel's pause key
 constexpr uint8_t kNoMessage = 0;
 constexpr int32_t kPanelLastPen = 7;
 

@@ -7,7 +7,9 @@
 
 namespace klv {
 
-void MachineSession::WriteSessionHeader() { AppendToLog(infoLogPath_, SessionHeaderText(LocalLogTimeText())); }
+void MachineSession::WriteSessionHeader() {
+    AppendToLog(infoLogPath_, SessionHeaderText(LocalLogTimeText()));
+}
 
 void MachineSession::LogConnectValues() {
     const EngraverSettings& settings = state_.settings;
@@ -20,6 +22,8 @@ void MachineSession::LogSerialNumber() {
     AppendToLog(infoLogPath_, SerialNumberText(state_.identity.serialNumber));
 }
 
-void MachineSession::LogAutoFocusOffset(int32_t value) { AppendToLog(infoLogPath_, AutoFocusOffsetText(value)); }
+void MachineSession::LogAutoFocusOffset(int32_t value) {
+    AppendToLog(infoLogPath_, AutoFocusOffsetText(value));
+}
 
 }  // namespace klv

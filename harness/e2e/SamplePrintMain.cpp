@@ -4,10 +4,10 @@
 // the file in the control panel's job queue and acknowledges (or, with
 // --network, the monitor uploads it to the engraver's FTP server that
 // harness/ftp/with-ftp-server runs). The queue is then started a second time
-// and must find the job again, and the job file is read back: a record stream as the control panel's job processor reads it, a
-// legacy command stream (generation 6 and below) as the engraver takes it.
-// A model of UI class 11 first runs the materials program (the stand-in
-// klvdb). Prints a summary; exit code 0 only when every step worked.
+// and must find the job again, and the job file is read back: a record stream as the control panel's job
+// processor reads it, a legacy command stream (generation 6 and below) as the engraver takes it. A model of
+// UI class 11 first runs the materials program (the stand-in klvdb). Prints a summary; exit code 0 only when
+// every step worked.
 //
 // --all-models prints one page of the sample for every row of the model
 // table instead, through the driver alone, and checks each.
@@ -407,7 +407,8 @@ int Run(const Destination& to, const std::wstring& model, const wchar_t* keepJob
 
     QueuedJob queued;
     if (!to.network && !FindQueuedJob(path, queued, error)) return Fail(error);
-    const std::wstring taken = to.network ? test::TestFtpServer::RootFile(kFirstRemoteName) : queued.printFile;
+    const std::wstring taken =
+        to.network ? test::TestFtpServer::RootFile(kFirstRemoteName) : queued.printFile;
     const uint8_t* spooled = KlvEngineSpooledBytes();
     const size_t size = KlvEngineSpooledSize();
     if (!SameBytes(taken, spooled, size))

@@ -39,6 +39,27 @@ constexpr DWORD kLastCommandsLeaveMs = 500;
 // How long the engraver is given to answer the after-job command, ms.
 constexpr DWORD kReadyAnswerLimitMs = 5000;
 
+// Command events a wait does not act on are raised again when it ends, so
+// that the loop that waits next sees them: a click during a reply wait is
+// kept, not lost. The timer is not kept; it comes again by itself.
+class DeferredCommandEvents {
+public:
+    DeferredCommandEvents() = default;
+    DeferredCommandEvents(const DeferredCommandEvents&) = delete;
+    DeferredCommandEvents& operator=(const DeferredCommandEvents&) = delete;
+    ~DeferredCommandEvents() {
+        for (int event = 0; event < kCommandEventCount; ++event)
+            if (raised_ & (uint64_t{1} << event)) SignalCommandEvent(event);
+    }
+    void Keep(DWORD event) {
+        if (event < kCommandEventCount && event != kCmdEvTimer) raised_ |= uint64_t{1} << event;
+    }
+
+private:
+    static_assert(kCommandEventCount <= 64, "one bit per command event");
+    uint64_t raised_ = 0;
+};
+
 }  // namespace
 
 MachineSession::MachineSession(PJP** job, LinkClock& clock, MotionRegistry* registry, JobQueue* queue)
@@ -171,6 +192,7 @@ bool MachineSession::WaitForReply() {
 }
 
 bool MachineSession::AwaitReply(int32_t wait, int32_t opcode) {
+    DeferredCommandEvents deferred;
     RequestStatus();
     DWORD checked = Now();
     for (;;) {
@@ -227,6 +249,7 @@ bool MachineSession::AwaitReply(int32_t wait, int32_t opcode) {
         case WAIT_TIMEOUT: RequestStatus(); break;
         default:
             if (r > WAIT_IO_COMPLETION) return false;  // failed wait
+            deferred.Keep(r);
             break;
         }
     }
@@ -235,6 +258,7 @@ bool MachineSession::AwaitReply(int32_t wait, int32_t opcode) {
 bool MachineSession::WaitForStatus() {
     if (quitting_) return false;
     const DWORD start = Now();
+    DeferredCommandEvents deferred;
     RequestStatus();
     while (!state_.connect.readyAnswered && Now() - start < kReadyAnswerLimitMs) {
         const DWORD r = WaitEvents(kMainLoopTickMs);
@@ -242,7 +266,10 @@ bool MachineSession::WaitForStatus() {
             Quit();
             return false;
         }
-        if (r == kCmdEvDataExchange) OnDataExchange();
+        if (r == kCmdEvDataExchange)
+            OnDataExchange();
+        else
+            deferred.Keep(r);
         if (r == WAIT_IO_COMPLETION && statusReader_.IsComplete()) {
             statusReader_.SetIdle();
             HandleStatusReport();

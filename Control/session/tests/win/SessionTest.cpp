@@ -1031,6 +1031,27 @@ TEST_F(SessionTest, PanelRecordSentInsideAReplyWaitDoesNotEndThatWait) {
     EXPECT_TRUE(answered);
 }
 
+// A command the reply wait does not act on (RESUME here) is not lost: the
+// main loop carries it out once the wait ends.
+TEST_F(SessionTest, ACommandRaisedDuringAReplyWaitIsCarriedOutAfterIt) {
+    Connect(L"00a5", 12);
+    ASSERT_TRUE(
+        simulator.WaitUntil([this](EngraverSimulator&) { return CountOf(kCmdReadParameter) >= 3; }, 10000));
+    PJP current("job", nullptr, 0);
+    ASSERT_TRUE(panel->Exchange([&](SessionProbe&) { job = &current; }));
+    Settle();
+    const size_t ends = CountOf(kCmdEndMoveStream);
+    simulator.HoldReplies(kCmdZAxisLimit, true);
+    PanelStandIn::Signal(kCmdEvLimitZAxis);
+    ASSERT_TRUE(WaitForCommand(kCmdZAxisLimit, 0));
+    PanelStandIn::Signal(kCmdEvResume);  // resume while idle resets the move stream
+    Sleep(300);
+    EXPECT_EQ(CountOf(kCmdEndMoveStream), ends) << "the wait goes on until its own reply";
+    simulator.HoldReplies(kCmdZAxisLimit, false);
+    EXPECT_TRUE(WaitForCommand(kCmdEndMoveStream, ends, 10000));
+    ASSERT_TRUE(panel->Exchange([&](SessionProbe&) { job = nullptr; }));
+}
+
 TEST_F(SessionTest, ConnectingAppendsTheCalibrationValuesToTheInitialInfoLog) {
     const std::wstring path = InitialInfoLogPath();
     auto read = [&] {

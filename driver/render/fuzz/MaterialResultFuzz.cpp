@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int32_t kPenPowerMax = 1000;      // tenths of a percent
-constexpr int32_t kPulsesMin = 10;          // pulses per inch
+constexpr int32_t kPenPowerMax = 1000;  // tenths of a percent
+constexpr int32_t kPulsesMin = 10;      // pulses per inch
 constexpr int32_t kPulsesMax = 1000;
-constexpr int32_t kZTopMils = 4000;         // four inches of Z travel
+constexpr int32_t kZTopMils = 4000;  // four inches of Z travel
 constexpr int32_t kTweakLimit = 15;
 constexpr int32_t kEnhanceMax = 1000;
 constexpr int32_t kCalibrationMax = 1000;

@@ -41,13 +41,15 @@ constexpr DWORD kReadyAnswerLimitMs = 5000;
 
 // Command events a wait does not act on are raised again when it ends, so
 // that the loop that waits next sees them: a click during a reply wait is
-// kept, not lost. The timer is not kept; it comes again by itself.
+// kept, not lost. The timer is not kept; it comes again by itself, and
+// nothing is kept once the session quits.
 class DeferredCommandEvents {
 public:
-    DeferredCommandEvents() = default;
+    explicit DeferredCommandEvents(const bool& quitting) : quitting_(quitting) {}
     DeferredCommandEvents(const DeferredCommandEvents&) = delete;
     DeferredCommandEvents& operator=(const DeferredCommandEvents&) = delete;
     ~DeferredCommandEvents() {
+        if (quitting_) return;
         for (int event = 0; event < kCommandEventCount; ++event)
             if (raised_ & (uint64_t{1} << event)) SignalCommandEvent(event);
     }
@@ -57,6 +59,7 @@ public:
 
 private:
     static_assert(kCommandEventCount <= 64, "one bit per command event");
+    const bool& quitting_;
     uint64_t raised_ = 0;
 };
 
@@ -192,7 +195,7 @@ bool MachineSession::WaitForReply() {
 }
 
 bool MachineSession::AwaitReply(int32_t wait, int32_t opcode) {
-    DeferredCommandEvents deferred;
+    DeferredCommandEvents deferred(quitting_);
     RequestStatus();
     DWORD checked = Now();
     for (;;) {
@@ -258,7 +261,7 @@ bool MachineSession::AwaitReply(int32_t wait, int32_t opcode) {
 bool MachineSession::WaitForStatus() {
     if (quitting_) return false;
     const DWORD start = Now();
-    DeferredCommandEvents deferred;
+    DeferredCommandEvents deferred(quitting_);
     RequestStatus();
     while (!state_.connect.readyAnswered && Now() - start < kReadyAnswerLimitMs) {
         const DWORD r = WaitEvents(kMainLoopTickMs);

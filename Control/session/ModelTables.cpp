@@ -4,29 +4,6 @@
 
 namespace klv {
 
-int32_t ModelFamily(int32_t modelCode) {
-    switch (modelCode) {
-    case 12:
-    case 21:
-    case 23:
-    case 25:
-    case 99: return 1;
-    case 50:
-    case 51:
-    case 98: return 2;
-    case 38:
-    case 40:
-    case 97: return 3;
-    case 60:
-    case 62:
-    case 64:
-    case 96: return 5;
-    case 65:
-    case 95: return 6;
-    default: return 0;
-    }
-}
-
 namespace {
 
 char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }

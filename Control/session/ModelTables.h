@@ -3,10 +3,10 @@
 // sizes, lens codes, door bits and the density focus corrections. Portable.
 #include <cstdint>
 
+#include "Control/panel/settings/ModelFamilies.h"  // ModelFamily: the family of a model code
+
 namespace klv {
 
-// Family of a model code: 1..6, 0 for codes outside the table.
-int32_t ModelFamily(int32_t modelCode);
 // Families 2, 4 and 5 have a power button and refuse work while switched off.
 inline bool HasPowerButton(int32_t family) { return family == 2 || family == 4 || family == 5; }
 // Family of the USB product id (four hex digits, any case); -1 when unknown.

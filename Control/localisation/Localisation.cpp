@@ -33,18 +33,29 @@ void Localisation::InitLanguages(const StringSource* resources, LanguageEnvironm
     environment_ = environment;
     current_ = 0;
     names_.clear();
+    rows_.clear();
     std::vector<std::u16string> databaseNames;
     if (environment_ != nullptr && environment_->ReadDatabaseLanguageNames(databaseNames)) {
-        for (const auto& name : databaseNames) names_.push_back(CapitaliseLanguageName(name));
+        for (const auto& name : databaseNames) {
+            names_.push_back(CapitaliseLanguageName(name));
+            rows_.push_back(LanguageRowOfName(names_.back()));
+        }
     }
     // A database without language columns would leave no text to show.
-    if (names_.empty())
-        for (const auto& row : kLanguageTable) names_.push_back(row.name);
+    if (names_.empty()) {
+        for (int32_t row = 0; row < kLanguageTableRows; ++row) {
+            names_.push_back(kLanguageTable[row].name);
+            rows_.push_back(row);
+        }
+    }
     const int32_t stored = environment_ != nullptr ? environment_->ReadLanguageSetting() : 0;
     if (IsValidLanguage(stored)) current_ = stored;
 }
 
-void Localisation::FreeLanguageNames() { names_.clear(); }
+void Localisation::FreeLanguageNames() {
+    names_.clear();
+    rows_.clear();
+}
 
 void Localisation::SetLanguageBase(int32_t row, int32_t base) {
     if (row >= 0 && row < kLanguageTableRows) bases_[row] = base;
@@ -54,9 +65,13 @@ void Localisation::SetStandardLanguageBases() {
     for (int32_t row = 0; row < kLanguageTableRows; ++row) bases_[row] = kLanguageTable[row].standardBase;
 }
 
-// A database may list more languages than the table has rows; those have no
-// block of their own and show English.
-int32_t Localisation::BaseOf(int32_t index) const { return index < kLanguageTableRows ? bases_[index] : 0; }
+// A database may list languages the table has no row for (and more than it
+// has rows); those have no block of their own and show English.
+int32_t Localisation::BaseOf(int32_t index) const {
+    if (!IsValidLanguage(index)) return 0;
+    const int32_t row = rows_[static_cast<size_t>(index)];
+    return row >= 0 && row < kLanguageTableRows ? bases_[row] : 0;
+}
 
 static int LoadFrom(const StringSource& resources, int64_t id, char16_t* buffer, int capacity) {
     // Resource ids are 16 bits: an id moved outside them must not alias another text.

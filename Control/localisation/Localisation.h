@@ -35,6 +35,8 @@ public:
 
     // Remembers the string resources (the program's module), builds the
     // language list and makes the stored language current when it is valid.
+    // Each listed language takes its block of string ids from the table row
+    // of its name; a language the table does not have shows English.
     void InitLanguages(const StringSource* resources, LanguageEnvironment* environment);
     void FreeLanguageNames();
 
@@ -65,8 +67,9 @@ private:
     const StringSource* resources_ = nullptr;
     LanguageEnvironment* environment_ = nullptr;
     int32_t current_ = 0;
-    int32_t bases_[kLanguageTableRows] = {};
-    std::vector<std::u16string> names_;
+    int32_t bases_[kLanguageTableRows] = {};  // by table row
+    std::vector<std::u16string> names_;       // the selectable languages, by index
+    std::vector<int32_t> rows_;               // the table row of each listed language, -1 none
 };
 
 // At most 255 characters: the first kept, every later one in lower case

@@ -20,6 +20,18 @@ std::u16string LoadLocalizedWString(uint32_t id) { return ProcessLocalisation().
 
 int32_t GetLanguageIndex() { return ProcessLocalisation().GetLanguageIndex(); }
 
+int32_t GetLanguageCount() { return ProcessLocalisation().GetLanguageCount(); }
+
+bool IsValidLanguage(int32_t index) { return ProcessLocalisation().IsValidLanguage(index); }
+
+bool SetLanguage(int32_t index) { return ProcessLocalisation().SetLanguage(index); }
+
+std::u16string GetLanguageName(int32_t index) { return ProcessLocalisation().GetLanguageName(index); }
+
+int32_t LanguageIndexByName(std::u16string_view name) { return ProcessLocalisation().LanguageIndexByName(name); }
+
+void FreeLanguageNames() { ProcessLocalisation().FreeLanguageNames(); }
+
 bool GetDayName(uint32_t day, std::u16string& name) {
     return GetDayName(day, CurrentLanguageStrings(), name);
 }

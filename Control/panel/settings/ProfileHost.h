@@ -17,7 +17,7 @@ public:
     // it (a 32-bit unsigned word); defaultValue when the file or key is missing.
     virtual uint32_t ReadProfileInt(const std::u16string& path, const char16_t* section, const char16_t* key,
                                     int32_t defaultValue) = 0;
-    virtual bool WriteProfileString(const std::u16string& path, const char16_t* section, const char16_t* key,
+    virtual bool WriteProfileText(const std::u16string& path, const char16_t* section, const char16_t* key,
                                     const std::u16string& text) = 0;
 
 protected:

@@ -34,7 +34,7 @@ int32_t SettingsFile::Read(const char16_t* key, int32_t& value) const {
 
 bool SettingsFile::Write(const char16_t* key, int32_t value) const {
     if (state_.host == nullptr || state_.path.empty()) return false;
-    return state_.host->WriteProfileString(state_.path, kSettingsSection, key, UnsignedText(value));
+    return state_.host->WriteProfileText(state_.path, kSettingsSection, key, UnsignedText(value));
 }
 
 SettingsFile& ProcessSettingsFile() {

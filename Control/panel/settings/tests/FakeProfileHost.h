@@ -38,7 +38,7 @@ public:
         return negative ? 0u - result : result;
     }
 
-    bool WriteProfileString(const std::u16string& path, const char16_t* section, const char16_t* key,
+    bool WriteProfileText(const std::u16string& path, const char16_t* section, const char16_t* key,
                             const std::u16string& text) override {
         ++writes;
         files[path][Entry(section, key)] = text;

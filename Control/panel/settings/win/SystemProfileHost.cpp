@@ -25,7 +25,7 @@ uint32_t SystemProfileHost::ReadProfileInt(const std::u16string& path, const cha
     return GetPrivateProfileIntW(Wide(section), Wide(key), defaultValue, Wide(path.c_str()));
 }
 
-bool SystemProfileHost::WriteProfileString(const std::u16string& path, const char16_t* section,
+bool SystemProfileHost::WriteProfileText(const std::u16string& path, const char16_t* section,
                                            const char16_t* key, const std::u16string& text) {
     return WritePrivateProfileStringW(Wide(section), Wide(key), Wide(text.c_str()), Wide(path.c_str())) != FALSE;
 }

@@ -10,7 +10,7 @@ public:
     bool CommonAppDataPath(std::u16string_view productLine, std::u16string& folder) override;
     uint32_t ReadProfileInt(const std::u16string& path, const char16_t* section, const char16_t* key,
                             int32_t defaultValue) override;
-    bool WriteProfileString(const std::u16string& path, const char16_t* section, const char16_t* key,
+    bool WriteProfileText(const std::u16string& path, const char16_t* section, const char16_t* key,
                             const std::u16string& text) override;
 };
 

@@ -3,19 +3,20 @@
 namespace klv {
 
 const LanguageRow kLanguageTable[kLanguageTableRows] = {
-    {u"English", 2000, u"English"},    {u"Espanol", 4000, u"Spanish"},    {u"Francais", 6000, u"French"},
-    {u"Nederland", 10000, u"Dutch"},   {u"Deutsch", 8000, u"German"},     {u"Italiano", 12000, u"Italian"},
-    {u"Japanese", 0, u"Japanese"},     {u"Polski", 16000, u"Polish"},     {u"Portugues", 18000, u"Portuguese"},
+    {u"English", 2000, u"English"},  {u"Espanol", 4000, u"Spanish"}, {u"Francais", 6000, u"French"},
+    {u"Nederland", 10000, u"Dutch"}, {u"Deutsch", 8000, u"German"},  {u"Italiano", 12000, u"Italian"},
+    {u"Japanese", 0, u"Japanese"},   {u"Polski", 16000, u"Polish"},  {u"Portugues", 18000, u"Portuguese"},
     {u"Dansk", 0, u"Danish"},
 };
 
 namespace {
 
 // Latin-1 letters folded to their plain lower-case ASCII letter, from U+00C0.
-constexpr char kLatin1Folds[] = "aaaaaaaceeeeiiii"  // U+00C0..U+00CF
-                                "dnooooo\0ouuuuy\0s"  // U+00D0..U+00DF (x and thorn kept)
-                                "aaaaaaaceeeeiiii"    // U+00E0..U+00EF
-                                "dnooooo\0ouuuuy\0y";  // U+00F0..U+00FF
+constexpr char kLatin1Folds[] =
+    "aaaaaaaceeeeiiii"     // U+00C0..U+00CF
+    "dnooooo\0ouuuuy\0s"   // U+00D0..U+00DF (x and thorn kept)
+    "aaaaaaaceeeeiiii"     // U+00E0..U+00EF
+    "dnooooo\0ouuuuy\0y";  // U+00F0..U+00FF
 constexpr char16_t kLatin1FoldStart = 0xC0;
 
 char16_t Fold(char16_t c) {
@@ -38,7 +39,8 @@ bool SameLanguageName(std::u16string_view a, std::u16string_view b) {
 
 int32_t LanguageRowOfName(std::u16string_view name) {
     for (int32_t row = 0; row < kLanguageTableRows; ++row) {
-        if (SameLanguageName(name, kLanguageTable[row].name) || SameLanguageName(name, kLanguageTable[row].databaseName))
+        if (SameLanguageName(name, kLanguageTable[row].name) ||
+            SameLanguageName(name, kLanguageTable[row].databaseName))
             return row;
     }
     return -1;

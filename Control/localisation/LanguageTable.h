@@ -12,8 +12,8 @@ inline constexpr int32_t kLanguageTableRows = 10;
 inline constexpr int32_t kEnglishBase = 2000;
 
 struct LanguageRow {
-    const char16_t* name;  // the built-in name, used when the materials database is absent
-    int32_t standardBase;  // the base set at start-up; 0: no block, texts resolve to English
+    const char16_t* name;          // the built-in name, used when the materials database is absent
+    int32_t standardBase;          // the base set at start-up; 0: no block, texts resolve to English
     const char16_t* databaseName;  // the English name the materials database's columns use
 };
 

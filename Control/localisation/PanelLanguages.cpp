@@ -8,10 +8,13 @@ namespace klv {
 
 bool PanelLanguageEnvironment::ReadDatabaseLanguageNames(std::vector<std::u16string>& names) {
     names.clear();
+    // Without the client the built-in languages serve, and no box stops the start.
+    if (!database_.clientAvailable()) return false;
     const bool opened = database_.openDatabases(kAllDatabases);
     if (opened) {
         const int count = database_.languageColumnCount();
-        for (int index = 0; index < count; ++index) names.push_back(Utf8ToWide(database_.languageColumn(index)));
+        for (int index = 0; index < count; ++index)
+            names.push_back(Utf8ToWide(database_.languageColumn(index)));
     }
     // A failed open may have attached some of the databases.
     database_.Close();

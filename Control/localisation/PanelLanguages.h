@@ -17,7 +17,8 @@ public:
     explicit PanelLanguageEnvironment(MaterialDatabase& database) : database_(database) {}
 
     // Opens all three databases, takes the names of the language columns
-    // and closes them again; false (and no names) when the open fails.
+    // and closes them again; false (and no names) when the open fails or
+    // the client library is missing, which shows no message.
     bool ReadDatabaseLanguageNames(std::vector<std::u16string>& names) override;
     // -1 until the database has read its language columns.
     int32_t DatabaseLanguageIndex(std::u16string_view upperCaseName) override;

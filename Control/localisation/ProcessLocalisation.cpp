@@ -28,7 +28,9 @@ bool SetLanguage(int32_t index) { return ProcessLocalisation().SetLanguage(index
 
 std::u16string GetLanguageName(int32_t index) { return ProcessLocalisation().GetLanguageName(index); }
 
-int32_t LanguageIndexByName(std::u16string_view name) { return ProcessLocalisation().LanguageIndexByName(name); }
+int32_t LanguageIndexByName(std::u16string_view name) {
+    return ProcessLocalisation().LanguageIndexByName(name);
+}
 
 void FreeLanguageNames() { ProcessLocalisation().FreeLanguageNames(); }
 

@@ -22,7 +22,11 @@ bool ParseVersionTriple(std::u16string_view text, VersionTriple& version);
 // Negative when a is older than b, 0 when equal, positive when newer.
 int CompareVersionTriples(const VersionTriple& a, const VersionTriple& b);
 
-inline bool operator<(const VersionTriple& a, const VersionTriple& b) { return CompareVersionTriples(a, b) < 0; }
-inline bool operator==(const VersionTriple& a, const VersionTriple& b) { return CompareVersionTriples(a, b) == 0; }
+inline bool operator<(const VersionTriple& a, const VersionTriple& b) {
+    return CompareVersionTriples(a, b) < 0;
+}
+inline bool operator==(const VersionTriple& a, const VersionTriple& b) {
+    return CompareVersionTriples(a, b) == 0;
+}
 
 }  // namespace klv

@@ -112,6 +112,8 @@ bool MaterialDatabase::allocateDescriptor(int columns) {
     return true;
 }
 
+bool MaterialDatabase::clientAvailable() { return host_.client() != nullptr; }
+
 bool MaterialDatabase::openDatabases(unsigned mask) {
     client_ = host_.client();
     if (client_ == nullptr) {

@@ -65,6 +65,9 @@ public:
     // The program files folder + "KLVDB", narrow, ending in a separator.
     const std::string& databaseFolder();
     bool isOpen() const { return connection_.open != 0; }
+    // Whether the client library can be had; shows no error box (callers
+    // that do without the databases ask before they open).
+    bool clientAvailable();
     bool isAttached(int index) const;
 
     // --- Language columns of the names tables ---

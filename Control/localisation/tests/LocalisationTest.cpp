@@ -132,11 +132,10 @@ TEST(Languages, DatabaseLanguagesFindTheirBlocksByName) {
         int32_t lang;
         const char16_t* text;
     } cases[] = {
-        {0, u"mm (de)"},  // German in the first column still reads the German block
-        {1, u"mm"},
-        {2, u"mm"},        // Japanese falls back to English
-        {3, u"mm (es)"},   // accents and case do not matter
-        {4, u"mm"},        // a language without a row shows English
+        {0, u"mm (de)"},              // German in the first column still reads the German block
+        {1, u"mm"},      {2, u"mm"},  // Japanese falls back to English
+        {3, u"mm (es)"},              // accents and case do not matter
+        {4, u"mm"},                   // a language without a row shows English
     };
     for (const auto& c : cases) {
         environment.lang = c.lang;
@@ -149,8 +148,8 @@ TEST(Languages, DatabaseLanguagesFindTheirBlocksByName) {
         const char16_t* name;
         int32_t row;
     } rows[] = {
-        {u"Deutsch", 4},   {u"GERMAN", 4},     {u"Fran\u00e7ais", 2}, {u"FRENCH", 2}, {u"Nederland", 3},
-        {u"Portuguese", 8}, {u"Dansk", 9},     {u"Croatian", -1},     {u"", -1},      {u"Germa", -1},
+        {u"Deutsch", 4},    {u"GERMAN", 4}, {u"Fran\u00e7ais", 2}, {u"FRENCH", 2}, {u"Nederland", 3},
+        {u"Portuguese", 8}, {u"Dansk", 9},  {u"Croatian", -1},     {u"", -1},      {u"Germa", -1},
     };
     for (const auto& r : rows) EXPECT_EQ(LanguageRowOfName(r.name), r.row);
 }

@@ -28,7 +28,7 @@ std::u16string Loaded(const Localisation& l, uint32_t id) {
 // language's row of the built-in table.
 test::SchemaOptions ElevenLanguages() {
     test::SchemaOptions options;
-    options.languages = {"German", "Dutch",  "English",    "French", "Spanish", "Italian",
+    options.languages = {"German",   "Dutch",  "English",    "French", "Spanish", "Italian",
                          "Japanese", "Polish", "Portuguese", "Danish", "Croatian"};
     options.languagesBeforeCode = 2;
     return options;
@@ -59,10 +59,9 @@ TEST_F(PanelLanguages, ElevenDatabaseLanguagesFindTheirTextsByName) {
     } cases[] = {
         {10, u"Dutch", u"mm (nl)"},  // the eleventh column is accepted and stays in bounds
         {9, u"German", u"mm (de)"},  // German 2073 -> 8073 wherever its column is
-        {1, u"French", u"mm (fr)"},  {5, u"Polish", u"mm (pl)"},
-        {4, u"Japanese", u"mm"},     // no block: English
-        {8, u"Croatian", u"mm"},     // not in the table: English
-        {11, u"English", u"mm"},     // not listed: English stays current
+        {1, u"French", u"mm (fr)"}, {5, u"Polish", u"mm (pl)"}, {4, u"Japanese", u"mm"},  // no block: English
+        {8, u"Croatian", u"mm"},  // not in the table: English
+        {11, u"English", u"mm"},  // not listed: English stays current
     };
     for (const auto& c : cases) {
         const Localisation l = Start(f, environment, c.lang);
@@ -84,6 +83,21 @@ TEST_F(PanelLanguages, WithoutTheDatabaseTheBuiltInNamesAndNoMessage) {
     EXPECT_EQ(l.GetLanguageName(4), u"Deutsch");
     EXPECT_EQ(Loaded(l, 2073), u"mm (de)");
     EXPECT_EQ(l.LanguageIndexByName(u"German"), -1);  // the database never listed its columns
+}
+
+TEST_F(PanelLanguages, WithoutTheClientLibraryTheBuiltInNamesAndNoMessage) {
+    struct NoClientHost : test::TestHost {
+        using TestHost::TestHost;
+        const FirebirdClient* client() override { return nullptr; }
+    };
+    test::EmbeddedDatabases dbs;
+    NoClientHost host(dbs.programFiles());
+    MaterialDatabase database(host);
+    PanelLanguageEnvironment environment(database);
+    Localisation l;
+    l.InitLanguages(&kResources, &environment);
+    EXPECT_EQ(l.GetLanguageCount(), 10);
+    EXPECT_EQ(host.errorCount(), 0u) << host.lastErrorUtf8();
 }
 
 TEST_F(PanelLanguages, SetLanguageStoresTheIndexInTheSettingsFile) {

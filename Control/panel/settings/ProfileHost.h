@@ -18,7 +18,7 @@ public:
     virtual uint32_t ReadProfileInt(const std::u16string& path, const char16_t* section, const char16_t* key,
                                     int32_t defaultValue) = 0;
     virtual bool WriteProfileText(const std::u16string& path, const char16_t* section, const char16_t* key,
-                                    const std::u16string& text) = 0;
+                                  const std::u16string& text) = 0;
 
 protected:
     ~ProfileHost() = default;

@@ -20,14 +20,14 @@ inline constexpr char16_t kControlPanelProductLine[] = u"ZRV";
 inline constexpr size_t kSettingsPathCapacity = 260;
 
 // Keys of the section.
-inline constexpr char16_t kLangKey[] = u"Lang";                  // current language index
-inline constexpr char16_t kMetricKey[] = u"Metric";              // 1 millimetres, 0 inches
-inline constexpr char16_t kRetailModeKey[] = u"RetailMode";      // kRetail* bits, set at installation
-inline constexpr char16_t kPowerTopKey[] = u"PowerTop";          // top laser's power; 0 when absent
-inline constexpr char16_t kPowerBottomKey[] = u"PowerBottom";    // bottom laser's power; 0 when absent
-inline constexpr char16_t kAirAssistKey[] = u"AirAssist";        // 1 when the engraver reports air assist
-inline constexpr char16_t kTwinbeamKey[] = u"Twinbeam";          // 1 when it reports the two-beam module
-inline constexpr char16_t kDualHeadKey[] = u"DualHead";          // machine options of the system pages
+inline constexpr char16_t kLangKey[] = u"Lang";                // current language index
+inline constexpr char16_t kMetricKey[] = u"Metric";            // 1 millimetres, 0 inches
+inline constexpr char16_t kRetailModeKey[] = u"RetailMode";    // kRetail* bits, set at installation
+inline constexpr char16_t kPowerTopKey[] = u"PowerTop";        // top laser's power; 0 when absent
+inline constexpr char16_t kPowerBottomKey[] = u"PowerBottom";  // bottom laser's power; 0 when absent
+inline constexpr char16_t kAirAssistKey[] = u"AirAssist";      // 1 when the engraver reports air assist
+inline constexpr char16_t kTwinbeamKey[] = u"Twinbeam";        // 1 when it reports the two-beam module
+inline constexpr char16_t kDualHeadKey[] = u"DualHead";        // machine options of the system pages
 inline constexpr char16_t kExhaustAirflowKey[] = u"ExhaustAirflow";
 inline constexpr char16_t kAutoZKey[] = u"AutoZ";
 inline constexpr char16_t kDisableGoHomeKey[] = u"DisableGoHome";
@@ -36,12 +36,12 @@ inline constexpr char16_t kTravelExhaustKey[] = u"TravelExhaust";
 inline constexpr char16_t kReducedPerformanceKey[] = u"ReducedPerformance";
 inline constexpr char16_t kAlwaysHomeXyKey[] = u"AlwaysHomeXy";
 inline constexpr char16_t kAutoMessageOptionKey[] = u"AutoMessageOption";  // the automation port's option
-inline constexpr char16_t kWizardOnlyKey[] = u"WizardOnly";                // the library's materials-only mode
+inline constexpr char16_t kWizardOnlyKey[] = u"WizardOnly";  // the library's materials-only mode
 
 // Bits of "RetailMode".
-inline constexpr int32_t kRetailNoSystemPage = 1;       // the control panel's sheet has no system page
-inline constexpr int32_t kRetailPlainStoredJobs = 2;    // the stored-jobs dialog hides its managing controls
-inline constexpr int32_t kRetailMaterialsPage = 4;      // the library's materials page in retail form
+inline constexpr int32_t kRetailNoSystemPage = 1;     // the control panel's sheet has no system page
+inline constexpr int32_t kRetailPlainStoredJobs = 2;  // the stored-jobs dialog hides its managing controls
+inline constexpr int32_t kRetailMaterialsPage = 4;    // the library's materials page in retail form
 
 // One settings file: where it lies and the host that reads and writes it.
 class SettingsFile {

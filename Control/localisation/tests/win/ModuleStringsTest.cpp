@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include "Control/localisation/PanelLanguages.h"
 #include "Control/localisation/win/ModuleStrings.h"
+#include "Control/panel/settings/SettingsFile.h"
+#include "Control/panel/settings/tests/FakeProfileHost.h"
 
 namespace klv {
 namespace {
@@ -36,6 +39,27 @@ TEST(ModuleStrings, TheProgramsStringTableAnswersTheLookups) {
     ASSERT_TRUE(ProcessLocalisation().SetLanguage(0));
     FormatDateTime(time, date);
     EXPECT_EQ(date, L"Mon 14 Dec 2026,  9:05pm");
+}
+
+// The start-up sequence on a machine without the materials databases (no
+// client library here): the built-in languages, the stored one current, and
+// no error box holding up the start.
+TEST(ModuleStrings, StartUpWithoutTheDatabaseTakesTheBuiltInLanguages) {
+    FakeProfileHost settings;
+    InitSettingsFile(settings, kControlPanelProductLine);
+    ASSERT_TRUE(WriteLanguageSetting(4));
+    InitLanguages(GetModuleHandleW(nullptr), &GetPanelLanguageEnvironment());
+    ProcessLocalisation().SetStandardLanguageBases();
+    EXPECT_EQ(GetLanguageCount(), 10);
+    EXPECT_EQ(GetLanguageIndex(), 4);
+    EXPECT_EQ(GetLanguageName(4), u"Deutsch");
+    wchar_t text[128];
+    EXPECT_EQ(LoadLocalizedString(2271u, text, 128), 18);  // no German block in the table: English
+    ASSERT_TRUE(SetLanguage(6));
+    int32_t lang = 0;
+    EXPECT_EQ(ReadLanguageSetting(lang), 6);
+    EXPECT_FALSE(SetLanguage(10));
+    InitLanguages(nullptr, nullptr);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ public:
     }
 
     bool WriteProfileText(const std::u16string& path, const char16_t* section, const char16_t* key,
-                            const std::u16string& text) override {
+                          const std::u16string& text) override {
         ++writes;
         files[path][Entry(section, key)] = text;
         return true;

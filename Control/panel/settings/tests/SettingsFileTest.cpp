@@ -66,8 +66,12 @@ TEST_F(SettingsFileTest, RetailModeTestsTheMasksBits) {
         int32_t mask;
         bool retail;
     } cases[] = {
-        {3, kRetailPlainStoredJobs, true}, {3, kRetailMaterialsPage, false}, {3, kRetailNoSystemPage, true},
-        {4, kRetailMaterialsPage, true},   {0, 7, false},                    {-1, kRetailMaterialsPage, true},
+        {3, kRetailPlainStoredJobs, true},
+        {3, kRetailMaterialsPage, false},
+        {3, kRetailNoSystemPage, true},
+        {4, kRetailMaterialsPage, true},
+        {0, 7, false},
+        {-1, kRetailMaterialsPage, true},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteSetting(kRetailModeKey, c.retailMode));

@@ -20,14 +20,15 @@ bool SystemProfileHost::CommonAppDataPath(std::u16string_view productLine, std::
     return true;
 }
 
-uint32_t SystemProfileHost::ReadProfileInt(const std::u16string& path, const char16_t* section, const char16_t* key,
-                                           int32_t defaultValue) {
+uint32_t SystemProfileHost::ReadProfileInt(const std::u16string& path, const char16_t* section,
+                                           const char16_t* key, int32_t defaultValue) {
     return GetPrivateProfileIntW(Wide(section), Wide(key), defaultValue, Wide(path.c_str()));
 }
 
 bool SystemProfileHost::WriteProfileText(const std::u16string& path, const char16_t* section,
-                                           const char16_t* key, const std::u16string& text) {
-    return WritePrivateProfileStringW(Wide(section), Wide(key), Wide(text.c_str()), Wide(path.c_str())) != FALSE;
+                                         const char16_t* key, const std::u16string& text) {
+    return WritePrivateProfileStringW(Wide(section), Wide(key), Wide(text.c_str()), Wide(path.c_str())) !=
+           FALSE;
 }
 
 SystemProfileHost& GetSystemProfileHost() {

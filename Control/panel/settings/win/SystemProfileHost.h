@@ -11,7 +11,7 @@ public:
     uint32_t ReadProfileInt(const std::u16string& path, const char16_t* section, const char16_t* key,
                             int32_t defaultValue) override;
     bool WriteProfileText(const std::u16string& path, const char16_t* section, const char16_t* key,
-                            const std::u16string& text) override;
+                          const std::u16string& text) override;
 };
 
 // The process's one system host.

@@ -68,8 +68,12 @@ TEST(SystemProfileHost, NegativeValuesRoundTripThroughTheSystemsIniReader) {
         int32_t value;
         const wchar_t* text;
     } cases[] = {
-        {0, L"0"},           {75, L"75"},          {-1, L"4294967295"}, {-30, L"4294967266"},
-        {INT32_MAX, L"2147483647"}, {INT32_MIN, L"2147483648"},
+        {0, L"0"},
+        {75, L"75"},
+        {-1, L"4294967295"},
+        {-30, L"4294967266"},
+        {INT32_MAX, L"2147483647"},
+        {INT32_MIN, L"2147483648"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteSetting(kExhaustAirflowKey, c.value));

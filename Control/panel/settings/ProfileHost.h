@@ -1,10 +1,13 @@
 #pragma once
 // What the settings file needs of the system: where the common application
-// data folder is, and the ini-file calls. The Windows host (win/) uses the
-// registry and the private-profile functions; tests use an in-memory one.
-#include <cstdint>
+// data folder is, and a section of an ini-format file. The Windows host
+// (win/) uses the registry and the system's profile functions; tests use
+// sections held in memory.
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "Control/jobs/pages/ProfileSection.h"
 
 namespace klv {
 
@@ -13,12 +16,9 @@ public:
     // The common application data folder + "\KLV" + the product-line word
     // ("...\KLVZRV" for "ZRV"); false when the folder cannot be read.
     virtual bool CommonAppDataPath(std::u16string_view productLine, std::u16string& folder) = 0;
-    // The key's value read as an integer, as the system's ini reader returns
-    // it (a 32-bit unsigned word); defaultValue when the file or key is missing.
-    virtual uint32_t ReadProfileInt(const std::u16string& path, const char16_t* section, const char16_t* key,
-                                    int32_t defaultValue) = 0;
-    virtual bool WriteProfileText(const std::u16string& path, const char16_t* section, const char16_t* key,
-                                  const std::u16string& text) = 0;
+    // A section of the file, read and written key by key; null when none can be had.
+    virtual std::unique_ptr<ProfileSection> OpenSection(const std::u16string& path,
+                                                        std::u16string_view section) = 0;
 
 protected:
     ~ProfileHost() = default;

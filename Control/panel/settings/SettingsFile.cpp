@@ -16,25 +16,27 @@ std::u16string UnsignedText(int32_t value) {
 }  // namespace
 
 void SettingsFile::Init(ProfileHost& host, std::u16string_view productLine) {
-    state_.host = &host;
     std::u16string folder;
     if (!host.CommonAppDataPath(productLine, folder) || folder.empty()) return;
     std::u16string path = folder + u"\\" + kSettingsFileName;
     if (path.size() >= kSettingsPathCapacity) return;
+    std::unique_ptr<ProfileSection> settings = host.OpenSection(path, kSettingsSection);
+    if (!settings) return;
     state_.path = std::move(path);
+    state_.settings = std::move(settings);
 }
 
 int32_t SettingsFile::Read(const char16_t* key, int32_t& value) const {
     // Without a path the system would fall back to a file of its own choice.
-    if (state_.host == nullptr || state_.path.empty()) return value;
+    if (!state_.settings) return value;
     // The reader returns the 32-bit word it parsed: "4294967295" is the -1 that was written.
-    value = static_cast<int32_t>(state_.host->ReadProfileInt(state_.path, kSettingsSection, key, value));
+    value = state_.settings->ReadInt(key, value);
     return value;
 }
 
 bool SettingsFile::Write(const char16_t* key, int32_t value) const {
-    if (state_.host == nullptr || state_.path.empty()) return false;
-    return state_.host->WriteProfileText(state_.path, kSettingsSection, key, UnsignedText(value));
+    if (!state_.settings) return false;
+    return state_.settings->WriteText(key, UnsignedText(value));
 }
 
 SettingsFile& ProcessSettingsFile() {

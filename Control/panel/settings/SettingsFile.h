@@ -5,6 +5,7 @@
 // the file; nothing is cached. Values are stored as their 32-bit unsigned
 // text ("%u"), so a negative value reads back as itself.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -60,8 +61,8 @@ public:
 
 private:
     struct State {
-        ProfileHost* host = nullptr;
-        std::u16string path;  // empty: no usable file
+        std::u16string path;                       // empty: no usable file
+        std::unique_ptr<ProfileSection> settings;  // section "SETTINGS" of the file; null with no path
     };
     State state_;
 };

@@ -1,10 +1,11 @@
 #pragma once
-// An in-memory settings folder for tests: files by path, each a map of
-// "section/key" to its text. Integers read back as the system's ini reader
-// reads them (optional sign, decimal digits, kept to 32 bits).
+// An in-memory settings folder for tests: every file's sections are
+// FakeProfile maps, kept by the host so that a test can look at them.
 #include <map>
+#include <memory>
 #include <string>
 
+#include "Control/jobs/pages/tests/FakeProfile.h"
 #include "Control/panel/settings/ProfileHost.h"
 
 namespace klv {
@@ -13,7 +14,7 @@ class FakeProfileHost : public ProfileHost {
 public:
     bool folderReadable = true;
     std::u16string folder = u"C:\\ProgramData\\KLVZRV";
-    std::map<std::u16string, std::map<std::u16string, std::u16string>> files;  // path -> section/key -> text
+    std::map<std::u16string, FakeProfile> sections;  // by path + "|" + section
     int writes = 0;
 
     bool CommonAppDataPath(std::u16string_view productLine, std::u16string& out) override {
@@ -22,40 +23,38 @@ public:
         return true;
     }
 
-    uint32_t ReadProfileInt(const std::u16string& path, const char16_t* section, const char16_t* key,
-                            int32_t defaultValue) override {
-        const auto file = files.find(path);
-        if (file == files.end()) return static_cast<uint32_t>(defaultValue);
-        const auto entry = file->second.find(Entry(section, key));
-        if (entry == file->second.end() || entry->second.empty()) return static_cast<uint32_t>(defaultValue);
-        const std::u16string& text = entry->second;
-        size_t i = 0;
-        const bool negative = text[0] == u'-';
-        if (negative || text[0] == u'+') ++i;
-        uint32_t result = 0;
-        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-            result = result * 10u + static_cast<uint32_t>(text[i] - u'0');
-        return negative ? 0u - result : result;
+    std::unique_ptr<ProfileSection> OpenSection(const std::u16string& path,
+                                                std::u16string_view section) override {
+        return std::make_unique<Forward>(*this, sections[Name(path, section)]);
     }
 
-    bool WriteProfileText(const std::u16string& path, const char16_t* section, const char16_t* key,
-                          const std::u16string& text) override {
-        ++writes;
-        files[path][Entry(section, key)] = text;
-        return true;
-    }
-
-    std::u16string Text(const std::u16string& path, const char16_t* section, const char16_t* key) const {
-        const auto file = files.find(path);
-        if (file == files.end()) return u"<no file>";
-        const auto entry = file->second.find(Entry(section, key));
-        return entry == file->second.end() ? u"<no key>" : entry->second;
+    // The stored text of a key; "<none>" when missing.
+    std::u16string Text(const std::u16string& path, std::u16string_view section, const char16_t* key) {
+        auto& keys = sections[Name(path, section)].keys;
+        const auto it = keys.find(key);
+        return it == keys.end() ? u"<none>" : it->second;
     }
 
 private:
-    static std::u16string Entry(const char16_t* section, const char16_t* key) {
-        return std::u16string(section) + u"/" + key;
+    static std::u16string Name(const std::u16string& path, std::u16string_view section) {
+        return path + u"|" + std::u16string(section);
     }
+    // A section handed out, reading and writing the host's map.
+    struct Forward : ProfileSection {
+        Forward(FakeProfileHost& host, FakeProfile& target) : host(host), target(target) {}
+        bool WriteText(std::u16string_view key, std::u16string_view value) override {
+            ++host.writes;
+            return target.WriteText(key, value);
+        }
+        std::u16string ReadText(std::u16string_view key, size_t capacity) override {
+            return target.ReadText(key, capacity);
+        }
+        int32_t ReadInt(std::u16string_view key, int32_t defaultValue) override {
+            return target.ReadInt(key, defaultValue);
+        }
+        FakeProfileHost& host;
+        FakeProfile& target;
+    };
 };
 
 }  // namespace klv

@@ -15,7 +15,7 @@ const std::u16string kPath = u"C:\\ProgramData\\KLVZRV\\NRQINFO.INI";
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override { InitSettingsFile(host, kControlPanelProductLine); }
-    std::u16string Stored(const char16_t* key) const { return host.Text(kPath, kSettingsSection, key); }
+    std::u16string Stored(const char16_t* key) { return host.Text(kPath, kSettingsSection, key); }
 
     FakeProfileHost host;
 };

@@ -2,33 +2,29 @@
 
 #include <windows.h>
 
+#include <new>
+
+#include "Control/jobs/pages/win/ProfileFile.h"
 #include "Control/panel/settings/SettingsFile.h"
 #include "common/framework/win/SharedFolder.h"
 
 namespace klv {
 namespace {
 
-const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 }  // namespace
 
 bool SystemProfileHost::CommonAppDataPath(std::u16string_view productLine, std::u16string& folder) {
-    const std::wstring word(productLine.begin(), productLine.end());
     wchar_t path[MAX_PATH] = {};
-    if (!GetCommonAppDataPath(path, MAX_PATH, word.c_str())) return false;
+    if (!GetCommonAppDataPath(path, MAX_PATH, Wide(productLine).c_str())) return false;
     folder.assign(reinterpret_cast<const char16_t*>(path));
     return true;
 }
 
-uint32_t SystemProfileHost::ReadProfileInt(const std::u16string& path, const char16_t* section,
-                                           const char16_t* key, int32_t defaultValue) {
-    return GetPrivateProfileIntW(Wide(section), Wide(key), defaultValue, Wide(path.c_str()));
-}
-
-bool SystemProfileHost::WriteProfileText(const std::u16string& path, const char16_t* section,
-                                         const char16_t* key, const std::u16string& text) {
-    return WritePrivateProfileStringW(Wide(section), Wide(key), Wide(text.c_str()), Wide(path.c_str())) !=
-           FALSE;
+std::unique_ptr<ProfileSection> SystemProfileHost::OpenSection(const std::u16string& path,
+                                                               std::u16string_view section) {
+    return std::unique_ptr<ProfileSection>(new (std::nothrow) ProfileFile(Wide(path), Wide(section)));
 }
 
 SystemProfileHost& GetSystemProfileHost() {

@@ -1,6 +1,6 @@
 #pragma once
 // The settings file on Windows: the common application data folder from the
-// registry and the system's private-profile (ini) functions.
+// registry and the system's profile functions.
 #include "Control/panel/settings/ProfileHost.h"
 
 namespace klv {
@@ -8,10 +8,8 @@ namespace klv {
 class SystemProfileHost : public ProfileHost {
 public:
     bool CommonAppDataPath(std::u16string_view productLine, std::u16string& folder) override;
-    uint32_t ReadProfileInt(const std::u16string& path, const char16_t* section, const char16_t* key,
-                            int32_t defaultValue) override;
-    bool WriteProfileText(const std::u16string& path, const char16_t* section, const char16_t* key,
-                          const std::u16string& text) override;
+    std::unique_ptr<ProfileSection> OpenSection(const std::u16string& path,
+                                                std::u16string_view section) override;
 };
 
 // The process's one system host.

@@ -41,6 +41,10 @@ constexpr uint8_t kZUpperBit = 1 << 0;       // status byte C
 constexpr uint8_t kZLowerBit = 1 << 1;
 constexpr uint8_t kTableProbeBit = 1 << 2;
 constexpr uint8_t kActivatedBit = 1 << 6;
+constexpr uint8_t kHomeYBit = 1 << 0;  // status byte 33
+constexpr uint8_t kHomeXBit = 1 << 1;
+constexpr uint8_t kConnectHomeYBit = 1 << 6;  // connect report byte 0
+constexpr uint8_t kConnectHomeXBit = 1 << 7;
 
 }  // namespace
 
@@ -232,6 +236,11 @@ void EngraverSimulator::Execute(const MovePacket& packet) {
     move.closing = (steps >> 6) == 3;
     if (!move.closing) {
         for (int axis = 0; axis < 4; ++axis) head_[axis] += StepDelta((steps >> (6 - 2 * axis)) & 3);
+        // A live Z limit switch stops the table at its count.
+        const Switch& upper = SwitchAt(EngraverSwitch::kZUpper);
+        const Switch& lower = SwitchAt(EngraverSwitch::kZLower);
+        if (upper.placed && !upper.dead && head_[2] > upper.at) head_[2] = upper.at;
+        if (lower.placed && !lower.dead && head_[2] < lower.at) head_[2] = lower.at;
         if (steps != 0) ++steps_;
         const bool on = GetBe32(packet.pulse1) != 0 || GetBe32(packet.pulse2) != 0;
         if (on != laserOn_) laser_.push_back({on, head_[0], head_[1]});
@@ -317,28 +326,55 @@ StatusPacket EngraverSimulator::LiveStatus() {
         status.statusB |= kMotionIdleBit;
     else
         status.statusB &= static_cast<uint8_t>(~kMotionIdleBit);
-    // Switches that sit at a position say whether the head is there.
-    const auto reads = [&](EngraverSwitch which, bool there, uint8_t bit) {
-        const Switch& sw = SwitchAt(which);
-        if (!sw.placed) return;
-        if (there && !sw.dead)
-            status.statusC |= bit;
-        else
-            status.statusC &= static_cast<uint8_t>(~bit);
-    };
-    const int32_t z = head_[2];
-    reads(EngraverSwitch::kZUpper, z >= SwitchAt(EngraverSwitch::kZUpper).at, kZUpperBit);
-    reads(EngraverSwitch::kZLower, z <= SwitchAt(EngraverSwitch::kZLower).at, kZLowerBit);
-    reads(EngraverSwitch::kTableProbe, z <= SwitchAt(EngraverSwitch::kTableProbe).at, kTableProbeBit);
+    // Switches that sit at a position say whether the head is there: the Z
+    // limits and the probe in status byte C, the home switches (X at the
+    // right end of its travel, Y at the back) in byte 33.
+    ShowSwitch(EngraverSwitch::kZUpper, status.statusC, kZUpperBit);
+    ShowSwitch(EngraverSwitch::kZLower, status.statusC, kZLowerBit);
+    ShowSwitch(EngraverSwitch::kTableProbe, status.statusC, kTableProbeBit);
+    ShowSwitch(EngraverSwitch::kHomeX, status.displayFlags, kHomeXBit);
+    ShowSwitch(EngraverSwitch::kHomeY, status.displayFlags, kHomeYBit);
     return status;
+}
+
+bool EngraverSimulator::SwitchOn(EngraverSwitch which) const {
+    const Switch& sw = switches_[static_cast<int>(which)];
+    if (sw.dead) return false;
+    switch (which) {
+    case EngraverSwitch::kZUpper: return head_[2] >= sw.at;
+    case EngraverSwitch::kZLower: return head_[2] <= sw.at;
+    case EngraverSwitch::kTableProbe: return head_[2] >= sw.at;
+    case EngraverSwitch::kHomeX: return head_[0] >= sw.at;
+    case EngraverSwitch::kHomeY:
+    default: return head_[1] <= sw.at;
+    }
+}
+
+void EngraverSimulator::ShowSwitch(EngraverSwitch which, uint8_t& byte, uint8_t bit) const {
+    if (!switches_[static_cast<int>(which)].placed) return;  // the byte says what the test set
+    byte = SwitchOn(which) ? static_cast<uint8_t>(byte | bit) : static_cast<uint8_t>(byte & ~bit);
+}
+
+ConnectReport EngraverSimulator::LiveConnectReport() {
+    // Moves run while connecting too (homing at connect): the report shows
+    // where the head got to and the home switches in its flags byte.
+    RunDueMoves();
+    ConnectReport report = connect_;
+    PutLe32(report.posX, static_cast<uint32_t>(head_[0]));
+    PutLe32(report.posY, static_cast<uint32_t>(head_[1]));
+    PutLe32(report.posZ, static_cast<uint32_t>(head_[2]));
+    ShowSwitch(EngraverSwitch::kHomeY, report.flags, kConnectHomeYBit);
+    ShowSwitch(EngraverSwitch::kHomeX, report.flags, kConnectHomeXBit);
+    return report;
 }
 
 bool EngraverSimulator::NextReport(std::vector<uint8_t>& report) {
     ScopedLock guard(lock_);
     if (reportsStalled_) return false;
     if (connecting_) {
-        report.assign(reinterpret_cast<const uint8_t*>(&connect_),
-                      reinterpret_cast<const uint8_t*>(&connect_) + sizeof connect_);
+        const ConnectReport live = LiveConnectReport();
+        report.assign(reinterpret_cast<const uint8_t*>(&live),
+                      reinterpret_cast<const uint8_t*>(&live) + sizeof live);
         return true;
     }
     if (!replies_.empty()) {
@@ -397,7 +433,8 @@ void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
     capture_.push_back({kCommandPipe, std::vector<uint8_t>(bytes, bytes + count)});
     DecodedCommand decoded;
     if (!DecodeCommand(bytes, count, decoded)) {
-        refusals_.push_back({SimCommand{count > 0 ? bytes[0] : uint8_t(0)}, "not a command packet"});
+        refusals_.push_back(
+            {SimCommand{count > 0 ? bytes[0] : uint8_t(0), 0, 0, 0, {}}, "not a command packet"});
         return;
     }
     SimCommand command{decoded.opcode, decoded.length, decoded.param1, decoded.param2,
@@ -407,6 +444,10 @@ void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
     const EngraverCommand* row = FindEngraverCommand(command.opcode);
     const char* refusal = CommandRefusal(decoded, row);
     if (refusal == nullptr && row->needsPower && SwitchedOff()) refusal = "switched off";
+    if (refusal == nullptr && refuseOnRequest_.count(command.opcode) != 0) {
+        ++refusedOnRequest_;  // the test asked for it: not a fault of the link
+        return;
+    }
     if (refusal != nullptr) {
         refusals_.push_back({command, std::string(row != nullptr ? row->purpose : "?") + ": " + refusal});
         return;  // not carried out, not echoed
@@ -636,6 +677,19 @@ uint32_t EngraverSimulator::ExecutedSteps() {
 int EngraverSimulator::ReenumerateCalls() const {
     ScopedLock guard(lock_);
     return reenumerateCalls_;
+}
+
+void EngraverSimulator::RefuseOnRequest(uint8_t opcode, bool refuse) {
+    ScopedLock guard(lock_);
+    if (refuse)
+        refuseOnRequest_.insert(opcode);
+    else
+        refuseOnRequest_.erase(opcode);
+}
+
+size_t EngraverSimulator::RefusedOnRequest() const {
+    ScopedLock guard(lock_);
+    return refusedOnRequest_;
 }
 
 uint32_t EngraverSimulator::Parameter(uint32_t number) const {

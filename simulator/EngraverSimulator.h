@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,11 +123,15 @@ public:
     // Where the switches sit, in position counts. Until set, the Z limit and
     // table probe bits are what EditStatus says, and homing leaves the head
     // where it is. Z counts grow upwards: the upper limit is reached at or
-    // above its count, the lower at or below, the probe touches at or below.
+    // above its count, the lower at or below, and a live limit stops the
+    // table there; the probe touches when the table is at or above its count.
     void SetHomePosition(int32_t x, int32_t y);
     void SetZLimits(int32_t lower, int32_t upper);
     void SetTableProbe(int32_t z);
-    // A dead switch never reports: homing onto it never ends (no echo).
+    // A dead switch never reports: homing onto it never ends (no echo). The
+    // home switches show in status byte 33 (bit 0 Y, on at or behind its count;
+    // bit 1 X, on at or right of its count) and, while connecting, in bits 6
+    // and 7 of the connect report's byte 0, which also carries the position.
     void SetSwitchDead(EngraverSwitch which, bool dead);
     void SetDoorOpen(EngraverDoor door, bool open);
     void SetAirPressureGood(bool good);
@@ -144,6 +149,10 @@ public:
     void StallWrites(int pipe, bool stalled);              // pipe 1 or 2 is not read while set
     void SetConfigurationDescriptor(const std::vector<uint8_t>& bytes, bool queryWorks);
     void SetReenumerateResult(bool ok);
+    // The engraver refuses every command with this opcode (not carried out,
+    // not echoed) until told otherwise; counted apart from the link's faults.
+    void RefuseOnRequest(uint8_t opcode, bool refuse);
+    size_t RefusedOnRequest() const;
 
     // What happened.
     std::vector<CapturedPacket> Capture() const;
@@ -182,6 +191,10 @@ private:
     bool HomeXY();
     bool HomeZ();
     StatusPacket LiveStatus();
+    ConnectReport LiveConnectReport();
+    bool SwitchOn(EngraverSwitch which) const;
+    // Sets or clears `bit` as the switch says; a switch not placed leaves it.
+    void ShowSwitch(EngraverSwitch which, uint8_t& byte, uint8_t bit) const;
     void Execute(const MovePacket& packet);
     double ClockMs() const;
     void RunDueMoves();
@@ -225,6 +238,8 @@ private:
     uint32_t lensReference_ = 0;
     std::vector<SimRefusal> refusals_;
     size_t refusedMovePackets_ = 0;
+    std::set<uint8_t> refuseOnRequest_;
+    size_t refusedOnRequest_ = 0;
 
     std::vector<CapturedPacket> capture_;
     std::vector<SimCommand> commands_;

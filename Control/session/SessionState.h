@@ -49,6 +49,10 @@ enum MachineError : int32_t {
     kErrNoExhaustSensor = 27,
     kErrPositionLost = 28,
     kErrPowerUpFailed = 29,
+    kErrMoveWriteFailed = 30,  // a jog or homing move could not be written to the engraver
+    kErrHomingFailed = 31,     // the engraver refused a homing command
+    kErrSwitchNotFound = 32,   // a home switch, Z limit or the probe did not report within the travel
+    kErrMoveStalled = 33,      // the engraver stopped taking or running the steps of a move outside jobs
 };
 
 // Position counts per mil of the X, Y and rotary axes (`stepFactor`).
@@ -130,6 +134,8 @@ struct HeadPosition {
     int32_t posY = 0;   // mils: Y count / kStepFactor
     int32_t posZ = 0;   // mils below the focal plane (negative above it)
     int32_t posR = 0;   // mils of rotary travel
+    uint32_t rawX = 0;  // the last X position count
+    uint32_t rawY = 0;  // the last Y position count
     int32_t headX = 0;  // raw head count X (status bytes 34-37)
     int32_t headY = 0;  // raw head count Y (status bytes 38-41)
     int32_t headZ = 0;  // raw head count Z (status bytes 42-45)
@@ -168,6 +174,7 @@ struct UserChoices {
     bool focusMode = false;       // the focus view is open: park and focus go-to wait
     bool disableZHoming = false;  // the connect never homes Z
     bool sideDoorCheck = false;   // a job does not start with a side door open
+    bool coarseZSteps = false;    // a Z step is 0.1 inch (1 mm) instead of 0.01 inch (0.1 mm)
 };
 
 // The fire test as the user interface stores it.
@@ -193,6 +200,8 @@ struct MotionRequests {
     bool topDoorArmed = true;            // family 2: opening the top door moves the head clear
     bool topDoorAway = false;            // family 2: the head was moved clear of the top door
     bool zBackOffMark = false;           // the Z homing back-off mark
+    bool goToBegun = false;              // a go-to move began (first move flag)
+    bool goToEnded = false;              // a go-to move ended (second move flag)
     bool zStepRepeatMark = false;        // the Z step repeat mark
     bool zCoarseStep = false;            // the panel's Z step keys step 0.1 inch, not 0.01
 };
@@ -202,6 +211,7 @@ struct StreamCounters {
     bool startPending = false;          // send START with gHAP when the next write completes
     bool readyForMoves = false;         // the engraver answered the stream stop (212)
     uint32_t lastReplyValue = 0;        // value of the last 214 or unlisted reply
+    uint32_t executedSteps = 0;         // the engraver's executed-move count of the last plain report
     uint32_t lastProgress = 0;          // the last progress value reported
     uint32_t stepsQueued = 0;           // steps queued since the stream was reset
     uint32_t stepsSent = 0;             // steps written since the stream was reset
@@ -241,6 +251,19 @@ struct ConnectProgress {
     int32_t afzCount2 = 0;                    // Z count at the second
 };
 
+// Software homing's edge-found flags: the slow back-off left the switch.
+struct HomingFlags {
+    bool xHomeFound = false;
+    bool yHomeFound = false;
+};
+
+// The auto-focus.
+struct FocusProgress {
+    bool startedOn = false;       // the table probe touched when the focus began
+    uint32_t lastFocusZ = 0;      // the Z count of the last finished focus
+    uint32_t lastFocusZCopy = 0;  // kept twice: the display reads the copy
+};
+
 // The front-panel link's flags.
 struct PanelFlags {
     bool panelReset = false;       // the next panel record starts over with 'D'
@@ -267,6 +290,8 @@ struct ReplyWaits {
 
 // Everything above, as the session holds it.
 struct SessionState {
+    HomingFlags homing;
+    FocusProgress focus;
     EngraverReport report;
     HeadPosition position;
     EngraverIdentity identity;

@@ -27,9 +27,11 @@
 #include "Control/link/win/StatusReader.h"
 #include "Control/link/win/UsbPipes.h"
 #include "Control/queue/JobQueue.h"
+#include "Control/motion/JogRamps.h"
 #include "Control/session/DisplayStatus.h"
 #include "Control/session/FrontPanelLink.h"
 #include "Control/session/ModelTables.h"
+#include "Control/session/MoveDecisions.h"
 #include "Control/session/SessionDecisions.h"
 #include "Control/session/SessionState.h"
 #include "common/base/Thread.h"
@@ -39,6 +41,8 @@ namespace klv {
 
 class PJP;
 class MotionRegistry;
+struct StepPlan;
+struct StepArrays;
 
 // The job reader's record buffer and the second buffer of the job runner, bytes.
 constexpr DWORD kTransferBufferBytes = 2000000;
@@ -55,6 +59,12 @@ constexpr DWORD kJobWaitStallMs = 120000;
 constexpr DWORD kAirOffLimitMs = 60000;
 // A short pause after a command whose reply is not awaited, ms.
 constexpr DWORD kCommandGapMs = 10;
+// A move outside jobs whose engraver neither takes nor runs steps for this
+// long has stalled and is given up, ms.
+constexpr DWORD kMoveStallMs = 10000;
+// After a jog, the engraver is told the manual moves are over (155) once no
+// other jog followed for about ten seconds, ms.
+constexpr DWORD kManualMoveIdleMs = 9999;
 
 class MachineSession {
 public:
@@ -112,6 +122,7 @@ public:
     void SetFocusMode(bool on) { state_.choices.focusMode = on; }
     void SetDisableZHoming(bool on) { state_.choices.disableZHoming = on; }
     void SetSideDoorCheck(bool on) { state_.choices.sideDoorCheck = on; }
+    void SetCoarseZSteps(bool on) { state_.choices.coarseZSteps = on; }
     void SetFireTest(const FireTestSettings& settings) { state_.fireTest = settings; }
     void SetGotoTarget(int32_t x, int32_t y, int32_t z);
     void RequestPark() {
@@ -154,6 +165,9 @@ private:
     void MoveClearOfTopDoor();
     void PowerButton();
     void FireTest();
+    // Streams the fire test's pulse train (SessionFirePulses.cpp); false when
+    // it did not run to its end.
+    bool RunFirePulses(uint8_t penByte);
     bool BuildFireArrays(uint32_t dwellNs, uint32_t onTimeNs, uint32_t count);
     void FreeFireArrays();
     void EstimateJob();
@@ -199,23 +213,70 @@ private:
     // Refuses with `code` (a check's result): error code, stopped, parent woken.
     bool Refuse(int32_t code);
 
-    // Operations of the homing, jog, Z, autofocus, front-panel and job-run
-    // subsystems. Until those are fitted they do nothing and report failure.
-    bool HomeAll();
-    bool HomeZ(int32_t speed);
-    int32_t GetAxisPosition(int32_t axis);
-    bool MoveAxis(int32_t from, int32_t to, int32_t speed, int32_t zSpeed);
+    // Jogs (SessionJogMoves.cpp). The senders encode into the move buffer
+    // and write it; a failed write is reported (error code, parent woken).
     bool BuildJogRamps(int32_t manualSpeed, int32_t zSpeed, int32_t mode);
+    bool WriteMoves(size_t packets, uint32_t steps);
+    bool SendJogPackets(uint8_t x, uint8_t y, uint32_t dwellNs, bool pad);
+    bool SendContinuousMove(uint8_t x, uint8_t y, uint8_t z, const DwellArray& ramp, uint32_t& index);
+    bool SendZSteps(uint8_t z, uint32_t dwellNs, uint32_t count);
+    // One X/Y step of DmaxVX; always false.
     bool StepXY(int32_t x, int32_t y);
+    // One Z step; true when the same direction's MOVE arrived meanwhile.
     bool StepZ(int32_t direction);
+    // The raw position count of X (0), Y (1) or Z (2) of the last report.
+    int32_t GetAxisPosition(int32_t axis);
+    // A continuous jog until HALT, a limit switch or the axis's travel; always false.
     bool JogMove(int32_t x, int32_t y, int32_t z);
-    bool GotoXY(int32_t x, int32_t y);
-    bool GotoZ(int32_t z);
-    bool MoveZTo(uint32_t from, uint32_t to, int32_t speed);
+    // Z moves (SessionZMoves.cpp): the Z count reached.
+    uint32_t MoveZ(uint32_t target, uint32_t current, int32_t speed);
+    uint32_t GoToZ(int32_t depthMils);
+    // Go-to and one-axis moves (SessionGoToMoves.cpp). A move that cannot be
+    // planned is not made and gives false.
+    bool GoToXY(int32_t x, int32_t y);
+    bool MoveY(int32_t y);
+    // From `current` to `target` counts of axis 0 X, 1 Y or 2 Z; the last
+    // position count known.
+    int32_t MoveAxis(int32_t target, int32_t current, int32_t speed, int32_t zSpeed, int32_t axis,
+                     LONG callerState);
+    // Encodes and writes the next batch of planned X/Y steps from `next` on
+    // (mode 1 never drives the rotary axis); false when nothing was written.
+    bool SendStepBatch(const StepArrays& steps, uint32_t& next, int32_t mode);
+    // Streams a planned X/Y move until the engraver has run it (GoToXY, MoveY).
+    enum class PlanEnd { kDone, kStopped, kQuit, kFailed };
+    PlanEnd StreamPlannedMove(const StepPlan& plan, uint32_t n, int32_t mode, LONG& remembered);
+    // Auto-focus (SessionAutoFocus.cpp): the table drops, then the passes
+    // against the probe; false when a pass ended without the probe.
+    void AutoFocusDescend();
     bool AutoFocus();
+    enum class FocusPass { kFinal, kAgain, kEnded };
+    FocusPass RunFocusPass();
+    // Lens calibration writes (SessionLensCalibration.cpp).
+    bool ReadLensValue();
+
+    // Software X/Y homing (SessionHoming.cpp). A stage ends done, failed (a
+    // command refused, a write failed, QUIT) or with its switch not found.
+    enum StageResult { kStageDone, kStageFailed, kStageNotFound };
+    bool HomeAll();
+    StageResult RunHomingStage(HomeAxis axis, LONG callerState, int32_t stage);
+    bool HomeAxisStages(HomeAxis axis, LONG callerState);
+    bool HomeFailed();  // error code set; false
+    // Waits at most limitMs for the echo of the last command; false when it
+    // did not come (the engraver refused it) or on QUIT.
+    bool ConfirmReply(DWORD limitMs, bool connecting);
+
+    // Z homing (SessionZHoming.cpp): down onto the lower limit, 250 mils
+    // back and again at a third of the speed; false when the limit never came.
+    bool HomeZ(int32_t speed, int32_t pass);
+
+    // Lens calibration writes (SessionLensCalibration.cpp); false when the
+    // lens has no parameter.
     bool LensCalibration();
     bool AutoFocusCalibration();
-    bool AskLensParameter();
+    bool RequestLensParameter();
+
+    // Operations of the front-panel and job-run subsystems. Until those are
+    // fitted they do nothing and report failure.
     bool SendPanelRecord(bool useJobPen, bool quiet);
     bool HandleDeviceMessage();
     // The front panel's message of the last status report, the session's
@@ -232,7 +293,6 @@ private:
     void LogAutoFocusOffset(int32_t value);
     int32_t RunJob(bool resume);
     int32_t MoveHomeAndStart(int32_t mode);
-    bool RunFirePulses(uint8_t penByte);
     bool PlanEstimatePiece(int32_t token, double& totalMs);
     // Lets the job's planning worker finish, so that no second plan (the
     // move home, say) is made beside it.
@@ -298,6 +358,7 @@ private:
     std::unique_ptr<uint8_t[]> secondBuffer_;    // the job runner's second buffer
     uint32_t transferBufferSize_ = 0;            // bytes of each
     FireArrays fire_;
+    JogRamps jogRamps_;       // the jog dwells, until the next rebuild
     bool pipesOpen_ = false;  // all three pipes opened and every buffer allocated
 
     // Words both threads read: changed only with interlocked operations.

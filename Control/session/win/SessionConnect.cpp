@@ -126,7 +126,7 @@ bool MachineSession::InitialConnect() {
         if (state_.connect.zNeedsHoming) {
             statusReader_.RequestRead();
             state_.requests.zBackOffMark = false;
-            HomeZ(params.ZSpeed);
+            HomeZ(params.ZSpeed, 0);
             state_.connect.zNeedsHoming = false;
             Command(kCmdHomeZ);
             Sleep(kCommandGapMs);
@@ -135,7 +135,8 @@ bool MachineSession::InitialConnect() {
     }
     if (state_.identity.family == 3) {
         const int32_t x = GetAxisPosition(0);
-        MoveAxis(x - params.StepsPerMil * kHomingBackOffMils, x, params.ManualSpeed, params.ZSpeed);
+        MoveAxis(x - params.StepsPerMil * kHomingBackOffMils, x, params.ManualSpeed, params.ZSpeed, 0,
+                 machineState_);
         Sleep(kConnectPassMs);
         commandPipe_.HomeStage(kHomeStageAfterBackOff);
         Sleep(kConnectPassMs, true);
@@ -201,6 +202,8 @@ void MachineSession::DecodeConnectReport() {
     }
     rep.focalReference = r.focalReference;
     rep.engraverInfoWord = r.infoWord;
+    at.rawX = r.posX;
+    at.rawY = r.posY;
     at.rawZ = r.posZ;
     at.posZ = MilsBelowFocus(rep.focalReference, r.posZ);
     at.posX = static_cast<int32_t>(r.posX / kStepFactor);
@@ -238,7 +241,7 @@ void MachineSession::HandleStatusReport() {
     case kCmdSetLensType:
         rep.focalReference = v;
         if (!HasPowerButton(id.family)) {
-            AskLensParameter();
+            RequestLensParameter();
             return;
         }
         break;
@@ -356,6 +359,9 @@ void MachineSession::HandleStatusReport() {
     }
     at.rawZ = z;
     at.rawR = r;
+    at.rawX = s.posX;
+    at.rawY = s.posY;
+    if (c == 0) stream.executedSteps = v;
     at.posX = static_cast<int32_t>(s.posX / kStepFactor);
     at.posY = static_cast<int32_t>(s.posY / kStepFactor);
     at.posZ = MilsBelowFocus(rep.focalReference, at.rawZ);
@@ -408,7 +414,7 @@ void MachineSession::PowerUpSequence() {
             BuildJogRamps(params.ManualSpeed, params.ZSpeed, 0);
             if (state_.connect.zNeedsHoming) {
                 state_.requests.zBackOffMark = false;
-                HomeZ(params.ZSpeed);
+                HomeZ(params.ZSpeed, 0);
                 Command(kCmdHomeZ);
                 WaitForReply();
                 state_.connect.zNeedsHoming = false;

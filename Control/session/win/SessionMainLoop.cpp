@@ -12,9 +12,6 @@ namespace klv {
 
 namespace {
 
-// After a jog, the engraver is told the manual moves are over once no other
-// jog followed for about ten seconds, ms.
-constexpr DWORD kManualMoveIdleMs = 9999;
 // The engraver leaves job mode once no job started for about five minutes, ms.
 constexpr DWORD kJobModeIdleMs = 299999;
 // Family 2: with only the top door open the head moves back to this Y, clear
@@ -78,7 +75,7 @@ bool MachineSession::Dispatch(DWORD event) {
         return false;
     case kCmdEvHomeZ:
         state_.requests.zBackOffMark = false;
-        HomeZ(params.ZSpeed);
+        HomeZ(params.ZSpeed, 0);
         Command(kCmdHomeZ);
         WaitForReply();
         return false;
@@ -135,10 +132,10 @@ bool MachineSession::Dispatch(DWORD event) {
     case kCmdEvTimer: return false;
     case kCmdEvHalt: state_.requests.zStepRepeatMark = false; return false;
     case kCmdEvGotoXY:
-        if (allowed) GotoXY(state_.requests.gotoX, state_.requests.gotoY);
+        if (allowed) GoToXY(state_.requests.gotoX, state_.requests.gotoY);
         return false;
     case kCmdEvGotoZ:
-        if (allowed) GotoZ(state_.requests.gotoZ);
+        if (allowed) GoToZ(state_.requests.gotoZ);
         return false;
     case kCmdEvAutofocus:
         state_.requests.autoFocusRequest = true;
@@ -202,7 +199,9 @@ void MachineSession::OnIoCompletion() {
         if (quitting_) return;
         if (allowed) {
             if (state_.requests.autoFocusRequest && machineState_ != kStateAutofocus) {
-                AutoFocus();
+                AutoFocusDescend();
+                state_.focus.startedOn = state_.report.tableProbe;
+                if (!quitting_) AutoFocus();
                 state_.requests.autoFocusRequest = state_.requests.autoFocusRequestPanel = false;
                 state_.panel.panelReset = true;
                 if (!HasPowerButton(state_.identity.family)) SendPanelRecordLocked();
@@ -213,7 +212,7 @@ void MachineSession::OnIoCompletion() {
             }
             const bool idleOrStopped = machineState_ == kStateIdle || machineState_ == kStateStopped;
             if (state_.requests.focusGotoRequest && !state_.choices.focusMode && idleOrStopped) {
-                GotoXY(state_.settings.manualFocusX, state_.settings.manualFocusY);
+                GoToXY(state_.settings.manualFocusX, state_.settings.manualFocusY);
                 state_.requests.focusGotoRequest = false;
             }
             if (state_.identity.family == 2 && state_.connect.homed) MoveClearOfTopDoor();
@@ -339,7 +338,7 @@ void MachineSession::HomeXY() {
 }
 
 void MachineSession::ParkHead() {
-    GotoXY(state_.identity.model.parkX / kSixteenthsPerMil, state_.identity.model.parkY / kSixteenthsPerMil);
+    GoToXY(state_.identity.model.parkX / kSixteenthsPerMil, state_.identity.model.parkY / kSixteenthsPerMil);
 }
 
 void MachineSession::MoveClearOfTopDoor() {
@@ -347,11 +346,11 @@ void MachineSession::MoveClearOfTopDoor() {
     const DoorState& doors = state_.report.doors;
     const int32_t x = state_.position.posX, y = state_.position.posY;
     if (doors.OnlyTopOpen() && y < kTopDoorClearanceMils && requests.topDoorArmed) {
-        GotoXY(x, kTopDoorClearanceMils);
+        GoToXY(x, kTopDoorClearanceMils);
         requests.topDoorArmed = false;
         requests.topDoorAway = true;
     } else if (doors.AllClosed() && y != 0 && requests.topDoorAway && machineState_ != kStateAlignment) {
-        GotoXY(x, 0);
+        GoToXY(x, 0);
         requests.topDoorAway = false;
         requests.topDoorArmed = true;
     } else if (doors.AllClosed()) {
@@ -428,6 +427,7 @@ void MachineSession::FireTest() {
     WakeParent();
     RunFirePulses(test.fireCount);
     FreeFireArrays();
+    if (quitting_) return;  // the thread ends in state 8
     StopStream();
     SetState(before);
     WakeParent();

@@ -532,7 +532,7 @@ TEST_F(StrictEngraverTest, HomingRunsOntoTheSwitchesUnlessOneIsDead) {
     simulator.SetHeadPosition(500, 700, 10, 0);
     simulator.SetHomePosition(128000, 0);
     simulator.SetZLimits(-4000, 400);
-    simulator.SetTableProbe(-3000);
+    simulator.SetTableProbe(300);
     StatusReader reader(pipes, events);
     ASSERT_TRUE(Echoed(kCmdHomeXY, 0));
     ASSERT_TRUE(FreshReport(reader));
@@ -542,8 +542,8 @@ TEST_F(StrictEngraverTest, HomingRunsOntoTheSwitchesUnlessOneIsDead) {
     ASSERT_TRUE(Echoed(kCmdHomeZ, 0));
     ASSERT_TRUE(FreshReport(reader));
     EXPECT_EQ(GetLe32(reader.status.posZ), 400u);
-    EXPECT_EQ(reader.status.statusC & 7, 1) << "at the upper limit";
-    simulator.SetHeadPosition(0, 0, -3500, 0);
+    EXPECT_EQ(reader.status.statusC & 7, 5) << "at the upper limit, the probe touching";
+    simulator.SetHeadPosition(0, 0, 350, 0);
     ASSERT_TRUE(FreshReport(reader));
     EXPECT_EQ(reader.status.statusC & 7, 4) << "the probe touches the table";
     simulator.SetSwitchDead(EngraverSwitch::kTableProbe, true);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "Control/motion/MotionParameters.h"
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -45,6 +46,35 @@ public:
     // Sends a command with no data and waits for its echo, as the settings
     // pushes do.
     bool CommandAndWait(CommandOpcode opcode) { return s_.Command(opcode) && s_.WaitForReply(); }
+    bool StepXY(int32_t x, int32_t y) { return s_.StepXY(x, y); }
+    bool HomeAll() { return s_.HomeAll(); }
+    uint32_t GoToZ(int32_t depthMils) { return s_.GoToZ(depthMils); }
+    bool StepZ(int32_t direction) { return s_.StepZ(direction); }
+    bool LensCalibration() { return s_.LensCalibration(); }
+    bool AutoFocusCalibration() { return s_.AutoFocusCalibration(); }
+    bool RequestLensParameter() { return s_.RequestLensParameter(); }
+    int32_t GetAxisPosition(int32_t axis) { return s_.GetAxisPosition(axis); }
+    void FireTest() { s_.FireTest(); }
+    bool JogMove(int32_t x, int32_t y, int32_t z) { return s_.JogMove(x, y, z); }
+    bool HomeZ(int32_t speed) {
+        s_.state_.requests.zBackOffMark = false;  // as the callers do before every Z homing
+        return s_.HomeZ(speed, 0);
+    }
+    bool GoToXY(int32_t x, int32_t y) { return s_.GoToXY(x, y); }
+    bool MoveY(int32_t y) { return s_.MoveY(y); }
+    int32_t MoveAxis(int32_t target, int32_t current, int32_t axis) {
+        const MotionParameters& params = motion_parameters();
+        return s_.MoveAxis(target, current, params.ManualSpeed, params.ZSpeed, axis, s_.machineState_);
+    }
+    // The main loop's auto-focus: the descent, the started-on flag, the passes.
+    bool RunAutoFocus() {
+        s_.AutoFocusDescend();
+        s_.state_.focus.startedOn = s_.state_.report.tableProbe;
+        return s_.AutoFocus();
+    }
+    bool SendContinuousMove(uint8_t x, uint8_t y, uint8_t z, const DwellArray& ramp, uint32_t& index) {
+        return s_.SendContinuousMove(x, y, z, ramp, index);
+    }
 
     // The longest real wait on the command events; the rest of a wait's time
     // passes on the clock instead.
@@ -66,6 +96,10 @@ public:
     void SetFocusOffset(int32_t counts) { s_.state_.settings.focusOffset = counts; }
     void SetAutoFocusOffset(int32_t counts) { s_.state_.report.autoFocusOffset = counts; }
     void SetFocalReference(uint32_t count) { s_.state_.report.focalReference = count; }
+    void SetLensType(int32_t lensType) { s_.state_.settings.lensType = lensType; }
+    void SetCuttingTable(bool in) { s_.state_.report.cuttingTable = in; }
+    void SetAutoFocusReference(int32_t count) { s_.state_.connect.afzCount1 = count; }
+    void SetFamily(int32_t family) { s_.state_.identity.family = family; }
     // Job mode and the last jog as if they began at `tick` (ms on the session's clock).
     void SetJobModeSince(uint32_t tick) {
         s_.state_.connect.jobModeOn = true;

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <climits>
+#include <cstring>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -12,12 +14,14 @@
 #include "Control/jobs/processor/PJP.h"
 #include "Control/jobs/processor/tests/SampleJobStream.h"
 #include "Control/link/ByteOrder.h"
+#include "Control/link/JogPackets.h"
 #include "Control/motion/MotionRegistry.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/tests/FolderJobFiles.h"
 #include "Control/session/tests/win/PanelStandIn.h"
 #include "Control/session/tests/win/SessionProbe.h"
 #include "Control/motion/MotionParameters.h"
+#include "Control/motion/RampTable.h"
 #include "Control/session/win/JobProgress.h"
 #include "Control/session/win/MachineLogFiles.h"
 #include "Control/session/win/MachineSession.h"
@@ -1092,6 +1096,595 @@ TEST_F(SessionTest, ConnectingAppendsTheCalibrationValuesToTheInitialInfoLog) {
               std::string::npos)
         << added;
     EXPECT_NE(added.find("Serial Number: 4242\n"), std::string::npos) << added;
+}
+
+// A plain report with the head at the given counts, no rotary fixture and
+// no cutting table.
+StatusPacket ReportAt(uint32_t x, uint32_t y, uint32_t z) {
+    StatusPacket report = {};
+    PutLe32(report.posX, x);
+    PutLe32(report.posY, y);
+    PutLe32(report.posZ, z);
+    report.statusA = 0x80;
+    report.statusC = 0x08;
+    return report;
+}
+
+// The default step dwell of 20,000,000 ns is fourteen full packets and one of
+// 42510 units: the head moves one step, not fifteen.
+TEST_F(SessionTest, StepXYSendsOneSplitStepAndMovesOnce) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    motion_parameters().DmaxVX = 20000000;
+    simulator.SetHeadPosition(8000, 8000, 50000, 0);
+    EXPECT_FALSE(s.StepXY(kStepNone, kStepMinus));
+    EXPECT_EQ(s.State(), kStateIdle);
+    const std::vector<SimMove> moves = simulator.Moves();
+    ASSERT_EQ(moves.size(), 16u);
+    EXPECT_EQ(moves[0].packet.steps, 0x20);
+    for (size_t i = 1; i < 15; ++i) EXPECT_EQ(moves[i].packet.steps, 0) << i;
+    EXPECT_EQ(GetBe16(moves[13].packet.dwell), 65535);
+    EXPECT_EQ(GetBe16(moves[14].packet.dwell), 42510);
+    EXPECT_TRUE(moves[15].closing);
+    EXPECT_EQ(moves.back().x, 8000);
+    EXPECT_EQ(moves.back().y, 7999);
+    EXPECT_EQ(OpcodesSince(0),
+              (std::vector<uint8_t>{kCmdStopMoveStream, kCmdStreamMode, kCmdStartMoves, kCmdStopMoveStream}));
+    EXPECT_EQ(simulator.Commands()[2].param1, 8u);  // START of an X/Y jog
+}
+
+// Coarse steps with ZStepScale 96: 9600 Z steps, START after the first 4800.
+TEST_F(SessionTest, CoarseZStepStartsHalfwayAndMovesTheWholeStep) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    motion_parameters().ZStepScale = 96;
+    session->SetCoarseZSteps(true);
+    simulator.SetHeadPosition(0, 0, 50000, 0);
+    EXPECT_FALSE(s.StepZ(kStepPlus));
+    EXPECT_EQ(s.State(), kStateIdle);
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.ExecutedSteps() >= 9600; }, 5000));
+    EXPECT_EQ(simulator.Moves().back().z, 59600);
+    uint32_t stepsBeforeStart = 0;
+    for (const CapturedPacket& p : simulator.Capture()) {
+        if (p.pipe == 2 && !p.bytes.empty() && p.bytes[0] == kCmdStartMoves) break;
+        if (p.pipe != 1) continue;
+        for (size_t at = 0; at + sizeof(MovePacket) <= p.bytes.size(); at += sizeof(MovePacket))
+            stepsBeforeStart += p.bytes[at] == 0x04;
+    }
+    // START leaves once 4800 are written; the two pipes are read apart, so the
+    // last batch before it may reach the engraver just after it.
+    EXPECT_LE(stepsBeforeStart, 4800u);
+    EXPECT_GE(stepsBeforeStart, 4800u - kZStepsPerChunk);
+    EXPECT_EQ(CountOf(kCmdStartMoves), 1u);
+}
+
+// The start of every jog ramp, 2,500,000 ns, is split in two packets but
+// moves one step each.
+TEST_F(SessionTest, ContinuousMoveOfLongDwellsMovesOneStepPerDwell) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    simulator.SetHeadPosition(0, 1000, 0, 0);
+    DwellArray ramp;
+    ramp.dwells.reset(new uint32_t[1]{2500000});
+    ramp.count = 1;
+    uint32_t index = 0;
+    ASSERT_TRUE(s.SendContinuousMove(kStepNone, kStepPlus, kStepNone, ramp, index));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 1601; }, 5000));
+    s.SetState(kStateConnecting);  // replies are not waited for
+    ASSERT_TRUE(s.SendCommandWith(kCmdStartMoves, 1));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 0; }, 5000));
+    EXPECT_EQ(simulator.Moves().back().y, 1800);
+    EXPECT_EQ(simulator.ExecutedSteps(), 800u);
+}
+
+TEST_F(SessionTest, LensCalibrationWritesTheLensParameter) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    simulator.EditStatus([](StatusPacket& r) { r.statusA |= 0x80; });  // no cutting table
+    simulator.SetHeadPosition(0, 0, 12345, 0);
+    s.HandleReport(ReportAt(0, 0, 12345));
+    s.SetLensType(1);  // lens code 1
+    ASSERT_TRUE(s.LensCalibration());
+    EXPECT_EQ(simulator.Parameter(80), 12345u);
+    ASSERT_EQ(OpcodesSince(0), (std::vector<uint8_t>{kCmdWriteParameter, kCmdLensFocusValue}));
+    EXPECT_EQ(simulator.Commands()[1].param1, 12345u);
+
+    s.SetAutoFocusReference(10000);
+    ASSERT_TRUE(s.AutoFocusCalibration());
+    EXPECT_EQ(simulator.Parameter(130), 10000u);
+    EXPECT_EQ(simulator.Parameter(144), 2345u);
+    EXPECT_EQ(s.Read().report.autoFocusOffset, 2345);
+
+    // A lens without a code: neither calibration sends anything.
+    const size_t before = simulator.Commands().size();
+    s.SetLensType(7);
+    EXPECT_FALSE(s.LensCalibration());
+    EXPECT_FALSE(s.AutoFocusCalibration());
+    EXPECT_FALSE(s.RequestLensParameter());
+    EXPECT_EQ(simulator.Commands().size(), before);
+}
+
+TEST_F(SessionTest, CuttingTableCalibrationWritesTheReferenceLessTheLensValue) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    simulator.SetLensReference(1000);
+    simulator.SetHeadPosition(0, 0, 5000, 0);
+    s.HandleReport(ReportAt(0, 0, 5000));
+    s.SetCuttingTable(true);  // the engraver's reports say so too (status byte A bit 7 clear)
+    s.SetFocalReference(96000);
+    ASSERT_TRUE(s.LensCalibration());
+    EXPECT_EQ(simulator.Parameter(160), 95000u);
+    ASSERT_EQ(OpcodesSince(0),
+              (std::vector<uint8_t>{kCmdReadLensReference, kCmdWriteParameter, kCmdTableFocusValue}));
+    EXPECT_EQ(simulator.Commands()[2].param1, 95000u);
+}
+
+// 250 mils below the focal plane with ZStepScale 96: 24000 counts below it.
+TEST_F(SessionTest, GoToZMovesTheTableToTheDepthBelowTheFocalPlane) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    ASSERT_TRUE(build_all_ramps(ramp_table(), motion_parameters()));
+    motion_parameters().ZStepScale = 96;
+    s.SetFocalReference(96000);
+    simulator.SetHeadPosition(0, 0, 96000, 0);
+    s.HandleReport(ReportAt(0, 0, 96000));
+    s.GoToZ(250);
+    EXPECT_EQ(s.State(), kStateIdle);
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 0; }, 5000));
+    EXPECT_EQ(simulator.Moves().back().z, 96000 - 24000);
+    EXPECT_EQ(CountOf(kCmdStartMoves), 1u);
+}
+
+class HomingTest : public SessionTest {
+protected:
+    void SetUp() override {
+        StartEngraver(L"00c5", 38, false);
+        ASSERT_TRUE(probe->SetModelConstants(38));  // field 36000 x 24000 mils
+        probe->SetModelCode(38);
+        probe->SetFamily(3);
+        ASSERT_TRUE(build_all_ramps(ramp_table(), motion_parameters()));
+    }
+    // The values of the homing codes (146 with a value), in order.
+    std::vector<uint32_t> HomeCodes() {
+        std::vector<uint32_t> codes;
+        for (const SimCommand& c : simulator.Commands())
+            if (c.opcode == kCmdHomeXY && c.length == 1) codes.push_back(c.param1);
+        return codes;
+    }
+};
+
+// A family-3 engraver that asks for a full homing and Z homing at connect:
+// the machine thread homes X/Y in software, homes Z onto its lower limit and
+// backs X off its switch 200 mils before it goes idle.
+TEST_F(SessionTest, Family3ConnectHomesBothAxesAndZAndBacksXOff) {
+    StartEngraver(L"00c5", 38);
+    ASSERT_TRUE(build_all_ramps(ramp_table(), motion_parameters()));
+    motion_parameters().ZStepScale = 96;
+    simulator.SetHomePosition(4000, 1000);
+    simulator.SetZLimits(10000, 2000000);
+    simulator.SetHeadPosition(2000, 1000, 20000, 0);
+    constexpr uint8_t kZMustHome = 1 << 2, kFullHoming = 1 << 3, kSkipHoming = 1 << 5;
+    simulator.EditConnectReport([&](ConnectReport& r) { r.flags = kZMustHome | kFullHoming; });
+    // Once the software homing has ended (home code 2) the engraver says it is ready.
+    Thread ready([&] {
+        simulator.WaitUntil(
+            [](EngraverSimulator& e) {
+                for (const SimCommand& c : e.Commands())
+                    if (c.opcode == kCmdHomeXY && c.length == 1 && c.param1 == 2) return true;
+                return false;
+            },
+            120000);
+        simulator.EditConnectReport([&](ConnectReport& r) { r.flags |= kSkipHoming; });
+    });
+    ASSERT_TRUE(panel->StartThread());
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateIdle; }, 120000));
+    ready.Join();
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 0; }, 10000));
+    const std::vector<SimMove> moves = simulator.Moves();
+    ASSERT_FALSE(moves.empty());
+    int32_t lowestZ = INT32_MAX, mostRight = 0;
+    for (const SimMove& m : moves) {
+        lowestZ = m.z < lowestZ ? m.z : lowestZ;
+        mostRight = m.x > mostRight ? m.x : mostRight;
+    }
+    EXPECT_EQ(lowestZ, 10000);   // onto the lower limit
+    EXPECT_GE(mostRight, 4000);  // onto the X home switch
+    EXPECT_EQ(moves.back().x, mostRight - 200 * 8);
+    EXPECT_LE(moves.back().y, 1000);
+    EXPECT_GE(CountOf(kCmdHomeZ), 1u);
+    EXPECT_EQ(session->TakeErrorCode(), 0);
+    EXPECT_TRUE(panel->EndThread(30000));
+}
+
+// Y switch on at the start: out south, back north onto the switch, slowly
+// off it and slowly onto it again; then X likewise from the left.
+TEST_F(HomingTest, SoftwareHomingRunsTheFourStagesOfEachAxis) {
+    simulator.SetHomePosition(4000, 1000);
+    simulator.SetHeadPosition(2000, 1000, 0, 0);
+    probe->SetState(kStateConnecting);  // the initial connect: no X back-off, no pause
+    simulator.SetConnecting(true);      // connect reports carry the switches meanwhile
+    EXPECT_TRUE(probe->HomeAll());
+    EXPECT_EQ(probe->State(), kStateConnecting);
+    EXPECT_EQ(HomeCodes(), (std::vector<uint32_t>{1, 5, 8, 9, 8, 8, 9, 8, 4, 7, 6, 7, 7, 6, 7, 2}));
+    // A halt after each stage, a second one after the first three of X, one at the end.
+    EXPECT_EQ(CountOf(kCmdHalt), 4u + 4u + 3u + 1u);
+    EXPECT_TRUE(probe->Read().homing.yHomeFound);
+    EXPECT_TRUE(probe->Read().homing.xHomeFound);
+    // The head stands on both switches.
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 0; }, 5000));
+    const SimMove last = simulator.Moves().back();
+    EXPECT_LE(last.y, 1000);
+    EXPECT_GE(last.x, 4000);
+}
+
+// A refused command used to leave the session in the homing state unheard.
+TEST_F(HomingTest, RefusedStreamModeFailsWithTheStateRestored) {
+    simulator.SetHomePosition(4000, 1000);
+    simulator.RefuseOnRequest(kCmdStreamMode, true);
+    probe->SetState(kStateIdle);
+    EXPECT_FALSE(probe->HomeAll());
+    EXPECT_EQ(probe->State(), kStateIdle);
+    EXPECT_EQ(session->TakeErrorCode(), kErrHomingFailed);
+    EXPECT_EQ(simulator.RefusedOnRequest(), 1u);
+    EXPECT_EQ(HomeCodes(), (std::vector<uint32_t>{1, 5}));
+}
+
+// A dead Y switch used to drive the axis forever; the search now ends after
+// the field's height and a quarter more.
+TEST_F(HomingTest, DeadSwitchEndsTheSearchWithinTheAxisTravel) {
+    simulator.SetHomePosition(4000, 1000);
+    simulator.SetSwitchDead(EngraverSwitch::kHomeY, true);
+    simulator.SetHeadPosition(2000, 100000, 0, 0);
+    probe->SetState(kStateConnecting);
+    simulator.SetConnecting(true);
+    EXPECT_FALSE(probe->HomeAll());
+    EXPECT_EQ(probe->State(), kStateConnecting);
+    EXPECT_EQ(session->TakeErrorCode(), kErrSwitchNotFound);
+    const uint32_t limit = HomingSearchStepLimit(384000, motion_parameters().StepsPerMil);
+    uint32_t north = 0;  // Y steps sent northwards, toward the switch
+    for (const CapturedPacket& p : simulator.Capture()) {
+        if (p.pipe != 1) continue;
+        for (size_t at = 0; at + sizeof(MovePacket) <= p.bytes.size(); at += sizeof(MovePacket))
+            north += p.bytes[at] == 0x20;
+    }
+    EXPECT_GE(north, limit);
+    EXPECT_LT(north, limit + kContinuousMoveSteps);
+    EXPECT_EQ(HomeCodes(), (std::vector<uint32_t>{1, 5, 8, 9}));
+}
+
+// Y steps of a move packet's step byte, and the packets of the move pipe.
+std::vector<MovePacket> SentMoves(const std::vector<CapturedPacket>& capture) {
+    std::vector<MovePacket> moves;
+    for (const CapturedPacket& p : capture) {
+        if (p.pipe != 1) continue;
+        for (size_t at = 0; at + sizeof(MovePacket) <= p.bytes.size(); at += sizeof(MovePacket)) {
+            MovePacket packet;
+            std::memcpy(&packet, p.bytes.data() + at, sizeof packet);
+            moves.push_back(packet);
+        }
+    }
+    return moves;
+}
+
+// Z switch bits of status byte C.
+constexpr uint8_t kZUpperLimitBit = 1 << 0;
+constexpr uint8_t kZLowerLimitBit = 1 << 1;
+
+// Engravers for the moves outside jobs: model 38 (family 3, field 36000 x
+// 24000 mils), the ramps built, Z scale 96, jog speeds as shipped.
+class MoveTest : public SessionTest {
+protected:
+    void SetUp() override {
+        StartEngraver(L"00c5", 38, false);
+        ASSERT_TRUE(probe->SetModelConstants(38));
+        probe->SetModelCode(38);
+        probe->SetFamily(3);
+        MotionParameters& params = motion_parameters();
+        params.ZStepScale = 96;
+        params.ManualSpeed = 150;
+        params.ZSpeed = 300;
+        params.JogRampsStale = true;
+        ASSERT_TRUE(build_all_ramps(ramp_table(), params));
+    }
+    void TearDown() override {
+        motion_parameters().ZStepScale = 96;
+        SessionTest::TearDown();
+    }
+    // The session sees the head where the simulator has it.
+    void ReportHead(uint32_t x, uint32_t y, uint32_t z, uint8_t zSwitches = 0) {
+        simulator.SetHeadPosition(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z),
+                                  0);
+        StatusPacket report = ReportAt(x, y, z);
+        report.statusC |= zSwitches;
+        probe->HandleReport(report);
+    }
+    SimMove LastMove() {
+        EXPECT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 0; }, 10000));
+        const std::vector<SimMove> moves = simulator.Moves();
+        return moves.empty() ? SimMove{} : moves.back();
+    }
+};
+
+// The lower limit on at the start: the first pass halts at once, the table
+// backs off 250 mils and comes down again at a third of the speed.
+TEST_F(MoveTest, ZHomingOnTheLowerLimitBacksOffAndComesDownAtAThirdOfTheSpeed) {
+    simulator.SetZLimits(10000, 2000000);
+    ReportHead(0, 0, 10000, kZLowerLimitBit);
+    ASSERT_TRUE(probe->Read().report.zLowerLimit);
+    EXPECT_TRUE(probe->HomeZ(300));
+    EXPECT_EQ(probe->State(), kStateIdle);
+    EXPECT_TRUE(probe->Read().requests.zBackOffMark);
+    const std::vector<uint8_t> ops = OpcodesSince(0);
+    ASSERT_GE(ops.size(), 3u);
+    EXPECT_EQ((std::vector<uint8_t>(ops.begin(), ops.begin() + 3)),
+              (std::vector<uint8_t>{kCmdStopMoveStream, kCmdStreamMode, kCmdHalt}));
+    EXPECT_EQ(simulator.Commands()[1].param1, 2u);  // Z homing's stream mode
+    EXPECT_EQ(CountOf(kCmdHalt), 2u);               // the first pass and the second
+
+    // Up 24000 counts, then down onto the limit again, where the table stops.
+    const std::vector<SimMove> moves = simulator.Moves();
+    int32_t highest = 0;
+    for (const SimMove& m : moves) highest = m.z > highest ? m.z : highest;
+    EXPECT_EQ(highest, 10000 + 24000);
+    EXPECT_EQ(LastMove().z, 10000);
+
+    // Only the second pass ran down, along the Z jog ramp of 100 per mille
+    // (the first 65535 units of a split dwell carry the step).
+    JogRamps expected;
+    ASSERT_TRUE(BuildJogRamps(ramp_table(), motion_parameters(), 150, 100, kJogRampsZ, expected));
+    std::vector<uint32_t> down;
+    for (const MovePacket& p : SentMoves(simulator.Capture()))
+        if (p.steps == 0x08) down.push_back(GetBe16(p.dwell));
+    ASSERT_GE(down.size(), 24000u);
+    const auto units = [&](size_t i) {
+        const uint32_t u = DwellUnits(expected.z.dwells[i < expected.z.count ? i : expected.z.count - 1]);
+        return u < 65535 ? u : 65535u;
+    };
+    for (size_t i = 0; i < down.size(); i += 97) ASSERT_EQ(down[i], units(i)) << i;
+}
+
+// A dead lower limit: the run down ends with an error after the Z travel and
+// its margin, and the table is not backed off.
+TEST_F(MoveTest, ZHomingOntoADeadLimitEndsWithinTheTravel) {
+    motion_parameters().ZStepScale = 1;  // a travel of 15000 counts keeps the run short
+    simulator.SetZLimits(-1000000, 2000000);
+    simulator.SetSwitchDead(EngraverSwitch::kZLower, true);
+    ReportHead(0, 0, 500000);
+    EXPECT_FALSE(probe->HomeZ(300));
+    EXPECT_EQ(probe->State(), kStateIdle);
+    EXPECT_EQ(session->TakeErrorCode(), kErrSwitchNotFound);
+    EXPECT_FALSE(probe->Read().requests.zBackOffMark);
+    size_t down = 0;
+    for (const MovePacket& p : SentMoves(simulator.Capture())) down += p.steps == 0x08;
+    EXPECT_GE(down, HomeZTravelLimit(3, 1));
+    EXPECT_LT(down, FocusSearchStepLimit(3, 1) + kContinuousMoveSteps);
+    EXPECT_EQ(CountOf(kCmdHalt), 1u);
+}
+
+// MOVEZUP with the table at its upper limit: the jog ends at the first report
+// with a halt, and nothing moves.
+TEST_F(MoveTest, JogUpAtTheUpperLimitEndsWithAHalt) {
+    simulator.SetZLimits(0, 50000);
+    ReportHead(0, 0, 50000, kZUpperLimitBit);
+    EXPECT_FALSE(probe->JogMove(kStepNone, kStepNone, kStepPlus));
+    EXPECT_EQ(probe->State(), kStateIdle);
+    EXPECT_EQ(OpcodesSince(0), (std::vector<uint8_t>{kCmdHalt, kCmdStopMoveStream}));
+    EXPECT_TRUE(simulator.Moves().empty());
+    EXPECT_TRUE(probe->Read().requests.manualMovePending);
+}
+
+// A northward jog runs until HALT: the head has moved north, the engraver was
+// halted and the state is back.
+TEST_F(MoveTest, JogNorthRunsUntilHalt) {
+    ReportHead(100000, 100000, 0);
+    Thread halter([&] {
+        if (simulator.WaitUntil([](EngraverSimulator& e) { return e.ExecutedSteps() > 600; }, 60000))
+            SignalCommandEvent(kCmdEvHalt);
+        else
+            SignalCommandEvent(kCmdEvQuit);
+    });
+    EXPECT_FALSE(probe->JogMove(kStepNone, kStepMinus, kStepNone));
+    halter.Join();
+    EXPECT_FALSE(probe->Quitting());
+    EXPECT_EQ(probe->State(), kStateIdle);
+    const SimMove last = LastMove();
+    EXPECT_EQ(last.x, 100000);
+    EXPECT_LT(last.y, 100000 - 600);
+    EXPECT_EQ(simulator.Commands()[1].opcode, kCmdStreamMode);
+    EXPECT_EQ(simulator.Commands()[1].param1, 5u);  // the X/Y jog mode
+    EXPECT_EQ(CountOf(kCmdHalt), 1u);
+    EXPECT_EQ(CountOf(kCmdStartMoves), 1u);
+}
+
+// A running north jog turns north-east on the diagonal's MOVE and ends on
+// HALTY, since Y still moves.
+TEST_F(MoveTest, DiagonalMoveTurnsARunningJogAndHaltYEndsIt) {
+    ReportHead(100000, 100000, 0);
+    Thread keys([&] {
+        const bool running =
+            simulator.WaitUntil([](EngraverSimulator& e) { return e.ExecutedSteps() > 600; }, 60000);
+        SignalCommandEvent(running ? kCmdEvMoveNorthRight : kCmdEvQuit);
+        const bool turned = simulator.WaitUntil(
+            [](EngraverSimulator& e) {
+                const std::vector<SimMove> moves = e.Moves();
+                return !moves.empty() && moves.back().x > 100000 + 100;
+            },
+            60000);
+        SignalCommandEvent(turned ? kCmdEvHaltY : kCmdEvQuit);
+    });
+    EXPECT_FALSE(probe->JogMove(kStepNone, kStepMinus, kStepNone));
+    keys.Join();
+    EXPECT_FALSE(probe->Quitting());
+    EXPECT_EQ(probe->State(), kStateIdle);
+    const SimMove last = LastMove();
+    EXPECT_GT(last.x, 100000 + 100);
+    EXPECT_LT(last.y, 100000 - 700);
+    EXPECT_EQ(CountOf(kCmdStreamMode), 2u);  // the turn starts the stream over
+    EXPECT_EQ(CountOf(kCmdStartMoves), 2u);
+    EXPECT_EQ(CountOf(kCmdHalt), 1u);
+}
+
+TEST_F(MoveTest, GoToXYToTheCurrentPositionSendsOnlyTheBeforePositioningCommand) {
+    EXPECT_TRUE(probe->GoToXY(0, 0));
+    EXPECT_EQ(OpcodesSince(0), (std::vector<uint8_t>{kCmdBeforePositioning}));
+    EXPECT_EQ(probe->State(), kStateIdle);
+}
+
+TEST_F(MoveTest, GoToXYMovesTheHeadWhereTheSimulatorSaysAndKeepsThePosition) {
+    ReportHead(0, 0, 0);
+    EXPECT_TRUE(probe->GoToXY(1000, 2000));
+    EXPECT_EQ(probe->State(), kStateIdle);
+    const SimMove last = LastMove();
+    EXPECT_EQ(last.x, 1000 * 8);
+    EXPECT_EQ(last.y, 2000 * 8);
+    EXPECT_EQ(probe->Read().position.posX, 1000);
+    EXPECT_EQ(probe->Read().position.posY, 2000);
+    EXPECT_TRUE(probe->Read().requests.goToEnded);
+    EXPECT_EQ(CountOf(kCmdStartMoves), 1u);
+    EXPECT_EQ(OpcodesSince(0).back(), kCmdEndMoveStream);
+}
+
+// Family 2 with the top door open keeps the head 750 mils south.
+TEST_F(MoveTest, Family2WithTheTopDoorOpenGoesNoFurtherNorthThan750) {
+    probe->SetFamily(2);
+    simulator.SetDoorOpen(EngraverDoor::kTop, true);
+    ReportHead(0, 0, 0);
+    EXPECT_TRUE(probe->GoToXY(0, 100));
+    EXPECT_EQ(LastMove().y, 750 * 8);
+    EXPECT_EQ(probe->Read().position.posY, 750);
+}
+
+// QUIT used to be ignored by the go-to: a thread the user interface deletes
+// after a few seconds went on using the session. The go-to now unwinds with
+// the state restored, so the thread's own cleanup runs.
+TEST_F(MoveTest, QuitDuringAGoToOrAMoveYUnwindsPromptly) {
+    simulator.SetMoveTiming(MoveTiming::kManualClock);  // started moves never finish
+    for (int move = 0; move < 2; ++move) {
+        ReportHead(0, 0, 0);
+        const size_t before = CountOf(kCmdStartMoves);
+        Thread quitter([&] {
+            WaitForCommand(kCmdStartMoves, before);
+            SignalCommandEvent(kCmdEvQuit);
+        });
+        const DWORD began = GetTickCount();
+        EXPECT_FALSE(move == 0 ? probe->GoToXY(3000, 3000) : probe->MoveY(3000));
+        quitter.Join();
+        EXPECT_LT(GetTickCount() - began, 30000u);
+        EXPECT_TRUE(probe->Quitting());
+        EXPECT_EQ(probe->State(), kStateIdle) << move;
+        EXPECT_EQ(probe->Read().position.posX, 0);  // the head did not get there
+        session.reset();                            // as the control panel does after QUIT
+        probe.reset();
+        panel.reset();
+        if (move == 0) {
+            simulator.Stop();
+            StartEngraver(L"00c5", 38, false);
+            ASSERT_TRUE(probe->SetModelConstants(38));
+            probe->SetFamily(3);
+            simulator.SetMoveTiming(MoveTiming::kManualClock);
+        }
+    }
+}
+
+// An engraver that takes the steps but never runs them: the go-to gives up
+// after the stall bound instead of waiting forever.
+TEST_F(MoveTest, GoToXYGivesUpOnAnEngraverThatNeverMoves) {
+    simulator.SetMoveTiming(MoveTiming::kManualClock);
+    ReportHead(0, 0, 0);
+    EXPECT_FALSE(probe->GoToXY(500, 500));
+    EXPECT_EQ(session->TakeErrorCode(), kErrMoveStalled);
+    EXPECT_EQ(probe->State(), kStateIdle);
+    EXPECT_EQ(probe->Read().position.posX, 0);
+    EXPECT_GE(CountOf(kCmdHalt), 1u);
+}
+
+// MoveY drives the rotary fixture when it is attached, from its position.
+TEST_F(MoveTest, MoveYTurnsTheRotaryFixture) {
+    simulator.EditStatus(
+        [](StatusPacket& r) { r.statusC &= static_cast<uint8_t>(~0x08); });  // rotary attached
+    StatusPacket report = ReportAt(0, 0, 0);
+    report.statusC = 0;
+    probe->HandleReport(report);
+    ASSERT_TRUE(probe->Read().report.rotaryAttached);
+    EXPECT_TRUE(probe->MoveY(500));
+    EXPECT_EQ(probe->State(), kStateIdle);
+    const SimMove last = LastMove();
+    EXPECT_EQ(last.r, 500);  // one step per mil in positioning mode
+    EXPECT_EQ(last.y, 0);
+}
+
+// The X back-off after homing: 200 mils left; the head's X is the model's
+// field, not a fixed 36000.
+TEST_F(MoveTest, MoveAxisBacksXOffAndTakesTheModelsField) {
+    ASSERT_TRUE(probe->SetModelConstants(40));
+    ReportHead(288000, 0, 0);
+    const int32_t x = probe->MoveAxis(288000 - 1600, 288000, 0);
+    EXPECT_EQ(x, 288000 - 1600);
+    EXPECT_EQ(LastMove().x, 288000 - 1600);
+    EXPECT_EQ(probe->State(), kStateStopped);
+    EXPECT_EQ(probe->Read().position.posX, probe->Read().identity.model.fieldWidth / 16);
+}
+
+// 10 ms at 1 kHz and half power: ten pulses of 500,000 ns in dwells of
+// 1,000,000 ns, the head stepping right and back for each, the laser on
+// with each step; the head ends where it began.
+TEST_F(MoveTest, FireTestPulsesTheLaserAndLeavesTheHeadWhereItWas) {
+    ReportHead(4000, 4000, 0);
+    ASSERT_TRUE(probe->Read().report.doors.AllClosed());
+    FireTestSettings test;
+    test.firePeriod = 10;
+    test.fireOnTime = 1;
+    test.firePower = 500;
+    test.fireCount = 3;
+    session->SetFireTest(test);
+    probe->FireTest();
+    EXPECT_EQ(probe->State(), kStateIdle);
+    EXPECT_EQ(OpcodesSince(0), (std::vector<uint8_t>{kCmdStopMoveStream, kCmdPenCommandByte, kCmdStartMoves,
+                                                     kCmdEndMoveStream, kCmdStopMoveStream}));
+    const std::vector<SimMove> moves = simulator.Moves();
+    ASSERT_EQ(moves.size(), 11u);
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(moves[i].packet.steps, i % 2 == 0 ? 0x40 : 0x80) << i;
+        EXPECT_EQ(GetBe16(moves[i].packet.dwell), 48000) << i;
+        EXPECT_EQ(GetBe32(moves[i].packet.pulse1), 24000u) << i;
+        EXPECT_EQ(GetBe32(moves[i].packet.pulse2), 24000u) << i;
+        EXPECT_TRUE(moves[i].laserOn);
+    }
+    EXPECT_EQ(moves[10].packet.steps, kClosingCodeTwoBeam);
+    EXPECT_EQ(moves.back().x, 4000);
+}
+
+// The focus from below: up until the probe touches, down until it lets go,
+// slowly up until it touches; then the offset, which only a positive one moves.
+TEST_F(MoveTest, AutoFocusFindsTheProbeAndMovesByAPositiveOffsetOnly) {
+    struct Case {
+        int32_t offset;
+        int32_t moved;
+    };
+    for (const Case& c : {Case{-5, 0}, Case{2000, 2000}}) {
+        motion_parameters().ZStepScale = 8;  // the descent is 12000 counts
+        simulator.SetTableProbe(45000);
+        ReportHead(0, 0, 50000);
+        probe->SetAutoFocusOffset(c.offset);
+        EXPECT_TRUE(probe->RunAutoFocus()) << c.offset;
+        EXPECT_EQ(probe->State(), kStateIdle);
+        const uint32_t focus = probe->Read().focus.lastFocusZ;
+        EXPECT_GE(focus, 45000u);
+        EXPECT_EQ(probe->Read().focus.lastFocusZCopy, focus);
+        EXPECT_EQ(LastMove().z, static_cast<int32_t>(focus) + c.moved) << c.offset;
+        EXPECT_EQ(session->TakeErrorCode(), 0);
+    }
+}
+
+// A dead probe: each pass ends after the Z travel and the focus reports it.
+TEST_F(MoveTest, AutoFocusWithADeadProbeEndsWithAnError) {
+    motion_parameters().ZStepScale = 1;
+    simulator.SetTableProbe(45000);
+    simulator.SetSwitchDead(EngraverSwitch::kTableProbe, true);
+    ReportHead(0, 0, 50000);
+    EXPECT_FALSE(probe->RunAutoFocus());
+    EXPECT_EQ(probe->State(), kStateIdle);
+    EXPECT_EQ(session->TakeErrorCode(), kErrSwitchNotFound);
 }
 
 }  // namespace

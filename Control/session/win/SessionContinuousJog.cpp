@@ -1,0 +1,186 @@
+// The continuous jog: the head or the table runs along the jog ramp until
+// HALT, a limit switch, another command or the axis's travel ends it. The
+// diagonal MOVE keys turn a running X/Y jog without stopping it.
+#include "Control/link/JogPackets.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/session/MoveDecisions.h"
+#include "Control/session/win/MachineSession.h"
+
+namespace klv {
+
+namespace {
+
+// START parameter and stream mode (command 215) of X/Y and Z jogs.
+constexpr int32_t kGhapXYJog = 8;
+constexpr int32_t kGhapZJog = 1;
+constexpr uint32_t kJogModeXY = 5;
+constexpr uint32_t kJogModeZ = 1;
+// START goes out once this many steps are queued: enough that the engraver
+// never runs dry while the next batches follow.
+constexpr uint32_t kJogStartStepsXY = 500;
+constexpr uint32_t kJogStartStepsZ = 2000;
+
+bool IsDiagonalMove(DWORD r) { return r >= kCmdEvMoveNorthRight && r <= kCmdEvMoveSouthRight; }
+
+// Commands a running jog takes no notice of: the key that started it repeats,
+// and nothing else may start meanwhile.
+bool IgnoredDuringJog(DWORD r) {
+    return r == kCmdEvStart || r == kCmdEvStop || r == kCmdEvTimer || r == kCmdEvMoveZUp ||
+           r == kCmdEvMoveZDown || (r >= kCmdEvStepNorth && r <= kCmdEvMoveRight);
+}
+
+// Where the jog stands.
+enum class JogPhase {
+    kPrelude,       // the stream stop (212) is due
+    kAwaitReady,    // waiting for the engraver to be ready for moves
+    kModePending,   // the stream mode (215) is due
+    kStartPending,  // batches go out; START follows once enough are queued
+    kMoving,        // running steadily
+};
+
+}  // namespace
+
+bool MachineSession::JogMove(int32_t x, int32_t y, int32_t z) {
+    if (machineState_ == kStateZMove) return false;
+    const LONG before = machineState_;
+    SetState(kStateZMove);
+    WakeParent();
+    StreamCounters& stream = state_.stream;
+    stream.readyForMoves = false;
+    MotionParameters& params = motion_parameters();
+    if (params.JogRampsStale) {
+        BuildJogRamps(params.ManualSpeed, params.ZSpeed, kJogRampsBoth);
+        params.JogRampsStale = false;
+    } else if (!(z != kStepNone ? jogRamps_.z : jogRamps_.xy).Present()) {
+        BuildJogRamps(params.ManualSpeed, params.ZSpeed, z != kStepNone ? kJogRampsZ : kJogRampsXY);
+        params.JogRampsStale = false;
+    }
+
+    JogPhase phase = JogPhase::kPrelude;
+    uint32_t index = 0;
+    stream.stepsSent = 0;
+    bool stopping = false, ended = false;
+    const auto limit = [&] {
+        return JogStepLimit(state_.identity.model, params.StepsPerMil, state_.identity.family,
+                            params.ZStepScale, z != kStepNone);
+    };
+    uint32_t stepLimit = limit();
+    while (!ended && !quitting_) {
+        const bool zJog = z != kStepNone;
+        const DwellArray& ramp = zJog ? jogRamps_.z : jogRamps_.xy;
+        if (!ramp.Present()) break;  // the ramp could not be built: no jog
+        params.gHAP = zJog ? kGhapZJog : kGhapXYJog;
+
+        const DWORD r = WaitEvents(kMainLoopTickMs);
+        if (r == kCmdEvQuit) {
+            Quit();
+            break;
+        }
+        if (IgnoredDuringJog(r)) {
+        } else if (IsDiagonalMove(r)) {
+            // Only a steady run turns; the new direction starts over without Z.
+            if (phase == JogPhase::kMoving) {
+                static const uint8_t kDiagonals[][2] = {{kStepPlus, kStepMinus},
+                                                        {kStepMinus, kStepMinus},
+                                                        {kStepMinus, kStepPlus},
+                                                        {kStepPlus, kStepPlus}};
+                x = kDiagonals[r - kCmdEvMoveNorthRight][0];
+                y = kDiagonals[r - kCmdEvMoveNorthRight][1];
+                z = kStepNone;
+                if (!jogRamps_.xy.Present()) BuildJogRamps(params.ManualSpeed, params.ZSpeed, kJogRampsXY);
+                stream.stepsSent = 0;
+                index = 0;
+                phase = JogPhase::kPrelude;
+                stepLimit = limit();
+            }
+        } else if (r == kCmdEvHaltX || r == kCmdEvHaltY) {
+            if ((r == kCmdEvHaltX && x != kStepNone) || (r == kCmdEvHaltY && y != kStepNone)) {
+                stream.stepsSent = 0;
+                index = 0;
+                stopping = true;
+            }
+        } else if (r == kCmdEvHalt) {
+            stopping = true;
+        } else if (r == kCmdEvLensCal) {
+            LensCalibration();
+        } else if (r == kCmdEvAfCal) {
+            if (!HasPowerButton(state_.identity.family)) AutoFocusCalibration();
+        } else if (r == kCmdEvResetAutoOutputs) {
+            autoPort_.SetOutputs(0);
+        } else if (r == WAIT_IO_COMPLETION) {
+            if (statusReader_.IsComplete()) {
+                statusReader_.SetIdle();
+                HandleStatusReport();
+                if (quitting_) break;
+                if (phase == JogPhase::kAwaitReady && stream.readyForMoves) phase = JogPhase::kModePending;
+            }
+            MarkWritesIdle();
+        } else if (r == WAIT_TIMEOUT) {
+            RequestStatus();
+        } else if (!NestedEvent(r)) {
+            // Any other command ends the jog; the main loop runs it next.
+            if (r < kCommandEventCount) SignalCommandEvent(static_cast<int>(r));
+            break;
+        }
+        if (quitting_) break;
+        // Whichever report showed it (a reply too): the table is at the limit it runs to.
+        const EngraverReport& rep = state_.report;
+        if ((z == kStepPlus && rep.zUpperLimit) || (z == kStepMinus && rep.zLowerLimit)) stopping = true;
+        if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
+        if (stopping) {
+            Command(kCmdHalt);
+            WaitForReply();
+            break;
+        }
+        if (state_.requests.manualMovePending && Now() - state_.requests.manualMoveTick > kManualMoveIdleMs) {
+            Command(kCmdAfterManualMove);
+            state_.requests.manualMovePending = false;
+        }
+        if (!commandPipe_.IsPending()) {
+            switch (phase) {
+            case JogPhase::kPrelude:
+                stream.readyForMoves = false;
+                Command(kCmdStopMoveStream);
+                WaitForReply();
+                phase = stream.readyForMoves ? JogPhase::kModePending : JogPhase::kAwaitReady;
+                break;
+            case JogPhase::kModePending:
+                CommandWith(kCmdStreamMode, z != kStepNone ? kJogModeZ : kJogModeXY);
+                WaitForReply();
+                phase = JogPhase::kStartPending;
+                break;
+            case JogPhase::kStartPending:
+                if (stream.stepsSent > (z != kStepNone ? kJogStartStepsZ : kJogStartStepsXY)) {
+                    CommandWith(kCmdStartMoves, static_cast<uint32_t>(params.gHAP));
+                    phase = JogPhase::kMoving;
+                }
+                break;
+            default: break;
+            }
+        }
+        if (quitting_) break;
+        const bool streaming = phase == JogPhase::kStartPending || phase == JogPhase::kMoving;
+        if (!streaming || moveDataPipe_.IsPending() || !stream.readyForMoves) continue;
+        if (stream.stepsSent >= stepLimit) {
+            stopping = true;  // the axis's whole travel is out: the jog ends at the next turn
+            continue;
+        }
+        bool written;
+        if (z != kStepNone) {
+            written = SendContinuousMove(kStepNone, kStepNone, static_cast<uint8_t>(z), jogRamps_.z, index);
+        } else {
+            written = SendJogPackets(static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                     jogRamps_.xy.dwells[index], false);
+            if (index + 1 < jogRamps_.xy.count) ++index;
+        }
+        if (!written) stopping = true;  // reported already; the engraver is halted
+    }
+    if (!quitting_) StopStream();
+    state_.requests.manualMovePending = true;
+    state_.requests.manualMoveTick = Now();
+    SetState(before);
+    WakeParent();
+    return false;
+}
+
+}  // namespace klv

@@ -1,0 +1,133 @@
+// The fire test's pulse train: one step right and back per pulse with the
+// laser on for the pulse's on-time, streamed like job steps and started once
+// enough is queued. QUIT unwinds, STOP halts the engraver, a go-to request
+// ends the test so that the go-to runs.
+#include <new>
+#include <vector>
+
+#include "Control/link/StepPackets.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/session/win/MachineSession.h"
+
+namespace klv {
+
+namespace {
+
+// START goes out once this many bytes are queued, or all of the train.
+constexpr uint32_t kFireStartBytes = 409600;
+// START parameter and stream mode of the fire test.
+constexpr uint32_t kFireGhap = 1;
+constexpr uint32_t kFireStreamMode = 0;
+// The readiness errors that stop the test (as they stop a job).
+constexpr int32_t kFirstStopError = 1;
+constexpr int32_t kLastStopError = 29;
+
+}  // namespace
+
+bool MachineSession::RunFirePulses(uint8_t penByte) {
+    const uint32_t n = fire_.entries;
+    if (n == 0 || !fire_.x || !fire_.dwell || !fire_.pulse || !fire_.powerPairs) return false;
+    std::vector<int32_t> moveX, moveY;
+    try {
+        moveX.resize(n);
+        moveY.assign(n, 0);
+    } catch (const std::bad_alloc&) {
+        return false;  // no memory for the train: no test
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        moveX[i] = fire_.x[i] == kStepPlus ? 1 : fire_.x[i] == kStepMinus ? -1 : 0;
+    StepArrays steps;
+    steps.moveX = moveX.data();
+    steps.moveY = moveY.data();
+    steps.dwells = fire_.dwell.get();
+    steps.pulses1 = fire_.pulse.get();  // both beams pulse alike
+    steps.powerPairs = fire_.powerPairs.get();
+    steps.count = n;
+    StepEncoding how;
+    how.closingCode = kClosingCodeTwoBeam;
+
+    StreamCounters& stream = state_.stream;
+    DoorState& doors = state_.report.doors;
+    uint32_t next = 0, lastExecuted = 0;
+    bool started = false;
+    DWORD lastProgress = Now();
+    for (;;) {
+        const DWORD r = WaitEvents(kMainLoopTickMs);
+        switch (r) {
+        case kCmdEvQuit:
+            SetState(kStateEndThread);
+            Quit();
+            return false;
+        case kCmdEvStop:
+            Command(kCmdHalt);
+            WaitForReply();
+            stream.stepsSent = stream.bytesSent = 0;
+            return false;
+        case kCmdEvGotoXY: SignalCommandEventByName(L"ZRV.GOTOXY"); return false;
+        case kCmdEvDataExchange: OnDataExchange(); break;
+        case WAIT_TIMEOUT: RequestStatus(); break;
+        case WAIT_IO_COMPLETION:
+            if (statusReader_.IsComplete()) {
+                statusReader_.SetIdle();
+                HandleStatusReport();
+                if (quitting_) return false;
+                if (errorCode_ >= kFirstStopError && errorCode_ <= kLastStopError) {
+                    SignalCommandEventByName(L"ZRV.STOP");
+                    continue;
+                }
+                if (doors.topDoorAccepted && doors.AllClosed()) {
+                    CommandWith(kCmdPenCommandByte, penByte);
+                    WaitForReply();
+                    doors.topDoorAccepted = false;
+                }
+            }
+            MarkWritesIdle();
+            if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
+            break;
+        default: break;
+        }
+        if (quitting_) return false;
+        if (stream.executedSteps != lastExecuted) {
+            lastExecuted = stream.executedSteps;
+            lastProgress = Now();
+        }
+        if (started && Now() - lastProgress > kMoveStallMs) {
+            SetErrorCode(kErrMoveStalled);  // the engraver no longer runs the train
+            Command(kCmdHalt);
+            WaitForReply();
+            return false;
+        }
+        if (!moveDataPipe_.IsPending()) {
+            if (next < n) {
+                if (started || (stream.stepsSent < n && stream.bytesSent < kFireStartBytes)) {
+                    const StepBatch batch =
+                        EncodeStepBatch(steps, next, how, moveBuffer_.get(), kMoveBufferPackets);
+                    if (!batch.ok || !WriteMoves(batch.packets, batch.next - next)) return false;
+                    next = batch.next;
+                } else {
+                    // Enough is queued: the engraver starts while the rest follows.
+                    CommandWith(kCmdStreamMode, kFireStreamMode);
+                    WaitForReply();
+                    if (doors.AllClosed()) {
+                        CommandWith(kCmdPenCommandByte, penByte);
+                        WaitForReply();
+                    }
+                    CommandWith(kCmdStartMoves, kFireGhap);
+                    started = true;
+                    lastProgress = Now();
+                }
+            } else if (!started && stream.stepsSent != 0) {
+                CommandWith(kCmdStartMoves, kFireGhap);
+                started = true;
+                lastProgress = Now();
+            }
+        }
+        if (quitting_) return false;
+        if (next >= n && started && stream.executedSteps >= stream.stepsSent) break;
+    }
+    Command(kCmdEndMoveStream);
+    WaitForReply();
+    return true;
+}
+
+}  // namespace klv

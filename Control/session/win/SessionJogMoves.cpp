@@ -1,0 +1,191 @@
+// Jogging by hand: single X/Y and Z steps, and the packet senders that the
+// jogs and homing share. Every wait ends on QUIT and has a time bound, so a
+// thread that the user interface is about to delete never hangs here.
+#include "Control/link/JogPackets.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/RampTable.h"
+#include "Control/session/MoveDecisions.h"
+#include "Control/session/win/MachineSession.h"
+
+namespace klv {
+
+namespace {
+
+// START parameter of X/Y jogs and of Z moves.
+constexpr int32_t kGhapXYJog = 8;
+constexpr int32_t kGhapZ = 1;
+// Stream modes of command 215.
+constexpr uint32_t kStreamModeXY = 0;
+constexpr uint32_t kStreamModeZ = 1;
+// A single step is over long before this; a step that is not, ends here, ms.
+constexpr DWORD kStepLimitMs = 10000;
+// A Z step counts as done with an executed count of 0 once this has passed
+// since START, ms.
+constexpr DWORD kZStepSettleMs = 1000;
+
+bool IsStepOrMoveEvent(DWORD r) { return r >= kCmdEvStepNorth && r <= kCmdEvHalt; }
+
+}  // namespace
+
+bool MachineSession::BuildJogRamps(int32_t manualSpeed, int32_t zSpeed, int32_t mode) {
+    return klv::BuildJogRamps(ramp_table(), motion_parameters(), manualSpeed, zSpeed, mode, jogRamps_);
+}
+
+bool MachineSession::WriteMoves(size_t packets, uint32_t steps) {
+    state_.stream.stepsSent += steps;
+    state_.stream.bytesSent += static_cast<uint32_t>(packets * sizeof(MovePacket));
+    if (moveDataPipe_.Write(moveBuffer_.get(), packets)) return true;
+    SetErrorCode(kErrMoveWriteFailed);
+    WakeParent();
+    return false;
+}
+
+bool MachineSession::SendJogPackets(uint8_t x, uint8_t y, uint32_t dwellNs, bool pad) {
+    const MotionParameters& params = motion_parameters();
+    const JogBatch batch = EncodeJogStep(x, y, dwellNs, pad, {params.CPMX, params.CPMY, params.CPVZ},
+                                         moveBuffer_.get(), kMoveBufferPackets);
+    return batch.ok && WriteMoves(batch.packets, batch.steps);
+}
+
+bool MachineSession::SendContinuousMove(uint8_t x, uint8_t y, uint8_t z, const DwellArray& ramp,
+                                        uint32_t& index) {
+    const MotionParameters& params = motion_parameters();
+    const JogBatch batch =
+        EncodeContinuousMove(x, y, z, ramp.dwells.get(), ramp.count, index,
+                             {params.CPMX, params.CPMY, params.CPVZ}, moveBuffer_.get(), kMoveBufferPackets);
+    if (!batch.ok) return false;
+    index = batch.index;
+    return WriteMoves(batch.packets, batch.steps);
+}
+
+bool MachineSession::SendZSteps(uint8_t z, uint32_t dwellNs, uint32_t count) {
+    const MotionParameters& params = motion_parameters();
+    const JogBatch batch = EncodeZSteps(z, dwellNs, count, {params.CPMX, params.CPMY, params.CPVZ},
+                                        moveBuffer_.get(), kMoveBufferPackets);
+    return batch.ok && WriteMoves(batch.packets, batch.steps);
+}
+
+bool MachineSession::StepXY(int32_t x, int32_t y) {
+    if (machineState_ == kStateZMove) return false;
+    MotionParameters& params = motion_parameters();
+    params.gHAP = kGhapXYJog;
+    const LONG before = machineState_;
+    SetState(kStateZMove);
+    WakeParent();
+    StopStream();
+    CommandWith(kCmdStreamMode, kStreamModeXY);
+    WaitForReply();
+    state_.stream.stepsSent = 0;
+    bool sent = false;
+    const DWORD began = Now();
+    while (!quitting_ && Now() - began < kStepLimitMs) {
+        if (!sent && !moveDataPipe_.IsPending()) {
+            if (!SendJogPackets(static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                static_cast<uint32_t>(params.DmaxVX), true))
+                break;
+            sent = true;
+        }
+        const DWORD r = WaitEvents(kMainLoopTickMs);
+        if (r == kCmdEvQuit) {
+            Quit();
+            break;
+        }
+        if (r == kCmdEvStop || r == kCmdEvTimer || IsStepOrMoveEvent(r)) continue;
+        if (r == WAIT_IO_COMPLETION && sent && moveDataPipe_.IsComplete()) {
+            moveDataPipe_.SetIdle();
+            CommandWith(kCmdStartMoves, static_cast<uint32_t>(params.gHAP));
+            WaitForReply();
+            break;
+        }
+        if (!NestedEvent(r)) break;  // any other command ends the step
+    }
+    if (!quitting_) {
+        StopStream();
+    }
+    state_.requests.manualMovePending = true;
+    state_.requests.manualMoveTick = Now();
+    SetState(before);
+    WakeParent();
+    return false;
+}
+
+bool MachineSession::StepZ(int32_t direction) {
+    if (machineState_ == kStateZMove) return false;
+    MotionParameters& params = motion_parameters();
+    bool repeat = false;
+    state_.stream.stepsSent = 0;
+    StopStream();
+    const ZStepPlan plan = PlanZStep(params.ZStepScale, state_.choices.coarseZSteps, state_.settings.metric);
+    const LONG before = machineState_;
+    SetState(kStateZMove);
+    WakeParent();
+    params.gHAP = kGhapZ;
+    uint8_t z = static_cast<uint8_t>(direction);
+    bool modeSent = false, startSent = false, allQueued = plan.steps == 0;
+    DWORD startTick = 0;
+    const DWORD began = Now();
+    while (!quitting_ && Now() - began < kStepLimitMs) {
+        if (!allQueued && !moveDataPipe_.IsPending() && state_.stream.readyForMoves && modeSent) {
+            const uint32_t left = plan.steps - state_.stream.stepsSent;
+            if (z == kStepNone ||
+                !SendZSteps(z, kZJogStepDwellNs, left < kZStepsPerChunk ? left : kZStepsPerChunk))
+                allQueued = true;
+            if (startSent && state_.stream.stepsSent >= plan.steps) allQueued = true;
+        }
+        if (!modeSent && state_.stream.readyForMoves && !commandPipe_.IsPending()) {
+            CommandWith(kCmdStreamMode, kStreamModeZ);
+            WaitForReply();
+            modeSent = true;
+        }
+        if (modeSent && !startSent && state_.stream.stepsSent >= plan.startAt && !commandPipe_.IsPending()) {
+            CommandWith(kCmdStartMoves, static_cast<uint32_t>(params.gHAP));
+            startSent = true;
+            startTick = Now();
+            if (state_.stream.stepsSent >= plan.steps) allQueued = true;
+        }
+        const DWORD r = WaitEvents(kMainLoopTickMs);
+        if (r == kCmdEvQuit) {
+            Quit();
+            break;
+        }
+        if (r == kCmdEvMoveZUp || r == kCmdEvMoveZDown) {
+            if ((r == kCmdEvMoveZUp) == (direction == kStepPlus)) repeat = true;
+            continue;
+        }
+        if (r == kCmdEvHalt) {
+            repeat = false;
+            continue;
+        }
+        if (r == kCmdEvTimer) continue;
+        if (r == WAIT_IO_COMPLETION && statusReader_.IsComplete()) {
+            statusReader_.SetIdle();
+            HandleStatusReport();
+            MarkWritesIdle();
+            if (quitting_) break;
+            if (direction == kStepPlus && state_.report.zUpperLimit) z = kStepNone;
+            const bool idle = state_.report.motionIdle;
+            const uint32_t done = state_.stream.executedSteps;
+            if (allQueued && startSent && idle && (done != 0 || Now() - startTick >= kZStepSettleMs)) break;
+            if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
+            continue;
+        }
+        if (!NestedEvent(r)) break;
+    }
+    if (!quitting_) StopStream();
+    state_.requests.manualMovePending = true;
+    state_.requests.manualMoveTick = Now();
+    SetState(before);
+    WakeParent();
+    return repeat;
+}
+
+int32_t MachineSession::GetAxisPosition(int32_t axis) {
+    switch (axis) {
+    case 0: return static_cast<int32_t>(state_.position.rawX);
+    case 1: return static_cast<int32_t>(state_.position.rawY);
+    case 2: return static_cast<int32_t>(state_.position.rawZ);
+    default: return 0;
+    }
+}
+
+}  // namespace klv

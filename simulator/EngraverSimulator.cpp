@@ -455,7 +455,9 @@ void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
     RunDueMoves();
     const bool answered = Carry(command);
     StatusPacket reply = LiveStatus();
-    if (!answered) return;
+    // While connecting the engraver sends connect reports only: a command is
+    // carried out but not echoed (the idle command 134 ends connecting first).
+    if (!answered || connecting_) return;
     reply.replyCode = command.opcode;
     PutLe32(reply.replyValue, ReplyValue(command));
     if (command.opcode == kCmdEndMoveStream) steps_ = 0;

@@ -77,6 +77,29 @@ constexpr uint32_t kAutoFocusReferenceParameter = 130;
 constexpr uint32_t kCuttingTableLensParameter = 160;
 constexpr uint32_t kRotaryLensParameter = 164;
 
+// Whether a move outside jobs still makes progress: a step written or a step
+// run counts; none for kMoveStallMs means the engraver no longer takes or runs
+// the move, which is then given up instead of waited for.
+constexpr uint32_t kMoveStallMs = 10000;
+class StallWatch {
+public:
+    explicit StallWatch(uint32_t nowMs) : sinceMs_(nowMs) {}
+    bool Stalled(uint32_t stepsSent, uint32_t stepsRun, uint32_t nowMs) {
+        if (stepsSent != sent_ || stepsRun != run_) {
+            sent_ = stepsSent;
+            run_ = stepsRun;
+            sinceMs_ = nowMs;
+        }
+        return nowMs - sinceMs_ > kMoveStallMs;
+    }
+    void Restart(uint32_t nowMs) { sinceMs_ = nowMs; }
+
+private:
+    uint32_t sent_ = 0;
+    uint32_t run_ = 0;
+    uint32_t sinceMs_;
+};
+
 // One stage of software X/Y homing: how it moves and when it ends.
 enum class HomeAxis { kY, kX };
 enum class StageEnd {

@@ -17,6 +17,18 @@ TEST(MoveDecisionsTest, ZTravelLimitFollowsTheFamily) {
 }
 
 // A dead switch must end the search: the whole field and a quarter more.
+// A move stalls only after kMoveStallMs without a step written or run.
+TEST(MoveDecisionsTest, StallWatchCountsStepsWrittenOrRun) {
+    StallWatch watch(1000);
+    EXPECT_FALSE(watch.Stalled(0, 0, 1000 + kMoveStallMs));
+    EXPECT_TRUE(watch.Stalled(0, 0, 1001 + kMoveStallMs));
+    EXPECT_FALSE(watch.Stalled(800, 0, 2001 + kMoveStallMs));      // a batch written
+    EXPECT_FALSE(watch.Stalled(800, 5, 3001 + 2 * kMoveStallMs));  // steps run
+    EXPECT_TRUE(watch.Stalled(800, 5, 3002 + 3 * kMoveStallMs));
+    watch.Restart(4000 + 3 * kMoveStallMs);
+    EXPECT_FALSE(watch.Stalled(800, 5, 4000 + 4 * kMoveStallMs));
+}
+
 // A jog ends after the longer side of the field, or the Z travel, and the margin.
 TEST(MoveDecisionsTest, JogEndsAfterTheAxisTravel) {
     ModelConstants model;

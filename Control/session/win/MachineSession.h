@@ -59,9 +59,6 @@ constexpr DWORD kJobWaitStallMs = 120000;
 constexpr DWORD kAirOffLimitMs = 60000;
 // A short pause after a command whose reply is not awaited, ms.
 constexpr DWORD kCommandGapMs = 10;
-// A move outside jobs whose engraver neither takes nor runs steps for this
-// long has stalled and is given up, ms.
-constexpr DWORD kMoveStallMs = 10000;
 // After a jog, the engraver is told the manual moves are over (155) once no
 // other jog followed for about ten seconds, ms.
 constexpr DWORD kManualMoveIdleMs = 9999;

@@ -92,9 +92,9 @@ MachineSession::FocusPass MachineSession::RunFocusPass() {
     }
 
     const uint32_t stepLimit = FocusSearchStepLimit(state_.identity.family, params.ZStepScale);
-    uint32_t index = 0, lastSent = 0, lastDone = 0;
+    uint32_t index = 0;
     bool changed = false, modeSent = false, started = false, reported = true, gaveUp = false;
-    DWORD lastProgress = Now();
+    StallWatch watch(Now());
     for (;;) {
         const DWORD r = WaitEvents(kMainLoopTickMs);
         if (r == kCmdEvQuit) {
@@ -138,12 +138,7 @@ MachineSession::FocusPass MachineSession::RunFocusPass() {
                 started = true;
             }
         }
-        if (stream.stepsSent != lastSent || stream.executedSteps != lastDone) {
-            lastSent = stream.stepsSent;
-            lastDone = stream.executedSteps;
-            lastProgress = Now();
-        }
-        if (!changed && Now() - lastProgress > kMoveStallMs) {
+        if (watch.Stalled(stream.stepsSent, stream.executedSteps, Now()) && !changed) {
             // The engraver neither takes nor runs steps: the focus is given up.
             SetErrorCode(kErrMoveStalled);
             changed = gaveUp = true;

@@ -7,6 +7,7 @@
 
 #include "Control/link/StepPackets.h"
 #include "Control/motion/MotionParameters.h"
+#include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -48,9 +49,9 @@ bool MachineSession::RunFirePulses(uint8_t penByte) {
 
     StreamCounters& stream = state_.stream;
     DoorState& doors = state_.report.doors;
-    uint32_t next = 0, lastExecuted = 0;
+    uint32_t next = 0;
     bool started = false;
-    DWORD lastProgress = Now();
+    StallWatch watch(Now());
     for (;;) {
         const DWORD r = WaitEvents(kMainLoopTickMs);
         switch (r) {
@@ -87,11 +88,7 @@ bool MachineSession::RunFirePulses(uint8_t penByte) {
         default: break;
         }
         if (quitting_) return false;
-        if (stream.executedSteps != lastExecuted) {
-            lastExecuted = stream.executedSteps;
-            lastProgress = Now();
-        }
-        if (started && Now() - lastProgress > kMoveStallMs) {
+        if (watch.Stalled(stream.stepsSent, stream.executedSteps, Now())) {
             SetErrorCode(kErrMoveStalled);  // the engraver no longer runs the train
             Command(kCmdHalt);
             WaitForReply();
@@ -114,12 +111,12 @@ bool MachineSession::RunFirePulses(uint8_t penByte) {
                     }
                     CommandWith(kCmdStartMoves, kFireGhap);
                     started = true;
-                    lastProgress = Now();
+                    watch.Restart(Now());
                 }
             } else if (!started && stream.stepsSent != 0) {
                 CommandWith(kCmdStartMoves, kFireGhap);
                 started = true;
-                lastProgress = Now();
+                watch.Restart(Now());
             }
         }
         if (quitting_) return false;

@@ -72,9 +72,10 @@ MachineSession::PlanEnd MachineSession::StreamPlannedMove(const StepPlan& plan, 
     steps.dwells = plan.dwell.data();
     steps.count = n;
     const bool checksInARow = mode == kBatchModeMoveY;
-    uint32_t next = 0, doneChecks = 0, lastExecuted = 0, lastSent = 0;
+    uint32_t next = 0, doneChecks = 0;
     bool modeSent = false, started = false;
-    DWORD lastProgress = Now(), lastExchangeStatus = 0;
+    StallWatch watch(Now());
+    DWORD lastExchangeStatus = 0;
     for (;;) {
         const bool allSent = next >= n;
         const DWORD r = WaitEvents(kMainLoopTickMs);
@@ -119,14 +120,7 @@ MachineSession::PlanEnd MachineSession::StreamPlannedMove(const StepPlan& plan, 
         }
         if (quitting_) return PlanEnd::kQuit;
         if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
-        // Progress is a step taken or a step run; an engraver that does
-        // neither (not ready for moves, or not running them) is given up on.
-        if (stream.executedSteps != lastExecuted || stream.stepsSent != lastSent) {
-            lastExecuted = stream.executedSteps;
-            lastSent = stream.stepsSent;
-            lastProgress = Now();
-        }
-        if (Now() - lastProgress > kMoveStallMs) {
+        if (watch.Stalled(stream.stepsSent, stream.executedSteps, Now())) {
             // The engraver no longer moves: the move is given up, not waited for.
             SetErrorCode(kErrMoveStalled);
             Command(kCmdHalt);
@@ -142,7 +136,7 @@ MachineSession::PlanEnd MachineSession::StreamPlannedMove(const StepPlan& plan, 
             } else if (!started && (stream.bytesSent >= kGoToStartBytes || next >= n)) {
                 CommandWith(kCmdStartMoves, static_cast<uint32_t>(motion_parameters().gHAP));
                 started = true;
-                lastProgress = Now();
+                watch.Restart(Now());
             }
         }
         if (quitting_) return PlanEnd::kQuit;
@@ -282,8 +276,8 @@ int32_t MachineSession::MoveAxis(int32_t target, int32_t current, int32_t speed,
     steps.count = n;
 
     bool modePending = true, started = false, ended = false;
-    uint32_t next = 0, chunk = 0, lastExecuted = 0, lastSent = 0;
-    DWORD lastProgress = Now();
+    uint32_t next = 0, chunk = 0;
+    StallWatch watch(Now());
     const auto finished = [&] {
         return started && stream.executedSteps + kMoveAxisStepSlack >= stream.stepsSent;
     };
@@ -315,12 +309,7 @@ int32_t MachineSession::MoveAxis(int32_t target, int32_t current, int32_t speed,
         }
         if (quitting_) return p;
         if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
-        if (stream.executedSteps != lastExecuted || stream.stepsSent != lastSent) {
-            lastExecuted = stream.executedSteps;
-            lastSent = stream.stepsSent;
-            lastProgress = Now();
-        }
-        if (Now() - lastProgress > kMoveStallMs) {
+        if (watch.Stalled(stream.stepsSent, stream.executedSteps, Now())) {
             SetErrorCode(kErrMoveStalled);  // the engraver no longer moves
             ended = true;
         }
@@ -332,7 +321,7 @@ int32_t MachineSession::MoveAxis(int32_t target, int32_t current, int32_t speed,
         } else if (!started && (stream.bytesSent >= kGoToStartBytes || stream.stepsSent >= n)) {
             CommandWith(kCmdStartMoves, static_cast<uint32_t>(params.gHAP));
             started = true;
-            lastProgress = Now();
+            watch.Restart(Now());
         } else if (stream.stepsSent < n && stream.readyForMoves) {
             if (z) {
                 EncodeZPackets(zPlan.directions.data(), zPlan.dwells.data(), chunk++, n);

@@ -59,12 +59,13 @@ bool MachineSession::HomeZ(int32_t speed, int32_t pass) {
 
     bool keepGoing = !state_.report.zLowerLimit, modeSent = false, started = false, halted = false;
     bool found = true;
-    uint32_t index = 0, lastSent = 0, lastDone = 0;
+    uint32_t index = 0;
     // The executed count of plain reports measures the travel: a reply's
     // value (or a late connect report) says nothing of how far the table went.
     stream.executedSteps = 0;
     uint32_t base = 0;  // the executed count when START went out
-    DWORD haltedAt = 0, lastProgress = Now();
+    DWORD haltedAt = 0;
+    StallWatch watch(Now());
     for (;;) {
         const DWORD r = WaitEvents(kMainLoopTickMs);
         if (r == kCmdEvQuit) {
@@ -101,12 +102,7 @@ bool MachineSession::HomeZ(int32_t speed, int32_t pass) {
                 started = true;
             }
         }
-        if (stream.stepsSent != lastSent || stream.executedSteps != lastDone) {
-            lastSent = stream.stepsSent;
-            lastDone = stream.executedSteps;
-            lastProgress = Now();
-        }
-        if (keepGoing && Now() - lastProgress > kMoveStallMs) {
+        if (watch.Stalled(stream.stepsSent, stream.executedSteps, Now()) && keepGoing) {
             // The engraver neither takes nor runs steps: the run is given up.
             keepGoing = found = false;
             SetErrorCode(kErrMoveStalled);

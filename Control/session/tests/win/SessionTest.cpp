@@ -1426,7 +1426,8 @@ TEST_F(MoveTest, ZHomingOnTheLowerLimitBacksOffAndComesDownAtAThirdOfTheSpeed) {
     int32_t highest = 0;
     for (const SimMove& m : moves) highest = m.z > highest ? m.z : highest;
     EXPECT_EQ(highest, 10000 + 24000);
-    EXPECT_EQ(LastMove().z, 10000);
+    // (A batch that was on its way when the halt came stays queued, unrun.)
+    EXPECT_EQ(moves.back().z, 10000);
 
     // Only the second pass ran down, along the Z jog ramp of 100 per mille
     // (the first 65535 units of a split dwell carry the step).
@@ -1671,7 +1672,8 @@ TEST_F(MoveTest, AutoFocusFindsTheProbeAndMovesByAPositiveOffsetOnly) {
         const uint32_t focus = probe->Read().focus.lastFocusZ;
         EXPECT_GE(focus, 45000u);
         EXPECT_EQ(probe->Read().focus.lastFocusZCopy, focus);
-        EXPECT_EQ(LastMove().z, static_cast<int32_t>(focus) + c.moved) << c.offset;
+        // The moves run (a batch on its way when a pass halted stays queued, unrun).
+        EXPECT_EQ(simulator.Moves().back().z, static_cast<int32_t>(focus) + c.moved) << c.offset;
         EXPECT_EQ(session->TakeErrorCode(), 0);
     }
 }

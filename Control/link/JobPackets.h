@@ -1,0 +1,58 @@
+#pragma once
+// The job batch encoder: one batch of a raster line's, a positioning move's
+// or a vector chunk's steps as move packets, closed with the job closing
+// packet when it holds the last step. The machine session writes the batch
+// and keeps its counters from what this returns.
+#include <cstddef>
+#include <cstdint>
+
+#include "Control/link/MovePackets.h"
+
+namespace klv {
+
+// One motion's per-step arrays. Motor power comes either as X, Y pairs
+// (raster lines and positioning moves) or as two arrays (vector chunks).
+struct JobStepSource {
+    const int32_t* moveX = nullptr;      // -1, 0, +1
+    const int32_t* moveY = nullptr;      // -1, 0, +1
+    const uint32_t* dwell = nullptr;     // ns per step
+    const int32_t* pulses = nullptr;     // beam 1, ns per step
+    const int32_t* pulses2 = nullptr;    // beam 2, ns per step; none: beam 1's value
+    const uint8_t* powerPairs = nullptr; // X, Y motor power index per step
+    const uint8_t* xPower = nullptr;     // or X ...
+    const uint8_t* yPower = nullptr;     // ... and Y apart
+    uint32_t count = 0;                  // steps
+};
+
+struct JobBatchOptions {
+    uint8_t closingCode = kClosingCode;  // 0xC1 for vector streams, else 0xC0
+    bool rotary = false;                 // Y steps go to the rotary axis (bits 1-0), Y power 7
+    bool countIdleSteps = false;         // alignment state: a step moving neither X nor Y counts as sent
+};
+
+struct JobBatch {
+    bool ok = false;          // false: an array is missing, no steps, or the buffer is too small
+    size_t packets = 0;       // packets written, the closing packet included
+    uint32_t nextStep = 0;    // index of the first step of the next batch
+    uint32_t stepsCounted = 0;  // steps that count as sent (see countIdleSteps)
+    bool last = false;        // the batch holds the last step and the closing packet
+};
+
+// Packets a batch may hold, the closing packet included (49,980 bytes).
+constexpr uint32_t kJobBatchPackets = kJobBatchPacketLimit;
+// Y power index of steps routed to the rotary axis.
+constexpr uint8_t kRotaryYPower = 7;
+
+// The step code of one move: +1 -> 1, -1 -> 2, 0 -> 0 (anything else: no step).
+uint8_t StepCodeOf(int32_t move);
+// A pulse of `ns` in packet units; a negative pulse burns nothing.
+uint32_t PulseUnits(int32_t ns);
+
+// Encodes the batch that starts at step `first`: as many steps as fit in
+// kJobBatchPackets packets counted before encoding, and the closing packet
+// after the last step. The closing packet counts towards the limit: when it
+// would not fit beside the last step, that step opens the next batch.
+JobBatch EncodeJobBatch(const JobStepSource& source, uint32_t first, const JobBatchOptions& options,
+                        MovePacket* out, size_t capacity);
+
+}  // namespace klv

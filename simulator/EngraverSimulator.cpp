@@ -34,6 +34,8 @@ int32_t StepDelta(uint8_t code) { return code == kStepPlus ? 1 : code == kStepMi
 
 // Dwell units (1/48,000,000 s) per millisecond.
 constexpr double kDwellUnitsPerMs = 48000.0;
+// Position counts of one X/Y step of a raster line (a mil, at 8 counts a mil).
+constexpr int32_t kRasterStepCounts = 8;
 // Report bits the engraver's own state sets.
 constexpr uint8_t kMotionIdleBit = 1 << 2;   // status byte B: no queued moves left
 constexpr uint8_t kPressureLowBit = 1 << 2;  // status byte A: air flow/pressure not good
@@ -229,13 +231,16 @@ void EngraverSimulator::ServeWrites(Server& server) {
     }
 }
 
-void EngraverSimulator::Execute(const MovePacket& packet) {
+void EngraverSimulator::Execute(const MovePacket& packet, int32_t scale) {
     SimMove move;
     move.packet = packet;
     const uint8_t steps = packet.steps;
     move.closing = (steps >> 6) == 3;
     if (!move.closing) {
-        for (int axis = 0; axis < 4; ++axis) head_[axis] += StepDelta((steps >> (6 - 2 * axis)) & 3);
+        for (int axis = 0; axis < 4; ++axis) {
+            const int32_t counts = axis < 2 ? scale : 1;  // X and Y only
+            head_[axis] += counts * StepDelta((steps >> (6 - 2 * axis)) & 3);
+        }
         // A live Z limit switch stops the table at its count.
         const Switch& upper = SwitchAt(EngraverSwitch::kZUpper);
         const Switch& lower = SwitchAt(EngraverSwitch::kZLower);
@@ -266,17 +271,20 @@ double EngraverSimulator::ClockMs() const {
 void EngraverSimulator::RunDueMoves() {
     if (!started_) return;
     if (timing_ == MoveTiming::kInstant) {
-        for (const MovePacket& packet : queued_) Execute(packet);
+        for (size_t i = 0; i < queued_.size(); ++i) Execute(queued_[i], queuedScale_[i]);
         queued_.clear();
+        queuedScale_.clear();
         return;
     }
     const double now = ClockMs();
     size_t done = 0;
     while (done < queued_.size() && queueDue_ <= now) {
-        Execute(queued_[done++]);
+        Execute(queued_[done], queuedScale_[done]);
+        ++done;
         if (done < queued_.size()) queueDue_ += GetBe16(queued_[done].dwell) / kDwellUnitsPerMs;
     }
     queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(done));
+    queuedScale_.erase(queuedScale_.begin(), queuedScale_.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 void EngraverSimulator::StartMoves() {
@@ -415,11 +423,15 @@ bool EngraverSimulator::Carry(const SimCommand& command) {
     case kCmdDeactivate: status_.statusC &= static_cast<uint8_t>(~kActivatedBit); return true;
     case kCmdIdle: connecting_ = false; return true;
     case kCmdStartMoves: StartMoves(); return true;
+    // Raster lines step a mil at a time; every other stream a motor step.
+    case kCmdStreamModeOne: stepScale_ = kRasterStepCounts; return true;
+    case kCmdStreamMode: stepScale_ = 1; return true;
     case kCmdHalt:
     case kCmdStopMoveStream:
         // What is still queued is abandoned; the head stays where it got to.
         RunDueMoves();
         queued_.clear();
+        queuedScale_.clear();
         started_ = false;
         return true;
     case kCmdHomeXY: return command.length != 0 || HomeXY();  // a homing stage is only answered
@@ -482,6 +494,7 @@ void EngraverSimulator::OnMoves(const uint8_t* bytes, size_t count) {
         std::memcpy(&packet, bytes + at, sizeof packet);
         if (started_ && queued_.empty()) queueDue_ = ClockMs() + GetBe16(packet.dwell) / kDwellUnitsPerMs;
         queued_.push_back(packet);
+        queuedScale_.push_back(stepScale_);
     }
     RunDueMoves();
 }

@@ -195,7 +195,7 @@ private:
     bool SwitchOn(EngraverSwitch which) const;
     // Sets or clears `bit` as the switch says; a switch not placed leaves it.
     void ShowSwitch(EngraverSwitch which, uint8_t& byte, uint8_t bit) const;
-    void Execute(const MovePacket& packet);
+    void Execute(const MovePacket& packet, int32_t scale);
     double ClockMs() const;
     void RunDueMoves();
     void StartMoves();
@@ -221,9 +221,11 @@ private:
     uint32_t steps_ = 0;
     MoveTiming timing_ = MoveTiming::kInstant;
     double manualClockMs_ = 0;
-    bool started_ = false;            // START given: queued moves run
-    std::vector<MovePacket> queued_;  // moves not yet run
-    double queueDue_ = 0;             // when the next queued move ends, in ms of ClockMs()
+    bool started_ = false;              // START given: queued moves run
+    std::vector<MovePacket> queued_;    // moves not yet run
+    std::vector<int32_t> queuedScale_;  // position counts per step of each
+    int32_t stepScale_ = 1;             // counts per X/Y step of moves that arrive now
+    double queueDue_ = 0;               // when the next queued move ends, in ms of ClockMs()
 
     // Switch positions (counts) and whether each is fitted and alive.
     struct Switch {

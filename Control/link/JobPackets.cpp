@@ -29,8 +29,8 @@ uint8_t StepCodeOf(int32_t move) {
 
 uint32_t PulseUnits(int32_t ns) { return ns > 0 ? DwellUnits(static_cast<uint32_t>(ns)) : 0; }
 
-JobBatch EncodeJobBatch(const JobStepSource& s, uint32_t first, const JobBatchOptions& options, MovePacket* out,
-                        size_t capacity) {
+JobBatch EncodeJobBatch(const JobStepSource& s, uint32_t first, const JobBatchOptions& options,
+                        MovePacket* out, size_t capacity) {
     JobBatch batch;
     if (!Usable(s) || first >= s.count || out == nullptr) return batch;
 
@@ -70,7 +70,8 @@ JobBatch EncodeJobBatch(const JobStepSource& s, uint32_t first, const JobBatchOp
         const size_t n = SplitJobDwell(DwellUnits(s.dwell[i]), pieces, kMostPiecesPerStep);
         // Only the first packet of a split step moves and fires.
         out[batch.packets++] = MakeMovePacket(code, pieces[0], powerX, powerY, 0, pulse1, pulse2);
-        for (size_t k = 1; k < n; ++k) out[batch.packets++] = MakeMovePacket(0, pieces[k], powerX, powerY, 0, 0, 0);
+        for (size_t k = 1; k < n; ++k)
+            out[batch.packets++] = MakeMovePacket(0, pieces[k], powerX, powerY, 0, 0, 0);
         if (x != kStepNone || y != kStepNone || options.countIdleSteps) ++batch.stepsCounted;
     }
     if (last) out[batch.packets++] = JobClosingPacket(options.closingCode, powerX, powerY);

@@ -13,15 +13,15 @@ namespace klv {
 // One motion's per-step arrays. Motor power comes either as X, Y pairs
 // (raster lines and positioning moves) or as two arrays (vector chunks).
 struct JobStepSource {
-    const int32_t* moveX = nullptr;      // -1, 0, +1
-    const int32_t* moveY = nullptr;      // -1, 0, +1
-    const uint32_t* dwell = nullptr;     // ns per step
-    const int32_t* pulses = nullptr;     // beam 1, ns per step
-    const int32_t* pulses2 = nullptr;    // beam 2, ns per step; none: beam 1's value
-    const uint8_t* powerPairs = nullptr; // X, Y motor power index per step
-    const uint8_t* xPower = nullptr;     // or X ...
-    const uint8_t* yPower = nullptr;     // ... and Y apart
-    uint32_t count = 0;                  // steps
+    const int32_t* moveX = nullptr;       // -1, 0, +1
+    const int32_t* moveY = nullptr;       // -1, 0, +1
+    const uint32_t* dwell = nullptr;      // ns per step
+    const int32_t* pulses = nullptr;      // beam 1, ns per step
+    const int32_t* pulses2 = nullptr;     // beam 2, ns per step; none: beam 1's value
+    const uint8_t* powerPairs = nullptr;  // X, Y motor power index per step
+    const uint8_t* xPower = nullptr;      // or X ...
+    const uint8_t* yPower = nullptr;      // ... and Y apart
+    uint32_t count = 0;                   // steps
 };
 
 struct JobBatchOptions {
@@ -31,11 +31,11 @@ struct JobBatchOptions {
 };
 
 struct JobBatch {
-    bool ok = false;          // false: an array is missing, no steps, or the buffer is too small
-    size_t packets = 0;       // packets written, the closing packet included
-    uint32_t nextStep = 0;    // index of the first step of the next batch
+    bool ok = false;            // false: an array is missing, no steps, or the buffer is too small
+    size_t packets = 0;         // packets written, the closing packet included
+    uint32_t nextStep = 0;      // index of the first step of the next batch
     uint32_t stepsCounted = 0;  // steps that count as sent (see countIdleSteps)
-    bool last = false;        // the batch holds the last step and the closing packet
+    bool last = false;          // the batch holds the last step and the closing packet
 };
 
 // Packets a batch may hold, the closing packet included (49,980 bytes).

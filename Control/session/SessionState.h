@@ -49,7 +49,7 @@ enum MachineError : int32_t {
     kErrNoExhaustSensor = 27,
     kErrPositionLost = 28,
     kErrPowerUpFailed = 29,
-    kErrMoveWriteFailed = 30,  // a jog or homing move could not be written to the engraver
+    kErrMoveWriteFailed = 30,  // a move batch (job, jog or homing) could not be written to the engraver
     kErrHomingFailed = 31,     // the engraver refused a homing command
     kErrSwitchNotFound = 32,   // a home switch, Z limit or the probe did not report within the travel
     kErrMoveStalled = 33,      // the engraver stopped taking or running the steps of a move outside jobs
@@ -221,6 +221,18 @@ struct StreamCounters {
     int32_t sendMode = 0;               // the job streamer's packet mode
 };
 
+// The job run's own marks, cleared when a run starts.
+struct JobRunFlags {
+    bool rotaryPositioned = false;  // the rotary fixture was brought to the job's start
+    bool stepDone = false;          // a raster or vector step was executed
+    bool endReached = false;        // the end record was read
+    bool startSent = false;         // START went out for the current stream
+    uint32_t nextStep = 0;          // index of the next step of the current arrays to encode
+    bool homeBeforeJob = false;     // every run homes X and Y first (control panel setting)
+    bool holdVectors = false;       // vector chunks run one at a time (control panel setting)
+    uint32_t lastMoveWrite = 0;     // when the last move write was started, ms
+};
+
 // Watching a running job.
 struct JobWatch {
     bool haltPending = false;    // the engraver stood idle with moves queued: a stall
@@ -300,6 +312,7 @@ struct SessionState {
     FireTestSettings fireTest;
     MotionRequests requests;
     StreamCounters stream;
+    JobRunFlags run;
     JobWatch watch;
     AirHandling air;
     ConnectProgress connect;

@@ -22,7 +22,13 @@ Bytes BytesOf(const MovePacket& p) {
 // pulse (96 units), X power 2 and Y power 3.
 struct Motion {
     explicit Motion(uint32_t n)
-        : moveX(n, 1), moveY(n, 0), dwell(n, 10000), pulses(n, 2000), pairs(2 * size_t{n}), x(n, 2), y(n, 3) {
+        : moveX(n, 1)
+        , moveY(n, 0)
+        , dwell(n, 10000)
+        , pulses(n, 2000)
+        , pairs(2 * size_t{n})
+        , x(n, 2)
+        , y(n, 3) {
         for (uint32_t i = 0; i < n; ++i) {
             pairs[2 * size_t{i}] = 2;
             pairs[2 * size_t{i} + 1] = 3;

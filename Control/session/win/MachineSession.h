@@ -18,6 +18,7 @@
 
 #include "Control/autoport/AutoPortIo.h"
 #include "Control/autoport/win/AutoPortSessionLink.h"
+#include "Control/link/JobPackets.h"
 #include "Control/link/Packets.h"
 #include "Control/link/Reports.h"
 #include "Control/link/win/CommandPipe.h"
@@ -43,6 +44,7 @@ class PJP;
 class MotionRegistry;
 struct StepPlan;
 struct StepArrays;
+struct VectorChunk;
 
 // The job reader's record buffer and the second buffer of the job runner, bytes.
 constexpr DWORD kTransferBufferBytes = 2000000;
@@ -140,6 +142,10 @@ public:
     // Sends the front-panel record from a short-lived thread, unless the
     // panel lock is busy: a job's send loop never waits for the panel.
     void StartPanelSender();
+    // Control panel settings of the job run: home X and Y before every job;
+    // run vector chunks one at a time.
+    void SetHomeBeforeJob(bool on) { state_.run.homeBeforeJob = on; }
+    void SetHoldVectors(bool on) { state_.run.holdVectors = on; }
 
 private:
     friend class SessionProbe;  // the tests' window onto the machine thread's side
@@ -290,6 +296,33 @@ private:
     void LogAutoFocusOffset(int32_t value);
     int32_t RunJob(bool resume);
     int32_t MoveHomeAndStart(int32_t mode);
+    // The job run (SessionJobRun.cpp) and its streaming (SessionJobStream.cpp).
+    // Step results of the record loop.
+    enum StepResult : int32_t { kStepJobEnded = 96, kStepFailed = 97, kStepReadOn = 98, kStepDone = 99 };
+    // What a stream carries: a raster line, a vector chunk, nothing (resumes
+    // that only wait for a stop), the move home at the end of a job.
+    enum StreamKind : int32_t { kStreamRaster = 1, kStreamVector = 2, kStreamNothing = 5, kStreamHome = 6 };
+    enum BatchOutcome { kBatchMore, kBatchDone, kBatchFailed };
+    int32_t ProcessJob(int32_t kind, bool skipAirCheck, int32_t& mode);
+    bool ReadJobRecord(PJP& job, int32_t& kind);  // false: the job stopped on a record it cannot read
+    int32_t SendVectorStep(bool skipAirCheck);
+    int32_t SendRasterStep(bool skipAirCheck);
+    int32_t EndJob();
+    void FinishJobEnd(PJP& job);  // the move home and the stream's end after the end record
+    void AbortJob(int32_t kind);
+    int32_t ResumeJob(bool& paused, bool skipAirCheck, int32_t& mode);
+    int32_t SendJob(int32_t kind);
+    // One batch each; a batch the move pipe refused twice stops the job.
+    BatchOutcome EncodeJobSteps(const JobStepSource& source, int32_t mode);
+    BatchOutcome EncodeJobChunk(const VectorChunk& chunk, int32_t mode);
+    BatchOutcome WriteBatch(const JobStepSource& source, const JobBatchOptions& options);
+    JobStepSource JobSteps(PJP& job, bool twoBeams);
+    bool WaitFirstStatus();  // bounded
+    bool JobAirCheck(bool skip, int32_t airAssist);
+    void StopAirflowMonitoring();
+    void PositionRotary(PJP& job, int32_t xMils, int32_t fromY, uint8_t penByte);
+    void SendPenCommand(uint8_t penByte);  // only with every door closed
+    uint8_t CurrentPenByte() const;
     bool PlanEstimatePiece(int32_t token, double& totalMs);
     // Lets the job's planning worker finish, so that no second plan (the
     // move home, say) is made beside it.
@@ -370,9 +403,12 @@ private:
     FrontPanelLink panel_;      // what the front panel shows, and its records
     PanelKeyFilter panelKeys_;  // which key messages are reported
 
-    // The job run until the job runner is fitted: tests fit a stand-in
-    // (SessionProbe); without one a run ends stopped.
+    // Tests of the main loop may fit a stand-in for the job run (SessionProbe).
     std::function<int32_t(bool resume)> jobRunner_;
+    uint32_t recordLength_ = 0;            // bytes of the record in transferBuffer_
+    bool recordFresh_ = false;             // that record's points are not offset yet
+    std::unique_ptr<int32_t[]> noPulses_;  // zero pulses of positioning moves
+    uint32_t noPulseCount_ = 0;
 
     LinkClock& clock_;
     MotionRegistry* registry_;

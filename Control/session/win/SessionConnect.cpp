@@ -350,6 +350,7 @@ void MachineSession::HandleStatusReport() {
     const bool running = machineState_ == kStateJobRunning;
     if (job != nullptr && running && job->LastRecordKind() == kRecordVector && s.motionIdle) {
         state_.watch.watchPosition = false;
+        state_.run.startSent = false;  // the chunk has run: the next one is started anew
     }
     if (job != nullptr && (running || machineState_ == kStateStopped) && state_.watch.watchPosition) {
         if ((!job->Settings().useZPos && z != at.rawZ) || (!rep.rotaryAttached && r != at.rawR)) {

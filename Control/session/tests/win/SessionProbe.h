@@ -76,6 +76,27 @@ public:
         return s_.SendContinuousMove(x, y, z, ramp, index);
     }
 
+    // The job run, driven from the test's thread.
+    int32_t RunJob() { return s_.RunJob(false); }
+    int32_t SendJob(int32_t kind) { return s_.SendJob(kind); }
+    int32_t MoveHomeAndStart(int32_t retry) { return s_.MoveHomeAndStart(retry); }
+    // Waits (bounded) for the next status report and decodes it.
+    void TakeReport() {
+        if (s_.WaitFirstStatus()) {
+            s_.statusReader_.SetIdle();
+            s_.HandleStatusReport();
+        }
+    }
+    // The move pipe goes away: every move write is refused from now on.
+    void BreakMovePipe() {
+        CloseHandle(s_.pipes_.movePipe);
+        s_.pipes_.movePipe = INVALID_HANDLE_VALUE;
+    }
+    void SetPosition(int32_t xMils, int32_t yMils) {
+        s_.state_.position.posX = xMils;
+        s_.state_.position.posY = yMils;
+    }
+
     // The longest real wait on the command events; the rest of a wait's time
     // passes on the clock instead.
     void SetMaxRealWait(DWORD ms) { s_.maxRealWaitMs_ = ms; }

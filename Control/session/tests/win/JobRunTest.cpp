@@ -1,0 +1,377 @@
+// The job run against the engraver simulator, driven from the test's thread:
+// the record loop, the streams of raster lines and the move home, pen
+// sections, two beams, stops, refused writes, QUIT and the bounded waits.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "Control/link/ByteOrder.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/MotionRegistry.h"
+#include "Control/motion/RampTable.h"
+#include "Control/session/tests/win/SessionProbe.h"
+#include "Control/session/win/MachineSession.h"
+#include "common/jobstream/JobStreamWriter.h"
+#include "common/jobstream/ScanRecord.h"
+#include "simulator/EngraverSimulator.h"
+
+namespace klv {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Time that the session and the test's hooks move on together.
+class HookedFakeClock final : public LinkClock {
+public:
+    DWORD Ticks() override { return now.load(); }
+    DWORD Sleep(DWORD ms, bool alertable) override {
+        now += ms;
+        if (onSleep) onSleep(ms);
+        return SleepEx(0, alertable ? TRUE : FALSE);
+    }
+    std::atomic<DWORD> now{1000};
+    std::function<void(DWORD)> onSleep;
+};
+
+class NoOverrides final : public MotionRegistry {
+public:
+    bool ReadDword(const std::u16string&, const std::u16string&, uint32_t&) override { return false; }
+    bool ReadBinary(const std::u16string&, const std::u16string&, void*, size_t) override { return false; }
+    bool WriteDword(const std::u16string&, const std::u16string&, uint32_t) override { return false; }
+    bool WriteBinary(const std::u16string&, const std::u16string&, const void*, size_t) override {
+        return false;
+    }
+};
+
+// One raster line of a page: where it starts (mils) and its pixel levels.
+struct Line {
+    int32_t x, y;
+    bool east;
+    Bytes pixels;
+};
+
+// How the test page is made.
+struct Page {
+    std::vector<std::vector<Line>> sections;  // one pen section each, pens 0, 1, ...
+    std::set<uint32_t> skipPens;              // pens in SKIP mode
+    bool twinbeam = false;
+    Bytes extraRecord;  // written before the end record
+};
+
+Bytes WritePage(const Page& page) {
+    Bytes bytes;
+    ByteVectorSink sink(bytes);
+    WriteTokenHeader(sink);
+    WriteTokenRecord(sink, "MARGINENABLE(0)");
+    if (page.twinbeam) {
+        WriteTokenRecord(sink, "TWINBEAM(1)");
+        WriteTokenRecord(sink, "IMAGEDENSITY(51)");
+    }
+    PenSettings pens[PJP::kPenCount] = {};
+    for (uint32_t n = 0; n < PJP::kPenCount; ++n) {
+        pens[n].Speed = 2000;
+        pens[n].Power = 500;
+        pens[n].Rate = 500;
+        pens[n].Mode = page.skipPens.count(n) ? PenSkip : PenRasterVector;
+        pens[n].Reserved = static_cast<int32_t>(n + 1);  // the pen command byte
+    }
+    WriteTokenRecord(sink, "PENS(8)", pens, sizeof pens);
+    uint32_t table[256];
+    for (uint32_t i = 0; i < 256; ++i) table[i] = (i * 1000 + 127) / 255;
+    WriteTokenRecord(sink, "POWERTABLE()", table, sizeof table);
+    WriteTokenRecord(sink, "STEPDPI(1)");
+    for (size_t pen = 0; pen < page.sections.size(); ++pen) {
+        WriteTokenRecord(sink, "PENCOLOR(" + std::to_string(pen) + ")");
+        for (const Line& line : page.sections[pen]) {
+            WriteScanRecord(sink, PlaceScanLine(16 * line.x, 16 * line.y, line.east, true, 24000),
+                            line.pixels.data(), static_cast<uint32_t>(line.pixels.size()), nullptr);
+        }
+    }
+    if (!page.extraRecord.empty()) sink.Put(page.extraRecord.data(), page.extraRecord.size());
+    WriteEndRecord(sink);
+    return bytes;
+}
+
+Line Solid(int32_t y, uint8_t level, bool east = true) { return Line{1000, y, east, Bytes(120, level)}; }
+
+class JobRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { set_planner_traces(false); }
+    void TearDown() override {
+        for (const SimRefusal& r : simulator.Refusals())
+            ADD_FAILURE() << "refused " << int(r.command.opcode) << ": " << r.reason;
+        clock.onSleep = nullptr;
+        probe.reset();
+        session.reset();
+        if (current) current->UnmapJobFile();
+        current.reset();
+        simulator.Stop();
+        motion_parameters().PrintToFile = false;
+        set_planner_traces(true);
+    }
+    // An engraver of model 12 (family 1) that is connected and idle, doors closed.
+    void Start(const Page& page, const char* name) {
+        for (IoState* io : {&StatusIo(), &MoveIo(), &CommandIo()}) io->state = kIoIdle;
+        static int run = 0;
+        options.prefix = L"klvjobrun" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++run);
+        options.productId = L"00a5";
+        options.connecting = false;
+        ASSERT_TRUE(simulator.Start(options));
+        simulator.EditStatus([&](StatusPacket& s) {
+            s.statusC |= 0x08;  // no rotary fixture
+            if (page.twinbeam) s.statusWord[1] |= 0x01;  // the density focus table is present
+        });
+        const std::string file = test::WriteTestFile(std::string("jobrun-") + name + ".job", WritePage(page));
+        current.reset(new PJP(file, nullptr, 0));
+        ASSERT_TRUE(current->MapJobFile(0, 0));
+        ASSERT_TRUE(current->ParseHeader());
+        job = current.get();
+        session.reset(new MachineSession(&job, clock, &registry));
+        ASSERT_TRUE(session->PipesOpen());
+        probe.reset(new SessionProbe(*session));
+        probe->SetMaxRealWait(1);
+        probe->SetModelCode(12);
+        ASSERT_TRUE(probe->SetModelConstants(12));
+        probe->SetFamily(1);
+        load_motion_parameters(motion_parameters(), registry, 12);
+        ASSERT_TRUE(build_all_ramps(ramp_table(), motion_parameters()));
+        probe->TakeReport();
+        ASSERT_TRUE(probe->Read().report.doors.AllClosed());
+    }
+    size_t CountOf(uint8_t opcode) {
+        size_t n = 0;
+        for (const SimCommand& c : simulator.Commands()) n += c.opcode == opcode;
+        return n;
+    }
+    std::vector<MovePacket> MovePackets() {
+        std::vector<MovePacket> packets;
+        for (const CapturedPacket& p : simulator.Capture()) {
+            if (p.pipe != kMovePipe) continue;
+            for (size_t at = 0; at + sizeof(MovePacket) <= p.bytes.size(); at += sizeof(MovePacket)) {
+                MovePacket m;
+                std::memcpy(&m, p.bytes.data() + at, sizeof m);
+                packets.push_back(m);
+            }
+        }
+        return packets;
+    }
+    // The rows (head Y counts) the laser burnt on.
+    std::set<int32_t> BurntRows() {
+        std::set<int32_t> rows;
+        for (const SimMove& m : simulator.Moves())
+            if (m.laserOn && !m.closing) rows.insert(m.y);
+        return rows;
+    }
+    // The engraver runs moves only as the session's clock passes.
+    void RunOnTheSessionClock() {
+        simulator.SetMoveTiming(MoveTiming::kManualClock);
+        clock.onSleep = [this](DWORD ms) { simulator.AdvanceClock(ms); };
+    }
+
+    SimulatorOptions options;
+    EngraverSimulator simulator;
+    HookedFakeClock clock;
+    NoOverrides registry;
+    std::unique_ptr<PJP> current;
+    PJP* job = nullptr;
+    std::unique_ptr<MachineSession> session;
+    std::unique_ptr<SessionProbe> probe;
+};
+
+TEST_F(JobRunTest, EndRecordRightAfterTheHeaderEndsInStateElevenWithoutAMoveHome) {
+    Start(Page{}, "empty");
+    EXPECT_EQ(probe->RunJob(), kStateJobRun11);
+    EXPECT_TRUE(MovePackets().empty());
+    EXPECT_EQ(CountOf(kCmdStartMoves), 0u);
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), DWORD(NORMAL_PRIORITY_CLASS));
+}
+
+TEST_F(JobRunTest, RasterLinesBurnThenTheHeadGoesHome) {
+    Page page;
+    page.sections = {{Solid(500, 200), Solid(501, 100, false), Solid(502, 255)}};
+    Start(page, "lines");
+    EXPECT_EQ(probe->RunJob(), kStateIdle);
+    EXPECT_EQ(BurntRows().size(), 3u);
+    EXPECT_GE(CountOf(kCmdStartMoves), 4u);  // three lines and the move home
+    const std::vector<MovePacket> packets = MovePackets();
+    ASSERT_FALSE(packets.empty());
+    size_t closing = 0;
+    for (const MovePacket& p : packets) closing += p.steps == kClosingCode;
+    EXPECT_EQ(closing, 4u);
+    // The head ends at the park position: the model's field width, in counts.
+    const std::vector<SimMove> moves = simulator.Moves();
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().y, 0);
+    EXPECT_EQ(moves.back().x, probe->Read().identity.model.parkX / 2);
+    EXPECT_EQ(*BurntRows().begin(), 8 * 500);  // a raster step is a mil: 8 counts
+}
+
+TEST_F(JobRunTest, SkipPenSectionIsSkippedUpToTheNextUsablePen) {
+    Page page;
+    page.sections = {{Solid(500, 200)}, {Solid(600, 200), Solid(601, 200)}, {Solid(700, 200)}};
+    page.skipPens = {1};
+    Start(page, "skip");
+    EXPECT_EQ(probe->RunJob(), kStateIdle);
+    EXPECT_EQ(BurntRows().size(), 2u);
+    EXPECT_EQ(current->LinesPlanned(), 2u);
+}
+
+// Two lines running the same way burn on one pass, each beam its own line.
+TEST_F(JobRunTest, TwoBeamsBurnTheirOwnLines) {
+    Page page;
+    page.twinbeam = true;
+    page.sections = {{Solid(500, 250), Solid(501, 60), Solid(502, 250, false)}};
+    Start(page, "twobeam");
+    probe->SetLensType(2);
+    EXPECT_EQ(probe->RunJob(), kStateIdle);
+    size_t differ = 0, beamTwoOnly = 0, passes = 0;
+    for (const MovePacket& p : MovePackets()) {
+        const uint32_t one = GetBe32(p.pulse1), two = GetBe32(p.pulse2);
+        differ += one != 0 && two != 0 && one != two;
+        beamTwoOnly += one != 0 && two == 0;
+        passes += p.steps == kClosingCode;
+    }
+    EXPECT_GT(differ, 100u);  // the paired lines' levels, side by side
+    EXPECT_GT(beamTwoOnly, 100u);  // the third line ran alone: beam 2 burns nothing
+    EXPECT_EQ(passes, 3u);  // two passes and the move home
+    // The focus correction: the focus offset plus the table's value.
+    std::vector<uint32_t> focus;
+    for (const SimCommand& c : simulator.Commands())
+        if (c.opcode == kCmdZFocusPosition) focus.push_back(c.param1);
+    ASSERT_FALSE(focus.empty());
+    EXPECT_EQ(focus.front(), uint32_t(probe->Read().densityFocusTable.AValue(2, 3)));
+}
+
+TEST_F(JobRunTest, TwoBeamsWithoutTheDensityTableStop) {
+    Page page;
+    page.twinbeam = true;
+    page.sections = {{Solid(500, 250)}};
+    Start(page, "twobeam-notable");
+    probe->SetLensType(3);
+    EXPECT_EQ(probe->RunJob(), kStateStopped);
+    EXPECT_EQ(session->TakeErrorCode(), kErrLensDensity);
+}
+
+TEST_F(JobRunTest, StopMidLineHaltsAndStops) {
+    Page page;
+    page.sections.resize(1);
+    for (int32_t y = 500; y < 506; ++y) page.sections[0].push_back(Line{1000, y, true, Bytes(3000, 200)});
+    Start(page, "stop");
+    RunOnTheSessionClock();
+    bool stopped = false;
+    clock.onSleep = [&](DWORD ms) {
+        simulator.AdvanceClock(ms / 8.0);  // the engraver is slow: the line is still running
+        if (!stopped && simulator.Started()) {
+            stopped = true;
+            SignalCommandEvent(kCmdEvStop);
+        }
+    };
+    EXPECT_EQ(probe->RunJob(), kStateStopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_GE(CountOf(kCmdHalt), 1u);
+    EXPECT_LT(current->LinesPlanned(), 6u);
+    EXPECT_LT(BurntRows().size(), 6u);
+}
+
+TEST_F(JobRunTest, RefusedMoveWriteStopsTheJobWithAnError) {
+    Page page;
+    page.sections = {{Solid(500, 200), Solid(501, 200)}};
+    Start(page, "refused");
+    probe->BreakMovePipe();
+    EXPECT_EQ(probe->RunJob(), kStateStopped);
+    EXPECT_EQ(session->TakeErrorCode(), kErrMoveWriteFailed);
+    EXPECT_EQ(current->LinesPlanned(), 1u);  // nothing after the lost batch
+    EXPECT_EQ(CountOf(kCmdStartMoves), 0u);
+}
+
+TEST_F(JobRunTest, QuitDuringARunUnwindsWithThePriorityNormal) {
+    Page page;
+    page.sections = {{Solid(500, 200), Solid(501, 200), Solid(502, 200)}};
+    Start(page, "quit");
+    simulator.SetMoveTiming(MoveTiming::kManualClock);
+    DWORD during = 0;
+    clock.onSleep = [&](DWORD) {
+        if (during == 0 && simulator.Started()) {
+            during = GetPriorityClass(GetCurrentProcess());
+            SignalCommandEvent(kCmdEvQuit);
+        }
+    };
+    probe->RunJob();
+    EXPECT_EQ(during, DWORD(HIGH_PRIORITY_CLASS));
+    EXPECT_TRUE(probe->Quitting());
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), DWORD(NORMAL_PRIORITY_CLASS));
+}
+
+// The run's first status read is waited for a bounded time: the stream is
+// reset while the engraver is still silent.
+TEST_F(JobRunTest, SilentEngraverDoesNotHoldTheRunsFirstStatusRead) {
+    Start(Page{}, "silent");
+    simulator.StallReports(true);
+    const DWORD silentUntil = clock.now + 30000;
+    bool resetWhileSilent = false;
+    clock.onSleep = [&](DWORD) {
+        if (clock.now < silentUntil) {
+            resetWhileSilent = resetWhileSilent || CountOf(kCmdStopMoveStream) > 0;
+        } else {
+            simulator.StallReports(false);
+        }
+    };
+    EXPECT_EQ(probe->RunJob(), kStateJobRun11);
+    EXPECT_TRUE(resetWhileSilent);
+}
+
+TEST_F(JobRunTest, PlannerDumpsStreamNothingAndTheLoopEnds) {
+    Page page;
+    page.sections = {{Solid(500, 200), Solid(501, 200)}};
+    Start(page, "dumps");
+    motion_parameters().PrintToFile = true;
+    set_planner_traces(false);
+    const int32_t state = probe->RunJob();
+    motion_parameters().PrintToFile = false;
+    EXPECT_NE(state, kStateStopped);
+    EXPECT_TRUE(MovePackets().empty());
+    EXPECT_EQ(current->LinesPlanned(), 2u);
+}
+
+// A record larger than the record buffer is never consumed: the loop stops
+// on it instead of reading it for ever.
+TEST_F(JobRunTest, RecordLargerThanTheBufferStopsTheJob) {
+    Page page;
+    page.sections = {{Solid(500, 200)}};
+    Bytes big(kTransferBufferBytes + 64, 0);
+    ByteVectorSink sink(page.extraRecord);
+    WriteTokenRecord(sink, "COMMENT(BIG)", big.data(), big.size());
+    Start(page, "large");
+    EXPECT_EQ(probe->RunJob(), kStateStopped);
+    EXPECT_NE(session->TakeErrorCode(), 0);
+    EXPECT_EQ(BurntRows().size(), 1u);
+}
+
+// The move home at the end of a job goes on with a door open; a line does not.
+TEST_F(JobRunTest, DoorOpeningDuringTheMoveHomeDoesNotStopIt) {
+    Start(Page{}, "door");
+    probe->SetPosition(2000, 3000);
+    current->SetHead(16 * 2000, 16 * 3000);
+    current->processHomeVector(probe->Read().identity.model.parkX, probe->Read().identity.model.parkY);
+    const uint32_t steps = current->NumMoves();
+    ASSERT_GT(steps, 0u);
+    simulator.SetDoorOpen(EngraverDoor::kFront, true);
+    EXPECT_NE(probe->SendJob(6), kStateStopped);
+    EXPECT_EQ(CountOf(kCmdHalt), 0u);
+    EXPECT_EQ(probe->Read().stream.stepsQueued, steps);
+}
+
+}  // namespace
+}  // namespace klv

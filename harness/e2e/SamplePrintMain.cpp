@@ -41,6 +41,7 @@
 #include "harness/engine/EngineRunner.h"
 #include "harness/engine/PageReplay.h"
 #include "harness/ftp/TestFtpServer.h"
+#include "harness/e2e/SampleEngrave.h"
 #include "harness/picture/ScanPicture.h"
 #include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
@@ -384,14 +385,58 @@ void PrintLegacySummary(const std::vector<LegacyPage>& pages, size_t bytes) {
     }
 }
 
-int Run(const Destination& to, const std::wstring& model, const wchar_t* keepJobAs) {
+// The sample at a resolution the job run plans (two motor steps a pixel).
+constexpr int32_t kEngraveDpi = 500;
+constexpr int32_t kEngravePageWidth = kSamplePageWidth * kEngraveDpi / kSampleDpi;
+constexpr int32_t kEngravePageLines = kSamplePageLines * kEngraveDpi / kSampleDpi;
+// The burnt picture must cover this share of what the job burns, with at
+// most this share of its burns where the job has none.
+constexpr double kLeastCovered = 0.97;
+constexpr double kMostStray = 0.03;
+
+void EngravePageSettings(EngraverDevMode& dm) {
+    SamplePageSettings(dm);
+    dm.DPI = dm.LPI = kEngraveDpi;
+}
+
+// The first page engraved on the simulator; both pictures left beside each other.
+int EngraveFirstPage(const std::string& file) {
+    std::string error;
+    e2e::JobSummary job;
+    if (!e2e::SummarizeJobFile(file, job, error)) return Fail(error);
+    if (job.pages.empty()) return Fail("the job has no page");
+    const e2e::PageSummary& page = job.pages[0];
+    picture::PageLevels levels;
+    if (!picture::ReadPageLevels(file, page.offset, page.length, kEngraveDpi, kEngraveDpi, kEngravePageWidth,
+                                 kEngravePageLines, levels, error))
+        return Fail(error);
+    const std::string said = "engrave-page-1.png", burnt = "engraved-page-1.png";
+    if (!picture::WritePng(said, picture::RenderLevels(levels))) return Fail("cannot write " + said);
+    e2e::EngraveRun run;
+    if (!e2e::EngravePage(file, page.offset, page.length, levels, kEngraveDpi, burnt, run, error))
+        return Fail(error);
+    std::printf("engraver     page 1 at %d dpi: %llu move packets, %.1f s of engraving on the simulator's clock "
+                "in %.1f s (%.0f times real time)\n",
+                kEngraveDpi, static_cast<unsigned long long>(run.movePackets), run.plannedSeconds,
+                run.wallSeconds, run.wallSeconds > 0 ? run.plannedSeconds / run.wallSeconds : 0.0);
+    std::printf("picture      %s: what the job says; %s: what the laser burnt\n", said.c_str(), burnt.c_str());
+    std::printf("burnt        %zu of the job's pixels, %.1f %% of them covered, %.1f %% of the burns stray\n",
+                run.agreement.expected, 100 * run.agreement.covered, 100 * run.agreement.stray);
+    if (run.agreement.covered < kLeastCovered || run.agreement.stray > kMostStray)
+        return Fail("the burnt picture does not match the job");
+    std::printf("e2e: OK\n");
+    return 0;
+}
+
+int Run(const Destination& to, const std::wstring& model, const wchar_t* keepJobAs, bool engrave) {
     test::TestFolder work(L"e2e-run");
     std::string error;
     PrintPath path;
     if (!path.Open(work.Path(), kPrinter, model.c_str(), kPort, to.portValue.c_str(), error))
         return Fail(error);
     EngraverDevMode settings{};
-    if (!path.StoreSettings(settings, SamplePageSettings, error)) return Fail(error);
+    if (!path.StoreSettings(settings, engrave ? EngravePageSettings : SamplePageSettings, error))
+        return Fail(error);
     const EngraverDevMode dm = Effective(settings);
     if (FieldView(dm.Model.Name) != std::u16string_view(reinterpret_cast<const char16_t*>(model.c_str())))
         return Fail("the model table has no row " + Narrow(model));
@@ -442,6 +487,7 @@ int Run(const Destination& to, const std::wstring& model, const wchar_t* keepJob
         std::printf("queue        a second start finds the job again: \"%s\", %d pages\n",
                     ToUtf8(queued.name).c_str(), queued.pages);
     }
+    if (engrave) return EngraveFirstPage(Narrow(taken));
     const std::vector<uint8_t> bytes(spooled, spooled + size);
     const std::string prefix = dm.Model.Generation <= 6 ? "legacy-page-"
                                : materials              ? "material-page-"
@@ -545,7 +591,7 @@ int RunAllModels() {
 
 }  // namespace
 
-// Arguments: [--network] [--model <name>] [a path that receives a copy of
+// Arguments: [--network] [--engrave] [--model <name>] [a path that receives a copy of
 // the job file (the job reader's fuzz seeds are made this way)], or
 // --all-models alone.
 int wmain(int argc, wchar_t** argv) {
@@ -559,10 +605,15 @@ int wmain(int argc, wchar_t** argv) {
         test::TestFtpServer::Reset();
         to = NetworkDestination();
     }
+    bool engrave = false;
+    if (next < argc && std::wstring(argv[next]) == L"--engrave") {
+        engrave = true;
+        ++next;
+    }
     std::wstring model = kDefaultModel;
     if (next + 1 < argc && std::wstring(argv[next]) == L"--model") {
         model = argv[next + 1];
         next += 2;
     }
-    return Run(to, model, next < argc ? argv[next] : nullptr);
+    return Run(to, model, next < argc ? argv[next] : nullptr, engrave);
 }

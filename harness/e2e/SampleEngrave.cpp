@@ -1,0 +1,115 @@
+#include "harness/e2e/SampleEngrave.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Control/jobs/processor/PJP.h"
+#include "Control/link/ByteOrder.h"
+#include "Control/motion/MotionDebug.h"
+#include "Control/motion/MotionParameters.h"
+#include "Control/motion/RampTable.h"
+#include "Control/motion/tests/FakeMotionRegistry.h"
+#include "Control/session/tests/win/SessionProbe.h"
+#include "Control/session/win/MachineSession.h"
+#include "simulator/EngraverSimulator.h"
+
+namespace klv::e2e {
+
+namespace {
+
+// The engraver the page is engraved on: model 12, a 24 x 12 inch field.
+constexpr int32_t kEngraverModel = 12;
+// Position counts of the engraver per mil.
+constexpr int32_t kCountsPerMil = 8;
+constexpr double kDwellUnitsPerSecond = 48000000.0;
+// The burnt picture may lie this many pixels off the job's along a line
+// (lead-in, mechanical tweak) and across it.
+constexpr int32_t kSlackAlong = 3;
+constexpr int32_t kSlackAcross = 1;
+
+// The session's time, which also runs the engraver's queued moves.
+class EngraveClock final : public LinkClock {
+public:
+    explicit EngraveClock(EngraverSimulator& engraver) : engraver_(engraver) {}
+    DWORD Ticks() override { return now_.load(); }
+    DWORD Sleep(DWORD ms, bool alertable) override {
+        now_ += ms;
+        engraver_.AdvanceClock(ms);
+        return SleepEx(0, alertable ? TRUE : FALSE);
+    }
+
+private:
+    EngraverSimulator& engraver_;
+    std::atomic<DWORD> now_{1000};
+};
+
+std::vector<int32_t> SkipPens(const PJP& job) {
+    std::vector<int32_t> pens;
+    for (int32_t n = 0; n < PJP::kPenCount; ++n)
+        if (job.GetPen(static_cast<uint32_t>(n)).Mode == PenSkip) pens.push_back(n);
+    return pens;
+}
+
+}  // namespace
+
+bool EngravePage(const std::string& jobFile, uint64_t offset, uint64_t length, const picture::PageLevels& levels,
+                 int32_t dpi, const std::string& burntPng, EngraveRun& run, std::string& error) {
+    EngraverSimulator engraver;
+    SimulatorOptions options;
+    options.prefix = L"klvengrave" + std::to_wstring(GetCurrentProcessId());
+    options.productId = L"00a5";
+    options.connecting = false;
+    if (!engraver.Start(options)) return error = "the engraver simulator does not start", false;
+    engraver.EditStatus([](StatusPacket& s) { s.statusC |= 0x08; });  // no rotary fixture
+    engraver.SetMoveTiming(MoveTiming::kManualClock);
+
+    PJP job(jobFile, nullptr, 0);
+    if (!job.MapJobFile(length, offset) || !job.ParseHeader())
+        return error = "the job processor cannot read the page", false;
+    PJP* current = &job;
+    EngraveClock clock(engraver);
+    FakeMotionRegistry registry;
+    set_planner_traces(false);
+    load_motion_parameters(motion_parameters(), registry, kEngraverModel);
+    if (!build_all_ramps(ramp_table(), motion_parameters())) return error = "no ramps for the engraver", false;
+    {
+        MachineSession session(&current, clock, &registry);
+        if (!session.PipesOpen()) return error = "the machine session cannot open the engraver", false;
+        SessionProbe probe(session);
+        probe.SetMaxRealWait(1);
+        probe.SetModelCode(kEngraverModel);
+        probe.SetModelConstants(kEngraverModel);
+        probe.TakeReport();
+        const DWORD began = GetTickCount();
+        const DWORD clockBegan = clock.Ticks();
+        run.finalState = probe.RunJob();
+        run.wallSeconds = (GetTickCount() - began) / 1000.0;
+        run.clockSeconds = (clock.Ticks() - clockBegan) / 1000.0;
+    }
+    job.UnmapJobFile();
+    set_planner_traces(true);
+
+    std::vector<picture::BurnStep> steps;
+    for (const SimMove& m : engraver.Moves()) {
+        if (m.closing) continue;
+        ++run.movePackets;
+        run.plannedSeconds += GetBe16(m.packet.dwell) / kDwellUnitsPerSecond;
+        if (m.laserOn) steps.push_back({m.x, m.y, GetBe32(m.packet.pulse1), GetBe16(m.packet.dwell)});
+    }
+    engraver.Stop();
+    if (run.finalState != kStateIdle)
+        return error = "the run ended in state " + std::to_string(run.finalState), false;
+
+    const int32_t countsPerPixel = kCountsPerMil * 1000 / dpi;
+    const picture::BurnMap burns = picture::MapBurns(steps, countsPerPixel, levels.width, levels.height);
+    if (!picture::WritePng(burntPng, picture::RenderBurns(burns))) return error = "cannot write " + burntPng, false;
+    run.agreement =
+        picture::CompareBurns(picture::ExpectedBurns(levels, SkipPens(job)), burns, kSlackAlong, kSlackAcross);
+    return true;
+}
+
+}  // namespace klv::e2e

@@ -1,0 +1,119 @@
+#include "harness/picture/BurnPicture.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace klv::picture {
+
+namespace {
+
+bool Inside(int32_t x, int32_t y, int32_t w, int32_t h) { return x >= 0 && y >= 0 && x < w && y < h; }
+
+// Marks the pixels of a straight segment (Bresenham).
+void MarkSegment(std::vector<uint8_t>& mask, int32_t w, int32_t h, PixelPoint a, PixelPoint b) {
+    const int32_t dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
+    const int32_t dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
+    int32_t err = dx + dy;
+    for (;;) {
+        if (Inside(a.x, a.y, w, h)) mask[static_cast<size_t>(a.y) * w + a.x] = 1;
+        if (a.x == b.x && a.y == b.y) return;
+        const int32_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            a.x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            a.y += sy;
+        }
+    }
+}
+
+// Whether `mask` holds a pixel within the window around (x, y).
+template <typename Lit>
+bool Near(const Lit& lit, int32_t w, int32_t h, int32_t x, int32_t y, int32_t slackX, int32_t slackY) {
+    for (int32_t v = y - slackY; v <= y + slackY; ++v)
+        for (int32_t u = x - slackX; u <= x + slackX; ++u)
+            if (Inside(u, v, w, h) && lit(u, v)) return true;
+    return false;
+}
+
+}  // namespace
+
+BurnMap MapBurns(const std::vector<BurnStep>& steps, int32_t countsPerPixel, int32_t width, int32_t height) {
+    BurnMap map;
+    map.width = width;
+    map.height = height;
+    map.share.assign(static_cast<size_t>(width) * height, 0.0f);
+    if (countsPerPixel <= 0) return map;
+    for (const BurnStep& s : steps) {
+        if (s.pulse == 0 || s.dwell == 0 || s.x < 0 || s.y < 0) continue;
+        const int32_t px = s.x / countsPerPixel, py = s.y / countsPerPixel;
+        if (!Inside(px, py, width, height)) continue;
+        const float share = std::min(1.0f, static_cast<float>(s.pulse) / static_cast<float>(s.dwell));
+        float& at = map.share[static_cast<size_t>(py) * width + px];
+        at = std::max(at, share);
+    }
+    return map;
+}
+
+RgbImage RenderBurns(const BurnMap& burns) {
+    RgbImage image(burns.width, burns.height);
+    float darkest = 0;
+    for (float s : burns.share) darkest = std::max(darkest, s);
+    if (darkest <= 0) return image;
+    for (int32_t y = 0; y < burns.height; ++y) {
+        for (int32_t x = 0; x < burns.width; ++x) {
+            const float s = burns.At(x, y) / darkest;
+            if (s <= 0) continue;
+            // From light tan to dark brown as the burn deepens.
+            uint8_t* p = image.At(x, y);
+            p[0] = static_cast<uint8_t>(230 - 170 * s);
+            p[1] = static_cast<uint8_t>(190 - 160 * s);
+            p[2] = static_cast<uint8_t>(140 - 130 * s);
+        }
+    }
+    return image;
+}
+
+std::vector<uint8_t> ExpectedBurns(const PageLevels& levels, const std::vector<int32_t>& skipPens) {
+    const int32_t w = levels.width, h = levels.height;
+    std::vector<uint8_t> mask(static_cast<size_t>(w) * h, 0);
+    for (const auto& [pen, pixels] : levels.pens) {
+        if (std::find(skipPens.begin(), skipPens.end(), pen) != skipPens.end()) continue;
+        for (size_t i = 0; i < pixels.size() && i < mask.size(); ++i)
+            if (pixels[i] != 0) mask[i] = 1;
+    }
+    for (const PagePolyline& line : levels.polylines) {
+        if (std::find(skipPens.begin(), skipPens.end(), line.pen) != skipPens.end()) continue;
+        for (size_t i = 0; i + 1 < line.points.size(); ++i) MarkSegment(mask, w, h, line.points[i], line.points[i + 1]);
+    }
+    return mask;
+}
+
+BurnAgreement CompareBurns(const std::vector<uint8_t>& expected, const BurnMap& burns, int32_t slackX,
+                           int32_t slackY) {
+    BurnAgreement a;
+    const int32_t w = burns.width, h = burns.height;
+    if (expected.size() != burns.share.size()) return a;
+    const auto job = [&](int32_t x, int32_t y) { return expected[static_cast<size_t>(y) * w + x] != 0; };
+    const auto laser = [&](int32_t x, int32_t y) { return burns.At(x, y) > 0; };
+    size_t covered = 0, stray = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            if (job(x, y)) {
+                ++a.expected;
+                covered += Near(laser, w, h, x, y, slackX, slackY);
+            }
+            if (laser(x, y)) {
+                ++a.burnt;
+                stray += !Near(job, w, h, x, y, slackX, slackY);
+            }
+        }
+    }
+    a.covered = a.expected ? static_cast<double>(covered) / a.expected : 1.0;
+    a.stray = a.burnt ? static_cast<double>(stray) / a.burnt : 0.0;
+    return a;
+}
+
+}  // namespace klv::picture

@@ -1,0 +1,51 @@
+#pragma once
+// What the laser burnt, drawn from the engraver simulator's record of the
+// head's path, and held against what the job stream says should be burnt.
+#include <cstdint>
+#include <vector>
+
+#include "harness/picture/PngWriter.h"
+#include "harness/picture/ScanPicture.h"
+
+namespace klv::picture {
+
+// One step the engraver ran with the laser on: where the head got to
+// (position counts) and how long the laser was on against the step's length.
+struct BurnStep {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t pulse = 0;  // dwell units the laser fired
+    uint32_t dwell = 0;  // dwell units of the step
+};
+
+// Burnt pixels of a page, `countsPerPixel` position counts a pixel, with the
+// darkest share of the laser's on-time each pixel had (0 = not burnt).
+struct BurnMap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<float> share;
+    float At(int32_t x, int32_t y) const { return share[static_cast<size_t>(y) * width + x]; }
+};
+
+BurnMap MapBurns(const std::vector<BurnStep>& steps, int32_t countsPerPixel, int32_t width, int32_t height);
+
+// Scorched wood on white: darker where the laser was on longer.
+RgbImage RenderBurns(const BurnMap& burns);
+
+// Which pixels the job says are burnt: every raster pen's levels above 0
+// (pens in `skipPens` are never engraved) and every polyline, one pixel wide.
+std::vector<uint8_t> ExpectedBurns(const PageLevels& levels, const std::vector<int32_t>& skipPens);
+
+// How the two agree within the mechanics' tolerance: a pixel counts as
+// matched when the other picture has one within `slackX` pixels along the
+// line (lead-in, tweak) and `slackY` across.
+struct BurnAgreement {
+    size_t expected = 0;  // pixels the job burns
+    size_t burnt = 0;     // pixels the laser burnt
+    double covered = 0;   // share of the expected pixels the laser burnt
+    double stray = 0;     // share of the burnt pixels the job does not burn
+};
+BurnAgreement CompareBurns(const std::vector<uint8_t>& expected, const BurnMap& burns, int32_t slackX,
+                           int32_t slackY);
+
+}  // namespace klv::picture

@@ -80,7 +80,7 @@ bool EngravePage(const std::string& jobFile, uint64_t offset, uint64_t length, c
         MachineSession session(&current, clock, &registry);
         if (!session.PipesOpen()) return error = "the machine session cannot open the engraver", false;
         SessionProbe probe(session);
-        probe.SetMaxRealWait(1);
+        probe.SetMaxRealWait(0);  // the clock runs as fast as the engraver answers
         probe.SetModelCode(kEngraverModel);
         probe.SetModelConstants(kEngraverModel);
         probe.TakeReport();

@@ -17,7 +17,8 @@ enum PositionCheck : int32_t {
 
 // Family 3 engravers report where the head is (x, y, mils); the session
 // believes it is at (posX, posY).
-PositionCheck CheckHeadPosition(const ModelConstants& model, int32_t posX, int32_t posY, int32_t x, int32_t y);
+PositionCheck CheckHeadPosition(const ModelConstants& model, int32_t posX, int32_t posY, int32_t x,
+                                int32_t y);
 
 // Whether the head at (posX, posY) still stands away from the park position.
 bool HeadAwayFromPark(const ModelConstants& model, int32_t posX, int32_t posY);

@@ -56,8 +56,9 @@ std::vector<int32_t> SkipPens(const PJP& job) {
 
 }  // namespace
 
-bool EngravePage(const std::string& jobFile, uint64_t offset, uint64_t length, const picture::PageLevels& levels,
-                 int32_t dpi, const std::string& burntPng, EngraveRun& run, std::string& error) {
+bool EngravePage(const std::string& jobFile, uint64_t offset, uint64_t length,
+                 const picture::PageLevels& levels, int32_t dpi, const std::string& burntPng, EngraveRun& run,
+                 std::string& error) {
     EngraverSimulator engraver;
     SimulatorOptions options;
     options.prefix = L"klvengrave" + std::to_wstring(GetCurrentProcessId());
@@ -75,7 +76,8 @@ bool EngravePage(const std::string& jobFile, uint64_t offset, uint64_t length, c
     FakeMotionRegistry registry;
     set_planner_traces(false);
     load_motion_parameters(motion_parameters(), registry, kEngraverModel);
-    if (!build_all_ramps(ramp_table(), motion_parameters())) return error = "no ramps for the engraver", false;
+    if (!build_all_ramps(ramp_table(), motion_parameters()))
+        return error = "no ramps for the engraver", false;
     {
         MachineSession session(&current, clock, &registry);
         if (!session.PipesOpen()) return error = "the machine session cannot open the engraver", false;
@@ -106,9 +108,10 @@ bool EngravePage(const std::string& jobFile, uint64_t offset, uint64_t length, c
 
     const int32_t countsPerPixel = kCountsPerMil * 1000 / dpi;
     const picture::BurnMap burns = picture::MapBurns(steps, countsPerPixel, levels.width, levels.height);
-    if (!picture::WritePng(burntPng, picture::RenderBurns(burns))) return error = "cannot write " + burntPng, false;
-    run.agreement =
-        picture::CompareBurns(picture::ExpectedBurns(levels, SkipPens(job)), burns, kSlackAlong, kSlackAcross);
+    if (!picture::WritePng(burntPng, picture::RenderBurns(burns)))
+        return error = "cannot write " + burntPng, false;
+    run.agreement = picture::CompareBurns(picture::ExpectedBurns(levels, SkipPens(job)), burns, kSlackAlong,
+                                          kSlackAcross);
     return true;
 }
 

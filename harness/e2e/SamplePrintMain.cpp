@@ -415,11 +415,13 @@ int EngraveFirstPage(const std::string& file) {
     e2e::EngraveRun run;
     if (!e2e::EngravePage(file, page.offset, page.length, levels, kEngraveDpi, burnt, run, error))
         return Fail(error);
-    std::printf("engraver     page 1 at %d dpi: %llu move packets, %.1f s of engraving on the simulator's clock "
-                "in %.1f s (%.0f times real time)\n",
-                kEngraveDpi, static_cast<unsigned long long>(run.movePackets), run.plannedSeconds,
-                run.wallSeconds, run.wallSeconds > 0 ? run.plannedSeconds / run.wallSeconds : 0.0);
-    std::printf("picture      %s: what the job says; %s: what the laser burnt\n", said.c_str(), burnt.c_str());
+    std::printf(
+        "engraver     page 1 at %d dpi: %llu move packets, %.1f s of engraving on the simulator's clock "
+        "in %.1f s (%.0f times real time)\n",
+        kEngraveDpi, static_cast<unsigned long long>(run.movePackets), run.plannedSeconds, run.wallSeconds,
+        run.wallSeconds > 0 ? run.plannedSeconds / run.wallSeconds : 0.0);
+    std::printf("picture      %s: what the job says; %s: what the laser burnt\n", said.c_str(),
+                burnt.c_str());
     std::printf("burnt        %zu of the job's pixels, %.1f %% of them covered, %.1f %% of the burns stray\n",
                 run.agreement.expected, 100 * run.agreement.covered, 100 * run.agreement.stray);
     if (run.agreement.covered < kLeastCovered || run.agreement.stray > kMostStray)

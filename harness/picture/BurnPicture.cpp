@@ -9,24 +9,10 @@ namespace {
 
 bool Inside(int32_t x, int32_t y, int32_t w, int32_t h) { return x >= 0 && y >= 0 && x < w && y < h; }
 
-// Marks the pixels of a straight segment (Bresenham).
 void MarkSegment(std::vector<uint8_t>& mask, int32_t w, int32_t h, PixelPoint a, PixelPoint b) {
-    const int32_t dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
-    const int32_t dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
-    int32_t err = dx + dy;
-    for (;;) {
-        if (Inside(a.x, a.y, w, h)) mask[static_cast<size_t>(a.y) * w + a.x] = 1;
-        if (a.x == b.x && a.y == b.y) return;
-        const int32_t e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            a.x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            a.y += sy;
-        }
-    }
+    ForEachLinePixel(a, b, [&](int32_t x, int32_t y) {
+        if (Inside(x, y, w, h)) mask[static_cast<size_t>(y) * w + x] = 1;
+    });
 }
 
 // Whether `mask` holds a pixel within the window around (x, y).
@@ -86,7 +72,8 @@ std::vector<uint8_t> ExpectedBurns(const PageLevels& levels, const std::vector<i
     }
     for (const PagePolyline& line : levels.polylines) {
         if (std::find(skipPens.begin(), skipPens.end(), line.pen) != skipPens.end()) continue;
-        for (size_t i = 0; i + 1 < line.points.size(); ++i) MarkSegment(mask, w, h, line.points[i], line.points[i + 1]);
+        for (size_t i = 0; i + 1 < line.points.size(); ++i)
+            MarkSegment(mask, w, h, line.points[i], line.points[i + 1]);
     }
     return mask;
 }

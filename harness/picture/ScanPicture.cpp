@@ -95,25 +95,10 @@ void Ink(RgbImage& image, int32_t width, int32_t height, int32_t x, int32_t y, c
     for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::min<int32_t>(p[c], rgb[c]));
 }
 
-// A line one pixel wide from a to b (Bresenham).
+// A line one pixel wide from a to b.
 void DrawLine(RgbImage& image, int32_t width, int32_t height, PixelPoint a, PixelPoint b,
               const int32_t (&rgb)[3]) {
-    const int32_t dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-    const int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    int32_t error = dx + dy;
-    for (;;) {
-        Ink(image, width, height, a.x, a.y, rgb);
-        if (a.x == b.x && a.y == b.y) return;
-        const int32_t e2 = 2 * error;
-        if (e2 >= dy) {
-            error += dy;
-            a.x += sx;
-        }
-        if (e2 <= dx) {
-            error += dx;
-            a.y += sy;
-        }
-    }
+    ForEachLinePixel(a, b, [&](int32_t x, int32_t y) { Ink(image, width, height, x, y, rgb); });
 }
 
 void InkOf(int32_t pen, int32_t (&rgb)[3]) {
@@ -217,6 +202,25 @@ RgbImage RenderLevels(const PageLevels& levels) {
         }
     }
     return image;
+}
+
+void ForEachLinePixel(PixelPoint a, PixelPoint b, const std::function<void(int32_t x, int32_t y)>& visit) {
+    const int32_t dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    const int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    int32_t error = dx + dy;
+    for (;;) {
+        visit(a.x, a.y);
+        if (a.x == b.x && a.y == b.y) return;
+        const int32_t e2 = 2 * error;
+        if (e2 >= dy) {
+            error += dy;
+            a.x += sx;
+        }
+        if (e2 <= dx) {
+            error += dx;
+            a.y += sy;
+        }
+    }
 }
 
 }  // namespace klv::picture

@@ -53,6 +53,9 @@ struct PageLevels {
 bool ReadPageLevels(const std::string& jobFile, uint64_t offset, uint64_t length, int32_t dpi, int32_t lpi,
                     int32_t widthPixels, int32_t heightLines, PageLevels& levels, std::string& error);
 
+// The pixels of a line one pixel wide from a to b (Bresenham), in order.
+void ForEachLinePixel(PixelPoint a, PixelPoint b, const std::function<void(int32_t x, int32_t y)>& visit);
+
 // White paper; each pen's pixels take its colour in proportion to their
 // level, and each polyline is drawn one pixel wide in its pen's colour.
 RgbImage RenderLevels(const PageLevels& levels);

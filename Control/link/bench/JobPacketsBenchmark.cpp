@@ -12,7 +12,7 @@
 namespace klv {
 namespace {
 
-constexpr uint32_t kSteps = 24000;               // a 24-inch line at 1000 dpi
+constexpr uint32_t kSteps = 24000;                  // a 24-inch line at 1000 dpi
 constexpr double kEngraverStepsPerSecond = 100000;  // the engraver's fastest pace
 
 struct Motion {
@@ -65,7 +65,8 @@ void Encode(benchmark::State& state, bool vector) {
     const double steps = double(kSteps) * double(state.iterations());
     state.counters["steps"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
     state.counters["packets"] = benchmark::Counter(double(packets), benchmark::Counter::kIsRate);
-    state.counters["x_engraver"] = benchmark::Counter(steps / kEngraverStepsPerSecond, benchmark::Counter::kIsRate);
+    state.counters["x_engraver"] =
+        benchmark::Counter(steps / kEngraverStepsPerSecond, benchmark::Counter::kIsRate);
 }
 
 void BM_EncodeRasterLine(benchmark::State& state) { Encode(state, false); }

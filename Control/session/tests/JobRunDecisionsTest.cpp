@@ -40,7 +40,8 @@ TEST(JobRunDecisionsTest, ReportedPositionAgainstTheBelievedOne) {
         {"4 mils off in Y", 5000, 5000, 5000, 4996, kHeadElsewhere},
         {"off the field itself", 5000, 5000, 30000, 5000, kHeadWhereBelieved},
     };
-    for (const Case& c : cases) EXPECT_EQ(CheckHeadPosition(m, c.posX, c.posY, c.x, c.y), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckHeadPosition(m, c.posX, c.posY, c.x, c.y), c.expected) << c.name;
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ int32_t MachineSession::RunJob(bool resume) {
         SendPenCommand(CurrentPenByte());
         const int32_t airAssist =
             job->PathHead() != nullptr ? job->CurrentPenSettings().AirAssist : job->Pen().airAssist;
-        if (!HasPowerButton(state_.identity.family) && WantsExhaustMonitoring(static_cast<uint32_t>(airAssist))) {
+        if (!HasPowerButton(state_.identity.family) &&
+            WantsExhaustMonitoring(static_cast<uint32_t>(airAssist))) {
             if (!WaitAirFlow()) {
                 SetError();
                 autoPort_.SetOutputs(kOutputsJobError);
@@ -210,7 +211,10 @@ int32_t MachineSession::ProcessJob(int32_t kind, bool skipAirCheck, int32_t& mod
         } else if (!ReadJobRecord(*job, c)) {
             break;
         }
-        job->SetLastRecordKind(c);
+        // What the engraver executes stays the last line's or path's kind
+        // through pen changes and the end record: a stop while it finishes
+        // must still find the raster lines it has not burnt.
+        if (c == TokenScan || c == TokenVector) job->SetLastRecordKind(c);
 
         if (c == TokenScan || c == TokenVector) {
             const int32_t result = c == TokenVector ? SendVectorStep(skip) : SendRasterStep(skip);
@@ -631,8 +635,8 @@ int32_t MachineSession::MoveHomeAndStart(int32_t retry) {
                     WaitForReply();
                     modeSent = true;
                 }
-                if (state_.stream.bytesSent >= kHomeStartBytes || state_.stream.stepsSent >= job->NumMoves() ||
-                    startSentHere) {
+                if (state_.stream.bytesSent >= kHomeStartBytes ||
+                    state_.stream.stepsSent >= job->NumMoves() || startSentHere) {
                     if (!startSentHere) {
                         CommandWith(kCmdStartMoves, static_cast<uint32_t>(motion_parameters().gHAP));
                         t = Now();
@@ -714,7 +718,8 @@ bool MachineSession::RestoreJobAfterStop(bool& flag) {
         const int32_t z0 = static_cast<int32_t>(params.ZStepScale * state_.position.posZ);
         if (z1 != z0) {
             const uint32_t reference = state_.report.focalReference;
-            MoveZ(reference - static_cast<uint32_t>(z1), reference - static_cast<uint32_t>(z0), params.ZSpeed);
+            MoveZ(reference - static_cast<uint32_t>(z1), reference - static_cast<uint32_t>(z0),
+                  params.ZSpeed);
             if (machineState_ == kStateStopped || machineState_ == kStateEndThread) {
                 SetErrorCode(kErrZRestore);
                 job->RewindRecord();
@@ -724,7 +729,8 @@ bool MachineSession::RestoreJobAfterStop(bool& flag) {
     }
     SendPenCommand(static_cast<uint8_t>(job->Pen().penCommandByte));
     job->BuildPowerLevels();
-    const int32_t y = job->Settings().fixtureType == kRotaryFixture ? state_.position.posR : state_.position.posY;
+    const int32_t y =
+        job->Settings().fixtureType == kRotaryFixture ? state_.position.posR : state_.position.posY;
     job->SetHead(state_.position.posX * kSixteenthsPerMil, y * kSixteenthsPerMil);
     return true;
 }

@@ -108,7 +108,8 @@ MachineSession::BatchOutcome MachineSession::EncodeJobChunk(const VectorChunk& c
 }
 
 void MachineSession::StopAirflowMonitoring() {
-    if (HasPowerButton(state_.identity.family) || !WantsExhaustMonitoring(CurrentJobFacts().airAssist)) return;
+    if (HasPowerButton(state_.identity.family) || !WantsExhaustMonitoring(CurrentJobFacts().airAssist))
+        return;
     state_.air.monitorStopped = false;
     Command(kCmdStopExhaustMonitoring);
     WaitForReply();
@@ -231,10 +232,11 @@ int32_t MachineSession::SendJob(int32_t kind) {
         VectorChunk* chunk = vector ? job->HeadChunk() : nullptr;
         if (vector && !stopping && !started && run.startSent && run.holdVectors) continue;
         if (vector && !stopping && !job->VectorBuffered() && job->WorkerBusy()) continue;
-        const uint32_t total = vector ? (chunk != nullptr ? static_cast<uint32_t>(chunk->count) : 0)
-                                      : job->NumMoves();
+        const uint32_t total =
+            vector ? (chunk != nullptr ? static_cast<uint32_t>(chunk->count) : 0) : job->NumMoves();
         if (!stopping && !moveDataPipe_.IsPending() && kind != kStreamNothing && !allSent) {
-            const bool enough = stream.bytesSent + kStartMarginBytes >= kStartBufferedBytes || stream.stepsSent >= total;
+            const bool enough =
+                stream.bytesSent + kStartMarginBytes >= kStartBufferedBytes || stream.stepsSent >= total;
             if (enough && !started && (!run.startSent || !run.holdVectors) && stream.stepsSent > 0) {
                 StartWithPen(static_cast<uint8_t>(job->Pen().penCommandByte));
                 run.startSent = true;

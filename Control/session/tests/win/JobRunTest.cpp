@@ -20,6 +20,7 @@
 #include "Control/motion/MotionDebug.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/MotionRegistry.h"
+#include "Control/motion/tests/FakeMotionRegistry.h"
 #include "Control/motion/RampTable.h"
 #include "Control/session/tests/win/SessionProbe.h"
 #include "Control/session/win/MachineSession.h"
@@ -45,16 +46,6 @@ public:
     std::function<void(DWORD)> onSleep;
 };
 
-class NoOverrides final : public MotionRegistry {
-public:
-    bool ReadDword(const std::u16string&, const std::u16string&, uint32_t&) override { return false; }
-    bool ReadBinary(const std::u16string&, const std::u16string&, void*, size_t) override { return false; }
-    bool WriteDword(const std::u16string&, const std::u16string&, uint32_t) override { return false; }
-    bool WriteBinary(const std::u16string&, const std::u16string&, const void*, size_t) override {
-        return false;
-    }
-};
-
 // One raster line of a page: where it starts (mils) and its pixel levels.
 struct Line {
     int32_t x, y;
@@ -75,6 +66,7 @@ Bytes WritePage(const Page& page) {
     ByteVectorSink sink(bytes);
     WriteTokenHeader(sink);
     WriteTokenRecord(sink, "MARGINENABLE(0)");
+    WriteTokenRecord(sink, "PRINTDIR(D)");  // lines from the top down
     if (page.twinbeam) {
         WriteTokenRecord(sink, "TWINBEAM(1)");
         WriteTokenRecord(sink, "IMAGEDENSITY(51)");
@@ -125,12 +117,13 @@ protected:
     void Start(const Page& page, const char* name) {
         for (IoState* io : {&StatusIo(), &MoveIo(), &CommandIo()}) io->state = kIoIdle;
         static int run = 0;
-        options.prefix = L"klvjobrun" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++run);
+        options.prefix =
+            L"klvjobrun" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++run);
         options.productId = L"00a5";
         options.connecting = false;
         ASSERT_TRUE(simulator.Start(options));
         simulator.EditStatus([&](StatusPacket& s) {
-            s.statusC |= 0x08;  // no rotary fixture
+            s.statusC |= 0x08;                           // no rotary fixture
             if (page.twinbeam) s.statusWord[1] |= 0x01;  // the density focus table is present
         });
         const std::string file = test::WriteTestFile(std::string("jobrun-") + name + ".job", WritePage(page));
@@ -183,7 +176,7 @@ protected:
     SimulatorOptions options;
     EngraverSimulator simulator;
     HookedFakeClock clock;
-    NoOverrides registry;
+    FakeMotionRegistry registry;
     std::unique_ptr<PJP> current;
     PJP* job = nullptr;
     std::unique_ptr<MachineSession> session;
@@ -243,9 +236,9 @@ TEST_F(JobRunTest, TwoBeamsBurnTheirOwnLines) {
         beamTwoOnly += one != 0 && two == 0;
         passes += p.steps == kClosingCode;
     }
-    EXPECT_GT(differ, 100u);  // the paired lines' levels, side by side
+    EXPECT_GT(differ, 100u);       // the paired lines' levels, side by side
     EXPECT_GT(beamTwoOnly, 100u);  // the third line ran alone: beam 2 burns nothing
-    EXPECT_EQ(passes, 3u);  // two passes and the move home
+    EXPECT_EQ(passes, 3u);         // two passes and the move home
     // The focus correction: the focus offset plus the table's value.
     std::vector<uint32_t> focus;
     for (const SimCommand& c : simulator.Commands())
@@ -283,6 +276,69 @@ TEST_F(JobRunTest, StopMidLineHaltsAndStops) {
     EXPECT_GE(CountOf(kCmdHalt), 1u);
     EXPECT_LT(current->LinesPlanned(), 6u);
     EXPECT_LT(BurntRows().size(), 6u);
+}
+
+// Six long lines stopped once the engraver has burnt two of them; a second run
+// goes on from the interrupted line, and every line is burnt once.
+class ResumeTest : public JobRunTest {
+protected:
+    void StopAfterTwoLines(bool twinbeam) {
+        Page page;
+        page.twinbeam = twinbeam;
+        page.sections.resize(1);
+        for (int32_t y = 500; y < 506; ++y)
+            page.sections[0].push_back(Line{1000, y, y % 2 == 0, Bytes(3000, 200)});
+        Start(page, twinbeam ? "resume2" : "resume");
+        probe->SetLensType(2);
+        probe->SetFocusOffset(100);
+        RunOnTheSessionClock();
+        bool stopped = false;
+        clock.onSleep = [&](DWORD ms) {
+            simulator.AdvanceClock(ms);
+            std::set<int32_t> rows;
+            for (const LaserEvent& e : simulator.LaserEvents())
+                if (e.on) rows.insert(e.y);
+            if (!stopped && rows.size() >= 2) {
+                stopped = true;
+                SignalCommandEvent(kCmdEvStop);
+            }
+        };
+        ASSERT_EQ(probe->RunJob(), kStateStopped);
+        ASSERT_TRUE(stopped);
+        firstRun = current->LinesPlanned();
+        probe->SetState(kStateStopped);
+        clock.onSleep = [this](DWORD ms) { simulator.AdvanceClock(ms); };
+    }
+    uint32_t firstRun = 0;
+};
+
+TEST_F(ResumeTest, SecondRunGoesOnFromTheInterruptedLine) {
+    StopAfterTwoLines(false);
+    const size_t burntBefore = BurntRows().size();
+    ASSERT_GT(burntBefore, 0u);
+    EXPECT_NE(current->PathHead(), nullptr);  // the interrupted line's record
+    EXPECT_EQ(probe->RunJob(), kStateIdle);
+    EXPECT_LE(current->LinesPlanned() - firstRun, 6u - (burntBefore - 1));  // not from the start
+    EXPECT_EQ(BurntRows().size(), 6u);
+}
+
+// A resumed two-beam line sets the table's focus correction alone; a fresh
+// one adds it to the focus offset.
+TEST_F(ResumeTest, ResumedTwoBeamLineTakesTheTablesFocusAlone) {
+    StopAfterTwoLines(true);
+    const std::vector<SimCommand> before = simulator.Commands();
+    EXPECT_EQ(probe->RunJob(), kStateIdle);
+    const uint32_t a = uint32_t(probe->Read().densityFocusTable.AValue(2, 3));
+    std::vector<uint32_t> focus;
+    const std::vector<SimCommand> all = simulator.Commands();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].opcode == kCmdZFocusPosition)
+            focus.push_back(all[i].param1 + (i < before.size() ? 1000000 : 0));
+    ASSERT_GE(focus.size(), 2u);
+    EXPECT_EQ(focus.front(), 1000000 + 100 + a);  // the first run's fresh line
+    bool resumed = false;
+    for (uint32_t f : focus) resumed = resumed || f == a;
+    EXPECT_TRUE(resumed);
 }
 
 TEST_F(JobRunTest, RefusedMoveWriteStopsTheJobWithAnError) {

@@ -484,8 +484,11 @@ TEST_F(SessionTest, StartAndResumeChecks) {
     job = nullptr;
 }
 
-TEST_F(SessionTest, StartAndResumeWithAJobButNoJobRunner) {
+// The main loop around a run that ends stopped (a stand-in run): the head,
+// already parked, is not moved; the engraver is positioned for the next start.
+TEST_F(SessionTest, StartAndResumeAroundARunThatEndsStopped) {
     Connect(L"00a5", 12);
+    simulator.SetHeadPosition(192000, 0, 0, 0);  // the park position of model 12
     struct Case {
         const char* name;
         int event;
@@ -496,10 +499,12 @@ TEST_F(SessionTest, StartAndResumeWithAJobButNoJobRunner) {
     const Case cases[] = {
         // Resume while not stopped: nothing to resume, the stream is reset.
         {"resume while idle", kCmdEvResume, {kCmdStopMoveStream, kCmdEndMoveStream}, true, kStateIdle},
-        // A job that cannot run ends stopped, positioned for the next start.
+        // A run that ends stopped: the move home finds the head parked, and
+        // the engraver is positioned for the next start.
         {"start",
          kCmdEvStart,
-         {kCmdBeforeFirstJob, kCmdAirAssistOff, kCmdBeforePositioning, kCmdStopMoveStream, kCmdEndMoveStream},
+         {kCmdBeforeFirstJob, kCmdAirAssistOff, kCmdBeforePositioning, kCmdBeforePositioning,
+          kCmdStopMoveStream, kCmdEndMoveStream},
          false,
          kStateStopped},
     };
@@ -509,7 +514,9 @@ TEST_F(SessionTest, StartAndResumeWithAJobButNoJobRunner) {
         ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
             job = &current;
             s.SetState(kStateIdle);
+            s.FitJobRunner([](bool) { return int32_t(kStateStopped); });
         }));
+        ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.Read().position.posX == 24000; }));
         panel->Notified(kNoteJobComplete);
         const size_t first = simulator.Commands().size();
         const size_t ends = CountOf(kCmdEndMoveStream);

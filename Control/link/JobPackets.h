@@ -40,8 +40,6 @@ struct JobBatch {
 
 // Packets a batch may hold, the closing packet included (49,980 bytes).
 constexpr uint32_t kJobBatchPackets = kJobBatchPacketLimit;
-// Y power index of steps routed to the rotary axis.
-constexpr uint8_t kRotaryYPower = 7;
 
 // The step code of one move: +1 -> 1, -1 -> 2, 0 -> 0 (anything else: no step).
 uint8_t StepCodeOf(int32_t move);

@@ -17,6 +17,8 @@ constexpr uint16_t kJobClosingDwell = 500;
 constexpr uint8_t kClosingCode = 0xC0;
 constexpr uint8_t kClosingCodeTwoBeam = 0xC1;
 constexpr uint32_t kZStepsPerChunk = 800;
+// The motor power of the Y axis when it drives the rotary fixture.
+constexpr uint8_t kRotaryYPower = 7;
 
 // Nanoseconds to units of 1/48,000,000 s, truncated.
 uint32_t DwellUnits(uint32_t nanoseconds);

@@ -34,9 +34,6 @@ struct StepBatch {
     bool last = false;   // this batch ended the plan (and carries the closing packet)
 };
 
-// The motor power of the Y axis when it drives the rotary fixture.
-constexpr uint8_t kRotaryYPower = 7;
-
 // Encodes the steps from `first` on while the batch stays within
 // kJobBatchPacketLimit packets; a dwell over 65535 units is split by the job
 // rule and only its first packet carries the step codes and pulse values.

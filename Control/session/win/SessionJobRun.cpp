@@ -10,6 +10,7 @@
 #include "Control/link/ByteOrder.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/session/JobRunDecisions.h"
+#include "Control/session/win/MachineLogFiles.h"
 #include "Control/session/win/MachineSession.h"
 #include "common/jobstream/JobStreamReader.h"
 
@@ -54,12 +55,6 @@ public:
     HighPriorityWhileRunning(const HighPriorityWhileRunning&) = delete;
     HighPriorityWhileRunning& operator=(const HighPriorityWhileRunning&) = delete;
 };
-
-// Until the machine log files are fitted, a job's errors go to the debugger.
-void LogJobError(const char* text) {
-    OutputDebugStringA(text);
-    OutputDebugStringA("\n");
-}
 
 }  // namespace
 
@@ -187,7 +182,7 @@ bool MachineSession::ReadJobRecord(PJP& job, int32_t& kind) {
     if (kind >= 0) return true;
     // A record too large for the buffer (or damaged) is not consumed: read
     // again it would come back the same. The job stops instead.
-    LogJobError(kind == TokenTooLarge ? "Error: Record Too Large" : "Error: Damaged Record");
+    writeErrorLog(kind == TokenTooLarge ? u"Error: Record Too Large" : u"Error: Damaged Record");
     if (errorCode_ == 0) SetErrorCode(kErrPositionLost);
     SetState(kStateStopped);
     WakeParent();
@@ -309,7 +304,7 @@ int32_t MachineSession::SendVectorStep(bool skip) {
     uint8_t* record = transferBuffer_.get();
     uint32_t count = 0;
     if (!PolylinePointCount(record, recordLength_, count)) {
-        LogJobError("Error: Vector Computation");
+        writeErrorLog(u"Error: Vector Computation");
         SetState(kStateStopped);
         return kStepFailed;
     }
@@ -320,7 +315,7 @@ int32_t MachineSession::SendVectorStep(bool skip) {
     const uint8_t penByte = static_cast<uint8_t>(job->Pen().penCommandByte);
     if (count > 0) PositionRotary(*job, points[0].x / kSixteenthsPerMil, state_.position.posY, penByte);
     if (!job->BufferVectorData(points, count, false)) {
-        LogJobError("Error: Vector Computation");
+        writeErrorLog(u"Error: Vector Computation");
         SetState(kStateStopped);
         return kStepFailed;
     }
@@ -345,7 +340,7 @@ int32_t MachineSession::SendRasterStep(bool skip) {
 
     ScanLine line;
     if (!job->GetScanLine(transferBuffer_.get(), transferBufferSize_, line)) {
-        LogJobError("Error: Parse Raster File");
+        writeErrorLog(u"Error: Parse Raster File");
         SetState(kStateStopped);
         return kStepFailed;
     }
@@ -484,7 +479,7 @@ int32_t MachineSession::ResumeJob(bool& paused, bool skipAirCheck, int32_t& mode
         }
         PositionRotary(*job, resumeX, state_.position.posY, CurrentPenByte());
         if (job->SeekPausedLine(transferBuffer_.get(), transferBufferSize_) == 0)
-            LogJobError("Error: Resume Raster Token Returned Zero");
+            writeErrorLog(u"Error: Resume Raster Token Returned Zero");
         if (job->Settings().twinbeam && !table.applied) {
             const int32_t lens = state_.settings.lensType;
             if (const int32_t check = table.Check(lens)) {
@@ -522,7 +517,7 @@ int32_t MachineSession::ResumeJob(bool& paused, bool skipAirCheck, int32_t& mode
         StopStream();
         EndStream();
         if (!job->ResumePath(true, resumeX * kSixteenthsPerMil, job->ResumeY() * kSixteenthsPerMil)) {
-            LogJobError("Error: Parse Paused Vector Data");
+            writeErrorLog(u"Error: Parse Paused Vector Data");
             SetState(kStateStopped);
             streamKind = kStreamNothing;
         }

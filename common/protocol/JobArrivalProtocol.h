@@ -15,6 +15,10 @@ constexpr uint32_t kJobArrivedMessage = 0x8000 + 1;
 // is ignored by the control panel.
 constexpr int32_t JobSignalTag = 0x4B4C5631;
 
+// The older monitor generation's tag: its job is in the spool file "NRQ.TMP".
+// The control panel still takes it; this monitor never sends it.
+constexpr int32_t OlderJobSignalTag = 0x4E525131;
+
 // The control panel's top-level window class.
 constexpr char16_t kPanelWindowClass[] = u"ZRVPANEL";
 

@@ -463,45 +463,46 @@ void MachineSession::GetDisplayStatus(DisplayStatus* r) const {
     const EngraverReport& rep = state_.report;
     const DoorState& doors = rep.doors;
     std::memset(r, 0, sizeof *r);
-    r->statusWord = rep.statusWord;
-    r->valueC = rep.display.c;
-    r->valueN = rep.display.n;
-    r->infoByte1 = rep.infoByte1;
-    r->valueD = rep.display.d;
-    r->infoByte2 = rep.infoByte2;
-    r->valueE = rep.display.e;
-    r->panelType = rep.display.panelType;
-    r->valueL = rep.display.l;
-    r->valueF = rep.display.f;
-    r->valueG = rep.display.g[0];
-    r->valueH = rep.display.g[1];
-    r->valueI = rep.display.g[2];
-    r->valueJ = rep.display.g[3];
-    r->valueK = rep.display.g[4];
-    r->infoByte0 = rep.infoByte0;
-    r->valueM = rep.display.m;
-    r->infoByte4 = rep.infoByte4;
-    r->valueO = rep.display.o;
-    r->autoFocusOffset = rep.autoFocusOffset / kDisplayZCountsPerUnit;
-    r->focalReference = static_cast<int32_t>(rep.focalReference / kDisplayZCountsPerUnit);
-    r->flags1 = static_cast<uint8_t>(
-        (rep.overTemperature ? kDs1OverTemperature : 0) | (rep.lowBattery ? kDs1LowBattery : 0) |
-        (rep.pressureOk ? 0 : kDs1PressureLow) | (doors.override ? kDs1SideOverride : 0) |
-        (doors.top ? kDs1TopDoor : 0) | (doors.front ? kDs1FrontDoor : 0) | (doors.rear ? kDs1RearDoor : 0));
-    r->flags2 =
-        static_cast<uint8_t>((doors.right ? kDs2RightDoor : 0) | (doors.left ? kDs2LeftDoor : 0) |
-                             (rep.statusB5 ? kDs2StatusB5 : 0) | (rep.exhaustSensorA ? kDs2ExhaustA : 0) |
-                             (rep.exhaustSensorB ? kDs2ExhaustB : 0));
-    r->flags3 = static_cast<uint8_t>(
-        (state_.identity.family == 3 && rep.tableProbe ? kDs3TableProbe : 0) |
-        (rep.zUpperLimit ? kDs3ZUpper : 0) | (rep.zLowerLimit ? kDs3ZLower : 0) |
-        (rep.report33Flags[0] ? kDs3Report33Bit0 : 0) | (rep.report33Flags[1] ? kDs3Report33Bit1 : 0) |
-        (rep.sideDoor1Open ? kDs3SideDoor1 : 0) | (rep.sideDoor2Open ? kDs3SideDoor2 : 0));
-    r->flags4 = rep.motionIdle ? kDs4MotionIdle : 0;
-    r->valueA = rep.display.a;
-    r->valueB = rep.display.b;
-    r->sensor1 = rep.sensor1;
-    r->sensor2 = rep.sensor2;
+    r->presenceFlags = rep.statusWord;
+    r->firmwareVersion = rep.display.c;
+    r->fpgaVersion = rep.display.n;
+    r->laser1Version = rep.infoByte1;
+    r->laser2Version = rep.display.d;
+    r->compressorVersion = rep.infoByte2;
+    r->airAssistVersion = rep.display.e;
+    r->keypadVersion = rep.display.panelType;
+    r->leftExhaustVersion = rep.display.l;
+    r->rightExhaustVersion = rep.display.f;
+    r->twinbeamVersion = rep.display.g[0];
+    r->autoPortVersion = rep.display.g[1];
+    r->carriageVersion = rep.display.g[2];
+    r->yHomeVersion = rep.display.g[3];
+    r->zHomeVersion = rep.display.g[4];
+    r->filterVersion = rep.infoByte0;
+    r->class4Version = rep.display.m;
+    r->laser1Watts = rep.infoByte4;
+    r->laser2Watts = rep.display.o;
+    r->autofocusOffset = rep.autoFocusOffset / kDisplayZCountsPerUnit;
+    r->focusLengthOffset = static_cast<int32_t>(rep.focalReference / kDisplayZCountsPerUnit);
+    r->alarmFlags = static_cast<uint8_t>(
+        (rep.overTemperature ? kAlarmOverTemperature : 0) | (rep.lowBattery ? kAlarmLowBattery : 0) |
+        (rep.pressureOk ? 0 : kAlarmPressureLow) | (doors.override ? kAlarmSideOverride : 0) |
+        (doors.top ? kAlarmTopDoor : 0) | (doors.front ? kAlarmFrontDoor : 0) |
+        (doors.rear ? kAlarmRearDoor : 0));
+    r->faultFlags =
+        static_cast<uint8_t>((doors.right ? kFaultRightDoor : 0) | (doors.left ? kFaultLeftDoor : 0) |
+                             (rep.statusB5 ? kFaultStatusB5 : 0) | (rep.exhaustSensorA ? kFaultExhaustA : 0) |
+                             (rep.exhaustSensorB ? kFaultExhaustB : 0));
+    r->sensorFlags = static_cast<uint8_t>(
+        (state_.identity.family == 3 && rep.tableProbe ? kSensorTableProbe : 0) |
+        (rep.zUpperLimit ? kSensorZUpper : 0) | (rep.zLowerLimit ? kSensorZLower : 0) |
+        (rep.report33Flags[0] ? kSensorReport33Bit0 : 0) | (rep.report33Flags[1] ? kSensorReport33Bit1 : 0) |
+        (rep.sideDoor1Open ? kSensorSideDoor1 : 0) | (rep.sideDoor2Open ? kSensorSideDoor2 : 0));
+    r->miscFlags = rep.motionIdle ? kMiscMotionIdle : 0;
+    r->xHome = rep.display.a;
+    r->yHome = rep.display.b;
+    r->conePsi = rep.sensor1;
+    r->opticsPsi = rep.sensor2;
 }
 
 void MachineSession::SetJobPen(int32_t pen) {

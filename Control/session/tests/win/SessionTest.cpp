@@ -201,7 +201,7 @@ TEST_F(SessionTest, FamilyFiveReadsShortReports) {
     ASSERT_TRUE(panel->WaitFor(
         [](SessionProbe& s) { return s.Read().report.doors.front && !s.Read().report.doors.top; }));
     const DisplayStatus status = panel->ReadDisplayStatus();
-    EXPECT_EQ(status.flags1 & (kDs1FrontDoor | kDs1TopDoor), kDs1FrontDoor);
+    EXPECT_EQ(status.alarmFlags & (kAlarmFrontDoor | kAlarmTopDoor), kAlarmFrontDoor);
     EXPECT_EQ(status.focalReference, 96000 / 128);
 }
 

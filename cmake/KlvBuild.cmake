@@ -133,6 +133,23 @@ function(klv_add_deliverable_dll name)
     klv_check_imports(${name} WINDOWS ${D_WINDOWS} BUNDLED ${D_BUNDLED})
 endfunction()
 
+# klv_add_deliverable_exe(<name> SOURCES <files...> [LIBS ...] [WINDOWS <xp|2000sp2>]
+#                         [BUNDLED <dll...>])
+#
+# A shipped Windows program (wWinMain): the mingw runtime is linked in so
+# that it starts on a bare system, and its imports are checked against the
+# oldest Windows it is for (default xp; klv_check_imports).
+function(klv_add_deliverable_exe name)
+    cmake_parse_arguments(D "" "WINDOWS" "SOURCES;LIBS;BUNDLED" ${ARGN})
+    add_executable(${name} WIN32 ${D_SOURCES})
+    target_link_libraries(${name} PRIVATE ${D_LIBS})
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -municode)
+    if(NOT D_WINDOWS)
+        set(D_WINDOWS xp)
+    endif()
+    klv_check_imports(${name} WINDOWS ${D_WINDOWS} BUNDLED ${D_BUNDLED})
+endfunction()
+
 # klv_check_imports(<target> WINDOWS <xp|2000sp2> [BUNDLED <dll...>] [NAME <test>])
 #
 # Checks on the host, without running it, that a deliverable loads on the

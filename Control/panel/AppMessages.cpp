@@ -67,7 +67,7 @@ MessageVerdict CheckAppMessage(uint32_t message, uint64_t wParam, uint64_t lPara
         valid = Fits32(wParam) && Fits32(lParam) && FireRequestInRange(SplitFireRequest(wParam, lParam));
         break;
     case kMsgPointer: valid = Fits32(wParam); break;
-    case kMsgRunEvent: valid = wParam < kNotificationEventCount; break;
+    case kMsgRunEvent: valid = wParam < kRunEventCount; break;
     default: break;  // the rest carry nothing
     }
     return valid ? MessageVerdict::kHandle : MessageVerdict::kBadValue;

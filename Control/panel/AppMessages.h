@@ -54,7 +54,7 @@ constexpr uint32_t kFirstStatusStringId = 2000;
 constexpr uint32_t kEndStatusStringId = 4000;
 
 // The notification events WM_APP+14 may name: 0 .. 36.
-constexpr uint32_t kNotificationEventCount = 37;
+constexpr uint32_t kRunEventCount = 37;
 
 // The fire request of WM_APP+12, split.
 struct FireRequest {

@@ -31,6 +31,8 @@ enum PanelString : uint32_t {
     kStrHomeZCaption = 2132,
     kStrHomeZQuestion = 2133,
     kStrAlignment = 2136,
+    kStrModelChangedText = 2200,
+    kStrModelChangedCaption = 2201,
     kStrLaserFault = 2219,
     kStrEstimating = 2228,
     kStrJobAborted = 2244,
@@ -48,6 +50,8 @@ enum PanelString : uint32_t {
     kStrArrivalKept = 2901,         // "... could not be added to the queue ... kept as:" + path
     kStrArrivalNoFolder = 2902,     // "... the shared data folder cannot be read ..."
     kStrArrivalNotKept = 2903,      // "... could not be added to the queue and could not be kept ..."
+    kStrJobRunCaption = 2904,       // "Job Not Started"
+    kStrJobRunUnavailable = 2905,   // this build queues jobs but cannot run them
 };
 
 }  // namespace klv

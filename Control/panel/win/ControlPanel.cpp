@@ -1,0 +1,310 @@
+#include "Control/panel/win/ControlPanel.h"
+
+#include <wtsapi32.h>
+
+#include "Control/localisation/win/ModuleStrings.h"
+#include "Control/panel/PanelStrings.h"
+#include "Control/panel/StatusText.h"
+
+namespace klv {
+namespace {
+
+// The USB device interface class the engraver registers under.
+constexpr GUID kUsbDeviceInterface = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+constexpr WORD kProgramIcon = 2;
+constexpr int kTaskBarWidth = 480;
+constexpr int kTaskBarHeight = 360;
+constexpr int kTipChars = 128;
+// The index NotificationEvents::Wait gives for input in the thread's queue.
+constexpr DWORD kQueuedInput = kNotificationEventCount;
+
+}  // namespace
+
+void PanelTrace(const char* text) { OutputDebugStringA(text); }
+
+ControlPanel::ControlPanel(const PanelParts& parts) : parts_(parts), statusId_(kStrConnecting) {}
+
+ControlPanel::~ControlPanel() {
+    parts_.machine->DeleteJobProcessors();
+    if (deviceNotification_ != nullptr) UnregisterDeviceNotification(deviceNotification_);
+    tray_.Remove();
+    if (window_ != nullptr && IsWindow(window_)) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+    if (!className_.empty()) UnregisterClassW(className_.c_str(), instance_);
+}
+
+std::wstring ControlPanel::Text(uint32_t id) const {
+    const std::u16string text = LoadLocalizedWString(id);
+    return std::wstring(text.begin(), text.end());
+}
+
+bool ControlPanel::Init(HINSTANCE instance, const wchar_t* className) {
+    instance_ = instance;
+    if (!RegisterWindowClass(className)) {
+        PanelTrace("ControlPanel.Init:  RegisterClass fails.\n");
+        return false;
+    }
+    if (!CreateTaskBarWindow(className)) {
+        PanelTrace("ControlPanel.Init:  CreateTaskBarWindow fails.\n");
+        return false;
+    }
+    if (!InitTaskBar()) {
+        PanelTrace("ControlPanel.Init:  InitTaskBar fails.\n");
+        return false;
+    }
+    if (!events_.Create()) {
+        EnsureSheet();  // the box's owner when it opens
+        parts_.messages->ShowErrorNow(Text(kStrInitErrorText), Text(kStrInitErrorCaption));
+        return false;
+    }
+    RegisterNotifications();
+    const bool present = parts_.machine->EngraverPresent();
+    if (present) SetTimer(window_, kTimerConnect, kConnectDelayMs, nullptr);
+    statusId_ = present ? kStrConnected : kStrNotConnected;
+    return true;
+}
+
+bool ControlPanel::RegisterWindowClass(const wchar_t* className) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = TaskBarWindowProc;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(kProgramIcon));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    windowClass.lpszMenuName = MAKEINTRESOURCEW(kMenuTray);
+    windowClass.lpszClassName = className;
+    if (!RegisterClassExW(&windowClass)) return false;
+    className_ = className;
+    return true;
+}
+
+bool ControlPanel::CreateTaskBarWindow(const wchar_t* className) {
+    window_ = CreateWindowExW(WS_EX_APPWINDOW, className, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                              kTaskBarWidth, kTaskBarHeight, nullptr, nullptr, instance_, nullptr);
+    if (window_ == nullptr) return false;
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ShowWindow(window_, SW_HIDE);
+    return true;
+}
+
+bool ControlPanel::InitTaskBar() {
+    wchar_t tip[kTipChars] = {};
+    LoadLocalizedString(kStrTrayTip, tip, kTipChars);
+    return tray_.Add(window_, instance_, tip);
+}
+
+void ControlPanel::RegisterNotifications() {
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = kUsbDeviceInterface;
+    deviceNotification_ = RegisterDeviceNotificationW(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    if (deviceNotification_ == nullptr) PanelTrace("Unable to register engraver device.\n");
+    sessionNotification_ = WTSRegisterSessionNotification(window_, NOTIFY_FOR_THIS_SESSION) != FALSE;
+    if (!sessionNotification_) PanelTrace("Unable to register for session change events.\n");
+}
+
+void ControlPanel::KillAllTimers() {
+    for (UINT_PTR id : {kTimerStatusPoll, kTimerPush, kTimerJobProgress, kTimerEstimate, kTimerRescan})
+        KillTimer(window_, id);
+    for (UINT_PTR id = kTimerLastJog; id >= kTimerFirstJog; --id) KillTimer(window_, id);
+}
+
+int ControlPanel::EventLoop() {
+    while (!QuitRequested()) {
+        const DWORD woken = events_.Wait();
+        if (woken == kQueuedInput) {
+            PumpMessages();
+        } else {
+            Run(static_cast<int32_t>(woken));
+        }
+    }
+    PostQuitMessage(0);
+    return 0;
+}
+
+void ControlPanel::PumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_KEYDOWN) OnArrowKeyDown(msg.wParam);
+        if (msg.message == WM_KEYUP) OnArrowKeyUp(msg.wParam);
+        if (msg.message == WM_QUIT) InterlockedExchange(&quit_, 1);
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void ControlPanel::Run(int32_t index) {
+    const EventAction event = ActionForEvent(index);
+    MachineControl& machine = *parts_.machine;
+    switch (event.action) {
+    case PanelAction::kWake: OnWake(); break;
+    case PanelAction::kFlashReceive:
+    case PanelAction::kFlashTransmit: break;  // the status strip's lights: only while the sheet is open
+    case PanelAction::kDeviceStatus: machine.OnDeviceStatus(); break;
+    case PanelAction::kNoResponse: SetStatusText(kStrNoResponse); break;
+    case PanelAction::kKeyStep: OnKeyStep(event.direction); break;
+    case PanelAction::kKeyMove: OnKeyMove(event.direction); break;
+    case PanelAction::kKeyHaltX:
+    case PanelAction::kKeyHaltY:
+        // The held marks are the jog control's, which this build lacks: no move is held.
+        PanelTrace("ControlPanel::Run:  no jog control to end a held move.\n");
+        break;
+    case PanelAction::kKeyHalt: OnKeyHalt(); break;
+    case PanelAction::kStartKey: machine.OnStartKey(); break;
+    case PanelAction::kPauseKey: machine.PauseOrResume(0); break;
+    case PanelAction::kPowerKey: machine.OnPowerKey(); break;
+    case PanelAction::kPrintParamsChanged: break;  // the view page refreshes: only while the sheet is open
+    case PanelAction::kModelChanged: OnModelChanged(); break;
+    case PanelAction::kJobComplete: machine.OnJobComplete(); break;
+    case PanelAction::kAutofocusTooTall: OnAutofocusError(kStrAutofocusTooTall); break;
+    case PanelAction::kAutofocusTooShort: OnAutofocusError(kStrAutofocusTooShort); break;
+    case PanelAction::kAutomationInput: OnAutomationInput(); break;
+    case PanelAction::kNothing: break;
+    case PanelAction::kWaitFailed: PanelTrace("WAIT FAILED.\n"); break;
+    case PanelAction::kUnknownEvent:
+    default: PanelTrace("ControlPanel::Run:  Unknown event.\n"); break;
+    }
+}
+
+void ControlPanel::OnWake() {
+    MachineControl& machine = *parts_.machine;
+    if (!machine.SyncMachine()) return;
+    const MachineSnapshot now = machine.Snapshot();
+    const int32_t alwaysHomeXy = parts_.services->ReadSetting(L"AlwaysHomeXy", 0);
+    const bool interrupted = now.machineState == 1 || (now.machineState == 3 && alwaysHomeXy == 0);
+    const bool running = parts_.queue->IsProcessing();
+    const int32_t fault = running && interrupted ? machine.TakePendingFault() : 0;
+    machine.ReleaseMachine();
+    UpdateStatusText();
+    if (!interrupted) return;
+    if (running) machine.PauseOrResume(fault);
+    if (!now.statusValid && now.machineState == 1) {
+        parts_.queue->SetMode(kQueueIdle);
+        machine.DeleteJobProcessors();
+    }
+}
+
+void ControlPanel::OnKeyStep(JogDirection) {
+    if (!parts_.machine->Snapshot().machineThreadRunning) return;
+    // A step is the jog control's press and release, which this build lacks.
+    PanelTrace("ControlPanel::OnKeyStep:  no jog control to step with.\n");
+}
+
+void ControlPanel::OnKeyMove(JogDirection direction) {
+    if (!parts_.machine->Snapshot().machineThreadRunning) return;
+    int command = -1;
+    switch (direction) {
+    case JogDirection::kLeft: command = kCmdEvMoveLeft; break;
+    case JogDirection::kRight: command = kCmdEvMoveRight; break;
+    case JogDirection::kNorth: command = kCmdEvMoveNorth; break;
+    case JogDirection::kSouth: command = kCmdEvMoveSouth; break;
+    case JogDirection::kZUp: command = kCmdEvMoveZUp; break;
+    case JogDirection::kZDown: command = kCmdEvMoveZDown; break;
+    case JogDirection::kNorthLeft: command = kCmdEvMoveNorthLeft; break;
+    case JogDirection::kNorthRight: command = kCmdEvMoveNorthRight; break;
+    case JogDirection::kSouthLeft: command = kCmdEvMoveSouthLeft; break;
+    case JogDirection::kSouthRight: command = kCmdEvMoveSouthRight; break;
+    default: return;
+    }
+    const bool zMove = direction == JogDirection::kZUp || direction == JogDirection::kZDown;
+    // A Z move waits while the machine is in manual motion.
+    if (!(zMove && parts_.machine->Snapshot().machineState == 4)) parts_.machine->SignalCommand(command);
+    SetStatusText(kStrManualMotion);
+}
+
+void ControlPanel::OnKeyHalt() { parts_.machine->SignalCommand(kCmdEvHalt); }
+
+bool ControlPanel::OnArrowKeyDown(WPARAM key) {
+    if (key != VK_LEFT && key != VK_UP && key != VK_RIGHT && key != VK_DOWN) return false;
+    if (parts_.queue->IsProcessing()) return false;
+    // A step needs the view page current, which needs the sheet.
+    return SheetOpen();
+}
+
+bool ControlPanel::OnArrowKeyUp(WPARAM key) {
+    if (key != VK_LEFT && key != VK_UP && key != VK_RIGHT && key != VK_DOWN) return false;
+    return SheetOpen();
+}
+
+void ControlPanel::OnModelChanged() {
+    parts_.machine->DisconnectEngraver();
+    parts_.messages->ShowInformation(Text(kStrModelChangedText), Text(kStrModelChangedCaption));
+}
+
+void ControlPanel::OnAutofocusError(uint32_t id) {
+    if (id == kStrAutofocusTooTall && parts_.machine->Snapshot().tableKind == 2) id = kStrAutofocusTooTallTable;
+    parts_.messages->ShowError(Text(id), Text(kStrAutofocusCaption));
+}
+
+void ControlPanel::OnAutomationInput() {
+    int32_t index = -1;
+    if (parts_.machine->SyncMachine()) {
+        index = parts_.machine->LastAutomationInput();
+        parts_.machine->ReleaseMachine();
+    }
+    // The automation port's actions come with the automation port.
+    if (index >= 0) PanelTrace("ControlPanel::OnAutomationInput:  no automation port to act on the input.\n");
+}
+
+void ControlPanel::LaunchSheet() {
+    PanelTrace("ControlPanel::LaunchSheet:  this build has no property sheet.\n");
+}
+
+bool ControlPanel::EnsureSheet() {
+    if (!SheetOpen()) LaunchSheet();
+    return SheetOpen();
+}
+
+void ControlPanel::SetStatusText(uint32_t id) {
+    if (id != 0) statusId_ = id;
+    // The text goes to the sheet's status strip, shown only while the sheet is open.
+}
+
+void ControlPanel::UpdateStatusText() {
+    const MachineSnapshot now = parts_.machine->Snapshot();
+    StatusInputs in;
+    in.machineThreadRunning = now.machineThreadRunning;
+    in.slowDeviceOpen = now.slowDeviceOpen;
+    in.machineState = now.machineState;
+    in.queueMode = parts_.queue->IsProcessing() ? kQueueProcessing : 0;
+    in.dualLaserModel = parts_.services->IsDualLaserModel(now.modelCode);
+    in.status = now.status;
+    const uint32_t id = StatusTextId(in);
+    if (id != statusId_) SetStatusText(id);
+}
+
+void ControlPanel::OnExitCommand() {
+    // A modal action of the sheet or an error box is under way otherwise.
+    if (!SheetOpen()) Close();
+}
+
+void ControlPanel::Close() {
+    KillAllTimers();
+    DeleteSheet();
+    tray_.Remove();
+    if (sessionNotification_) WTSUnRegisterSessionNotification(window_);
+    sessionNotification_ = false;
+    if (window_ == nullptr || !IsWindow(window_)) return;
+    KillAllTimers();
+    parts_.machine->DisconnectEngraver();
+    DeleteSheet();
+    tray_.Remove();
+    const HWND window = window_;
+    window_ = nullptr;
+    DestroyWindow(window);
+}
+
+LRESULT CALLBACK ControlPanel::TaskBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* panel = reinterpret_cast<ControlPanel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    // WM_DESTROY comes while Close has already let go of the handle.
+    if (panel != nullptr && (panel->window_ == window || message == WM_DESTROY))
+        return panel->WindowProc(message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace klv

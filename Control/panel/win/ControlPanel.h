@@ -1,0 +1,148 @@
+#pragma once
+// The control panel program's one object: the hidden task-bar window that
+// receives every system and application message, the tray icon, the 37
+// notification events through which the machine thread wakes the user
+// interface, and the event loop that waits on both. The engraver connection
+// and the job run are reached through MachineControl, the settings and
+// languages through PanelServices, the port monitor through
+// PortAcknowledger, so that tests can stand in for each.
+#include <windows.h>
+#include <dbt.h>
+
+#include <cstdint>
+#include <string>
+
+#include "Control/link/win/EventSets.h"
+#include "Control/panel/EventDispatch.h"
+#include "Control/panel/JobArrival.h"
+#include "Control/panel/win/MachineControl.h"
+#include "Control/panel/win/PanelServices.h"
+#include "Control/panel/win/PortAcknowledger.h"
+#include "Control/panel/win/TrayIcon.h"
+#include "Control/panel/win/UserMessages.h"
+#include "Control/queue/JobQueue.h"
+
+namespace klv {
+
+// The window timers of the task-bar window.
+enum PanelTimer : UINT_PTR {
+    kTimerRescan = 1,         // re-enumerate the devices, 30000 ms
+    kTimerEstimate = 2,       // estimate progress
+    kTimerPush = 3,           // push one pending setting
+    kTimerStatusPoll = 4,     // status poll
+    kTimerJobProgress = 5,    // job progress
+    kTimerFirstJog = 6,       // 6..11: the jog control's auto-repeat
+    kTimerLastJog = 11,
+    kTimerConnect = 12,       // connect
+};
+constexpr UINT kConnectDelayMs = 2000;  // the first connect after start-up
+
+// The tray menu's commands (menu 900).
+constexpr WORD kMenuTray = 900;
+constexpr WORD kCmdSheetClosed = 2;  // WM_COMMAND 2: the sheet went away
+constexpr WORD kCmdExit = 903;
+constexpr WORD kCmdLaunch = 904;
+
+struct PanelParts {
+    JobQueue* queue;
+    MachineControl* machine;
+    PanelServices* services;
+    PortAcknowledger* acknowledger;
+    UserMessages* messages;
+};
+
+class ControlPanel {
+public:
+    explicit ControlPanel(const PanelParts& parts);
+    ~ControlPanel();
+    ControlPanel(const ControlPanel&) = delete;
+    ControlPanel& operator=(const ControlPanel&) = delete;
+
+    // Window class, task-bar window, tray icon, events and notifications;
+    // false at the first failure.
+    bool Init(HINSTANCE instance, const wchar_t* className);
+    // Until the quit flag is set; 0.
+    int EventLoop();
+    void PumpMessages();
+    void Run(int32_t eventIndex);
+    // The window procedure's body: 1 for every message handled.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    void Close();
+    void OnExitCommand();
+
+    HWND Window() const { return window_; }
+    bool QuitRequested() const { return quit_ != 0; }
+    uint32_t StatusId() const { return statusId_; }
+    void SetStatusText(uint32_t id);
+    void UpdateStatusText();
+    // Keyboard arrows from the pump; true when a step began or ended.
+    bool OnArrowKeyDown(WPARAM virtualKey);
+    bool OnArrowKeyUp(WPARAM virtualKey);
+
+private:
+    static LRESULT CALLBACK TaskBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool RegisterWindowClass(const wchar_t* className);
+    bool CreateTaskBarWindow(const wchar_t* className);
+    bool InitTaskBar();
+    void RegisterNotifications();
+    void KillAllTimers();
+
+    // Application messages.
+    LRESULT OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnTrayNotify(LPARAM mouseMessage);
+    void ShowTrayMenu();
+    void OnStatusMessage(uint32_t id);
+    void GotoXY(WPARAM x, LPARAM y);
+    void GotoZ(LPARAM z);
+    void FireLaser(WPARAM wParam, LPARAM lParam);
+    void SetPointer(bool on);
+    void ApplyOption(MachineOption option, const wchar_t* key);
+    void InHandShake(void (MachineControl::*change)());
+    // System messages.
+    void OnTimer(UINT_PTR id);
+    void OnPowerBroadcast(WPARAM event);
+    void OnDeviceChange(WPARAM event, LPARAM header);
+    void OnSessionChange(WPARAM code);
+
+    // Events.
+    void OnWake();
+    void OnKeyStep(JogDirection direction);
+    void OnKeyMove(JogDirection direction);
+    void OnKeyHalt();
+    void OnModelChanged();
+    void OnAutofocusError(uint32_t id);
+    void OnAutomationInput();
+
+    // The property sheet: not part of this build, so it never opens.
+    void LaunchSheet();
+    bool EnsureSheet();
+    void DeleteSheet() {}
+    bool SheetOpen() const { return false; }
+
+    // The job arrival.
+    void OnJobArrived(WPARAM port, LPARAM tag);
+    void QueueSpoolFile(const std::u16string& stem, unsigned port);
+    void AcknowledgeJob(const std::u16string& folder, const std::u16string& stem, unsigned port);
+    // A copy of a spool file that was not queued, beside it; empty when none could be made.
+    std::u16string KeepSpoolFile(const std::u16string& folder, const std::u16string& stem);
+    void TellArrivalFailure(ArrivalOutcome outcome, const std::u16string& kept);
+
+    std::wstring Text(uint32_t id) const;
+
+
+    PanelParts parts_;
+    HINSTANCE instance_ = nullptr;
+    HWND window_ = nullptr;
+    volatile LONG quit_ = 0;  // ends the event loop
+    std::wstring className_;
+    HDEVNOTIFY deviceNotification_ = nullptr;
+    bool sessionNotification_ = false;
+    TrayIcon tray_;
+    NotificationEvents events_;
+    uint32_t statusId_;
+};
+
+// Debug traces of the control panel: the function's name, a colon, two blanks.
+void PanelTrace(const char* text);
+
+}  // namespace klv

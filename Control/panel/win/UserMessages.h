@@ -1,0 +1,37 @@
+#pragma once
+// The boxes the control panel shows the user, in one place so that tests
+// can read what would have been shown.
+#include <windows.h>
+
+#include <string>
+
+namespace klv {
+
+class UserMessages {
+public:
+    // An error box on a thread of its own; the caller goes on at once. None
+    // while another of the control panel's error boxes is shown.
+    virtual void ShowError(const std::wstring& text, const std::wstring& caption) = 0;
+    // A modal information box.
+    virtual void ShowInformation(const std::wstring& text, const std::wstring& caption) = 0;
+    // A modal error box (the start-up's).
+    virtual void ShowErrorNow(const std::wstring& text, const std::wstring& caption) = 0;
+
+protected:
+    ~UserMessages() = default;
+};
+
+// The skinned message boxes, owned by the given window.
+class SkinnedUserMessages final : public UserMessages {
+public:
+    void SetOwner(HWND owner) { owner_ = owner; }
+    void ShowError(const std::wstring& text, const std::wstring& caption) override;
+    void ShowInformation(const std::wstring& text, const std::wstring& caption) override;
+    void ShowErrorNow(const std::wstring& text, const std::wstring& caption) override;
+
+private:
+    HWND owner_ = nullptr;
+    int errorBoxBusy_ = 0;  // set while an error box is shown
+};
+
+}  // namespace klv

@@ -12,42 +12,42 @@ namespace klv {
 constexpr uint32_t kWmApp = 0x8000;
 
 enum AppMessage : uint32_t {
-    kMsgJobArrived = kWmApp + 1,           // port / tag
-    kMsgTrayNotify = kWmApp + 2,           // 0 / mouse message
-    kMsgHomeXY = kWmApp + 3,               // the view's home button
-    kMsgHomeZ = kWmApp + 4,                // the view's Z home button: asks first
-    kMsgPowerButton = kWmApp + 5,          // family 2's power control
-    kMsgUnused = kWmApp + 6,               // nobody sends it
-    kMsgStatusText = kWmApp + 7,           // status string id or 0
-    kMsgRunningPens = kWmApp + 8,          // the running job's pens changed
-    kMsgPush = kWmApp + 9,                 // pending-push code
-    kMsgGotoXY = kWmApp + 10,              // X / Y in mils
-    kMsgGotoZ = kWmApp + 11,               // 0 / Z in mils
-    kMsgFireLaser = kWmApp + 12,           // power, frequency / time, laser
-    kMsgPointer = kWmApp + 13,             // non-zero on
-    kMsgRunEvent = kWmApp + 14,            // notification event index
-    kMsgStartEstimate = kWmApp + 15,       // the estimate view mode
-    kMsgExhaustAirflow = kWmApp + 16,      // "ExhaustAirflow" changed
-    kMsgAutomationFunctions = kWmApp + 17, // the automation settings changed
-    kMsgTravelExhaust = kWmApp + 18,       // "TravelExhaust" changed
-    kMsgDisableGoHome = kWmApp + 19,       // "DisableGoHome" changed
-    kMsgDisableZHoming = kWmApp + 20,      // "DisableZHoming" changed
-    kMsgReadPosition = kWmApp + 21,        // copy the head position
-    kMsgReadFocus = kWmApp + 22,           // read the focus parameters
-    kMsgReducedPerformance = kWmApp + 23,  // "ReducedPerformance" changed
-    kMsgAlwaysHomeXy = kWmApp + 24,        // "AlwaysHomeXy" changed
-    kMsgAutofocus = kWmApp + 25,           // the automation port's autofocus action
+    kMsgJobArrived = kWmApp + 1,            // port / tag
+    kMsgTrayNotify = kWmApp + 2,            // 0 / mouse message
+    kMsgHomeXY = kWmApp + 3,                // the view's home button
+    kMsgHomeZ = kWmApp + 4,                 // the view's Z home button: asks first
+    kMsgPowerButton = kWmApp + 5,           // family 2's power control
+    kMsgUnused = kWmApp + 6,                // nobody sends it
+    kMsgStatusText = kWmApp + 7,            // status string id or 0
+    kMsgRunningPens = kWmApp + 8,           // the running job's pens changed
+    kMsgPush = kWmApp + 9,                  // pending-push code
+    kMsgGotoXY = kWmApp + 10,               // X / Y in mils
+    kMsgGotoZ = kWmApp + 11,                // 0 / Z in mils
+    kMsgFireLaser = kWmApp + 12,            // power, frequency / time, laser
+    kMsgPointer = kWmApp + 13,              // non-zero on
+    kMsgRunEvent = kWmApp + 14,             // notification event index
+    kMsgStartEstimate = kWmApp + 15,        // the estimate view mode
+    kMsgExhaustAirflow = kWmApp + 16,       // "ExhaustAirflow" changed
+    kMsgAutomationFunctions = kWmApp + 17,  // the automation settings changed
+    kMsgTravelExhaust = kWmApp + 18,        // "TravelExhaust" changed
+    kMsgDisableGoHome = kWmApp + 19,        // "DisableGoHome" changed
+    kMsgDisableZHoming = kWmApp + 20,       // "DisableZHoming" changed
+    kMsgReadPosition = kWmApp + 21,         // copy the head position
+    kMsgReadFocus = kWmApp + 22,            // read the focus parameters
+    kMsgReducedPerformance = kWmApp + 23,   // "ReducedPerformance" changed
+    kMsgAlwaysHomeXy = kWmApp + 24,         // "AlwaysHomeXy" changed
+    kMsgAutofocus = kWmApp + 25,            // the automation port's autofocus action
 };
 constexpr uint32_t kFirstAppMessage = kMsgJobArrived;
 constexpr uint32_t kLastAppMessage = kMsgAutofocus;
 
 // What the alignment dialog can send with WM_APP+12.
-constexpr uint32_t kFirePowerMin = 9;        // tenths of a percent
-constexpr uint32_t kFirePowerMax = 1000;     // tenths of a percent
-constexpr uint32_t kFireTimeMinMs = 100;     // 0.1 s, the dialog's smallest step
-constexpr uint32_t kFireTimeMaxMs = 25000;   // 25.0 s
+constexpr uint32_t kFirePowerMin = 9;       // tenths of a percent
+constexpr uint32_t kFirePowerMax = 1000;    // tenths of a percent
+constexpr uint32_t kFireTimeMinMs = 100;    // 0.1 s, the dialog's smallest step
+constexpr uint32_t kFireTimeMaxMs = 25000;  // 25.0 s
 constexpr uint32_t kFireFrequenciesKHz[] = {2, 5, 10};
-constexpr uint32_t kFireLaserMax = 2;        // 0 both, 1 top, 2 bottom
+constexpr uint32_t kFireLaserMax = 2;  // 0 both, 1 top, 2 bottom
 
 // The English block of string ids that WM_APP+7 may name (0: redraw).
 constexpr uint32_t kFirstStatusStringId = 2000;
@@ -74,10 +74,10 @@ struct MachineLimits {
 };
 
 enum class MessageVerdict {
-    kHandle,        // handle it
-    kNotAppMessage, // not one of WM_APP+1 .. WM_APP+25, or WM_APP+6: the default procedure's
-    kForeignSender, // fires, starts or moves, and did not come from this program's windows
-    kBadValue,      // carries a value its sender could not have sent
+    kHandle,         // handle it
+    kNotAppMessage,  // not one of WM_APP+1 .. WM_APP+25, or WM_APP+6: the default procedure's
+    kForeignSender,  // fires, starts or moves, and did not come from this program's windows
+    kBadValue,       // carries a value its sender could not have sent
 };
 
 // Fires the laser, starts a job or moves the head: only this program's own

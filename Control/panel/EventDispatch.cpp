@@ -9,8 +9,8 @@ constexpr int32_t kFirstMoveEvent = 11;
 constexpr JogDirection kStepDirections[] = {JogDirection::kLeft,  JogDirection::kRight, JogDirection::kNorth,
                                             JogDirection::kSouth, JogDirection::kZUp,   JogDirection::kZDown};
 constexpr JogDirection kMoveDirections[] = {
-    JogDirection::kLeft,      JogDirection::kRight,      JogDirection::kNorth,     JogDirection::kSouth,
-    JogDirection::kZUp,       JogDirection::kZDown,      JogDirection::kNorthLeft, JogDirection::kNorthRight,
+    JogDirection::kLeft,      JogDirection::kRight,     JogDirection::kNorth,     JogDirection::kSouth,
+    JogDirection::kZUp,       JogDirection::kZDown,     JogDirection::kNorthLeft, JogDirection::kNorthRight,
     JogDirection::kSouthLeft, JogDirection::kSouthRight};
 constexpr int32_t kStepEvents = sizeof kStepDirections / sizeof kStepDirections[0];
 constexpr int32_t kMoveEvents = sizeof kMoveDirections / sizeof kMoveDirections[0];

@@ -6,18 +6,18 @@
 namespace klv {
 
 enum class PanelAction {
-    kWake,                // the machine thread's general wake-up
-    kFlashReceive,        // the status strip's receive light
-    kFlashTransmit,       // the transmit light
-    kDeviceStatus,        // the device's status changed
-    kNoResponse,          // "No response from Engraver."
-    kKeyStep,             // a front-panel step key
-    kKeyMove,             // a front-panel move key
+    kWake,           // the machine thread's general wake-up
+    kFlashReceive,   // the status strip's receive light
+    kFlashTransmit,  // the transmit light
+    kDeviceStatus,   // the device's status changed
+    kNoResponse,     // "No response from Engraver."
+    kKeyStep,        // a front-panel step key
+    kKeyMove,        // a front-panel move key
     kKeyHaltX,
     kKeyHaltY,
     kKeyHalt,
-    kStartKey,            // the front panel's (or the view's) start
-    kPauseKey,            // pause or resume
+    kStartKey,  // the front panel's (or the view's) start
+    kPauseKey,  // pause or resume
     kPowerKey,
     kPrintParamsChanged,
     kModelChanged,
@@ -25,9 +25,9 @@ enum class PanelAction {
     kAutofocusTooTall,
     kAutofocusTooShort,
     kAutomationInput,
-    kNothing,             // next and previous file keys
-    kUnknownEvent,        // traced only
-    kWaitFailed,          // traced only
+    kNothing,       // next and previous file keys
+    kUnknownEvent,  // traced only
+    kWaitFailed,    // traced only
 };
 
 // Directions of the jog keys, in the order of the step and move events.

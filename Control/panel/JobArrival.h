@@ -16,9 +16,9 @@
 namespace klv {
 
 struct ArrivalPlan {
-    bool take = false;     // the tag is one of the two accepted and the port is 1..4
-    unsigned port = 0;     // 1..4
-    std::u16string stem;   // the spool file's name without ".TMP"
+    bool take = false;    // the tag is one of the two accepted and the port is 1..4
+    unsigned port = 0;    // 1..4
+    std::u16string stem;  // the spool file's name without ".TMP"
 };
 
 // The system tag names the port's numbered spool file, the older

@@ -5,16 +5,16 @@
 namespace klv {
 
 enum PanelString : uint32_t {
-    kStrEngravingFile = 2067,       // "Engraving File:  " + number and name
+    kStrEngravingFile = 2067,  // "Engraving File:  " + number and name
     kStrPaused = 2069,
-    kStrReceiving = 2070,           // "Receiving a print file..."
-    kStrReceived = 2071,            // "Received file:  " + name
+    kStrReceiving = 2070,  // "Receiving a print file..."
+    kStrReceived = 2071,   // "Received file:  " + name
     kStrNotConnected = 2073,
     kStrDisconnecting = 2074,
     kStrDisconnected = 2075,
     kStrConnecting = 2076,
     kStrConnected = 2077,
-    kStrNoResponse = 2078,          // "No response from Engraver."
+    kStrNoResponse = 2078,  // "No response from Engraver."
     kStrHoming = 2079,
     kStrManualMotion = 2080,
     kStrInitializing = 2081,
@@ -46,12 +46,12 @@ enum PanelString : uint32_t {
     kStrAutofocusTooTallTable = 2357,
     kStrProcessingFile = 2394,
     // The arrival's own messages.
-    kStrArrivalCaption = 2900,      // "Print Job Not Received"
-    kStrArrivalKept = 2901,         // "... could not be added to the queue ... kept as:" + path
-    kStrArrivalNoFolder = 2902,     // "... the shared data folder cannot be read ..."
-    kStrArrivalNotKept = 2903,      // "... could not be added to the queue and could not be kept ..."
-    kStrJobRunCaption = 2904,       // "Job Not Started"
-    kStrJobRunUnavailable = 2905,   // this build queues jobs but cannot run them
+    kStrArrivalCaption = 2900,     // "Print Job Not Received"
+    kStrArrivalKept = 2901,        // "... could not be added to the queue ... kept as:" + path
+    kStrArrivalNoFolder = 2902,    // "... the shared data folder cannot be read ..."
+    kStrArrivalNotKept = 2903,     // "... could not be added to the queue and could not be kept ..."
+    kStrJobRunCaption = 2904,      // "Job Not Started"
+    kStrJobRunUnavailable = 2905,  // this build queues jobs but cannot run them
 };
 
 }  // namespace klv

@@ -5,8 +5,8 @@
 namespace klv {
 
 VersionQuad VersionFromProductWords(uint32_t ms, uint32_t ls) {
-    return {static_cast<uint16_t>(ms & 0xFFFF), static_cast<uint16_t>(ls >> 16), static_cast<uint16_t>(ls & 0xFFFF),
-            static_cast<uint16_t>(ms >> 16)};
+    return {static_cast<uint16_t>(ms & 0xFFFF), static_cast<uint16_t>(ls >> 16),
+            static_cast<uint16_t>(ls & 0xFFFF), static_cast<uint16_t>(ms >> 16)};
 }
 
 std::u16string FormatVersionText(const VersionQuad& v) {

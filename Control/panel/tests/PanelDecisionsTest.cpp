@@ -127,10 +127,12 @@ TEST(StatusTextChoice, ByStateWithTheFaultsOfTheRestingStates) {
         {"processing", true, false, 10, 1, false, clear, kStrProcessingFile},
         {"over temperature first", true, false, 0, 0, false,
          WithFlags(0, kAlarmOverTemperature | kAlarmLowBattery, kFaultLeftDoor), kStrOverTemperature},
-        {"low battery", true, false, 0, 0, false, WithFlags(0, kAlarmLowBattery, kFaultLeftDoor), kStrLowBattery},
+        {"low battery", true, false, 0, 0, false, WithFlags(0, kAlarmLowBattery, kFaultLeftDoor),
+         kStrLowBattery},
         {"left door before right", true, false, 0, 0, false,
          WithFlags(0, kAlarmFrontDoor, kFaultLeftDoor | kFaultRightDoor), kStrLeftDoor},
-        {"right door", true, false, 0, 0, false, WithFlags(0, kAlarmFrontDoor, kFaultRightDoor), kStrRightDoor},
+        {"right door", true, false, 0, 0, false, WithFlags(0, kAlarmFrontDoor, kFaultRightDoor),
+         kStrRightDoor},
         {"front door before top", true, false, 0, 0, false, WithFlags(0, kAlarmFrontDoor | kAlarmTopDoor, 0),
          kStrFrontDoor},
         {"top door before rear", true, false, 0, 0, false, WithFlags(0, kAlarmTopDoor | kAlarmRearDoor, 0),
@@ -138,12 +140,14 @@ TEST(StatusTextChoice, ByStateWithTheFaultsOfTheRestingStates) {
         {"rear door", true, false, 11, 0, false, WithFlags(0, kAlarmRearDoor, 0), kStrRearDoor},
         {"top laser fault, one laser", true, false, 0, 0, false, WithFlags(kPresenceLaser1, 0, kFaultLaser1),
          kStrLaserFault},
-        {"top laser fault, two positions", true, false, 0, 0, true, WithFlags(kPresenceLaser1, 0, kFaultLaser1),
-         kStrTopLaserFailed},
-        {"top laser fault without the laser", true, false, 0, 0, true, WithFlags(0, 0, kFaultLaser1), kStrIdle},
+        {"top laser fault, two positions", true, false, 0, 0, true,
+         WithFlags(kPresenceLaser1, 0, kFaultLaser1), kStrTopLaserFailed},
+        {"top laser fault without the laser", true, false, 0, 0, true, WithFlags(0, 0, kFaultLaser1),
+         kStrIdle},
         {"bottom laser fault", true, false, 0, 0, true, WithFlags(kPresenceLaser2, 0, kFaultLaser2),
          kStrBottomLaserFailed},
-        {"interrupted with a door open", true, false, 1, 1, false, WithFlags(0, kAlarmRearDoor, 0), kStrRearDoor},
+        {"interrupted with a door open", true, false, 1, 1, false, WithFlags(0, kAlarmRearDoor, 0),
+         kStrRearDoor},
         {"the pressure is no door", true, false, 0, 0, false, WithFlags(0, kAlarmPressureLow, 0), kStrIdle},
     };
     for (const Case& c : cases) {
@@ -292,7 +296,8 @@ TEST(PenConversion, EveryValueOfTheJobsPenReachesTheProcessorsPen) {
 }
 
 TEST(PenConversion, TheProcessorTakesThePenOfAJobItRead) {
-    const std::string file = test::WriteTestFile("panel-pens.job", test::WriteSampleJob({test::MakeSamplePage(0)}));
+    const std::string file =
+        test::WriteTestFile("panel-pens.job", test::WriteSampleJob({test::MakeSamplePage(0)}));
     PJP job(file, nullptr, 0);
     ASSERT_TRUE(job.MapJobFile(0, 0));
     ASSERT_TRUE(job.ParseHeader());

@@ -10,7 +10,8 @@ namespace klv {
 namespace {
 
 // The USB device interface class the engraver registers under.
-constexpr GUID kUsbDeviceInterface = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+constexpr GUID kUsbDeviceInterface = {
+    0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
 constexpr WORD kProgramIcon = 2;
 constexpr int kTaskBarWidth = 480;
 constexpr int kTaskBarHeight = 360;
@@ -83,8 +84,9 @@ bool ControlPanel::RegisterWindowClass(const wchar_t* className) {
 }
 
 bool ControlPanel::CreateTaskBarWindow(const wchar_t* className) {
-    window_ = CreateWindowExW(WS_EX_APPWINDOW, className, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                              kTaskBarWidth, kTaskBarHeight, nullptr, nullptr, instance_, nullptr);
+    window_ =
+        CreateWindowExW(WS_EX_APPWINDOW, className, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                        kTaskBarWidth, kTaskBarHeight, nullptr, nullptr, instance_, nullptr);
     if (window_ == nullptr) return false;
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ShowWindow(window_, SW_HIDE);
@@ -237,7 +239,8 @@ void ControlPanel::OnModelChanged() {
 }
 
 void ControlPanel::OnAutofocusError(uint32_t id) {
-    if (id == kStrAutofocusTooTall && parts_.machine->Snapshot().tableKind == 2) id = kStrAutofocusTooTallTable;
+    if (id == kStrAutofocusTooTall && parts_.machine->Snapshot().tableKind == 2)
+        id = kStrAutofocusTooTallTable;
     parts_.messages->ShowError(Text(id), Text(kStrAutofocusCaption));
 }
 

@@ -26,14 +26,14 @@ namespace klv {
 
 // The window timers of the task-bar window.
 enum PanelTimer : UINT_PTR {
-    kTimerRescan = 1,         // re-enumerate the devices, 30000 ms
-    kTimerEstimate = 2,       // estimate progress
-    kTimerPush = 3,           // push one pending setting
-    kTimerStatusPoll = 4,     // status poll
-    kTimerJobProgress = 5,    // job progress
-    kTimerFirstJog = 6,       // 6..11: the jog control's auto-repeat
+    kTimerRescan = 1,       // re-enumerate the devices, 30000 ms
+    kTimerEstimate = 2,     // estimate progress
+    kTimerPush = 3,         // push one pending setting
+    kTimerStatusPoll = 4,   // status poll
+    kTimerJobProgress = 5,  // job progress
+    kTimerFirstJog = 6,     // 6..11: the jog control's auto-repeat
     kTimerLastJog = 11,
-    kTimerConnect = 12,       // connect
+    kTimerConnect = 12,  // connect
 };
 constexpr UINT kConnectDelayMs = 2000;  // the first connect after start-up
 
@@ -128,7 +128,6 @@ private:
     void TellArrivalFailure(ArrivalOutcome outcome, const std::u16string& kept);
 
     std::wstring Text(uint32_t id) const;
-
 
     PanelParts parts_;
     HINSTANCE instance_ = nullptr;

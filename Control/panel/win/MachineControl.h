@@ -34,8 +34,8 @@ struct MachineSnapshot {
     bool statusValid = false;     // the machine session holds a valid status
     int32_t machineState = 0;
     int32_t modelCode = 0;
-    int32_t tableKind = -1;       // 2: the autofocus message speaks of a cutting table
-    MachineLimits limits;         // mils
+    int32_t tableKind = -1;  // 2: the autofocus message speaks of a cutting table
+    MachineLimits limits;    // mils
     DisplayStatus status = {};
 };
 

@@ -5,13 +5,10 @@
 
 #include "Control/panel/PanelStrings.h"
 #include "Control/panel/win/ControlPanel.h"
-#include "common/framework/win/SharedFolder.h"
 
 namespace klv {
 namespace {
 
-// The control panel's shared folder "KLVZRV": the word after "KLV".
-constexpr wchar_t kSharedFolderWord[] = L"ZRV";
 // How many kept copies of one spool file's name are tried.
 constexpr unsigned kKeptNamesTried = 1000;
 
@@ -28,8 +25,8 @@ void ControlPanel::OnJobArrived(WPARAM port, LPARAM tag) {
 }
 
 void ControlPanel::QueueSpoolFile(const std::u16string& stem, unsigned port) {
-    wchar_t folder[MAX_PATH] = {};
-    if (!GetCommonAppDataPath(folder, MAX_PATH, kSharedFolderWord)) {
+    std::u16string folder;
+    if (!parts_.services->SharedFolder(folder)) {
         // The file cannot be found, so it cannot be kept either: the monitor
         // is answered at once and the user told to print again.
         if (AnswerArrival(ArrivalOutcome::kFolderUnknown).acknowledge) parts_.acknowledger->Acknowledge(port);
@@ -37,7 +34,7 @@ void ControlPanel::QueueSpoolFile(const std::u16string& stem, unsigned port) {
         return;
     }
     SetStatusText(kStrReceiving);
-    AcknowledgeJob(reinterpret_cast<const char16_t*>(folder), stem, port);
+    AcknowledgeJob(folder, stem, port);
 }
 
 void ControlPanel::AcknowledgeJob(const std::u16string& folder, const std::u16string& stem, unsigned port) {

@@ -5,6 +5,7 @@
 #include "Control/panel/win/PanelServices.h"
 
 #include "Control/localisation/win/ModuleStrings.h"
+#include "common/framework/win/SharedFolder.h"
 
 namespace klv {
 namespace {
@@ -18,6 +19,12 @@ public:
         ProcessLocalisation().SetStandardLanguageBases();
     }
     void FreeLanguages() override { ProcessLocalisation().FreeLanguageNames(); }
+    bool SharedFolder(std::u16string& folder) override {
+        wchar_t path[MAX_PATH] = {};
+        if (!GetCommonAppDataPath(path, MAX_PATH, L"ZRV")) return false;
+        folder = reinterpret_cast<const char16_t*>(path);
+        return true;
+    }
     void LoadMetricSetting() override {}
     int32_t ReadSetting(const wchar_t*, int32_t defaultValue) override { return defaultValue; }
     bool IsDualLaserModel(int32_t) override { return false; }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "Control/panel/VersionText.h"
 
@@ -18,6 +19,9 @@ public:
     // current language ("Lang") and the string-id bases of the language table.
     virtual void InitLanguages(HINSTANCE instance) = 0;
     virtual void FreeLanguages() = 0;
+    // The control panel's shared folder (the spool and queue folder "KLVZRV"
+    // under the common application data folder); false when it cannot be read.
+    virtual bool SharedFolder(std::u16string& folder) = 0;
     // The units flag from "Metric".
     virtual void LoadMetricSetting() = 0;
     // An integer of the settings file's section "SETTINGS"; the default when absent.
@@ -25,7 +29,8 @@ public:
     // The model has a top and a bottom laser position.
     virtual bool IsDualLaserModel(int32_t modelCode) = 0;
     // The version is older than first.second.third, part by part.
-    virtual bool VersionBelow(const VersionQuad& version, uint16_t first, uint16_t second, uint16_t third) = 0;
+    virtual bool VersionBelow(const VersionQuad& version, uint16_t first, uint16_t second,
+                              uint16_t third) = 0;
 
 protected:
     ~PanelServices() = default;

@@ -70,7 +70,8 @@ void CloseOlderPanel(PanelServices& services) {
     const std::wstring program = std::wstring(folder) + kOlderPanelProgram;
     VersionQuad version{};
     if (!ReadFileVersion(program.c_str(), version)) return;
-    if (services.VersionBelow(version, kOlderPanelLimit.first, kOlderPanelLimit.second, kOlderPanelLimit.third))
+    if (services.VersionBelow(version, kOlderPanelLimit.first, kOlderPanelLimit.second,
+                              kOlderPanelLimit.third))
         SendMessageW(older, WM_CLOSE, 0, 0);
 }
 
@@ -84,8 +85,8 @@ void StartSessionWatcher() {
     startup.cb = sizeof startup;
     GetStartupInfoW(&startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine, nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, nullptr,
-                        directory.c_str(), &startup, &process))
+    if (!CreateProcessW(program.c_str(), commandLine, nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                        nullptr, directory.c_str(), &startup, &process))
         return;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -39,7 +39,8 @@ LRESULT ControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DEVICECHANGE: OnDeviceChange(wParam, lParam); return 1;
     case WM_WTSSESSION_CHANGE: OnSessionChange(wParam); return 1;
     default:
-        if (message >= kFirstAppMessage && message <= kLastAppMessage) return OnAppMessage(message, wParam, lParam);
+        if (message >= kFirstAppMessage && message <= kLastAppMessage)
+            return OnAppMessage(message, wParam, lParam);
         break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
@@ -53,7 +54,8 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case MessageVerdict::kHandle: break;
     case MessageVerdict::kNotAppMessage: return DefWindowProcW(window_, message, wParam, lParam);
     case MessageVerdict::kForeignSender:
-        PanelTrace("ControlPanel::WindowProc:  refused a message that did not come from the control panel.\n");
+        PanelTrace(
+            "ControlPanel::WindowProc:  refused a message that did not come from the control panel.\n");
         return 1;
     case MessageVerdict::kBadValue:
         PanelTrace("ControlPanel::WindowProc:  refused a message with a value out of range.\n");
@@ -87,7 +89,9 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgDisableZHoming: ApplyOption(MachineOption::kDisableZHoming, L"DisableZHoming"); break;
     case kMsgReadPosition: InHandShake(&MachineControl::CopyHeadPosition); break;
     case kMsgReadFocus: InHandShake(&MachineControl::ReadFocusParams); break;
-    case kMsgReducedPerformance: ApplyOption(MachineOption::kReducedPerformance, L"ReducedPerformance"); break;
+    case kMsgReducedPerformance:
+        ApplyOption(MachineOption::kReducedPerformance, L"ReducedPerformance");
+        break;
     case kMsgAlwaysHomeXy: ApplyOption(MachineOption::kAlwaysHomeXy, L"AlwaysHomeXy"); break;
     case kMsgAutofocus: InHandShake(&MachineControl::RequestAutofocus); break;
     default: break;

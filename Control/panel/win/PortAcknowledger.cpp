@@ -20,8 +20,8 @@ public:
         BYTE number = static_cast<BYTE>(port);
         DWORD needed = 0;
         DWORD status = 0;
-        XcvDataW(channel, reinterpret_cast<const wchar_t*>(protocol::kAcknowledgeCommand), &number, 1, nullptr, 0,
-                 &needed, &status);
+        XcvDataW(channel, reinterpret_cast<const wchar_t*>(protocol::kAcknowledgeCommand), &number, 1,
+                 nullptr, 0, &needed, &status);
         ClosePrinter(channel);
     }
 };

@@ -17,8 +17,8 @@ constexpr size_t kTipChars = 128;
 
 bool TrayIcon::Add(HWND owner, HINSTANCE instance, const wchar_t* tip) {
     Remove();
-    icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON, kTrayIconPixels,
-                                          kTrayIconPixels, LR_DEFAULTCOLOR));
+    icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
+                                          kTrayIconPixels, kTrayIconPixels, LR_DEFAULTCOLOR));
     NOTIFYICONDATAW data{};
     // The size XP knows: the newer fields are not used.
     data.cbSize = NOTIFYICONDATAW_V2_SIZE;

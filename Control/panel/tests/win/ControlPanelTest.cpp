@@ -1,0 +1,509 @@
+// The control panel's object and window under Wine: every application
+// message and its effect with a stand-in machine, the refusals, the power,
+// device and session notifications injected through the window procedure,
+// the event dispatch, the job arrival through the real job queue, the
+// shutdown, the single instance and the version text of program files.
+#include <windows.h>
+#include <dbt.h>
+#include <wtsapi32.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "Control/localisation/win/ModuleStrings.h"
+#include "Control/panel/AppMessages.h"
+#include "Control/panel/PanelStrings.h"
+#include "Control/panel/tests/win/PanelTestParts.h"
+#include "Control/panel/win/ControlPanel.h"
+#include "Control/panel/win/PanelMessageVouchers.h"
+#include "Control/panel/win/PanelStartup.h"
+#include "Control/queue/win/Win32QueueHost.h"
+#include "common/base/win/UniqueHandle.h"
+#include "common/protocol/JobArrivalProtocol.h"
+
+namespace klv {
+namespace {
+
+using test::RecordingAcknowledger;
+using test::RecordingMessages;
+using test::StubMachine;
+using test::StubServices;
+
+const LPARAM kTag = protocol::JobSignalTag;
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+std::wstring MakeFolder(const wchar_t* name) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + name + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(GetTickCount());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    UniqueFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (search) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(path.c_str());
+        } while (FindNextFileW(search.Get(), &entry));
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+std::vector<uint8_t> SampleJob() { return test::WriteSampleJob({test::MakeSamplePage(0)}); }
+
+// Runs a program to its end, handling the messages it sends meanwhile. The
+// program's path is the command line's first word.
+DWORD RunPumping(const std::wstring& program, std::wstring arguments) {
+    std::wstring line = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return 0xDEAD;
+    UniqueHandle processHandle(process.hProcess);
+    UniqueHandle thread(process.hThread);
+    const DWORD start = GetTickCount();
+    while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (GetTickCount() - start > 30000) {
+            TerminateProcess(process.hProcess, 0xDEAD);
+            break;
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    return code;
+}
+
+class Panel : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitLanguages(GetModuleHandleW(nullptr), nullptr);
+        ProcessLocalisation().SetStandardLanguageBases();
+    }
+
+    void SetUp() override {
+        spoolFolder_ = MakeFolder(L"panel-spool");
+        queueFolder_ = MakeFolder(L"panel-queue");
+        services_.folder = std::u16string(spoolFolder_.begin(), spoolFolder_.end());
+        services_.settings[L"ExhaustAirflow"] = 1;
+        services_.settings[L"TravelExhaust"] = 1;
+        queueHost_.UseFolder(queueFolder_);
+        queueHost_.UseRegistryKey(L"Software\\KLV\\PanelTest");
+        queueHost_.CountFailuresQuietly();
+        queue_ = std::make_unique<JobQueue>(host_);
+        for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) Sleep(10);
+        machine_.snapshot.machineThreadRunning = true;
+        machine_.snapshot.limits = {24000, 12000, 2000};
+        panel_ = std::make_unique<ControlPanel>(
+            PanelParts{queue_.get(), &machine_, &services_, &acknowledger_, &messages_});
+        ASSERT_TRUE(panel_->Init(GetModuleHandleW(nullptr), kPanelName));
+        machine_.log.clear();
+    }
+
+    void TearDown() override {
+        panel_.reset();
+        queue_.reset();
+        RemoveTree(spoolFolder_);
+        RemoveTree(queueFolder_);
+    }
+
+    std::wstring SpoolFile(unsigned port) const {
+        return spoolFolder_ + L"\\KLVPRINTFILE-" + std::to_wstring(port) + L".TMP";
+    }
+
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) {
+        return SendMessageW(panel_->Window(), message, wParam, lParam);
+    }
+
+    std::wstring spoolFolder_, queueFolder_;
+    Win32QueueHost queueHost_;
+    QueueHost host_ = queueHost_.Host();
+    std::unique_ptr<JobQueue> queue_;
+    StubMachine machine_;
+    StubServices services_;
+    RecordingAcknowledger acknowledger_;
+    RecordingMessages messages_;
+    std::unique_ptr<ControlPanel> panel_;
+};
+
+uint64_t FireW(uint32_t power, uint32_t kHz) { return (static_cast<uint64_t>(kHz) << 16) | power; }
+uint64_t FireL(uint32_t ms, uint32_t laser) { return (static_cast<uint64_t>(laser) << 16) | ms; }
+
+TEST_F(Panel, EachApplicationMessageHasItsEffect) {
+    struct Case {
+        const char* name;
+        UINT message;
+        uint64_t wParam, lParam;
+        bool own;          // sent with SendPanelMessage
+        bool syncWorks;
+        int32_t state;
+        bool running;      // queue mode 1
+        const char* log;   // what reached the machine
+        LRESULT result;
+    };
+    const Case cases[] = {
+        {"home XY", kMsgHomeXY, 0, 0, true, true, 0, false, "signal:4", 1},
+        {"home XY without a voucher", kMsgHomeXY, 0, 0, false, true, 0, false, "", 1},
+        {"home Z with the sheet closed", kMsgHomeZ, 0, 0, true, true, 0, false, "", 1},
+        {"go-to", kMsgGotoXY, 10, 20, true, true, 0, false, "sync goto:10,20 signal:25 release", 1},
+        {"go-to, no hand-shake", kMsgGotoXY, 10, 20, true, false, 0, false, "sync", 1},
+        {"go-to while a job runs", kMsgGotoXY, 10, 20, true, true, 0, true, "sync release", 1},
+        {"go-to while homing", kMsgGotoXY, 10, 20, true, true, 3, false, "sync release", 1},
+        {"go-to in alignment", kMsgGotoXY, 10, 20, true, true, 7, false, "sync goto:10,20 signal:25 release", 1},
+        {"go-to beyond the field", kMsgGotoXY, 24001, 20, true, true, 0, false, "sync release", 1},
+        {"go-to Z", kMsgGotoZ, 0, static_cast<uint64_t>(-500ll), true, true, 11, false,
+         "sync gotoz:-500 signal:26 release", 1},
+        {"go-to Z beyond the travel", kMsgGotoZ, 0, 2001, true, true, 0, false, "sync release", 1},
+        {"fire", kMsgFireLaser, FireW(30, 10), FireL(1500, 1), true, true, 7, false,
+         "sync fire:1500,10,30,1 release signal:34", 1},
+        {"fire at frequency 0", kMsgFireLaser, FireW(30, 0), FireL(1500, 1), true, true, 7, false, "", 1},
+        {"fire at 200 %", kMsgFireLaser, FireW(2000, 10), FireL(1500, 1), true, true, 7, false, "", 1},
+        {"fire without a voucher", kMsgFireLaser, FireW(30, 10), FireL(1500, 1), false, true, 7, false, "", 1},
+        {"pointer on", kMsgPointer, 1, 0, true, true, 7, false, "sync pointer:1 release", 1},
+        {"start button", kMsgRunEvent, 24, 0, true, true, 0, false, "start", 1},
+        {"start from elsewhere", kMsgRunEvent, 24, 0, false, true, 0, false, "", 1},
+        {"estimate", kMsgStartEstimate, 0, 0, true, true, 0, false, "estimate", 1},
+        {"power button", kMsgPowerButton, 0, 0, true, true, 0, false, "power-button", 1},
+        {"autofocus", kMsgAutofocus, 0, 0, true, true, 0, false, "sync autofocus release", 1},
+        {"status redraw", kMsgStatusText, 0, 0, false, true, 0, false, "sync release", 1},
+        {"running pens", kMsgRunningPens, 0, 0, false, true, 0, false, "pens", 1},
+        {"push lens type", kMsgPush, 3, 0, false, true, 0, false, "push:3", 1},
+        {"push code 7", kMsgPush, 7, 0, false, true, 0, false, "", 1},
+        {"exhaust airflow", kMsgExhaustAirflow, 0, 0, false, true, 0, false, "sync option:0,1 release", 1},
+        {"automation", kMsgAutomationFunctions, 0, 0, false, true, 0, false, "sync automation release", 1},
+        {"travel exhaust", kMsgTravelExhaust, 0, 0, false, true, 0, false, "sync travel:1 release", 1},
+        {"go-home off", kMsgDisableGoHome, 0, 0, false, true, 0, false, "sync option:1,0 release", 1},
+        {"Z homing off", kMsgDisableZHoming, 0, 0, false, true, 0, false, "sync option:2,0 release", 1},
+        {"head position", kMsgReadPosition, 0, 0, false, true, 0, false, "sync position release", 1},
+        {"focus", kMsgReadFocus, 0, 0, false, true, 0, false, "sync focus release", 1},
+        {"reduced performance", kMsgReducedPerformance, 0, 0, false, true, 0, false, "sync option:3,0 release",
+         1},
+        {"always home", kMsgAlwaysHomeXy, 0, 0, false, false, 0, false, "sync", 1},
+        {"WM_APP+6 is the default's", kMsgUnused, 0, 0, false, true, 0, false, "", 0},
+        {"WM_APP+26 is the default's", kWmApp + 26, 0, 0, false, true, 0, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine_.log.clear();
+        machine_.syncWorks = c.syncWorks;
+        machine_.snapshot.machineState = c.state;
+        queue_->SetMode(c.running ? kQueueProcessing : kQueueIdle);
+        const WPARAM w = static_cast<WPARAM>(c.wParam);
+        const LPARAM l = static_cast<LPARAM>(c.lParam);
+        const LRESULT result =
+            c.own ? SendPanelMessage(panel_->Window(), c.message, w, l) : Send(c.message, w, l);
+        EXPECT_EQ(machine_.log, c.log);
+        EXPECT_EQ(result, c.result);
+    }
+    queue_->SetMode(kQueueIdle);
+}
+
+TEST_F(Panel, AFiringMessageFromAnotherProgramIsRefused) {
+    // The signal program sends whatever message it is given; here a valid fire request.
+    const std::wstring fire = std::to_wstring(kMsgFireLaser) + L" " + std::to_wstring(FireW(30, 10)) +
+                              L" " + std::to_wstring(FireL(1500, 0));
+    RunPumping(ProgramFolder() + L"\\zrvsignal.exe", fire);
+    const std::wstring start = std::to_wstring(kMsgRunEvent) + L" 24 0";
+    RunPumping(ProgramFolder() + L"\\zrvsignal.exe", start);
+    EXPECT_EQ(machine_.log, "");
+    // A message posted from this very thread carries no voucher either.
+    PostMessageW(panel_->Window(), kMsgHomeXY, 0, 0);
+    panel_->PumpMessages();
+    EXPECT_EQ(machine_.log, "");
+}
+
+TEST_F(Panel, PowerDeviceAndSessionNotifications) {
+    EXPECT_EQ(Send(WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0), 1);
+    EXPECT_EQ(machine_.log, "disconnect");
+    machine_.log.clear();
+    Send(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    Send(WM_POWERBROADCAST, PBT_APMRESUMECRITICAL, 0);
+    Send(WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, 0);
+    EXPECT_EQ(machine_.log, "connect connect");
+    machine_.log.clear();
+    DEV_BROADCAST_DEVICEINTERFACE_W device{};
+    device.dbcc_size = sizeof device;
+    device.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    Send(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&device));
+    Send(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&device));
+    Send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+    EXPECT_EQ(machine_.log, "arrival:5 removal");
+    machine_.log.clear();
+    Send(WM_TIMER, kTimerConnect, 0);
+    Send(WM_TIMER, kTimerJobProgress, 0);
+    Send(WM_TIMER, 7, 0);  // the jog control's
+    EXPECT_EQ(machine_.log, "timer:12 job-timer:5");
+    // A console session that is unlocked changes nothing; one that is locked closes the panel.
+    machine_.log.clear();
+    Send(WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    EXPECT_NE(panel_->Window(), nullptr);
+    const HWND window = panel_->Window();
+    Send(WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+    EXPECT_EQ(machine_.log, "disconnect");
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(panel_->QuitRequested());
+}
+
+TEST_F(Panel, CloseWhenTheWindowIsGoneOnlyTidiesUp) {
+    panel_->Close();
+    EXPECT_EQ(machine_.log, "disconnect");
+    EXPECT_TRUE(panel_->QuitRequested());
+    machine_.log.clear();
+    panel_->Close();
+    EXPECT_EQ(machine_.log, "");
+}
+
+TEST_F(Panel, EventsRunTheirActions) {
+    struct Case {
+        int32_t index;
+        const char* log;
+    };
+    const Case cases[] = {
+        {3, "device-status"},
+        {11, "signal:14"},  // move left
+        {14, "signal:13"},  // move south
+        {15, "signal:20"},  // move Z up
+        {23, "signal:24"},  // halt
+        {24, "start"},
+        {25, "pause:0"},
+        {26, ""},
+        {27, ""},
+        {28, ""},
+        {29, "power-key"},
+        {30, ""},
+        {31, ""},
+        {33, "complete"},
+        {37, ""},
+        {-1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        machine_.log.clear();
+        panel_->Run(c.index);
+        EXPECT_EQ(machine_.log, c.log);
+    }
+    // The start key through WM_APP+14 is the front panel's start key.
+    machine_.log.clear();
+    SendPanelMessage(panel_->Window(), kMsgRunEvent, 24, 0);
+    EXPECT_EQ(machine_.log, "start");
+}
+
+TEST_F(Panel, EventsThatShowTexts) {
+    panel_->Run(4);
+    EXPECT_EQ(panel_->StatusId(), kStrNoResponse);
+    machine_.snapshot.tableKind = 2;
+    panel_->Run(34);
+    machine_.snapshot.tableKind = 1;
+    panel_->Run(34);
+    panel_->Run(35);
+    machine_.log.clear();
+    panel_->Run(32);
+    EXPECT_EQ(machine_.log, "disconnect");
+    ASSERT_EQ(messages_.shown.size(), 4u);
+    EXPECT_EQ(messages_.shown[0].find(L"Auto-Focus Error: The material is too tall"), 0u);
+    EXPECT_EQ(messages_.shown[1].find(L"Auto-Focus Error: The object is too tall"), 0u);
+    EXPECT_EQ(messages_.shown[2].find(L"Auto-Focus Error: Unable to auto-focus"), 0u);
+    EXPECT_EQ(messages_.shown[3].find(L"Model Changed: "), 0u);
+}
+
+TEST_F(Panel, WakeAfterAnInterruptedRunPausesWithTheFault) {
+    machine_.snapshot.machineState = 1;
+    machine_.snapshot.statusValid = true;
+    queue_->SetMode(kQueueProcessing);
+    panel_->Run(0);
+    EXPECT_EQ(machine_.log, "sync fault release pause:7");
+    queue_->SetMode(kQueueIdle);
+    machine_.log.clear();
+    machine_.syncWorks = false;
+    panel_->Run(0);
+    EXPECT_EQ(machine_.log, "sync");
+}
+
+TEST_F(Panel, ArrowKeysAreIgnoredWhileAJobRuns) {
+    queue_->SetMode(kQueueProcessing);
+    EXPECT_FALSE(panel_->OnArrowKeyDown(VK_LEFT));
+    queue_->SetMode(kQueueIdle);
+}
+
+TEST_F(Panel, StatusTextFollowsTheMachine) {
+    machine_.snapshot.machineState = 0;
+    machine_.snapshot.status.alarmFlags = kAlarmFrontDoor;
+    Send(kMsgStatusText, 0, 0);
+    EXPECT_EQ(panel_->StatusId(), kStrFrontDoor);
+    Send(kMsgStatusText, kStrReceiving, 0);
+    EXPECT_EQ(panel_->StatusId(), kStrReceiving);
+    machine_.snapshot.machineThreadRunning = false;
+    panel_->UpdateStatusText();
+    EXPECT_EQ(panel_->StatusId(), kStrDisconnected);
+}
+
+TEST_F(Panel, AJobArrivingOnPort3IsQueuedAcknowledgedAndSelected) {
+    ASSERT_TRUE(WriteBytes(SpoolFile(3), SampleJob()));
+    EXPECT_EQ(Send(kMsgJobArrived, 3, kTag), 1);
+    EXPECT_EQ(queue_->GetCount(), 1u);
+    EXPECT_FALSE(Exists(SpoolFile(3)));
+    EXPECT_EQ(acknowledger_.ports, std::vector<unsigned>{3});
+    EXPECT_EQ(queue_->GetSelectedIndex(), 0u);
+    EXPECT_EQ(panel_->StatusId(), kStrReceived);
+    EXPECT_EQ(machine_.log, "signal:30");  // the front panel's menu is refreshed
+    EXPECT_TRUE(messages_.shown.empty());
+
+    // A second message for the same port finds nothing: answered, nothing added.
+    Send(kMsgJobArrived, 3, kTag);
+    EXPECT_EQ(queue_->GetCount(), 1u);
+    EXPECT_EQ(acknowledger_.ports, (std::vector<unsigned>{3, 3}));
+    EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(Panel, AWrongTagOrPortChangesNothing) {
+    ASSERT_TRUE(WriteBytes(SpoolFile(3), SampleJob()));
+    Send(kMsgJobArrived, 3, kTag + 1);
+    Send(kMsgJobArrived, 5, kTag);
+    Send(kMsgJobArrived, 0, kTag);
+    EXPECT_EQ(queue_->GetCount(), 0u);
+    EXPECT_TRUE(Exists(SpoolFile(3)));
+    EXPECT_TRUE(acknowledger_.ports.empty());
+}
+
+TEST_F(Panel, TheOlderGenerationsTagTakesItsOwnFile) {
+    ASSERT_TRUE(WriteBytes(spoolFolder_ + L"\\NRQ.TMP", SampleJob()));
+    Send(kMsgJobArrived, 2, protocol::OlderJobSignalTag);
+    EXPECT_EQ(queue_->GetCount(), 1u);
+    EXPECT_EQ(acknowledger_.ports, std::vector<unsigned>{2});
+}
+
+TEST_F(Panel, AJobTheQueueCannotReadIsKeptTheUserToldAndThePortNotAnswered) {
+    // An empty job: the job processor finds no page in it.
+    ASSERT_TRUE(WriteBytes(SpoolFile(3), {}));
+    Send(kMsgJobArrived, 3, kTag);
+    EXPECT_EQ(queue_->GetCount(), 0u);
+    EXPECT_TRUE(acknowledger_.ports.empty());
+    EXPECT_TRUE(Exists(SpoolFile(3)));  // the monitor leaves the job in the printer's queue
+    const std::wstring kept = spoolFolder_ + L"\\NOTQUEUED-KLVPRINTFILE-3-1.TMP";
+    EXPECT_TRUE(Exists(kept));
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].find(L"Print Job Not Received: "), 0u);
+    EXPECT_NE(messages_.shown[0].find(kept), std::wstring::npos);
+    EXPECT_NE(panel_->StatusId(), kStrReceiving);
+
+    // The next refusal keeps a second copy beside the first.
+    Send(kMsgJobArrived, 3, kTag);
+    EXPECT_TRUE(Exists(spoolFolder_ + L"\\NOTQUEUED-KLVPRINTFILE-3-2.TMP"));
+}
+
+TEST_F(Panel, AnArrivalIsAnsweredWhenTheSharedFolderCannotBeRead) {
+    services_.folderReadable = false;
+    Send(kMsgJobArrived, 4, kTag);
+    EXPECT_EQ(acknowledger_.ports, std::vector<unsigned>{4});
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_NE(messages_.shown[0].find(L"Print the job again"), std::wstring::npos);
+}
+
+TEST_F(Panel, TheNextJobWrittenDuringTheAcknowledgementIsLeftForItsOwnArrival) {
+    // The monitor starts the port's next job as soon as it is answered.
+    acknowledger_.during = [&](unsigned port) { WriteBytes(SpoolFile(port), SampleJob()); };
+    ASSERT_TRUE(WriteBytes(SpoolFile(3), SampleJob()));
+    Send(kMsgJobArrived, 3, kTag);
+    EXPECT_EQ(queue_->GetCount(), 1u);
+    EXPECT_EQ(acknowledger_.ports, std::vector<unsigned>{3});
+    EXPECT_TRUE(Exists(SpoolFile(3)));
+    EXPECT_TRUE(messages_.shown.empty());
+    // Its own arrival takes it.
+    acknowledger_.during = nullptr;
+    Send(kMsgJobArrived, 3, kTag);
+    EXPECT_EQ(queue_->GetCount(), 2u);
+}
+
+TEST_F(Panel, WhileTheSelectedJobRunsANewArrivalKeepsTheSelection) {
+    ASSERT_TRUE(WriteBytes(SpoolFile(1), SampleJob()));
+    Send(kMsgJobArrived, 1, kTag);
+    ASSERT_EQ(queue_->GetCount(), 1u);
+    queue_->SetActiveJob(0);
+    ASSERT_TRUE(queue_->IsProcessing());
+    ASSERT_TRUE(queue_->SelectionIsActive());
+    ASSERT_TRUE(WriteBytes(SpoolFile(2), SampleJob()));
+    Send(kMsgJobArrived, 2, kTag);
+    EXPECT_EQ(queue_->GetCount(), 2u);
+    EXPECT_TRUE(queue_->SelectionIsActive());
+    EXPECT_EQ(queue_->GetSelectedIndex(), 1u);
+    queue_->SetMode(kQueueIdle);
+}
+
+TEST_F(Panel, AnArrivalFromTheSignalProgramIsTaken) {
+    ASSERT_TRUE(WriteBytes(SpoolFile(3), SampleJob()));
+    const std::wstring line = std::to_wstring(kMsgJobArrived) + L" 3 " + std::to_wstring(kTag);
+    RunPumping(ProgramFolder() + L"\\zrvsignal.exe", line);
+    EXPECT_EQ(queue_->GetCount(), 1u);
+    EXPECT_EQ(acknowledger_.ports, std::vector<unsigned>{3});
+}
+
+TEST_F(Panel, ASecondControlPanelHandsItsClickToTheFirstAndEnds) {
+    // The panel under test holds the window; the program finds the mutex taken.
+    UniqueHandle mutex;
+    ASSERT_FALSE(CheckSingleInstance(kPanelName, mutex));
+    const DWORD code = RunPumping(ProgramFolder() + L"\\zrvcontrol.exe", L"");
+    EXPECT_EQ(code, static_cast<DWORD>(-1));
+}
+
+LRESULT CALLBACK RecordClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMsgTrayNotify) SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(SingleInstance, TheSecondFindsTheFirstAndPostsATrayClick) {
+    const std::wstring name = L"KLV-PANEL-TEST-" + std::to_wstring(GetCurrentProcessId());
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = RecordClick;
+    windowClass.lpszClassName = name.c_str();
+    ASSERT_TRUE(RegisterClassW(&windowClass));
+    HWND first = CreateWindowW(name.c_str(), L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    UniqueHandle firstMutex, secondMutex;
+    EXPECT_FALSE(CheckSingleInstance(name.c_str(), firstMutex));
+    EXPECT_TRUE(CheckSingleInstance(name.c_str(), secondMutex));
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(GetWindowLongPtrW(first, GWLP_USERDATA), WM_LBUTTONDOWN);
+    DestroyWindow(first);
+    UnregisterClassW(name.c_str(), nullptr);
+}
+
+TEST(VersionText, OfProgramFiles) {
+    const std::wstring folder = ProgramFolder();
+    EXPECT_EQ(GetFileVersionText((folder + L"\\panel_version_1_2_3_4.exe").c_str()), L"2.3.4.1");
+    EXPECT_EQ(GetFileVersionText((folder + L"\\panel_version_0_2_3_4.exe").c_str()), L"2.3.4");
+    EXPECT_EQ(GetFileVersionText((folder + L"\\no-such-program.exe").c_str()), L"");
+    EXPECT_EQ(GetFileVersionText(L""), L"");
+    // The test program carries the control panel's own version resource.
+    EXPECT_EQ(GetFileVersionText(), L"3.0.0");
+}
+
+}  // namespace
+}  // namespace klv

@@ -202,7 +202,7 @@ TEST_F(SessionTest, FamilyFiveReadsShortReports) {
         [](SessionProbe& s) { return s.Read().report.doors.front && !s.Read().report.doors.top; }));
     const DisplayStatus status = panel->ReadDisplayStatus();
     EXPECT_EQ(status.alarmFlags & (kAlarmFrontDoor | kAlarmTopDoor), kAlarmFrontDoor);
-    EXPECT_EQ(status.focalReference, 96000 / 128);
+    EXPECT_EQ(status.focusLengthOffset, 96000 / 128);
 }
 
 TEST_F(SessionTest, GivesUpWithoutAModelCodeAfterThePassLimit) {

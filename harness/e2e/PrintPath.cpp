@@ -25,6 +25,9 @@ std::wstring CommonAppData() {
     return folder;
 }
 
+// How long the control panel may take to end once it is closed, ms.
+constexpr DWORD kPanelCloseMs = 10000;
+
 std::string Failed(const char* what) {
     return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
 }
@@ -99,17 +102,18 @@ void PrintPath::ClearQueueFolder(const std::wstring& folder) {
 }
 
 bool PrintPath::StartPanel(std::string& error) {
-    std::wstring line = L"zrvcontrol_standin.exe queue " + work_ + L"\\taken";
+    // The control panel itself, as the user's session runs it.
+    std::wstring line = L"zrvcontrol.exe";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW((ProgramFolder() + L"\\zrvcontrol_standin.exe").c_str(), line.data(), nullptr,
-                        nullptr, FALSE, 0, nullptr, nullptr, &startup, &panel_))
-        return error = Failed("cannot start zrvcontrol_standin.exe"), false;
+    if (!CreateProcessW((ProgramFolder() + L"\\zrvcontrol.exe").c_str(), line.data(), nullptr, nullptr, FALSE,
+                        0, nullptr, nullptr, &startup, &panel_))
+        return error = Failed("cannot start zrvcontrol.exe"), false;
     CloseHandle(panel_.hThread);
     panel_.hThread = nullptr;
     for (int i = 0; i < 200 && !FindWindowW(W(protocol::kPanelWindowClass), nullptr); ++i) Sleep(50);
     if (!FindWindowW(W(protocol::kPanelWindowClass), nullptr))
-        return error = "the stand-in panel shows no window", false;
+        return error = "the control panel shows no window", false;
     return true;
 }
 
@@ -133,24 +137,19 @@ bool PrintPath::EndDoc(std::string& error) {
     return true;
 }
 
-std::string PrintPath::PanelLog() const {
-    UniqueHandle file(CreateFileW((work_ + L"\\taken\\panel.log").c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return {};
-    std::string text(GetFileSize(file.Get(), nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-    text.resize(read);
-    return text;
-}
-
-void PrintPath::StopPanel() {
-    if (!panel_.hProcess) return;
+bool PrintPath::StopPanel() {
+    if (!panel_.hProcess) return false;
     if (HWND window = FindWindowW(W(protocol::kPanelWindowClass), nullptr))
         PostMessageW(window, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(panel_.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(panel_.hProcess, 1);
+    DWORD code = 1;
+    if (WaitForSingleObject(panel_.hProcess, kPanelCloseMs) != WAIT_OBJECT_0) {
+        TerminateProcess(panel_.hProcess, 1);
+    } else {
+        GetExitCodeProcess(panel_.hProcess, &code);
+    }
     CloseHandle(panel_.hProcess);
     panel_ = {};
+    return code == 0;
 }
 
 std::vector<std::wstring> PrintPath::DriverMessages() const {

@@ -36,10 +36,9 @@ public:
     bool Write(const void* data, DWORD size);
     // Ends the document at the port: returns once the panel or the engraver has the file.
     bool EndDoc(std::string& error);
-    // The panel's log: "<port> <tag>" per arrival and "queued <0|1> <jobs>".
-    std::string PanelLog() const;
-    // Closes the stand-in panel (and with it its job queue).
-    void StopPanel();
+    // Closes the control panel (and with it its job queue); true when it
+    // ended by itself with exit code 0.
+    bool StopPanel();
     bool JobMarkedSent(DWORD jobId) const;
     // The command lines of the messages the driver has shown (the message
     // program records them).

@@ -1,6 +1,6 @@
 // Prints the sample document end to end: the engine harness drives the
 // graphics driver, whose spooler writes go through the port monitor to a
-// spool file; the monitor signals the stand-in control panel, which queues
+// spool file; the monitor signals the control panel zrvcontrol.exe, which queues
 // the file in the control panel's job queue and acknowledges (or, with
 // --network, the monitor uploads it to the engraver's FTP server that
 // harness/ftp/with-ftp-server runs). The queue is then started a second time
@@ -68,7 +68,7 @@ constexpr char kMaterialAnswer[] =
 constexpr char kMaterialNameRecord[] = "MATERIALNAME(Birch plywood 3 mm)";
 constexpr char kMaterialPowerRecord[] = "POWER(80.00)";
 
-// Where the job goes: the stand-in panel on a USB port, or the engraver's
+// Where the job goes: the control panel on a USB port, or the engraver's
 // FTP server by its network id (when names resolve here) or its address.
 struct Destination {
     bool network = false;
@@ -174,13 +174,11 @@ std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin()
 
 std::wstring FileName(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
 
-// The panel queued the job through its job queue; closed and started again,
-// the queue reads the job back from its info file.
+// The control panel queued the job through its job queue; closed (it must
+// end by itself) and the queue started again, the queue reads the job back
+// from its info file.
 bool FindQueuedJob(PrintPath& path, QueuedJob& found, std::string& error) {
-    const std::string log = path.PanelLog();
-    if (log.find("queued 1 1") == std::string::npos)
-        return error = "the panel did not queue the job (its log: " + log + ")", false;
-    path.StopPanel();
+    if (!path.StopPanel()) return error = "the control panel did not end by itself when closed", false;
     Win32QueueHost host;
     const QueueHost queueHost = host.Host();
     JobQueue queue(queueHost);

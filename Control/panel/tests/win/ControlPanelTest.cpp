@@ -162,11 +162,11 @@ TEST_F(Panel, EachApplicationMessageHasItsEffect) {
         const char* name;
         UINT message;
         uint64_t wParam, lParam;
-        bool own;          // sent with SendPanelMessage
+        bool own;  // sent with SendPanelMessage
         bool syncWorks;
         int32_t state;
-        bool running;      // queue mode 1
-        const char* log;   // what reached the machine
+        bool running;     // queue mode 1
+        const char* log;  // what reached the machine
         LRESULT result;
     };
     const Case cases[] = {
@@ -177,7 +177,8 @@ TEST_F(Panel, EachApplicationMessageHasItsEffect) {
         {"go-to, no hand-shake", kMsgGotoXY, 10, 20, true, false, 0, false, "sync", 1},
         {"go-to while a job runs", kMsgGotoXY, 10, 20, true, true, 0, true, "sync release", 1},
         {"go-to while homing", kMsgGotoXY, 10, 20, true, true, 3, false, "sync release", 1},
-        {"go-to in alignment", kMsgGotoXY, 10, 20, true, true, 7, false, "sync goto:10,20 signal:25 release", 1},
+        {"go-to in alignment", kMsgGotoXY, 10, 20, true, true, 7, false, "sync goto:10,20 signal:25 release",
+         1},
         {"go-to beyond the field", kMsgGotoXY, 24001, 20, true, true, 0, false, "sync release", 1},
         {"go-to Z", kMsgGotoZ, 0, static_cast<uint64_t>(-500ll), true, true, 11, false,
          "sync gotoz:-500 signal:26 release", 1},
@@ -186,7 +187,8 @@ TEST_F(Panel, EachApplicationMessageHasItsEffect) {
          "sync fire:1500,10,30,1 release signal:34", 1},
         {"fire at frequency 0", kMsgFireLaser, FireW(30, 0), FireL(1500, 1), true, true, 7, false, "", 1},
         {"fire at 200 %", kMsgFireLaser, FireW(2000, 10), FireL(1500, 1), true, true, 7, false, "", 1},
-        {"fire without a voucher", kMsgFireLaser, FireW(30, 10), FireL(1500, 1), false, true, 7, false, "", 1},
+        {"fire without a voucher", kMsgFireLaser, FireW(30, 10), FireL(1500, 1), false, true, 7, false, "",
+         1},
         {"pointer on", kMsgPointer, 1, 0, true, true, 7, false, "sync pointer:1 release", 1},
         {"start button", kMsgRunEvent, 24, 0, true, true, 0, false, "start", 1},
         {"start from elsewhere", kMsgRunEvent, 24, 0, false, true, 0, false, "", 1},
@@ -204,8 +206,8 @@ TEST_F(Panel, EachApplicationMessageHasItsEffect) {
         {"Z homing off", kMsgDisableZHoming, 0, 0, false, true, 0, false, "sync option:2,0 release", 1},
         {"head position", kMsgReadPosition, 0, 0, false, true, 0, false, "sync position release", 1},
         {"focus", kMsgReadFocus, 0, 0, false, true, 0, false, "sync focus release", 1},
-        {"reduced performance", kMsgReducedPerformance, 0, 0, false, true, 0, false, "sync option:3,0 release",
-         1},
+        {"reduced performance", kMsgReducedPerformance, 0, 0, false, true, 0, false,
+         "sync option:3,0 release", 1},
         {"always home", kMsgAlwaysHomeXy, 0, 0, false, false, 0, false, "sync", 1},
         {"WM_APP+6 is the default's", kMsgUnused, 0, 0, false, true, 0, false, "", 0},
         {"WM_APP+26 is the default's", kWmApp + 26, 0, 0, false, true, 0, false, "", 0},
@@ -228,8 +230,8 @@ TEST_F(Panel, EachApplicationMessageHasItsEffect) {
 
 TEST_F(Panel, AFiringMessageFromAnotherProgramIsRefused) {
     // The signal program sends whatever message it is given; here a valid fire request.
-    const std::wstring fire = std::to_wstring(kMsgFireLaser) + L" " + std::to_wstring(FireW(30, 10)) +
-                              L" " + std::to_wstring(FireL(1500, 0));
+    const std::wstring fire = std::to_wstring(kMsgFireLaser) + L" " + std::to_wstring(FireW(30, 10)) + L" " +
+                              std::to_wstring(FireL(1500, 0));
     RunPumping(ProgramFolder() + L"\\zrvsignal.exe", fire);
     const std::wstring start = std::to_wstring(kMsgRunEvent) + L" 24 0";
     RunPumping(ProgramFolder() + L"\\zrvsignal.exe", start);

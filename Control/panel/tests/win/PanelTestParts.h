@@ -38,7 +38,9 @@ public:
         return syncWorks;
     }
     void ReleaseMachine() override { Note("release"); }
-    void SetGotoXY(int32_t x, int32_t y) override { Note("goto:" + std::to_string(x) + "," + std::to_string(y)); }
+    void SetGotoXY(int32_t x, int32_t y) override {
+        Note("goto:" + std::to_string(x) + "," + std::to_string(y));
+    }
     void SetGotoZ(int32_t z) override { Note("gotoz:" + std::to_string(z)); }
     void SetFireRequest(const FireRequest& f) override {
         Note("fire:" + std::to_string(f.timeMs) + "," + std::to_string(f.frequencyKHz) + "," +
@@ -112,11 +114,15 @@ class RecordingMessages final : public UserMessages {
 public:
     std::vector<std::wstring> shown;  // caption, a colon, the text
     void ShowError(const std::wstring& text, const std::wstring& caption) override { Add(text, caption); }
-    void ShowInformation(const std::wstring& text, const std::wstring& caption) override { Add(text, caption); }
+    void ShowInformation(const std::wstring& text, const std::wstring& caption) override {
+        Add(text, caption);
+    }
     void ShowErrorNow(const std::wstring& text, const std::wstring& caption) override { Add(text, caption); }
 
 private:
-    void Add(const std::wstring& text, const std::wstring& caption) { shown.push_back(caption + L": " + text); }
+    void Add(const std::wstring& text, const std::wstring& caption) {
+        shown.push_back(caption + L": " + text);
+    }
 };
 
 }  // namespace klv::test

@@ -23,6 +23,7 @@
 #include "Control/queue/win/Win32QueueHost.h"
 #include "common/base/win/UniqueHandle.h"
 #include "common/protocol/JobArrivalProtocol.h"
+#include "harness/spooler/TestFolder.h"
 
 namespace klv {
 namespace {
@@ -39,30 +40,6 @@ std::wstring ProgramFolder() {
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path);
     return folder.substr(0, folder.find_last_of(L'\\'));
-}
-
-std::wstring MakeFolder(const wchar_t* name) {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + name + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                          std::to_wstring(GetTickCount());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
-
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW entry;
-    UniqueFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
-    if (search) {
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(path.c_str());
-        } while (FindNextFileW(search.Get(), &entry));
-    }
-    RemoveDirectoryW(folder.c_str());
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -110,8 +87,6 @@ protected:
     }
 
     void SetUp() override {
-        spoolFolder_ = MakeFolder(L"panel-spool");
-        queueFolder_ = MakeFolder(L"panel-queue");
         services_.folder = std::u16string(spoolFolder_.begin(), spoolFolder_.end());
         services_.settings[L"ExhaustAirflow"] = 1;
         services_.settings[L"TravelExhaust"] = 1;
@@ -131,8 +106,6 @@ protected:
     void TearDown() override {
         panel_.reset();
         queue_.reset();
-        RemoveTree(spoolFolder_);
-        RemoveTree(queueFolder_);
     }
 
     std::wstring SpoolFile(unsigned port) const {
@@ -143,7 +116,10 @@ protected:
         return SendMessageW(panel_->Window(), message, wParam, lParam);
     }
 
-    std::wstring spoolFolder_, queueFolder_;
+    test::TestFolder spoolFolderHolder_{L"panel-spool"};
+    test::TestFolder queueFolderHolder_{L"panel-queue"};
+    const std::wstring spoolFolder_ = spoolFolderHolder_.Path();
+    const std::wstring queueFolder_ = queueFolderHolder_.Path();
     Win32QueueHost queueHost_;
     QueueHost host_ = queueHost_.Host();
     std::unique_ptr<JobQueue> queue_;

@@ -34,12 +34,12 @@ std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_
 // The size of the desktop of that name.
 bool SetDesktopSize() {
     UniqueRegistryKey desktops;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, desktops.Put(), nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, desktops.Put(), nullptr) != ERROR_SUCCESS)
         return false;
     const DWORD bytes = static_cast<DWORD>((wcslen(kDesktopSize) + 1) * sizeof(wchar_t));
-    return RegSetValueExW(desktops.Get(), kDesktopName, 0, REG_SZ, reinterpret_cast<const BYTE*>(kDesktopSize),
-                          bytes) == ERROR_SUCCESS;
+    return RegSetValueExW(desktops.Get(), kDesktopName, 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(kDesktopSize), bytes) == ERROR_SUCCESS;
 }
 
 DWORD RunAndWait(const std::wstring& program, const std::wstring& arguments, DWORD limitMs) {
@@ -70,8 +70,8 @@ int PictureInsideDesktop() {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(panel.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process))
+    if (!CreateProcessW(panel.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process))
         return 2;
     UniqueHandle processHandle(process.hProcess), thread(process.hThread);
     HWND window = nullptr;

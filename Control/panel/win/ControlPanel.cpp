@@ -274,7 +274,7 @@ void ControlPanel::UpdateStatusText() {
     in.machineThreadRunning = now.machineThreadRunning;
     in.slowDeviceOpen = now.slowDeviceOpen;
     in.machineState = now.machineState;
-    in.queueMode = parts_.queue->IsProcessing() ? kQueueProcessing : 0;
+    in.queueMode = parts_.queue->GetMode();
     in.dualLaserModel = parts_.services->IsDualLaserModel(now.modelCode);
     in.status = now.status;
     const uint32_t id = StatusTextId(in);

@@ -338,6 +338,15 @@ TEST_F(Panel, StatusTextFollowsTheMachine) {
     EXPECT_EQ(panel_->StatusId(), kStrFrontDoor);
     Send(kMsgStatusText, kStrReceiving, 0);
     EXPECT_EQ(panel_->StatusId(), kStrReceiving);
+    // An interrupted job counts as paused while the queue holds it stopped.
+    machine_.snapshot.status.alarmFlags = 0;
+    machine_.snapshot.machineState = 1;
+    queue_->SetMode(kQueueStopped);
+    panel_->UpdateStatusText();
+    EXPECT_EQ(panel_->StatusId(), kStrPaused);
+    queue_->SetMode(kQueueIdle);
+    panel_->UpdateStatusText();
+    EXPECT_EQ(panel_->StatusId(), kStrJobAborted);
     machine_.snapshot.machineThreadRunning = false;
     panel_->UpdateStatusText();
     EXPECT_EQ(panel_->StatusId(), kStrDisconnected);

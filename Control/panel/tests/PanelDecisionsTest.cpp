@@ -7,6 +7,7 @@
 #include "Control/jobs/processor/tests/SampleJobStream.h"
 #include "Control/panel/AppMessages.h"
 #include "Control/panel/EventDispatch.h"
+#include "Control/panel/FireTest.h"
 #include "Control/panel/JobArrival.h"
 #include "Control/panel/PanelStrings.h"
 #include "Control/panel/PenConversion.h"
@@ -89,6 +90,14 @@ TEST(AppMessageCheck, TheFireRequestSplitsIntoItsFourWords) {
     EXPECT_EQ(fire.frequencyKHz, 10);
     EXPECT_EQ(fire.powerTenths, 30);
     EXPECT_EQ(fire.laser, 2);
+}
+
+TEST(AppMessageCheck, TheFireRequestBecomesTheSessionsFireTest) {
+    const FireTestSettings test = FireTestFromRequest(SplitFireRequest(FireW(455, 5), FireL(2500, 2)));
+    EXPECT_EQ(test.firePeriod, 2500.0);  // ms
+    EXPECT_EQ(test.fireOnTime, 5.0);     // kHz
+    EXPECT_EQ(test.firePower, 455.0);    // per mille
+    EXPECT_EQ(test.fireCount, 2);        // the bottom laser's pen command byte
 }
 
 DisplayStatus WithFlags(uint16_t presence, uint8_t alarm, uint8_t fault) {

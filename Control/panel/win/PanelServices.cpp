@@ -1,34 +1,50 @@
-// The program's settings, languages and version comparison. Until the
-// settings file and the model tables are fitted the settings read their
-// defaults, no model counts as one with two laser positions and no version
-// counts as older, so an older control panel is left running.
+// The program's settings, languages and version comparison: the settings
+// file "NRQINFO.INI" in the shared folder, the languages of the materials
+// database (or the built-in ones) with "Lang", the model families table and
+// version triples compared as numbers.
 #include "Control/panel/win/PanelServices.h"
 
+#include "Control/localisation/PanelLanguages.h"
 #include "Control/localisation/win/ModuleStrings.h"
+#include "Control/panel/settings/ModelFamilies.h"
+#include "Control/panel/settings/SettingsFile.h"
+#include "Control/panel/settings/Units.h"
+#include "Control/panel/settings/win/SystemProfileHost.h"
+#include "common/base/VersionTriple.h"
 #include "common/framework/win/SharedFolder.h"
 
 namespace klv {
 namespace {
 
+// The control panel's product-line word: its shared folder is "KLVZRV".
+constexpr wchar_t kProductLine[] = L"ZRV";
+
 class ProgramServices final : public PanelServices {
 public:
-    void InitSettingsFile() override {}
+    void InitSettingsFile() override { klv::InitSettingsFile(kProductLine); }
     void InitLanguages(HINSTANCE instance) override {
         ProcessLocalisation().FreeLanguageNames();
-        klv::InitLanguages(instance, nullptr);
+        klv::InitLanguages(instance, &GetPanelLanguageEnvironment());
         ProcessLocalisation().SetStandardLanguageBases();
     }
     void FreeLanguages() override { ProcessLocalisation().FreeLanguageNames(); }
     bool SharedFolder(std::u16string& folder) override {
         wchar_t path[MAX_PATH] = {};
-        if (!GetCommonAppDataPath(path, MAX_PATH, L"ZRV")) return false;
+        if (!GetCommonAppDataPath(path, MAX_PATH, kProductLine)) return false;
         folder = reinterpret_cast<const char16_t*>(path);
         return true;
     }
-    void LoadMetricSetting() override {}
-    int32_t ReadSetting(const wchar_t*, int32_t defaultValue) override { return defaultValue; }
-    bool IsDualLaserModel(int32_t) override { return false; }
-    bool VersionBelow(const VersionQuad&, uint16_t, uint16_t, uint16_t) override { return false; }
+    void LoadMetricSetting() override { klv::LoadMetricSetting(); }
+    int32_t ReadSetting(const wchar_t* key, int32_t defaultValue) override {
+        int32_t value = defaultValue;
+        return klv::ReadSetting(reinterpret_cast<const char16_t*>(key), value);
+    }
+    bool IsDualLaserModel(int32_t modelCode) override { return klv::IsDualLaserModel(modelCode); }
+    bool VersionBelow(const VersionQuad& version, uint16_t first, uint16_t second, uint16_t third) override {
+        const VersionTriple triple{version.first, version.second, version.third};
+        const VersionTriple limit{first, second, third};
+        return CompareVersionTriples(triple, limit) < 0;
+    }
 };
 
 }  // namespace

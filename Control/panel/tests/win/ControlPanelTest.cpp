@@ -482,6 +482,54 @@ TEST(SingleInstance, TheSecondFindsTheFirstAndPostsATrayClick) {
     UnregisterClassW(name.c_str(), nullptr);
 }
 
+LRESULT CALLBACK RecordClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 1);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(OlderPanel, IsClosedOnlyWhenItsVersionIsBelow2_16_20) {
+    struct Case {
+        const wchar_t* fixture;  // its product version read as the control panel reads it
+        bool closed;
+    };
+    const Case cases[] = {
+        {L"0_2_16_19", true},   // 2.16.19
+        {L"0_2_9_0", true},     // 2.9.0: older, though "2.9.0" sorts after "2.16.20" as text
+        {L"0_2_16_20", false},  // 2.16.20
+        {L"0_2_17_0", false},   // 2.17.0
+        {L"0_3_16_5", false},   // 3.16.5
+    };
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = RecordClose;
+    windowClass.lpszClassName = kOlderPanelClass;
+    ASSERT_TRUE(RegisterClassW(&windowClass));
+    test::TestFolder programFiles(L"panel-program-files");
+    CreateDirectoryW(programFiles.File(L"KLV").c_str(), nullptr);
+    wchar_t saved[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"ProgramFiles", saved, MAX_PATH);
+    SetEnvironmentVariableW(L"ProgramFiles", programFiles.Path().c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.fixture)));
+        const std::wstring fixture = ProgramFolder() + L"\\panel_version_" + c.fixture + L".exe";
+        ASSERT_TRUE(CopyFileW(fixture.c_str(), (programFiles.Path() + kOlderPanelProgram).c_str(), FALSE));
+        HWND older = CreateWindowW(kOlderPanelClass, L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        CloseOlderPanel(ProgramPanelServices());
+        EXPECT_EQ(GetWindowLongPtrW(older, GWLP_USERDATA) == 1, c.closed);
+        DestroyWindow(older);
+    }
+    // Without the older panel's program file it is left alone.
+    DeleteFileW((programFiles.Path() + kOlderPanelProgram).c_str());
+    HWND older = CreateWindowW(kOlderPanelClass, L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    CloseOlderPanel(ProgramPanelServices());
+    EXPECT_EQ(GetWindowLongPtrW(older, GWLP_USERDATA), 0);
+    DestroyWindow(older);
+    SetEnvironmentVariableW(L"ProgramFiles", saved);
+    UnregisterClassW(kOlderPanelClass, nullptr);
+}
+
 TEST(VersionText, OfProgramFiles) {
     const std::wstring folder = ProgramFolder();
     EXPECT_EQ(GetFileVersionText((folder + L"\\panel_version_1_2_3_4.exe").c_str()), L"2.3.4.1");

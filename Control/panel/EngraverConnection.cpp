@@ -27,10 +27,10 @@ struct PushRow {
     uint8_t bit;
 };
 constexpr PushRow kPushOrder[] = {
-    {1, PushKind::kMachineTweak, false, 0x02}, {2, PushKind::kManualFocus, false, 0x04},
-    {3, PushKind::kLensType, false, 0x08},     {4, PushKind::kUnits, false, 0x10},
-    {0, PushKind::kModelCode, false, 0x01},    {5, PushKind::kColdStart, false, 0x20},
-    {8, PushKind::kDualHead, true, 0x01},      {9, PushKind::kFocusOffset, true, 0x04},
+    {1, PushKind::kMachineTweak, false, 0x02},  {2, PushKind::kManualFocus, false, 0x04},
+    {3, PushKind::kLensType, false, 0x08},      {4, PushKind::kUnits, false, 0x10},
+    {0, PushKind::kModelCode, false, 0x01},     {5, PushKind::kColdStart, false, 0x20},
+    {8, PushKind::kDualHead, true, 0x01},       {9, PushKind::kFocusOffset, true, 0x04},
     {10, PushKind::kPanelLanguage, true, 0x02}, {11, PushKind::kTableValue, true, 0x08},
 };
 
@@ -83,7 +83,8 @@ void PendingPushes::Clear(PushKind kind) {
 }
 
 uint32_t DisconnectWaitMs(int32_t queueMode, int32_t machineState) {
-    return (queueMode == kQueueProcessing || machineState == kStateHoming) ? kDisconnectJobWaitMs : kDisconnectWaitMs;
+    return (queueMode == kQueueProcessing || machineState == kStateHoming) ? kDisconnectJobWaitMs
+                                                                           : kDisconnectWaitMs;
 }
 
 bool StopAnswered(int32_t machineState) {

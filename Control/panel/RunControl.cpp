@@ -13,8 +13,8 @@ namespace klv {
 namespace {
 
 // The machine's fault codes that stop a job with a message.
-constexpr int32_t kFaultDoorOpen = 16;        // the message names the first open door
-constexpr int32_t kFaultUnhandledStop = 28;   // paused, resumable: "Pause"
+constexpr int32_t kFaultDoorOpen = 16;            // the message names the first open door
+constexpr int32_t kFaultUnhandledStop = 28;       // paused, resumable: "Pause"
 constexpr uint32_t kStrFaultAbortCaption = 2199;  // "Abort"
 constexpr uint32_t kStrFaultPauseCaption = 2220;  // "Pause"
 
@@ -54,7 +54,9 @@ bool MayStartJob(int32_t queueMode, int32_t machineState) {
     return machineState == kStateIdle || machineState == kStateStopped || machineState == kStateJobRun11;
 }
 
-bool PauseTooSoon(uint32_t now, uint32_t lastStartOrResume) { return now - lastStartOrResume < kPauseDebounceMs; }
+bool PauseTooSoon(uint32_t now, uint32_t lastStartOrResume) {
+    return now - lastStartOrResume < kPauseDebounceMs;
+}
 
 PauseAction DecidePauseOrResume(const PauseRequest& r) {
     if (r.queueMode == kQueueDisplaying) return PauseAction::kStopEstimate;
@@ -63,17 +65,22 @@ PauseAction DecidePauseOrResume(const PauseRequest& r) {
         if (PauseTooSoon(r.now, r.lastStartOrResume) || !r.pauseEnabled) return PauseAction::kNothing;
         return PauseAction::kPause;
     }
-    if (r.queueMode == kQueueStopped && r.pauseEnabled && r.machineState == kStateStopped) return PauseAction::kResume;
+    if (r.queueMode == kQueueStopped && r.pauseEnabled && r.machineState == kStateStopped)
+        return PauseAction::kResume;
     return PauseAction::kNothing;
 }
 
 bool MachineFaultMessage(int32_t code, const OpenDoors& doors, FaultMessage& out) {
     if (code == kFaultDoorOpen) {
         uint32_t id = 0;
-        if (doors.left) id = kStrLeftDoor;
-        else if (doors.right) id = kStrRightDoor;
-        else if (doors.front) id = kStrFrontDoor;
-        else if (doors.rear) id = kStrRearDoor;
+        if (doors.left)
+            id = kStrLeftDoor;
+        else if (doors.right)
+            id = kStrRightDoor;
+        else if (doors.front)
+            id = kStrFrontDoor;
+        else if (doors.rear)
+            id = kStrRearDoor;
         if (id == 0) return false;
         out = {id, kStrFaultAbortCaption};
         return true;
@@ -100,7 +107,8 @@ bool JobModelFits(int32_t jobModel, int32_t machineModel) {
 }
 
 JobModelVerdict CheckJobModel(const JobModelFacts& f) {
-    if (!JobModelFits(f.jobModel, f.machineModel)) return {false, kStrModelConflictText, kStrModelConflictCaption};
+    if (!JobModelFits(f.jobModel, f.machineModel))
+        return {false, kStrModelConflictText, kStrModelConflictCaption};
     if (f.sideDoorInterlock && f.sideDoorOpen && !f.class4Override)
         return {false, kStrSideDoorText, kStrSideDoorCaption};
     if (f.dualHeadSetting) {

@@ -22,10 +22,9 @@ TEST(ProductIds, ModelCodeAndProductLineOfEachProductId) {
         bool present;  // EngraverPresent reports it
     };
     const Case cases[] = {
-        {u"00a5", 99, 0, false}, {u"00e5", 98, 1, true},  {u"00c5", 97, 0, true},
-        {u"0105", -1, 0, false}, {u"00b5", 96, 0, true},  {u"00d5", 95, 1, true},
-        {u"00D5", 95, 1, true},  {u"00f5", 0, -1, false}, {u"00c", 0, -1, false},
-        {u"00c5x", 0, -1, false}, {nullptr, 0, -1, false},
+        {u"00a5", 99, 0, false}, {u"00e5", 98, 1, true},   {u"00c5", 97, 0, true},  {u"0105", -1, 0, false},
+        {u"00b5", 96, 0, true},  {u"00d5", 95, 1, true},   {u"00D5", 95, 1, true},  {u"00f5", 0, -1, false},
+        {u"00c", 0, -1, false},  {u"00c5x", 0, -1, false}, {nullptr, 0, -1, false},
     };
     for (const Case& c : cases) {
         const std::u16string id = c.id != nullptr ? c.id : u"(none)";
@@ -45,7 +44,8 @@ TEST(ProductIds, TheSessionAndThePanelReadOneTable) {
         const char16_t* id;
         int32_t pageFamily, sessionFamily;
     };
-    const Case cases[] = {{u"00a5", 1, 1}, {u"00e5", 2, 2}, {u"00c5", 3, 3}, {u"00b5", 5, 4}, {u"00d5", 6, 2}};
+    const Case cases[] = {
+        {u"00a5", 1, 1}, {u"00e5", 2, 2}, {u"00c5", 3, 3}, {u"00b5", 5, 4}, {u"00d5", 6, 2}};
     for (const Case& c : cases) {
         EXPECT_EQ(ModelFamily(ModelCodeFromProductId(c.id)), c.pageFamily);
         EXPECT_EQ(FamilyFromProductId(c.id), c.sessionFamily);

@@ -95,7 +95,13 @@ TEST(RunControl, FaultsKeepOrEndTheJobByTheirMessage) {
         {"28 pauses with the Pause box", 28, false, {}, 2393, 2220, FaultOutcome::kResumable},
         {"17 aborts: no response from USB", 17, false, {}, 2264, 2199, FaultOutcome::kAborted},
         {"low battery", 2, false, {}, 2098, 2199, FaultOutcome::kAborted},
-        {"16 names the first open door", 16, false, {false, true, true, false}, 2121, 2199, FaultOutcome::kAborted},
+        {"16 names the first open door",
+         16,
+         false,
+         {false, true, true, false},
+         2121,
+         2199,
+         FaultOutcome::kAborted},
         {"16 with every door closed", 16, false, {}, 0, 0, FaultOutcome::kNone},
         {"a code without a message", 11, false, {}, 0, 0, FaultOutcome::kNone},
         {"0: a plain pause", 0, false, {}, 0, 0, FaultOutcome::kNone},
@@ -129,8 +135,8 @@ TEST(RunControl, AJobRunsOnItsModelOrATolerantOne) {
         bool fits;
     };
     const Case cases[] = {
-        {26, 25, true}, {26, 23, true}, {12, 13, false}, {13, 12, true}, {50, 65, true}, {65, 50, false},
-        {25, 23, true}, {23, 25, false}, {41, 40, true}, {40, 41, false}, {60, 60, true}, {60, 62, false},
+        {26, 25, true}, {26, 23, true},  {12, 13, false}, {13, 12, true},  {50, 65, true}, {65, 50, false},
+        {25, 23, true}, {23, 25, false}, {41, 40, true},  {40, 41, false}, {60, 60, true}, {60, 62, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(JobModelFits(c.job, c.machine), c.fits) << c.job << " on " << c.machine;
@@ -153,18 +159,21 @@ TEST(RunControl, TheModelDoorAndDualHeadChecksNameTheirReason) {
     };
     const Case cases[] = {
         {"fits", fits, true, 0, 0},
-        {"model conflict", with([](JobModelFacts& f) { f.jobModel = 12, f.machineModel = 13; }), false, 2241, 2242},
-        {"side door open", with([](JobModelFacts& f) { f.sideDoorInterlock = f.sideDoorOpen = true; }), false, 2332,
-         2331},
+        {"model conflict", with([](JobModelFacts& f) { f.jobModel = 12, f.machineModel = 13; }), false, 2241,
+         2242},
+        {"side door open", with([](JobModelFacts& f) { f.sideDoorInterlock = f.sideDoorOpen = true; }), false,
+         2332, 2331},
         {"side door open with the Class 4 override",
-         with([](JobModelFacts& f) { f.sideDoorInterlock = f.sideDoorOpen = f.class4Override = true; }), true, 0, 0},
-        {"dual-head engraver, full-field job", with([](JobModelFacts& f) { f.dualHeadSetting = true; }), false, 2283,
-         2282},
+         with([](JobModelFacts& f) { f.sideDoorInterlock = f.sideDoorOpen = f.class4Override = true; }), true,
+         0, 0},
+        {"dual-head engraver, full-field job", with([](JobModelFacts& f) { f.dualHeadSetting = true; }),
+         false, 2283, 2282},
         {"dual-head engraver of the product line, full-field job",
          with([](JobModelFacts& f) { f.dualHeadSetting = f.productLine = true; }), true, 0, 0},
-        {"dual-head engraver, dual-head job", with([](JobModelFacts& f) { f.dualHeadSetting = f.dualHeadJob = true; }),
-         true, 0, 0},
-        {"full-field engraver, dual-head job", with([](JobModelFacts& f) { f.dualHeadJob = true; }), false, 2284, 2282},
+        {"dual-head engraver, dual-head job",
+         with([](JobModelFacts& f) { f.dualHeadSetting = f.dualHeadJob = true; }), true, 0, 0},
+        {"full-field engraver, dual-head job", with([](JobModelFacts& f) { f.dualHeadJob = true; }), false,
+         2284, 2282},
     };
     for (const Case& c : cases) {
         const JobModelVerdict v = CheckJobModel(c.facts);
@@ -180,8 +189,8 @@ TEST(RunControl, AnEstimateOfZeroLeavesTheStoredEstimate) {
         bool stores;
         int32_t ms;
     };
-    const Case cases[] = {{0.0, false, 0}, {0.9, false, 0}, {-5.0, false, 0}, {1.0, true, 1}, {61234.9, true, 61234},
-                          {3.0e10, false, 0}};
+    const Case cases[] = {{0.0, false, 0}, {0.9, false, 0},        {-5.0, false, 0},
+                          {1.0, true, 1},  {61234.9, true, 61234}, {3.0e10, false, 0}};
     for (const Case& c : cases) {
         int32_t ms = -1;
         EXPECT_EQ(EstimateToStore(c.estimate, ms), c.stores) << c.estimate;

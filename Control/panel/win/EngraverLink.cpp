@@ -12,8 +12,10 @@
 #include "Control/localisation/win/ModuleStrings.h"
 #include "Control/panel/FireTest.h"
 #include "Control/panel/PanelStrings.h"
+#include "Control/panel/RunControl.h"
 #include "Control/panel/settings/ModelFamilies.h"
 #include "Control/panel/win/ControlPanel.h"
+#include "Control/queue/PrintJob.h"
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -35,6 +37,9 @@ constexpr int32_t kFieldMax = 1600000;
 // Pump granularity of the waits, ms.
 constexpr DWORD kWaitStepMs = 10;
 
+constexpr uint32_t kStrModelConflict = 2241;  // "This print job is of type %s, whereas ... %s."
+constexpr uint32_t kStrUnknownModel = 2043;   // "Unknown"
+
 std::wstring Text(uint32_t id) {
     const std::u16string text = LoadLocalizedWString(id);
     return std::wstring(text.begin(), text.end());
@@ -45,7 +50,8 @@ DeviceBroadcastFields FieldsOf(const DEV_BROADCAST_HDR* header) {
     if (header == nullptr) return f;
     f.size = header->dbch_size;
     f.deviceType = header->dbch_devicetype;
-    if (f.deviceType != DBT_DEVTYP_DEVICEINTERFACE || f.size < offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name))
+    if (f.deviceType != DBT_DEVTYP_DEVICEINTERFACE ||
+        f.size < offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name))
         return f;
     const auto* di = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
     f.classId.data1 = di->dbcc_classguid.Data1;
@@ -193,7 +199,8 @@ void EngraverLink::DisconnectEngraver() {
         // open, and the machine's answer is awaited before anything closes.
         if (queue_.GetMode() == kQueueProcessing && SignalCommandEvent(kCmdEvStop)) {
             MachineSession* session = session_.get();
-            if (!WaitPumping(kStopAnswerWaitMs, [&] { return StopAnswered(session->State()) || !MachineThreadRunning(); }))
+            if (!WaitPumping(kStopAnswerWaitMs,
+                             [&] { return StopAnswered(session->State()) || !MachineThreadRunning(); }))
                 OutputDebugStringA("ControlPanel::DisconnectEngraver:  the engraver did not answer STOP.\n");
         }
         const uint32_t waitMs = DisconnectWaitMs(queue_.GetMode(), session_->State());
@@ -210,7 +217,8 @@ void EngraverLink::DisconnectEngraver() {
         } else {
             // Never deleted under its thread: kept with what it reads until
             // the thread ends (the next connect waits) or the process ends.
-            OutputDebugStringA("ControlPanel::DisconnectEngraver:  the machine thread goes on; its session is kept.\n");
+            OutputDebugStringA(
+                "ControlPanel::DisconnectEngraver:  the machine thread goes on; its session is kept.\n");
             ending_.session = std::move(session_);
             ending_.thread = std::move(thread_);
             ending_.running = std::move(runningFlag_);
@@ -250,8 +258,8 @@ void EngraverLink::OnDeviceRemoval(const DEV_BROADCAST_HDR* header) {
     if (!IsEngraverDevicePath(FieldsOf(header), UsbVendorId()) || session_ == nullptr) return;
     const int32_t mode = queue_.GetMode();
     const int32_t state = snapshot_.machineState;
-    const bool unexpected = mode == kQueueProcessing || mode == kQueueDisplaying || state == kStateHoming ||
-                            state == kStateZMove;
+    const bool unexpected =
+        mode == kQueueProcessing || mode == kQueueDisplaying || state == kStateHoming || state == kStateZMove;
     ShowStatus(kStrDisconnecting);
     DisconnectEngraver();
     ShowStatus(kStrNotConnected);
@@ -326,7 +334,8 @@ bool EngraverLink::Push(PushKind kind) {
         return true;
     }
     case PushKind::kFocusOffset: return s.SetFocusOffset(focusOffset_);
-    case PushKind::kPanelLanguage: return s.SetPanelLanguage(host_.readSetting ? host_.readSetting(L"Lang") : 0);
+    case PushKind::kPanelLanguage:
+        return s.SetPanelLanguage(host_.readSetting ? host_.readSetting(L"Lang") : 0);
     case PushKind::kTableValue:
     case PushKind::kNone: return true;
     }
@@ -453,8 +462,93 @@ void EngraverLink::RefuseJobRun(const char* what) {
     messages_.ShowError(Text(kStrJobRunUnavailable), Text(kStrJobRunCaption));
 }
 
-void EngraverLink::OnStartKey() { RefuseJobRun("OnStartKey"); }
-void EngraverLink::PauseOrResume(int32_t) { RefuseJobRun("PauseOrResume"); }
+void EngraverLink::OnStartKey() {
+    if (!SyncMachine()) return;
+    ReleaseMachine();
+    if (!MayStartJob(queue_.GetMode(), snapshot_.machineState) || queue_.IsEmpty()) return;
+    PrintJob* job = queue_.GetSelectedJob();
+    if (job == nullptr) return;
+    const DisplayStatus& st = snapshot_.status;
+    JobModelFacts facts;
+    facts.jobModel = job->GetMachineID();
+    facts.machineModel = snapshot_.modelCode;
+    facts.sideDoorInterlock = (st.alarmFlags & kAlarmSideOverride) == 0 &&
+                              (st.faultFlags & (kFaultLeftDoor | kFaultRightDoor)) != 0;
+    facts.sideDoorOpen = (st.faultFlags & (kFaultLeftDoor | kFaultRightDoor)) != 0;
+    facts.class4Override = (st.alarmFlags & kAlarmSideOverride) != 0;
+    facts.dualHeadSetting = host_.readSetting && host_.readSetting(L"DualHead") != 0;
+    facts.dualHeadJob = job->GetDualHead() != 0;
+    facts.productLine = productLine_;
+    const JobModelVerdict verdict = CheckJobModel(facts);
+    if (!verdict.accepted) {
+        messages_.ShowError(RefusalText(verdict, facts), Text(verdict.captionId));
+        return;
+    }
+    RefuseJobRun("StartJob");
+}
+
+std::wstring EngraverLink::RefusalText(const JobModelVerdict& verdict, const JobModelFacts& facts) const {
+    std::wstring text = Text(verdict.textId);
+    if (verdict.textId != kStrModelConflict) return text;
+    auto name = [](int32_t code) {
+        const std::u16string_view n = ModelName(code);
+        return n.empty() ? Text(kStrUnknownModel) : std::wstring(n.begin(), n.end());
+    };
+    // The text names the job's model, then the engraver's, where it says %s.
+    for (const std::wstring& model : {name(facts.jobModel), name(facts.machineModel)}) {
+        const size_t at = text.find(L"%s");
+        if (at == std::wstring::npos) break;
+        text.replace(at, 2, model);
+    }
+    return text;
+}
+
+void EngraverLink::PauseOrResume(int32_t fault) {
+    PauseRequest request;
+    request.queueMode = queue_.GetMode();
+    request.machineState = snapshot_.machineState;
+    request.now = GetTickCount();
+    request.lastStartOrResume = lastStartOrResume_;
+    switch (DecidePauseOrResume(request)) {
+    case PauseAction::kStopEstimate: SignalCommandEvent(kCmdEvStop); break;
+    case PauseAction::kPause: {
+        if (!SignalCommandEvent(kCmdEvStop)) return;
+        lastPause_ = GetTickCount();
+        queue_.SetMode(kQueueStopped);
+        StopTimer(kTimerJobProgress);
+        if (FaultEndsJob(ShowMachineFault(fault))) {
+            queue_.SetMode(kQueueIdle);
+            DeleteJobProcessors();
+        }
+        break;
+    }
+    case PauseAction::kResume:
+        // The machine session's job run resumes what it ran; not fitted yet.
+        RefuseJobRun("ResumeJob");
+        break;
+    case PauseAction::kNothing: break;
+    }
+}
+
+FaultOutcome EngraverLink::ShowMachineFault(int32_t code) {
+    if (!SyncMachine()) return FaultOutcome::kNone;
+    ReleaseMachine();
+    // The autofocus height teach is the system page's, which this build has not.
+    const bool teachRequested = false;
+    const DisplayStatus& st = snapshot_.status;
+    OpenDoors doors;
+    doors.left = (st.faultFlags & kFaultLeftDoor) != 0;
+    doors.right = (st.faultFlags & kFaultRightDoor) != 0;
+    doors.front = (st.alarmFlags & kAlarmFrontDoor) != 0;
+    doors.rear = (st.alarmFlags & kAlarmRearDoor) != 0;
+    FaultMessage message;
+    const bool has = MachineFaultMessage(code, doors, message);
+    const FaultOutcome outcome = DecideMachineFault(code, teachRequested, has);
+    if (outcome == FaultOutcome::kResumable || outcome == FaultOutcome::kAborted)
+        messages_.ShowError(Text(message.textId), Text(message.captionId));
+    return outcome;
+}
+
 void EngraverLink::OnPowerKey() { SignalCommandEvent(kCmdEvPowerButton); }
 void EngraverLink::OnPowerButton() {
     if (queue_.GetMode() != kQueueProcessing) SignalCommandEvent(kCmdEvPowerButton);

@@ -25,8 +25,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Control/panel/EngraverConnection.h"
+#include "Control/panel/RunControl.h"
 #include "Control/panel/win/MachineControl.h"
 #include "Control/queue/JobQueue.h"
 #include "common/base/win/UniqueHandle.h"
@@ -113,6 +115,8 @@ private:
     void StartTimer(UINT_PTR id, UINT ms);
     void StopTimer(UINT_PTR id);
     void RefuseJobRun(const char* what);
+    std::wstring RefusalText(const JobModelVerdict& verdict, const JobModelFacts& facts) const;
+    FaultOutcome ShowMachineFault(int32_t code);
     void ForgetMachine();
 
     JobQueue& queue_;
@@ -152,6 +156,7 @@ private:
     int32_t lensType_ = 0;
     int32_t focusOffset_ = 0;
     DWORD lastPause_ = 0;
+    DWORD lastStartOrResume_ = 0;
     DWORD lastGoodPoll_ = 0;
     uint32_t pollPeriodMs_ = 1332;
     MachineSnapshot snapshot_;

@@ -149,6 +149,22 @@ TEST_F(EngraverLinkTest, APushedModelCodeReachesTheEngraver) {
     }
 }
 
+TEST_F(EngraverLinkTest, FaultTwentyEightKeepsTheJobResumableSeventeenEndsIt) {
+    Connect();
+    queue.SetMode(kQueueProcessing);
+    link->PauseOrResume(28);
+    EXPECT_EQ(messages.errors, 1);
+    EXPECT_EQ(queue.GetMode(), kQueueStopped);  // paused, resumable
+    queue.SetMode(kQueueProcessing);
+    link->PauseOrResume(17);
+    EXPECT_EQ(messages.errors, 2);
+    EXPECT_EQ(queue.GetMode(), kQueueIdle);
+    queue.SetMode(kQueueProcessing);
+    link->PauseOrResume(0);  // a plain pause: no box
+    EXPECT_EQ(messages.errors, 2);
+    EXPECT_EQ(queue.GetMode(), kQueueStopped);
+}
+
 TEST_F(EngraverLinkTest, StopReachesTheEngraverBeforeTheSessionGoes) {
     Connect();
     std::atomic<bool> haltSent{false};

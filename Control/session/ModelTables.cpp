@@ -4,32 +4,7 @@
 
 namespace klv {
 
-namespace {
-
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
-
-bool EqualsIgnoringCase(const char16_t* text, const char* ascii) {
-    if (text == nullptr) return false;
-    size_t i = 0;
-    for (; ascii[i] != 0; ++i) {
-        if (Lower(text[i]) != char16_t(ascii[i])) return false;
-    }
-    return text[i] == 0;
-}
-
-}  // namespace
-
-int32_t FamilyFromProductId(const char16_t* productId) {
-    struct Entry {
-        const char* id;
-        int32_t family;
-    };
-    static const Entry kEntries[] = {{"00c5", 3}, {"00a5", 1}, {"00e5", 2}, {"00b5", 4}, {"00d5", 2}};
-    for (const Entry& e : kEntries) {
-        if (EqualsIgnoringCase(productId, e.id)) return e.family;
-    }
-    return -1;
-}
+int32_t FamilyFromProductId(const char16_t* productId) { return LookUpProductId(productId).sessionFamily; }
 
 bool LookUpModel(int32_t modelCode, ModelConstants& constants, ModelEffects& effects) {
     struct Entry {

@@ -33,7 +33,37 @@ const ModelRow* FindModel(int32_t modelCode) {
     return nullptr;
 }
 
+struct ProductIdRow {
+    const char* id;  // lower case
+    ProductIdFacts facts;
+};
+
+// The "00a5" engravers are of the older generation: known, never connected
+// on arrival. "0105" is known and has no model.
+constexpr ProductIdRow kProductIds[] = {
+    {"00a5", {99, 1, 0, false}},  {"00e5", {98, 2, 1, true}}, {"00c5", {97, 3, 0, true}},
+    {"0105", {-1, -1, 0, false}}, {"00b5", {96, 4, 0, true}}, {"00d5", {95, 2, 1, true}},
+};
+
+char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
+
+bool EqualsIgnoringCase(const char16_t* text, const char* ascii) {
+    if (text == nullptr) return false;
+    size_t i = 0;
+    for (; ascii[i] != 0; ++i)
+        if (Lower(text[i]) != char16_t(ascii[i])) return false;
+    return text[i] == 0;
+}
+
 }  // namespace
+
+ProductIdFacts LookUpProductId(const char16_t* productId) {
+    for (const ProductIdRow& row : kProductIds)
+        if (EqualsIgnoringCase(productId, row.id)) return row.facts;
+    return ProductIdFacts{};
+}
+
+int32_t ModelCodeFromProductId(const char16_t* productId) { return LookUpProductId(productId).modelCode; }
 
 int32_t ModelFamily(int32_t modelCode) {
     const ModelRow* row = FindModel(modelCode);

@@ -25,4 +25,20 @@ std::u16string_view ModelName(int32_t modelCode);
 // True for the codes with a top and a bottom laser position (23 to 26, 38 to 41).
 bool IsDualLaserModel(int32_t modelCode);
 
+// What the engraver's USB product id (four hexadecimal digits, any case)
+// tells before the engraver reports its model: one table for the control
+// panel and the machine session. The two families count differently: the
+// control panel's model code picks the pages (ModelFamily of 95..99), the
+// session's family picks the protocol (4 for the "00b5" engravers, whose
+// models 60 to 64 keep it; 2 for "00d5", as model 65 sets it).
+struct ProductIdFacts {
+    int32_t modelCode = 0;       // the control panel's model code until the engraver reports one
+    int32_t sessionFamily = -1;  // the machine session's family; -1 unknown
+    int32_t productLine = -1;    // the product-line flag: 1 set, 0 cleared, -1 left as it is
+    bool engraver = false;       // a device the control panel connects to when it appears
+};
+ProductIdFacts LookUpProductId(const char16_t* productId);
+// The control panel's model code of a product id; 0 for an unknown id.
+int32_t ModelCodeFromProductId(const char16_t* productId);
+
 }  // namespace klv

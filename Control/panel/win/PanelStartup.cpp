@@ -1,5 +1,7 @@
 #include "Control/panel/win/PanelStartup.h"
 
+#include "Control/panel/win/EngraverLink.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -103,7 +105,6 @@ int RunControlPanel(HINSTANCE instance) {
     static Win32QueueHost queueHost;
     static QueueHost host = queueHost.Host();
     SkinnedUserMessages messages;
-    UnfittedMachineControl machine(messages);
 
     int result = -1;
     {
@@ -112,12 +113,19 @@ int RunControlPanel(HINSTANCE instance) {
         SetFrameworkBuild(ControlPanelBuild(instance, &CurrentLanguageStrings()));
         services.LoadMetricSetting();
         JobQueue& queue = JobQueue::Instance(&host);
+        EngraverLink machine(queue, messages);
         ControlPanel started({&queue, &machine, &services, &SpoolerPortAcknowledger(), &messages});
         if (!started.Init(instance, kPanelName)) {
             services.FreeLanguages();
             return -1;
         }
         messages.SetOwner(started.Window());
+        EngraverLinkHost link;
+        link.window = started.Window();
+        link.pumpMessages = [&started] { started.PumpMessages(); };
+        link.showStatus = [&started](uint32_t id) { started.SetStatusText(id); };
+        link.readSetting = [&services](const wchar_t* key) { return services.ReadSetting(key, 0); };
+        machine.Attach(link);
         result = started.EventLoop();
         mutex.Reset();
         std::fputs("App is gone.\n", stdout);

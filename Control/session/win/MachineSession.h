@@ -104,6 +104,10 @@ public:
 
     // Read-outs.
     bool PipesOpen() const { return pipesOpen_; }
+    // The device's product id (four hexadecimal digits) and its move pipe,
+    // as the connection found and opened them.
+    const wchar_t* ProductId() const { return pipes_.productId; }
+    HANDLE MovePipe() const { return pipes_.movePipe; }
     int32_t State() const { return machineState_; }
     int32_t TakeErrorCode();  // read and cleared in one step
     int32_t ModelCode() const { return state_.identity.modelCode; }

@@ -1,0 +1,152 @@
+#include "Control/panel/RunControl.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Control/jobs/processor/PJP.h"
+#include "Control/panel/PanelStrings.h"
+#include "Control/queue/JobQueue.h"
+#include "Control/queue/PrintJob.h"
+#include "Control/session/SessionState.h"
+
+namespace klv {
+namespace {
+
+// The machine's fault codes that stop a job with a message.
+constexpr int32_t kFaultDoorOpen = 16;            // the message names the first open door
+constexpr int32_t kFaultUnhandledStop = 28;       // paused, resumable: "Pause"
+constexpr uint32_t kStrFaultAbortCaption = 2199;  // "Abort"
+constexpr uint32_t kStrFaultPauseCaption = 2220;  // "Pause"
+
+struct FaultRow {
+    int32_t code;
+    uint32_t textId;
+};
+constexpr FaultRow kFaultRows[] = {
+    {2, 2098},  {3, 2099},  {4, 2195},  {5, 2196},  {6, 2197},  {7, 2198},  {9, 2222},
+    {10, 2223}, {12, 2243}, {13, 2245}, {14, 2246}, {15, 2247}, {17, 2264}, {18, 2265},
+    {23, 2416}, {24, 2417}, {25, 2375}, {26, 2376}, {27, 2392}, {28, 2393},
+};
+
+// The model conflict and the door and dual-head refusals.
+constexpr uint32_t kStrModelConflictText = 2241;  // "This print job is of type %s, whereas ..."
+constexpr uint32_t kStrModelConflictCaption = 2242;
+constexpr uint32_t kStrSideDoorCaption = 2331;
+constexpr uint32_t kStrSideDoorText = 2332;
+constexpr uint32_t kStrDualHeadCaption = 2282;
+constexpr uint32_t kStrEngraverDualHead = 2283;  // the engraver is set for the dual head, the job is not
+constexpr uint32_t kStrJobDualHead = 2284;       // the job is for the dual head, the engraver is not
+
+// Jobs printed for one model that another runs as they are (job model,
+// connected model).
+struct ToleratedPair {
+    int32_t job;
+    int32_t machine;
+};
+constexpr ToleratedPair kToleratedPairs[] = {
+    {13, 12}, {22, 21}, {24, 23}, {25, 23}, {26, 23}, {26, 25}, {39, 38}, {41, 40}, {50, 65},
+};
+
+}  // namespace
+
+bool MayStartJob(int32_t queueMode, int32_t machineState) {
+    if (queueMode == kQueueProcessing) return false;
+    return machineState == kStateIdle || machineState == kStateStopped || machineState == kStateJobRun11;
+}
+
+bool PauseTooSoon(uint32_t now, uint32_t lastStartOrResume) {
+    return now - lastStartOrResume < kPauseDebounceMs;
+}
+
+PauseAction DecidePauseOrResume(const PauseRequest& r) {
+    if (r.queueMode == kQueueDisplaying) return PauseAction::kStopEstimate;
+    if (r.sheetDisabled && r.queueMode != kQueueProcessing) return PauseAction::kNothing;
+    if (r.queueMode == kQueueProcessing) {
+        if (PauseTooSoon(r.now, r.lastStartOrResume) || !r.pauseEnabled) return PauseAction::kNothing;
+        return PauseAction::kPause;
+    }
+    if (r.queueMode == kQueueStopped && r.pauseEnabled && r.machineState == kStateStopped)
+        return PauseAction::kResume;
+    return PauseAction::kNothing;
+}
+
+bool MachineFaultMessage(int32_t code, const OpenDoors& doors, FaultMessage& out) {
+    if (code == kFaultDoorOpen) {
+        uint32_t id = 0;
+        if (doors.left)
+            id = kStrLeftDoor;
+        else if (doors.right)
+            id = kStrRightDoor;
+        else if (doors.front)
+            id = kStrFrontDoor;
+        else if (doors.rear)
+            id = kStrRearDoor;
+        if (id == 0) return false;
+        out = {id, kStrFaultAbortCaption};
+        return true;
+    }
+    for (const FaultRow& row : kFaultRows) {
+        if (row.code != code) continue;
+        out = {row.textId, code == kFaultUnhandledStop ? kStrFaultPauseCaption : kStrFaultAbortCaption};
+        return true;
+    }
+    return false;
+}
+
+FaultOutcome DecideMachineFault(int32_t code, bool teachRequested, bool hasMessage) {
+    if (teachRequested) return FaultOutcome::kTeachRequested;
+    if (!hasMessage) return FaultOutcome::kNone;
+    return code == kFaultUnhandledStop ? FaultOutcome::kResumable : FaultOutcome::kAborted;
+}
+
+bool JobModelFits(int32_t jobModel, int32_t machineModel) {
+    if (jobModel == machineModel) return true;
+    for (const ToleratedPair& pair : kToleratedPairs)
+        if (pair.job == jobModel && pair.machine == machineModel) return true;
+    return false;
+}
+
+JobModelVerdict CheckJobModel(const JobModelFacts& f) {
+    if (!JobModelFits(f.jobModel, f.machineModel))
+        return {false, kStrModelConflictText, kStrModelConflictCaption};
+    if (f.sideDoorInterlock && f.sideDoorOpen && !f.class4Override)
+        return {false, kStrSideDoorText, kStrSideDoorCaption};
+    if (f.dualHeadSetting) {
+        if (f.dualHeadJob || f.productLine) return {};
+        return {false, kStrEngraverDualHead, kStrDualHeadCaption};
+    }
+    if (f.dualHeadJob) return {false, kStrJobDualHead, kStrDualHeadCaption};
+    return {};
+}
+
+bool EstimateToStore(double estimateMs, int32_t& ms) {
+    // Truncated; anything that is not a time a job record keeps counts as none.
+    if (!(estimateMs >= 1.0) || estimateMs > 2147483647.0) return false;
+    ms = static_cast<int32_t>(std::trunc(estimateMs));
+    return true;
+}
+
+void CopyRunningPens(const PrintJob& job, PJP& processor) {
+    const int32_t current = processor.Pen().currentPen;
+    for (uint32_t n = 0; n < kPenCountPerJob && n < static_cast<uint32_t>(PJP::kPenCount); ++n) {
+        PenParam pen{};
+        job.GetPenParam(n, pen);
+        if (static_cast<int32_t>(n) == current) {
+            // The pen being executed takes the values as its current ones too.
+            processor.SetPenPower(n, pen.power);
+            processor.SetPenSpeed(n, pen.speed);
+            processor.SetPenRate(n, pen.rate);
+            continue;
+        }
+        PenSettings settings = processor.GetPen(n);
+        settings.Speed = pen.speed;
+        settings.Power = static_cast<int32_t>(pen.power);
+        settings.Rate = static_cast<int32_t>(pen.rate);
+        int32_t words[PJP::kPenWords];
+        static_assert(sizeof words == sizeof settings, "a pen is 27 words");
+        std::memcpy(words, &settings, sizeof words);
+        processor.SetPen(n, words);
+    }
+}
+
+}  // namespace klv

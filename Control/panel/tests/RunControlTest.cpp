@@ -1,0 +1,238 @@
+// The job run control's choices: starting, pausing and resuming, machine
+// faults, the model check, the estimate and the pens of a running job.
+#include <gtest/gtest.h>
+
+#include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "Control/panel/RunControl.h"
+#include "Control/queue/JobQueue.h"
+#include "Control/queue/PrintJob.h"
+#include "Control/session/SessionState.h"
+#include "common/framework/CriticalSection.h"
+
+namespace klv {
+namespace {
+
+TEST(RunControl, AJobStartsOnlyFromAnIdleQueueOnAnIdleStoppedOrReadyMachine) {
+    struct Case {
+        const char* name;
+        int32_t queueMode, machineState;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"idle machine", kQueueIdle, kStateIdle, true},
+        {"stopped machine", kQueueIdle, kStateStopped, true},
+        {"ready machine", kQueueIdle, kStateJobRun11, true},
+        {"after an estimate", kQueueDisplaying, kStateIdle, true},
+        {"paused job", kQueueStopped, kStateStopped, true},
+        {"jogging", kQueueIdle, kStateZMove, false},
+        {"homing", kQueueIdle, kStateHoming, false},
+        {"a job runs", kQueueProcessing, kStateIdle, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MayStartJob(c.queueMode, c.machineState), c.starts) << c.name;
+}
+
+TEST(RunControl, APauseWithinTwoSecondsOfAStartOrResumeIsDropped) {
+    struct Case {
+        const char* name;
+        PauseRequest request;
+        PauseAction action;
+    };
+    PauseRequest running;
+    running.queueMode = kQueueProcessing;
+    running.machineState = kStateJobRunning;
+    running.lastStartOrResume = 10000;
+    auto at = [](PauseRequest r, uint32_t now) {
+        r.now = now;
+        return r;
+    };
+    PauseRequest paused = running;
+    paused.queueMode = kQueueStopped;
+    paused.machineState = kStateStopped;
+    PauseRequest pausedNotStopped = paused;
+    pausedNotStopped.machineState = kStateJobRunning;
+    PauseRequest disabledButton = at(running, 20000);
+    disabledButton.pauseEnabled = false;
+    PauseRequest estimate = running;
+    estimate.queueMode = kQueueDisplaying;
+    PauseRequest wrapped = running;
+    wrapped.lastStartOrResume = 0xFFFFFF00u;
+
+    const Case cases[] = {
+        {"0.5 s after the resume", at(running, 10500), PauseAction::kNothing},
+        {"1.999 s after", at(running, 11999), PauseAction::kNothing},
+        {"2 s after", at(running, 12000), PauseAction::kPause},
+        {"the tick count wrapped, 0.2 s after", at(wrapped, 0x100u), PauseAction::kNothing},
+        {"pause button disabled", disabledButton, PauseAction::kNothing},
+        {"paused and stopped: resume", at(paused, 10100), PauseAction::kResume},
+        {"paused, machine still running", at(pausedNotStopped, 20000), PauseAction::kNothing},
+        {"an estimate shows: stop it", at(estimate, 10100), PauseAction::kStopEstimate},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecidePauseOrResume(c.request), c.action) << c.name;
+}
+
+TEST(RunControl, PressingPauseTwiceWithinTwoSecondsOfAResumeLeavesTheJobRunning) {
+    PauseRequest r;
+    r.queueMode = kQueueProcessing;
+    r.machineState = kStateJobRunning;
+    r.lastStartOrResume = 5000;
+    for (uint32_t now : {5300u, 6900u}) {
+        r.now = now;
+        EXPECT_EQ(DecidePauseOrResume(r), PauseAction::kNothing) << now;
+    }
+}
+
+TEST(RunControl, FaultsKeepOrEndTheJobByTheirMessage) {
+    struct Case {
+        const char* name;
+        int32_t code;
+        bool teach;
+        OpenDoors doors;
+        uint32_t text, caption;  // 0: no message
+        FaultOutcome outcome;
+    };
+    const Case cases[] = {
+        {"28 pauses with the Pause box", 28, false, {}, 2393, 2220, FaultOutcome::kResumable},
+        {"17 aborts: no response from USB", 17, false, {}, 2264, 2199, FaultOutcome::kAborted},
+        {"low battery", 2, false, {}, 2098, 2199, FaultOutcome::kAborted},
+        {"16 names the first open door",
+         16,
+         false,
+         {false, true, true, false},
+         2121,
+         2199,
+         FaultOutcome::kAborted},
+        {"16 with every door closed", 16, false, {}, 0, 0, FaultOutcome::kNone},
+        {"a code without a message", 11, false, {}, 0, 0, FaultOutcome::kNone},
+        {"0: a plain pause", 0, false, {}, 0, 0, FaultOutcome::kNone},
+        {"an autofocus teach request", 0, true, {}, 0, 0, FaultOutcome::kTeachRequested},
+        {"a teach request beats an abort code", 17, true, {}, 2264, 2199, FaultOutcome::kTeachRequested},
+    };
+    for (const Case& c : cases) {
+        FaultMessage m;
+        const bool has = MachineFaultMessage(c.code, c.doors, m);
+        EXPECT_EQ(has, c.text != 0) << c.name;
+        if (has) {
+            EXPECT_EQ(m.textId, c.text) << c.name;
+            EXPECT_EQ(m.captionId, c.caption) << c.name;
+        }
+        EXPECT_EQ(DecideMachineFault(c.code, c.teach, has), c.outcome) << c.name;
+    }
+}
+
+TEST(RunControl, OnlyAnAbortingFaultIdlesTheQueueAndDeletesTheProcessors) {
+    // A successful autofocus teach request is not a fault: the paused job
+    // keeps its processors, so a later Resume has one to run.
+    EXPECT_FALSE(FaultEndsJob(FaultOutcome::kTeachRequested));
+    EXPECT_FALSE(FaultEndsJob(FaultOutcome::kResumable));
+    EXPECT_FALSE(FaultEndsJob(FaultOutcome::kNone));
+    EXPECT_TRUE(FaultEndsJob(FaultOutcome::kAborted));
+}
+
+TEST(RunControl, AJobRunsOnItsModelOrATolerantOne) {
+    struct Case {
+        int32_t job, machine;
+        bool fits;
+    };
+    const Case cases[] = {
+        {26, 25, true}, {26, 23, true},  {12, 13, false}, {13, 12, true},  {50, 65, true}, {65, 50, false},
+        {25, 23, true}, {23, 25, false}, {41, 40, true},  {40, 41, false}, {60, 60, true}, {60, 62, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JobModelFits(c.job, c.machine), c.fits) << c.job << " on " << c.machine;
+}
+
+TEST(RunControl, TheModelDoorAndDualHeadChecksNameTheirReason) {
+    struct Case {
+        const char* name;
+        JobModelFacts facts;
+        bool accepted;
+        uint32_t text, caption;
+    };
+    JobModelFacts fits;
+    fits.jobModel = 26;
+    fits.machineModel = 23;
+    auto with = [&](auto change) {
+        JobModelFacts f = fits;
+        change(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"fits", fits, true, 0, 0},
+        {"model conflict", with([](JobModelFacts& f) { f.jobModel = 12, f.machineModel = 13; }), false, 2241,
+         2242},
+        {"side door open", with([](JobModelFacts& f) { f.sideDoorInterlock = f.sideDoorOpen = true; }), false,
+         2332, 2331},
+        {"side door open with the Class 4 override",
+         with([](JobModelFacts& f) { f.sideDoorInterlock = f.sideDoorOpen = f.class4Override = true; }), true,
+         0, 0},
+        {"dual-head engraver, full-field job", with([](JobModelFacts& f) { f.dualHeadSetting = true; }),
+         false, 2283, 2282},
+        {"dual-head engraver of the product line, full-field job",
+         with([](JobModelFacts& f) { f.dualHeadSetting = f.productLine = true; }), true, 0, 0},
+        {"dual-head engraver, dual-head job",
+         with([](JobModelFacts& f) { f.dualHeadSetting = f.dualHeadJob = true; }), true, 0, 0},
+        {"full-field engraver, dual-head job", with([](JobModelFacts& f) { f.dualHeadJob = true; }), false,
+         2284, 2282},
+    };
+    for (const Case& c : cases) {
+        const JobModelVerdict v = CheckJobModel(c.facts);
+        EXPECT_EQ(v.accepted, c.accepted) << c.name;
+        EXPECT_EQ(v.textId, c.text) << c.name;
+        EXPECT_EQ(v.captionId, c.caption) << c.name;
+    }
+}
+
+TEST(RunControl, AnEstimateOfZeroLeavesTheStoredEstimate) {
+    struct Case {
+        double estimate;
+        bool stores;
+        int32_t ms;
+    };
+    const Case cases[] = {{0.0, false, 0}, {0.9, false, 0},        {-5.0, false, 0},
+                          {1.0, true, 1},  {61234.9, true, 61234}, {3.0e10, false, 0}};
+    for (const Case& c : cases) {
+        int32_t ms = -1;
+        EXPECT_EQ(EstimateToStore(c.estimate, ms), c.stores) << c.estimate;
+        if (c.stores) {
+            EXPECT_EQ(ms, c.ms) << c.estimate;
+        }
+    }
+}
+
+TEST(RunControl, EveryPenOfARunningJobIsUpdatedNotOnlyTheCurrentOne) {
+    const std::string file =
+        test::WriteTestFile("run-control-pens.job", test::WriteSampleJob({test::MakeSamplePage(0)}));
+    PJP processor(file, nullptr, 0);
+    ASSERT_TRUE(processor.MapJobFile(0, 0));
+    ASSERT_TRUE(processor.ParseHeader());
+    ASSERT_EQ(processor.PenCount(), 8u);
+    processor.ChangePen(2);
+    const PenSettings zBefore = processor.GetPen(5);
+
+    CriticalSection lock;
+    PrintJob job(&lock);
+    for (uint32_t n = 0; n < kPenCountPerJob; ++n) {
+        const PenParam pen{100 + n, 200 + n, 300 + n, 0, n, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(job.SetPenParam(n, pen)) << n;
+    }
+    CopyRunningPens(job, processor);
+
+    for (uint32_t n = 0; n < kPenCountPerJob; ++n) {
+        PenParam expected{};
+        job.GetPenParam(n, expected);  // the material adjustment applied
+        const PenSettings got = processor.GetPen(n);
+        EXPECT_EQ(got.Speed, expected.speed) << "pen " << n;
+        EXPECT_EQ(got.Power, static_cast<int32_t>(expected.power)) << "pen " << n;
+        EXPECT_EQ(got.Rate, static_cast<int32_t>(expected.rate)) << "pen " << n;
+    }
+    EXPECT_EQ(processor.GetPen(5).ZDisp, zBefore.ZDisp);  // only speed, power and rate change
+    PenParam current{};
+    job.GetPenParam(2, current);
+    EXPECT_DOUBLE_EQ(processor.Pen().powerPrcntg, current.power / 10.0);  // the pen being executed
+    EXPECT_EQ(processor.Pen().ppi, static_cast<int32_t>(current.rate));
+    processor.UnmapJobFile();
+}
+
+}  // namespace
+}  // namespace klv

@@ -1,0 +1,213 @@
+// The control panel's engraver connection against the engraver simulator:
+// the hand-shake, a push, and what a disconnect does to a running job and
+// to a machine thread that does not end.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "Control/link/tests/win/SimulatedDeviceControl.h"
+#include "Control/link/win/EventSets.h"
+#include "Control/panel/win/EngraverLink.h"
+#include "Control/queue/JobQueue.h"
+#include "Control/session/tests/win/SessionProbe.h"
+#include "Control/session/win/MachineSession.h"
+#include "common/base/win/UniqueHandle.h"
+#include "simulator/EngraverSimulator.h"
+
+namespace klv {
+namespace {
+
+class RecordingMessages final : public UserMessages {
+public:
+    void ShowError(const std::wstring&, const std::wstring&) override { ++errors; }
+    void ShowInformation(const std::wstring&, const std::wstring&) override {}
+    void ShowErrorNow(const std::wstring&, const std::wstring&) override {}
+    int errors = 0;
+};
+
+bool WaitFor(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+class EngraverLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (IoState* io : {&StatusIo(), &MoveIo(), &CommandIo()}) io->state = kIoIdle;
+        static int run = 0;
+        SimulatorOptions options;
+        options.prefix = L"klvlink" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++run);
+        options.productId = L"00a5";
+        ASSERT_TRUE(simulator.Start(options));
+        simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = 12; });
+        simulator.EditStatus([](StatusPacket& s) { s.statusC |= 0x08; });  // no rotary fixture
+        queue.SetMode(kQueueIdle);
+    }
+    void TearDown() override {
+        link->DisconnectEngraver();
+        link.reset();
+        queue.SetMode(kQueueIdle);
+        simulator.Stop();
+    }
+    // Connected, the machine thread in its main loop, the doors reported closed.
+    void Connect() {
+        link->ConnectEngraver();
+        ASSERT_NE(link->Session(), nullptr);
+        ASSERT_TRUE(link->MachineThreadRunning());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                // Not too often: a parked machine thread reads no status.
+                Sleep(300);
+                if (!link->SyncMachine()) return false;
+                const bool ready = link->Snapshot().machineState == kStateIdle &&
+                                   SessionProbe(*link->Session()).Read().report.doors.AllClosed();
+                link->ReleaseMachine();
+                return ready;
+            },
+            60000));
+    }
+    size_t CountOf(uint8_t opcode) {
+        size_t n = 0;
+        for (const SimCommand& c : simulator.Commands()) n += c.opcode == opcode;
+        return n;
+    }
+    // Fits a job run that takes `run` on the machine thread and presses START until it begins.
+    void StartJob(std::function<int32_t(SessionProbe&)> run) {
+        probe.reset(new SessionProbe(*link->Session()));
+        ASSERT_TRUE(link->SyncMachine());
+        probe->FitJobRunner([this, run](bool) {
+            runs++;
+            return run(*probe);
+        });
+        link->ReleaseMachine();
+        for (int press = 0; press < 5 && runs == 0; ++press) {
+            SignalCommandEvent(kCmdEvStart);
+            WaitFor([&] { return runs > 0; }, 5000);
+        }
+        ASSERT_GT(runs.load(), 0);
+    }
+
+    EngraverSimulator simulator;
+    SimulatedDeviceControl device{simulator};
+    JobQueue& queue = JobQueue::Instance();
+    RecordingMessages messages;
+    std::unique_ptr<EngraverLink> link{new EngraverLink(queue, messages)};
+    std::unique_ptr<SessionProbe> probe;
+    std::atomic<int> runs{0};
+};
+
+TEST_F(EngraverLinkTest, TheHandShakeParksTheMachineThreadUntilItIsHandedBack) {
+    Connect();
+    ASSERT_TRUE(link->SyncMachine());
+    EXPECT_EQ(link->Snapshot().modelCode, 12);
+    EXPECT_EQ(link->Snapshot().limits.fieldXMils, 384000 / 16);
+    // Held: the machine thread stays parked however long the handler takes.
+    Sleep(1500);
+    EXPECT_EQ(SessionProbe(*link->Session()).ExchangeFlag(), 2);
+    EXPECT_FALSE(link->SyncMachine());  // no nested hand-shake
+    link->ReleaseMachine();
+    EXPECT_EQ(SessionProbe(*link->Session()).ExchangeFlag(), 0);
+}
+
+TEST_F(EngraverLinkTest, AHandShakeTheMachineThreadDoesNotAnswerTouchesNothing) {
+    Connect();
+    // The machine thread is busy in a job run that answers no exchange.
+    UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    StartJob([&](SessionProbe&) {
+        WaitForSingleObject(release.Get(), 30000);
+        return int32_t(kStateStopped);
+    });
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(link->SyncMachine());
+    EXPECT_GE(GetTickCount() - start, 1000u);
+    EXPECT_EQ(SessionProbe(*link->Session()).ExchangeFlag(), 0);  // nothing held
+    SetEvent(release.Get());
+    // The late offer is withdrawn by the machine thread itself.
+    EXPECT_TRUE(WaitFor([&] { return SessionProbe(*link->Session()).State() == kStateStopped; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return SessionProbe(*link->Session()).ExchangeFlag() == 0; }, 5000));
+}
+
+TEST_F(EngraverLinkTest, APushedModelCodeReachesTheEngraver) {
+    Connect();
+    const size_t before = CountOf(kCmdSetModelCode);
+    link->RequestPush(0);        // no window: the push timer is driven by hand
+    link->OnConnectionTimer(3);  // the push tick
+    EXPECT_TRUE(WaitFor([&] { return CountOf(kCmdSetModelCode) > before; }, 5000));
+    const std::vector<SimCommand> sent = simulator.Commands();
+    for (size_t i = sent.size(); i-- > 0;) {
+        if (sent[i].opcode != kCmdSetModelCode) continue;
+        EXPECT_EQ(sent[i].data.empty() ? sent[i].param1 : sent[i].data[0], 12u);
+        break;
+    }
+}
+
+TEST_F(EngraverLinkTest, FaultTwentyEightKeepsTheJobResumableSeventeenEndsIt) {
+    Connect();
+    queue.SetMode(kQueueProcessing);
+    link->PauseOrResume(28);
+    EXPECT_EQ(messages.errors, 1);
+    EXPECT_EQ(queue.GetMode(), kQueueStopped);  // paused, resumable
+    queue.SetMode(kQueueProcessing);
+    link->PauseOrResume(17);
+    EXPECT_EQ(messages.errors, 2);
+    EXPECT_EQ(queue.GetMode(), kQueueIdle);
+    queue.SetMode(kQueueProcessing);
+    link->PauseOrResume(0);  // a plain pause: no box
+    EXPECT_EQ(messages.errors, 2);
+    EXPECT_EQ(queue.GetMode(), kQueueStopped);
+}
+
+TEST_F(EngraverLinkTest, StopReachesTheEngraverBeforeTheSessionGoes) {
+    Connect();
+    std::atomic<bool> haltSent{false};
+    StartJob([&](SessionProbe& s) {
+        s.SetState(kStateJobRunning);
+        UniqueHandle stop(OpenEventW(SYNCHRONIZE, FALSE, L"ZRV.STOP"));
+        WaitForSingleObject(stop.Get(), 30000);
+        // The job run's answer to STOP: the halt, through the open pipes.
+        haltSent = s.CommandAndWait(kCmdHalt);
+        return int32_t(kStateStopped);
+    });
+    queue.SetMode(kQueueProcessing);
+    const size_t halts = CountOf(kCmdHalt);
+    link->DisconnectEngraver();
+    EXPECT_TRUE(haltSent.load());
+    EXPECT_TRUE(WaitFor([&] { return CountOf(kCmdHalt) > halts; }, 5000));  // the engraver got it
+    EXPECT_EQ(link->Session(), nullptr);
+    EXPECT_FALSE(link->HoldsEndingSession());
+    EXPECT_EQ(queue.GetMode(), kQueueIdle);
+}
+
+TEST_F(EngraverLinkTest, ASessionWhoseThreadDoesNotEndIsNotDeletedUnderIt) {
+    Connect();
+    UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<bool> touched{false};
+    StartJob([&](SessionProbe& s) {
+        // Deaf to STOP and QUIT until released; then it reads its session.
+        WaitForSingleObject(release.Get(), 60000);
+        touched = s.State() >= 0 && s.Read().identity.modelCode == 12;
+        return int32_t(kStateStopped);
+    });
+    link->DisconnectEngraver();  // 3 s
+    EXPECT_EQ(link->Session(), nullptr);
+    EXPECT_TRUE(link->HoldsEndingSession());
+    link->ConnectEngraver();  // refused while the old thread runs: one session at a time
+    EXPECT_EQ(link->Session(), nullptr);
+    SetEvent(release.Get());
+    EXPECT_TRUE(WaitFor([&] { return touched.load(); }, 10000));
+    // The thread quits; the next connect lets its session go and connects anew.
+    link->ConnectEngraver();
+    EXPECT_FALSE(link->HoldsEndingSession());
+    EXPECT_NE(link->Session(), nullptr);
+}
+
+}  // namespace
+}  // namespace klv

@@ -1,0 +1,576 @@
+#include "Control/panel/win/EngraverLink.h"
+
+#include <process.h>
+#include <wtsapi32.h>
+
+#include <string>
+
+#include "Control/jobs/processor/PJP.h"
+#include "Control/link/DeviceDiscovery.h"
+#include "Control/link/win/EventSets.h"
+#include "Control/link/win/UsbPipes.h"
+#include "Control/localisation/win/ModuleStrings.h"
+#include "Control/panel/FireTest.h"
+#include "Control/panel/PanelStrings.h"
+#include "Control/panel/RunControl.h"
+#include "Control/panel/settings/ModelFamilies.h"
+#include "Control/panel/win/ControlPanel.h"
+#include "Control/queue/PrintJob.h"
+#include "Control/session/win/MachineSession.h"
+
+namespace klv {
+namespace {
+
+// The hand-shake waits so long for the machine thread to park, ms.
+constexpr DWORD kHandShakeWaitMs = 1000;
+// A pause keeps the machine state shown for so long before the refresh
+// takes the machine's again, ms.
+constexpr DWORD kPauseHoldsStateMs = 665;
+// A device arrival connects after the time since the last good poll when
+// that is at most this long, else at once, ms.
+constexpr DWORD kArrivalConnectLimitMs = 5000;
+constexpr DWORD kConnectAtOnceMs = 1;
+constexpr UINT kRescanPeriodMs = 30000;
+// The machine's field sizes are plausible within this range, 1/16 mil.
+constexpr int32_t kFieldMin = 160000;
+constexpr int32_t kFieldMax = 1600000;
+// Pump granularity of the waits, ms.
+constexpr DWORD kWaitStepMs = 10;
+
+constexpr uint32_t kStrModelConflict = 2241;  // "This print job is of type %s, whereas ... %s."
+constexpr uint32_t kStrUnknownModel = 2043;   // "Unknown"
+
+std::wstring Text(uint32_t id) {
+    const std::u16string text = LoadLocalizedWString(id);
+    return std::wstring(text.begin(), text.end());
+}
+
+DeviceBroadcastFields FieldsOf(const DEV_BROADCAST_HDR* header) {
+    DeviceBroadcastFields f;
+    if (header == nullptr) return f;
+    f.size = header->dbch_size;
+    f.deviceType = header->dbch_devicetype;
+    if (f.deviceType != DBT_DEVTYP_DEVICEINTERFACE ||
+        f.size < offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name))
+        return f;
+    const auto* di = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
+    f.classId.data1 = di->dbcc_classguid.Data1;
+    f.classId.data2 = di->dbcc_classguid.Data2;
+    f.classId.data3 = di->dbcc_classguid.Data3;
+    for (int i = 0; i < 8; ++i) f.classId.data4[i] = di->dbcc_classguid.Data4[i];
+    f.name = reinterpret_cast<const char16_t*>(di->dbcc_name);
+    f.nameChars = (f.size - offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name)) / sizeof(wchar_t);
+    return f;
+}
+
+}  // namespace
+
+struct EngraverLink::SessionThread {
+    MachineSession* session;
+    volatile LONG* running;
+    static unsigned __stdcall Main(void* block) {
+        SessionThread* self = static_cast<SessionThread*>(block);
+        self->session->ThreadMain();
+        InterlockedExchange(self->running, 0);
+        delete self;
+        return 0;
+    }
+};
+
+EngraverLink::EngraverLink(JobQueue& queue, UserMessages& messages) : queue_(queue), messages_(messages) {}
+
+EngraverLink::~EngraverLink() {
+    // Sessions whose threads still run are left to the process exit, with
+    // everything they may still read.
+    if (MachineThreadRunning()) {
+        session_.release();
+        runningFlag_.release();
+        running_ = preview_ = estimate_ = nullptr;
+    }
+    if (ending_.session != nullptr && ending_.running != nullptr && *ending_.running != 0) {
+        ending_.session.release();
+        ending_.running.release();
+        for (PJP*& p : ending_.processors) p = nullptr;
+    }
+    for (PJP* p : ending_.processors) delete p;
+    DeleteJobProcessors();
+}
+
+bool EngraverLink::EngraverPresent() {
+    UsbPipes pipes;
+    wchar_t instance[kDevicePathChars] = {};
+    if (!pipes.FindDevice(instance, kDevicePathChars)) return false;
+    return LookUpProductId(reinterpret_cast<const char16_t*>(pipes.productId)).engraver;
+}
+
+bool EngraverLink::InActiveConsoleSession() const {
+    DWORD mine = 0;
+    if (!ProcessIdToSessionId(GetCurrentProcessId(), &mine)) return false;
+    return mine == WTSGetActiveConsoleSessionId();
+}
+
+bool EngraverLink::WaitPumping(uint32_t ms, const std::function<bool()>& done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= ms) return false;
+        if (host_.pumpMessages) host_.pumpMessages();
+        Sleep(kWaitStepMs);
+    }
+    return true;
+}
+
+bool EngraverLink::WaitForMachineThread() {
+    WaitPumping(kConnectThreadWaitMs, [&] {
+        return !MachineThreadRunning() && (ending_.running == nullptr || *ending_.running == 0);
+    });
+    if (session_ != nullptr && !MachineThreadRunning()) {
+        session_.reset();
+        thread_.Reset();
+    }
+    if (ending_.session != nullptr && *ending_.running == 0) {
+        ending_.session.reset();
+        ending_.thread.Reset();
+        for (PJP*& p : ending_.processors) {
+            delete p;
+            p = nullptr;
+        }
+    }
+    // One session at a time: the pipes' I/O state is process-wide.
+    return session_ == nullptr && ending_.session == nullptr;
+}
+
+bool EngraverLink::StartMachineThread() {
+    runningFlag_.reset(new (std::nothrow) volatile LONG(1));
+    SessionThread* block = new (std::nothrow) SessionThread{session_.get(), runningFlag_.get()};
+    if (runningFlag_ == nullptr || block == nullptr) {
+        delete block;
+        runningFlag_.reset();
+        return false;
+    }
+    const uintptr_t handle = _beginthreadex(nullptr, 0, &SessionThread::Main, block, 0, nullptr);
+    if (handle == 0) {
+        delete block;
+        *runningFlag_ = 0;
+        return false;
+    }
+    thread_.Reset(reinterpret_cast<HANDLE>(handle));
+    return true;
+}
+
+void EngraverLink::ConnectEngraver() {
+    if (!InActiveConsoleSession()) return;
+    if (!WaitForMachineThread()) {
+        OutputDebugStringA("ControlPanel::ConnectEngraver:  the last machine thread has not ended.\n");
+        return;
+    }
+    session_.reset(new (std::nothrow) MachineSession(&running_, SystemLinkClock(), nullptr, &queue_));
+    if (session_ == nullptr) return;
+    if (!session_->PipesOpen()) {
+        DisconnectEngraver();
+        return;
+    }
+    if (!IsHighSpeedDevice(session_->MovePipe())) {
+        snapshot_.slowDeviceOpen = true;
+        ShowStatus(kStrRequiresHighSpeed);
+        return;
+    }
+    pending_.ClearAll();
+    snapshot_.status = DisplayStatus{};
+    const ProductIdFacts facts = LookUpProductId(reinterpret_cast<const char16_t*>(session_->ProductId()));
+    modelCode_ = facts.modelCode;
+    snapshot_.modelCode = facts.modelCode;
+    if (facts.productLine >= 0) productLine_ = facts.productLine == 1;
+    limitsStale_ = true;
+    if (!StartMachineThread()) {
+        OutputDebugStringA("ControlPanel::ConnectEngraver:  the machine thread cannot start.\n");
+        session_.reset();
+        return;
+    }
+    snapshot_.machineThreadRunning = true;
+}
+
+void EngraverLink::DisconnectEngraver() {
+    // The waits pump messages: a message that disconnects again waits for this one.
+    if (disconnecting_) return;
+    disconnecting_ = true;
+    if (session_ != nullptr && MachineThreadRunning()) {
+        StopTimer(kTimerJobProgress);
+        // The halt must reach the engraver: STOP goes while the pipes are
+        // open, and the machine's answer is awaited before anything closes.
+        if (queue_.GetMode() == kQueueProcessing && SignalCommandEvent(kCmdEvStop)) {
+            MachineSession* session = session_.get();
+            if (!WaitPumping(kStopAnswerWaitMs,
+                             [&] { return StopAnswered(session->State()) || !MachineThreadRunning(); }))
+                OutputDebugStringA("ControlPanel::DisconnectEngraver:  the engraver did not answer STOP.\n");
+        }
+        const uint32_t waitMs = DisconnectWaitMs(queue_.GetMode(), session_->State());
+        SignalCommandEvent(kCmdEvQuit);
+        ShowStatus(kStrDisconnecting);
+        WaitPumping(waitMs, [&] { return !MachineThreadRunning(); });
+    }
+    snapshot_ = MachineSnapshot{};
+    if (session_ != nullptr) {
+        if (FateOfSession(!MachineThreadRunning()) == SessionFate::kDelete) {
+            session_.reset();
+            thread_.Reset();
+            DeleteJobProcessors();
+        } else {
+            // Never deleted under its thread: kept with what it reads until
+            // the thread ends (the next connect waits) or the process ends.
+            OutputDebugStringA(
+                "ControlPanel::DisconnectEngraver:  the machine thread goes on; its session is kept.\n");
+            ending_.session = std::move(session_);
+            ending_.thread = std::move(thread_);
+            ending_.running = std::move(runningFlag_);
+            ending_.processors[0] = running_;
+            ending_.processors[1] = preview_;
+            ending_.processors[2] = estimate_;
+            running_ = preview_ = estimate_ = nullptr;
+        }
+        ForgetMachine();
+    } else {
+        DeleteJobProcessors();
+    }
+    runningFlag_.reset();
+    queue_.SetMode(kQueueIdle);
+    disconnecting_ = false;
+}
+
+void EngraverLink::ForgetMachine() {
+    pending_.ClearAll();
+    modelCode_ = machineTweak_ = manualFocusX_ = manualFocusY_ = lensType_ = focusOffset_ = 0;
+    limitsStale_ = false;
+}
+
+void EngraverLink::OnDeviceArrival(const DEV_BROADCAST_HDR* header) {
+    if (!IsEngraverDevicePath(FieldsOf(header), UsbVendorId()) || session_ != nullptr) return;
+    if (EngraverPresent()) {
+        StopTimer(kTimerRescan);
+        ShowStatus(kStrConnecting);
+        const DWORD sincePoll = GetTickCount() - lastGoodPoll_;
+        StartTimer(kTimerConnect, sincePoll <= kArrivalConnectLimitMs ? sincePoll : kConnectAtOnceMs);
+    } else {
+        StartTimer(kTimerRescan, kRescanPeriodMs);
+    }
+}
+
+void EngraverLink::OnDeviceRemoval(const DEV_BROADCAST_HDR* header) {
+    if (!IsEngraverDevicePath(FieldsOf(header), UsbVendorId()) || session_ == nullptr) return;
+    const int32_t mode = queue_.GetMode();
+    const int32_t state = snapshot_.machineState;
+    const bool unexpected =
+        mode == kQueueProcessing || mode == kQueueDisplaying || state == kStateHoming || state == kStateZMove;
+    ShowStatus(kStrDisconnecting);
+    DisconnectEngraver();
+    ShowStatus(kStrNotConnected);
+    if (unexpected) {
+        constexpr uint32_t kStrUnexpectedCaption = 2400, kStrUnexpectedText = 2401;
+        messages_.ShowError(Text(kStrUnexpectedText), Text(kStrUnexpectedCaption));
+    }
+}
+
+void EngraverLink::OnDeviceStatus() {
+    if (SyncMachine()) ReleaseMachine();
+}
+
+void EngraverLink::StartTimer(UINT_PTR id, UINT ms) {
+    if (host_.window != nullptr) SetTimer(host_.window, id, ms, nullptr);
+}
+
+void EngraverLink::StopTimer(UINT_PTR id) {
+    if (host_.window != nullptr) KillTimer(host_.window, id);
+}
+
+void EngraverLink::OnConnectionTimer(UINT_PTR id) {
+    switch (id) {
+    case kTimerRescan:
+        StopTimer(kTimerRescan);
+        if (session_ == nullptr && !RescanDevices()) StartTimer(kTimerRescan, kRescanPeriodMs);
+        break;
+    case kTimerPush: PushPendingSetting(); break;
+    case kTimerStatusPoll:
+        StopTimer(kTimerStatusPoll);
+        if (SyncMachine()) {
+            ReleaseMachine();
+            lastGoodPoll_ = GetTickCount();
+        }
+        break;
+    case kTimerConnect:
+        StopTimer(kTimerConnect);
+        ShowStatus(kStrConnecting);
+        ConnectEngraver();
+        ShowStatus(EngraverPresent() ? kStrConnected : kStrNotConnected);
+        break;
+    default: break;
+    }
+}
+
+void EngraverLink::RequestPush(uint32_t code) {
+    if (!pending_.Request(code)) return;
+    StartTimer(kTimerPush, kPushFirstDelayMs);
+}
+
+void EngraverLink::PushPendingSetting() {
+    StopTimer(kTimerPush);
+    const bool synced = SyncMachine();
+    const uint32_t next = StepPendingPushes(pending_, synced, [&](PushKind kind) { return Push(kind); });
+    if (synced) ReleaseMachine();
+    if (next != 0) StartTimer(kTimerPush, next);
+}
+
+bool EngraverLink::Push(PushKind kind) {
+    MachineSession& s = *session_;
+    switch (kind) {
+    case PushKind::kModelCode: return s.SetModelCode(modelCode_);
+    case PushKind::kMachineTweak: return s.SetMachineTweak(machineTweak_);
+    case PushKind::kManualFocus: return s.SetManualFocus(manualFocusX_, manualFocusY_);
+    case PushKind::kLensType: return s.SetLensType(lensType_, true);
+    case PushKind::kUnits: return s.SetMetricUnits(host_.readSetting && host_.readSetting(L"Metric") == 1);
+    case PushKind::kColdStart: return s.ColdStartEeprom();
+    case PushKind::kDualHead: {
+        const bool on = host_.readSetting && host_.readSetting(L"DualHead") == 1 && !productLine_;
+        if (!s.SetDualHead(on)) return false;
+        snapshot_.limits.fieldXMils = s.Model().fieldWidth / kSixteenthsPerMil;
+        return true;
+    }
+    case PushKind::kFocusOffset: return s.SetFocusOffset(focusOffset_);
+    case PushKind::kPanelLanguage:
+        return s.SetPanelLanguage(host_.readSetting ? host_.readSetting(L"Lang") : 0);
+    case PushKind::kTableValue:
+    case PushKind::kNone: return true;
+    }
+    return false;
+}
+
+bool EngraverLink::SyncMachine() {
+    if (handShakeGuard_) return false;  // a hand-shake already waits further up the stack
+    if (session_ == nullptr || !MachineThreadRunning()) return false;
+    handShakeGuard_ = true;
+    MachineSession* session = session_.get();
+    bool taken = false;
+    if (SignalCommandEvent(kCmdEvDataExchange)) {
+        const DWORD start = GetTickCount();
+        // Only an exchange this side took is touched: a missed offer is
+        // withdrawn by the machine thread, and then nothing is read or written.
+        while (!(taken = session->TakeExchange())) {
+            if (GetTickCount() - start >= kHandShakeWaitMs || !MachineThreadRunning()) break;
+            Sleep(0);
+            if (host_.pumpMessages) host_.pumpMessages();
+        }
+    }
+    handShakeGuard_ = false;
+    // The pump may have disconnected meanwhile.
+    if (!taken) return false;
+    if (session_.get() != session) {
+        session->EndExchange();
+        return false;
+    }
+    held_ = true;
+    RefreshMachineState();
+    RefreshMachineLimits();
+    return true;
+}
+
+void EngraverLink::ReleaseMachine() {
+    if (!held_) return;
+    held_ = false;
+    if (session_ != nullptr) session_->EndExchange();
+    Sleep(0);
+}
+
+void EngraverLink::RefreshMachineState() {
+    MachineSession& s = *session_;
+    if (GetTickCount() - lastPause_ > kPauseHoldsStateMs) snapshot_.machineState = s.State();
+    snapshot_.machineThreadRunning = MachineThreadRunning();
+    s.GetDisplayStatus(&snapshot_.status);
+    snapshot_.statusValid = s.State() != kStateConnecting;
+    if (!pending_.IsPending(PushKind::kLensType)) lensType_ = s.Settings().lensType;
+    if (!pending_.IsPending(PushKind::kModelCode) && s.ModelCode() != 0 && s.ModelCode() != modelCode_) {
+        modelCode_ = s.ModelCode();
+        snapshot_.modelCode = modelCode_;
+        limitsStale_ = true;
+        productLine_ = modelCode_ == 50 || modelCode_ == 51 || modelCode_ == 65;
+    }
+    if (s.Model().fieldWidth / kSixteenthsPerMil != snapshot_.limits.fieldXMils ||
+        s.Model().fieldHeight / kSixteenthsPerMil != snapshot_.limits.fieldYMils)
+        limitsStale_ = true;
+    if (!pending_.IsPending(PushKind::kMachineTweak)) machineTweak_ = s.Settings().machineTweak;
+    if (!pending_.IsPending(PushKind::kFocusOffset)) focusOffset_ = s.Settings().focusOffset;
+    if (!pending_.IsPending(PushKind::kManualFocus)) {
+        manualFocusX_ = s.Settings().manualFocusX;
+        manualFocusY_ = s.Settings().manualFocusY;
+    }
+}
+
+void EngraverLink::RefreshMachineLimits() {
+    if (!limitsStale_) return;
+    const ModelConstants& m = session_->Model();
+    if (m.fieldWidth < kFieldMin || m.fieldWidth > kFieldMax || m.fieldHeight < kFieldMin ||
+        m.fieldHeight > kFieldMax) {
+        snapshot_.limits = MachineLimits{};
+        return;  // read again at the next hand-shake
+    }
+    snapshot_.limits.fieldXMils = m.fieldWidth / kSixteenthsPerMil;
+    snapshot_.limits.fieldYMils = m.fieldHeight / kSixteenthsPerMil;
+    limitsStale_ = false;
+}
+
+void EngraverLink::SetGotoXY(int32_t x, int32_t y) {
+    if (held_) session_->SetGotoTarget(x, y, session_->Position().posZ);
+}
+
+void EngraverLink::SetGotoZ(int32_t z) {
+    if (held_) session_->SetGotoTarget(session_->Position().posX, session_->Position().posY, z);
+}
+
+void EngraverLink::SetFireRequest(const FireRequest& fire) {
+    if (held_) session_->SetFireTest(FireTestFromRequest(fire));
+}
+
+void EngraverLink::SetPointer(bool on) {
+    if (!held_) return;
+    if (on)
+        session_->PointerOn();
+    else
+        session_->PointerOff();
+}
+
+void EngraverLink::SetOption(MachineOption option, bool on) {
+    if (held_ && option == MachineOption::kDisableZHoming) session_->SetDisableZHoming(on);
+}
+
+void EngraverLink::SetTravelExhaust(bool) {}
+
+void EngraverLink::CopyHeadPosition() {}
+
+void EngraverLink::ReadFocusParams() {
+    if (held_) session_->ReadFocusParams();
+}
+
+int32_t EngraverLink::TakePendingFault() { return held_ ? session_->TakeErrorCode() : 0; }
+
+bool EngraverLink::SignalCommand(int index) { return SignalCommandEvent(index) != FALSE; }
+
+void EngraverLink::ShowStatus(uint32_t id) {
+    if (host_.showStatus) host_.showStatus(id);
+}
+
+void EngraverLink::RefuseJobRun(const char* what) {
+    // The machine session's job run is fitted by a later step: no job starts
+    // and nothing is reported as started.
+    OutputDebugStringA((std::string("ControlPanel::") + what + ":  this build cannot run jobs.\n").c_str());
+    messages_.ShowError(Text(kStrJobRunUnavailable), Text(kStrJobRunCaption));
+}
+
+void EngraverLink::OnStartKey() {
+    if (!SyncMachine()) return;
+    ReleaseMachine();
+    if (!MayStartJob(queue_.GetMode(), snapshot_.machineState) || queue_.IsEmpty()) return;
+    PrintJob* job = queue_.GetSelectedJob();
+    if (job == nullptr) return;
+    const DisplayStatus& st = snapshot_.status;
+    JobModelFacts facts;
+    facts.jobModel = job->GetMachineID();
+    facts.machineModel = snapshot_.modelCode;
+    facts.sideDoorInterlock = (st.alarmFlags & kAlarmSideOverride) == 0 &&
+                              (st.faultFlags & (kFaultLeftDoor | kFaultRightDoor)) != 0;
+    facts.sideDoorOpen = (st.faultFlags & (kFaultLeftDoor | kFaultRightDoor)) != 0;
+    facts.class4Override = (st.alarmFlags & kAlarmSideOverride) != 0;
+    facts.dualHeadSetting = host_.readSetting && host_.readSetting(L"DualHead") != 0;
+    facts.dualHeadJob = job->GetDualHead() != 0;
+    facts.productLine = productLine_;
+    const JobModelVerdict verdict = CheckJobModel(facts);
+    if (!verdict.accepted) {
+        messages_.ShowError(RefusalText(verdict, facts), Text(verdict.captionId));
+        return;
+    }
+    RefuseJobRun("StartJob");
+}
+
+std::wstring EngraverLink::RefusalText(const JobModelVerdict& verdict, const JobModelFacts& facts) const {
+    std::wstring text = Text(verdict.textId);
+    if (verdict.textId != kStrModelConflict) return text;
+    auto name = [](int32_t code) {
+        const std::u16string_view n = ModelName(code);
+        return n.empty() ? Text(kStrUnknownModel) : std::wstring(n.begin(), n.end());
+    };
+    // The text names the job's model, then the engraver's, where it says %s.
+    for (const std::wstring& model : {name(facts.jobModel), name(facts.machineModel)}) {
+        const size_t at = text.find(L"%s");
+        if (at == std::wstring::npos) break;
+        text.replace(at, 2, model);
+    }
+    return text;
+}
+
+void EngraverLink::PauseOrResume(int32_t fault) {
+    PauseRequest request;
+    request.queueMode = queue_.GetMode();
+    request.machineState = snapshot_.machineState;
+    request.now = GetTickCount();
+    request.lastStartOrResume = lastStartOrResume_;
+    switch (DecidePauseOrResume(request)) {
+    case PauseAction::kStopEstimate: SignalCommandEvent(kCmdEvStop); break;
+    case PauseAction::kPause: {
+        if (!SignalCommandEvent(kCmdEvStop)) return;
+        lastPause_ = GetTickCount();
+        queue_.SetMode(kQueueStopped);
+        StopTimer(kTimerJobProgress);
+        if (FaultEndsJob(ShowMachineFault(fault))) {
+            queue_.SetMode(kQueueIdle);
+            DeleteJobProcessors();
+        }
+        break;
+    }
+    case PauseAction::kResume:
+        // The machine session's job run resumes what it ran; not fitted yet.
+        RefuseJobRun("ResumeJob");
+        break;
+    case PauseAction::kNothing: break;
+    }
+}
+
+FaultOutcome EngraverLink::ShowMachineFault(int32_t code) {
+    if (!SyncMachine()) return FaultOutcome::kNone;
+    ReleaseMachine();
+    // The autofocus height teach is the system page's, which this build has not.
+    const bool teachRequested = false;
+    const DisplayStatus& st = snapshot_.status;
+    OpenDoors doors;
+    doors.left = (st.faultFlags & kFaultLeftDoor) != 0;
+    doors.right = (st.faultFlags & kFaultRightDoor) != 0;
+    doors.front = (st.alarmFlags & kAlarmFrontDoor) != 0;
+    doors.rear = (st.alarmFlags & kAlarmRearDoor) != 0;
+    FaultMessage message;
+    const bool has = MachineFaultMessage(code, doors, message);
+    const FaultOutcome outcome = DecideMachineFault(code, teachRequested, has);
+    if (outcome == FaultOutcome::kResumable || outcome == FaultOutcome::kAborted)
+        messages_.ShowError(Text(message.textId), Text(message.captionId));
+    return outcome;
+}
+
+void EngraverLink::OnPowerKey() { SignalCommandEvent(kCmdEvPowerButton); }
+void EngraverLink::OnPowerButton() {
+    if (queue_.GetMode() != kQueueProcessing) SignalCommandEvent(kCmdEvPowerButton);
+}
+void EngraverLink::OnJobComplete() {
+    queue_.SetMode(kQueueIdle);
+    if (!MachineThreadRunning()) DeleteJobProcessors();
+}
+void EngraverLink::UpdateRunningPens() { SignalCommandEvent(kCmdEvUpdateLcdMenu); }
+void EngraverLink::StartEstimate() { RefuseJobRun("StartEstimate"); }
+
+void EngraverLink::DeleteJobProcessors() {
+    // The machine thread reads the running processor: it goes only while
+    // the thread is parked, or once no thread runs.
+    const bool park = MachineThreadRunning() && !held_;
+    if (park && !SyncMachine()) return;
+    for (PJP** p : {&running_, &preview_, &estimate_}) {
+        if (*p != nullptr) (*p)->UnmapJobFile();
+        delete *p;
+        *p = nullptr;
+    }
+    if (park) ReleaseMachine();
+}
+
+}  // namespace klv

@@ -1,0 +1,165 @@
+#pragma once
+// The engraver connection of the control panel: the machine session's life
+// (connect, disconnect, the please-wait while its thread ends), the
+// hand-shake that parks the machine thread before the user interface
+// touches what both threads share, the refresh of the control panel's copy
+// of the machine state and the pending pushes.
+//
+// Three rules hold here that keep the engraver and the process safe:
+// - a disconnect signals STOP to a running job and awaits its answer
+//   (bounded) while the pipes are still open, so the halt reaches the
+//   engraver; QUIT follows, and the session closes its pipes only when it
+//   is deleted;
+// - a session whose machine thread still runs is never deleted: it is kept,
+//   with the job processors it reads, until its thread has ended (the next
+//   connect waits for it), or left to the process exit;
+// - the user interface touches shared data only while it holds the
+//   exchange (MachineSession::TakeExchange): a hand-shake that missed the
+//   machine thread's offer touches nothing, and a held exchange parks the
+//   machine thread until it is handed back.
+//
+// The job run control (start, pause, resume, completion, estimate) calls
+// the machine session's job run, which is not fitted yet: those requests
+// are refused aloud.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Control/panel/EngraverConnection.h"
+#include "Control/panel/RunControl.h"
+#include "Control/panel/win/MachineControl.h"
+#include "Control/queue/JobQueue.h"
+#include "common/base/win/UniqueHandle.h"
+
+namespace klv {
+
+class MachineSession;
+class PJP;
+
+// What the link needs of the control panel.
+struct EngraverLinkHost {
+    HWND window = nullptr;               // owns the connection timers
+    std::function<void()> pumpMessages;  // the control panel's pump, run while it waits
+    std::function<void(uint32_t)> showStatus;
+    std::function<int32_t(const wchar_t* key)> readSetting;  // a machine option, 0 when missing
+};
+
+class EngraverLink final : public MachineControl {
+public:
+    EngraverLink(JobQueue& queue, UserMessages& messages);
+    ~EngraverLink();
+    EngraverLink(const EngraverLink&) = delete;
+    EngraverLink& operator=(const EngraverLink&) = delete;
+
+    void Attach(const EngraverLinkHost& host) { host_ = host; }
+
+    MachineSnapshot Snapshot() override { return snapshot_; }
+    bool EngraverPresent() override;
+    void ConnectEngraver() override;
+    void DisconnectEngraver() override;
+    void OnDeviceArrival(const DEV_BROADCAST_HDR* header) override;
+    void OnDeviceRemoval(const DEV_BROADCAST_HDR* header) override;
+    void OnDeviceStatus() override;
+    void OnConnectionTimer(UINT_PTR id) override;
+    void RequestPush(uint32_t code) override;
+
+    bool SyncMachine() override;
+    void ReleaseMachine() override;
+    void SetGotoXY(int32_t xMils, int32_t yMils) override;
+    void SetGotoZ(int32_t zMils) override;
+    void SetFireRequest(const FireRequest& fire) override;
+    void SetPointer(bool on) override;
+    void SetOption(MachineOption option, bool on) override;
+    void SetTravelExhaust(bool on) override;
+    void CopyAutomationFunctions() override {}
+    void CopyHeadPosition() override;
+    void ReadFocusParams() override;
+    void RequestAutofocus() override {}
+    int32_t TakePendingFault() override;
+    int32_t LastAutomationInput() override { return -1; }
+    bool SignalCommand(int index) override;
+
+    void OnStartKey() override;
+    void PauseOrResume(int32_t fault) override;
+    void OnPowerKey() override;
+    void OnPowerButton() override;
+    void OnJobComplete() override;
+    void UpdateRunningPens() override;
+    void StartEstimate() override;
+    void OnJobTimer(UINT_PTR) override {}
+    void DeleteJobProcessors() override;
+
+    // Tests: the session of the connection (null while none), and whether a
+    // session was kept because its thread did not end.
+    MachineSession* Session() const { return session_.get(); }
+    bool HoldsEndingSession() const { return ending_.session != nullptr; }
+    bool MachineThreadRunning() const { return runningFlag_ != nullptr && *runningFlag_ != 0; }
+
+private:
+    struct SessionThread;  // the machine thread's start block
+
+    bool InActiveConsoleSession() const;
+    // Waits (bounded) for a kept session's thread; deletes it when it ended.
+    bool WaitForMachineThread();
+    bool StartMachineThread();
+    // Pumps the control panel's messages until `done` or `ms` passed; true when done.
+    bool WaitPumping(uint32_t ms, const std::function<bool()>& done);
+    void RefreshMachineState();
+    void RefreshMachineLimits();
+    bool Push(PushKind kind);
+    void PushPendingSetting();
+    void ShowStatus(uint32_t id);
+    // The window's timers; nothing without a window.
+    void StartTimer(UINT_PTR id, UINT ms);
+    void StopTimer(UINT_PTR id);
+    void RefuseJobRun(const char* what);
+    std::wstring RefusalText(const JobModelVerdict& verdict, const JobModelFacts& facts) const;
+    FaultOutcome ShowMachineFault(int32_t code);
+    void ForgetMachine();
+
+    JobQueue& queue_;
+    UserMessages& messages_;
+    EngraverLinkHost host_;
+
+    std::unique_ptr<MachineSession> session_;
+    UniqueHandle thread_;  // the machine thread of session_
+    // Set by the machine thread's start, cleared when its body returned; on
+    // the heap, so that a kept session's thread still finds it.
+    std::unique_ptr<volatile LONG> runningFlag_;
+    // The job processors the machine thread reads through the session.
+    PJP* running_ = nullptr;
+    PJP* preview_ = nullptr;
+    PJP* estimate_ = nullptr;
+
+    // A session whose thread did not end within the disconnect wait, kept
+    // with its thread, its flag and the processors it may still read.
+    struct EndingSession {
+        std::unique_ptr<MachineSession> session;
+        UniqueHandle thread;
+        std::unique_ptr<volatile LONG> running;
+        PJP* processors[3] = {};
+    };
+    EndingSession ending_;
+
+    bool handShakeGuard_ = false;  // a hand-shake waits further up the stack
+    bool held_ = false;            // the exchange is held
+    bool disconnecting_ = false;   // a disconnect waits further up the stack
+    bool limitsStale_ = false;
+    bool productLine_ = false;
+    PendingPushes pending_;
+    // Values waiting to be pushed.
+    int32_t modelCode_ = 0;
+    int32_t machineTweak_ = 0;
+    int32_t manualFocusX_ = 0, manualFocusY_ = 0;
+    int32_t lensType_ = 0;
+    int32_t focusOffset_ = 0;
+    DWORD lastPause_ = 0;
+    DWORD lastStartOrResume_ = 0;
+    DWORD lastGoodPoll_ = 0;
+    uint32_t pollPeriodMs_ = 1332;
+    MachineSnapshot snapshot_;
+};
+
+}  // namespace klv

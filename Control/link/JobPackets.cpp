@@ -1,7 +1,5 @@
 #include "Control/link/JobPackets.h"
 
-#include <cmath>
-
 namespace klv {
 
 namespace {
@@ -13,10 +11,27 @@ constexpr int kRotaryCodeShift = 0;
 // The most packets one step's dwell can need: 2^32 - 1 ns in 65535-unit pieces.
 constexpr size_t kMostPiecesPerStep = 3200;
 
-bool Usable(const JobStepSource& s) {
-    const bool powers = s.powerPairs != nullptr || (s.xPower != nullptr && s.yPower != nullptr);
-    return s.moveX != nullptr && s.moveY != nullptr && s.dwell != nullptr && s.pulses != nullptr && powers &&
-           s.count > 0;
+bool HasPowers(const JobStepSource& s) {
+    return s.powerPairs != nullptr || (s.xPower != nullptr && s.yPower != nullptr);
+}
+
+bool Usable(const JobStepSource& s, BatchRules rules) {
+    if (s.moveX == nullptr || s.moveY == nullptr || s.dwell == nullptr || s.count == 0) return false;
+    if (rules == BatchRules::kMachineMove) return true;
+    return (s.pulses != nullptr || s.pulseNs != nullptr) && HasPowers(s);
+}
+
+// A machine move's step code follows the sign of the move.
+uint8_t SignCodeOf(int32_t move) {
+    if (move > 0) return kStepPlus;
+    if (move < 0) return kStepMinus;
+    return kStepNone;
+}
+
+uint32_t BeamOnePulse(const JobStepSource& s, uint32_t i) {
+    if (s.pulses != nullptr) return PulseUnits(s.pulses[i]);
+    if (s.pulseNs != nullptr) return DwellUnits(s.pulseNs[i]);
+    return 0;  // a move without pulses: the laser stays off
 }
 
 }  // namespace
@@ -32,7 +47,8 @@ uint32_t PulseUnits(int32_t ns) { return ns > 0 ? DwellUnits(static_cast<uint32_
 JobBatch EncodeJobBatch(const JobStepSource& s, uint32_t first, const JobBatchOptions& options,
                         MovePacket* out, size_t capacity) {
     JobBatch batch;
-    if (!Usable(s) || first >= s.count || out == nullptr) return batch;
+    const bool job = options.rules == BatchRules::kJob;
+    if (!Usable(s, options.rules) || first >= s.count || out == nullptr) return batch;
 
     // How many steps fit, counted the way the engraver's buffer is reckoned.
     uint32_t end = first;
@@ -44,7 +60,7 @@ JobBatch EncodeJobBatch(const JobStepSource& s, uint32_t first, const JobBatchOp
         ++end;
     }
     bool last = end == s.count;
-    if (last && counted + 1 > kJobBatchPackets && end - first > 1) {
+    if (job && last && counted + 1 > kJobBatchPackets && end - first > 1) {
         // The closing packet has no room beside the last step: both go next.
         --end;
         last = false;
@@ -52,12 +68,15 @@ JobBatch EncodeJobBatch(const JobStepSource& s, uint32_t first, const JobBatchOp
     if (capacity < size_t{counted} + 1) return batch;
 
     uint16_t pieces[kMostPiecesPerStep];
-    uint8_t powerX = 0, powerY = 0;
+    const bool arrays = HasPowers(s);
+    uint8_t powerX = options.powers.x, powerY = options.powers.y;
     for (uint32_t i = first; i < end; ++i) {
-        const uint8_t x = StepCodeOf(s.moveX[i]);
-        const uint8_t y = StepCodeOf(s.moveY[i]);
-        powerX = s.powerPairs != nullptr ? s.powerPairs[2 * size_t{i}] : s.xPower[i];
-        powerY = s.powerPairs != nullptr ? s.powerPairs[2 * size_t{i} + 1] : s.yPower[i];
+        const uint8_t x = job ? StepCodeOf(s.moveX[i]) : SignCodeOf(s.moveX[i]);
+        const uint8_t y = job ? StepCodeOf(s.moveY[i]) : SignCodeOf(s.moveY[i]);
+        if (arrays) {
+            powerX = s.powerPairs != nullptr ? s.powerPairs[2 * size_t{i}] : s.xPower[i];
+            powerY = s.powerPairs != nullptr ? s.powerPairs[2 * size_t{i} + 1] : s.yPower[i];
+        }
         uint8_t code = static_cast<uint8_t>(x << kXCodeShift);
         if (options.rotary) {
             code = static_cast<uint8_t>(code | (y << kRotaryCodeShift));
@@ -65,7 +84,7 @@ JobBatch EncodeJobBatch(const JobStepSource& s, uint32_t first, const JobBatchOp
         } else {
             code = static_cast<uint8_t>(code | (y << kYCodeShift));
         }
-        const uint32_t pulse1 = PulseUnits(s.pulses[i]);
+        const uint32_t pulse1 = BeamOnePulse(s, i);
         const uint32_t pulse2 = s.pulses2 != nullptr ? PulseUnits(s.pulses2[i]) : pulse1;
         const size_t n = SplitJobDwell(DwellUnits(s.dwell[i]), pieces, kMostPiecesPerStep);
         // Only the first packet of a split step moves and fires.

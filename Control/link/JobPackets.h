@@ -1,8 +1,10 @@
 #pragma once
-// The job batch encoder: one batch of a raster line's, a positioning move's
-// or a vector chunk's steps as move packets, closed with the job closing
-// packet when it holds the last step. The machine session writes the batch
-// and keeps its counters from what this returns.
+// The step batch encoder: one batch of planned steps as move packets, closed
+// with the job closing packet when it holds the last step. It serves every
+// stream of X/Y steps: a job's raster lines, positioning moves and vector
+// chunks, the go-to and one-axis moves and the fire test's pulse train. The
+// machine session writes the batch and keeps its counters from what this
+// returns.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,12 +13,14 @@
 namespace klv {
 
 // One motion's per-step arrays. Motor power comes either as X, Y pairs
-// (raster lines and positioning moves) or as two arrays (vector chunks).
+// (raster lines, positioning moves, the fire test), as two arrays (vector
+// chunks) or, for machine moves, from JobBatchOptions::powers.
 struct JobStepSource {
     const int32_t* moveX = nullptr;       // -1, 0, +1
     const int32_t* moveY = nullptr;       // -1, 0, +1
     const uint32_t* dwell = nullptr;      // ns per step
-    const int32_t* pulses = nullptr;      // beam 1, ns per step
+    const int32_t* pulses = nullptr;      // beam 1, ns per step; a negative pulse burns nothing
+    const uint32_t* pulseNs = nullptr;    // or beam 1 as unsigned ns (the fire test's train)
     const int32_t* pulses2 = nullptr;     // beam 2, ns per step; none: beam 1's value
     const uint8_t* powerPairs = nullptr;  // X, Y motor power index per step
     const uint8_t* xPower = nullptr;      // or X ...
@@ -24,10 +28,25 @@ struct JobStepSource {
     uint32_t count = 0;                   // steps
 };
 
+// How the batch is cut and what a source may leave out.
+enum class BatchRules : uint8_t {
+    // A job's motion: beam-1 pulses and motor powers are required, a step
+    // code is +1 or -1 exactly, and the closing packet counts towards the
+    // batch limit.
+    kJob,
+    // The machine's own moves (go-to, one-axis, fire test): without pulses
+    // the laser stays off, without power arrays JobBatchOptions::powers hold,
+    // a step code follows the move's sign, and the closing packet may follow
+    // a full batch as its 3571st packet.
+    kMachineMove,
+};
+
 struct JobBatchOptions {
-    uint8_t closingCode = kClosingCode;  // 0xC1 for vector streams, else 0xC0
+    uint8_t closingCode = kClosingCode;  // 0xC1 for vector streams and the fire test, else 0xC0
     bool rotary = false;                 // Y steps go to the rotary axis (bits 1-0), Y power 7
     bool countIdleSteps = false;         // alignment state: a step moving neither X nor Y counts as sent
+    BatchRules rules = BatchRules::kJob;
+    MotorPowers powers;  // kMachineMove without power arrays: every packet's X and Y power
 };
 
 struct JobBatch {
@@ -48,8 +67,10 @@ uint32_t PulseUnits(int32_t ns);
 
 // Encodes the batch that starts at step `first`: as many steps as fit in
 // kJobBatchPackets packets counted before encoding, and the closing packet
-// after the last step. The closing packet counts towards the limit: when it
-// would not fit beside the last step, that step opens the next batch.
+// after the last step. Under kJob the closing packet counts towards the
+// limit: when it would not fit beside the last step, that step opens the next
+// batch. A dwell over 65535 units is split by the job rule and only its first
+// packet carries the step codes and pulse values.
 JobBatch EncodeJobBatch(const JobStepSource& source, uint32_t first, const JobBatchOptions& options,
                         MovePacket* out, size_t capacity);
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Control/link/JogPackets.h"
-#include "Control/link/StepPackets.h"
+#include "Control/link/JobPackets.h"
 
 namespace klv {
 namespace {
@@ -32,24 +32,24 @@ struct Plan {
 
 void BM_EncodeStepBatches(benchmark::State& state) {
     const Plan plan;
-    StepArrays steps;
+    JobStepSource steps;
     steps.moveX = plan.moveX.data();
     steps.moveY = plan.moveY.data();
-    steps.dwells = plan.dwells.data();
-    steps.pulses1 = plan.pulses.data();
+    steps.dwell = plan.dwells.data();
+    steps.pulseNs = plan.pulses.data();
     steps.count = kSteps;
-    const StepEncoding how{{6, 6, 0}, false, kClosingCode};
+    const JobBatchOptions how{kClosingCode, false, false, BatchRules::kMachineMove, {6, 6, 0}};
     std::vector<MovePacket> out(kMoveBufferPackets);
     for (auto _ : state) {
         uint32_t next = 0;
         bool last = false;
         while (!last) {
-            const StepBatch batch = EncodeStepBatch(steps, next, how, out.data(), out.size());
+            const JobBatch batch = EncodeJobBatch(steps, next, how, out.data(), out.size());
             if (!batch.ok) {
                 state.SkipWithError("encoding failed");
                 return;
             }
-            next = batch.next;
+            next = batch.nextStep;
             last = batch.last;
             benchmark::DoNotOptimize(out.data());
         }

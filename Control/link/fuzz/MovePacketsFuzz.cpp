@@ -10,7 +10,7 @@
 
 #include "Control/link/ByteOrder.h"
 #include "Control/link/JogPackets.h"
-#include "Control/link/StepPackets.h"
+#include "Control/link/JobPackets.h"
 
 namespace {
 
@@ -34,21 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(&dwell, step + 1, sizeof dwell);
         dwells[i] = dwell;
     }
-    klv::StepArrays steps;
+    klv::JobStepSource steps;
     steps.moveX = moveX.data();
     steps.moveY = moveY.data();
-    steps.dwells = dwells.data();
-    steps.pulses1 = dwells.data();
+    steps.dwell = dwells.data();
+    steps.pulseNs = dwells.data();
     steps.count = n;
-    klv::StepEncoding how;
+    klv::JobBatchOptions how;
+    how.rules = klv::BatchRules::kMachineMove;
     how.rotary = (data[0] & 0x80) != 0;
     std::vector<klv::MovePacket> out(klv::kMoveBufferPackets);
 
     uint32_t next = 0, moving = 0, closings = 0;
     bool last = false;
     while (!last) {
-        const klv::StepBatch batch = klv::EncodeStepBatch(steps, next, how, out.data(), out.size());
-        if (!batch.ok || batch.next <= next || batch.next > n) std::abort();
+        const klv::JobBatch batch = klv::EncodeJobBatch(steps, next, how, out.data(), out.size());
+        if (!batch.ok || batch.nextStep <= next || batch.nextStep > n) std::abort();
         if (batch.packets > klv::kJobBatchPacketLimit + 1) std::abort();
         for (size_t p = 0; p < batch.packets; ++p) {
             const uint8_t code = out[p].steps;
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 ++moving;
             }
         }
-        next = batch.next;
+        next = batch.nextStep;
         last = batch.last;
     }
     uint32_t expectedMoving = 0;

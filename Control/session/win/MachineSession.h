@@ -248,7 +248,7 @@ private:
                      LONG callerState);
     // Encodes and writes the next batch of planned X/Y steps from `next` on
     // (mode 1 never drives the rotary axis); false when nothing was written.
-    bool SendStepBatch(const StepArrays& steps, uint32_t& next, int32_t mode);
+    bool SendStepBatch(const JobStepSource& steps, uint32_t& next, int32_t mode);
     // Streams a planned X/Y move until the engraver has run it (GoToXY, MoveY).
     enum class PlanEnd { kDone, kStopped, kQuit, kFailed };
     PlanEnd StreamPlannedMove(const StepPlan& plan, uint32_t n, int32_t mode, LONG& remembered);

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "Control/link/StepPackets.h"
+#include "Control/link/JobPackets.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
@@ -37,15 +37,16 @@ bool MachineSession::RunFirePulses(uint8_t penByte) {
     }
     for (uint32_t i = 0; i < n; ++i)
         moveX[i] = fire_.x[i] == kStepPlus ? 1 : fire_.x[i] == kStepMinus ? -1 : 0;
-    StepArrays steps;
+    JobStepSource steps;
     steps.moveX = moveX.data();
     steps.moveY = moveY.data();
-    steps.dwells = fire_.dwell.get();
-    steps.pulses1 = fire_.pulse.get();  // both beams pulse alike
+    steps.dwell = fire_.dwell.get();
+    steps.pulseNs = fire_.pulse.get();  // both beams pulse alike
     steps.powerPairs = fire_.powerPairs.get();
     steps.count = n;
-    StepEncoding how;
+    JobBatchOptions how;
     how.closingCode = kClosingCodeTwoBeam;
+    how.rules = BatchRules::kMachineMove;
 
     StreamCounters& stream = state_.stream;
     DoorState& doors = state_.report.doors;
@@ -97,10 +98,10 @@ bool MachineSession::RunFirePulses(uint8_t penByte) {
         if (!moveDataPipe_.IsPending()) {
             if (next < n) {
                 if (started || (stream.stepsSent < n && stream.bytesSent < kFireStartBytes)) {
-                    const StepBatch batch =
-                        EncodeStepBatch(steps, next, how, moveBuffer_.get(), kMoveBufferPackets);
-                    if (!batch.ok || !WriteMoves(batch.packets, batch.next - next)) return false;
-                    next = batch.next;
+                    const JobBatch batch =
+                        EncodeJobBatch(steps, next, how, moveBuffer_.get(), kMoveBufferPackets);
+                    if (!batch.ok || !WriteMoves(batch.packets, batch.nextStep - next)) return false;
+                    next = batch.nextStep;
                 } else {
                     // Enough is queued: the engraver starts while the rest follows.
                     CommandWith(kCmdStreamMode, kFireStreamMode);

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "Control/link/StepPackets.h"
+#include "Control/link/JobPackets.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/OneSegmentProfile.h"
 #include "Control/motion/PathPlanner.h"
@@ -51,25 +51,26 @@ int32_t MoveOf(uint8_t direction) {
 
 }  // namespace
 
-bool MachineSession::SendStepBatch(const StepArrays& steps, uint32_t& next, int32_t mode) {
+bool MachineSession::SendStepBatch(const JobStepSource& steps, uint32_t& next, int32_t mode) {
     const MotionParameters& params = motion_parameters();
-    StepEncoding how;
+    JobBatchOptions how;
+    how.rules = BatchRules::kMachineMove;
     how.powers = {params.RPVX, params.RPVY, 0};
     how.rotary = state_.report.rotaryAttached && mode != kBatchModeGoTo;
-    const StepBatch batch = EncodeStepBatch(steps, next, how, moveBuffer_.get(), kMoveBufferPackets);
+    const JobBatch batch = EncodeJobBatch(steps, next, how, moveBuffer_.get(), kMoveBufferPackets);
     if (!batch.ok) return false;
-    const uint32_t count = batch.next - next;
-    next = batch.next;
+    const uint32_t count = batch.nextStep - next;
+    next = batch.nextStep;
     return WriteMoves(batch.packets, count);
 }
 
 MachineSession::PlanEnd MachineSession::StreamPlannedMove(const StepPlan& plan, uint32_t n, int32_t mode,
                                                           LONG& remembered) {
     StreamCounters& stream = state_.stream;
-    StepArrays steps;
+    JobStepSource steps;
     steps.moveX = plan.moveX.data();
     steps.moveY = plan.moveY.data();
-    steps.dwells = plan.dwell.data();
+    steps.dwell = plan.dwell.data();
     steps.count = n;
     const bool checksInARow = mode == kBatchModeMoveY;
     uint32_t next = 0, doneChecks = 0;
@@ -269,10 +270,10 @@ int32_t MachineSession::MoveAxis(int32_t target, int32_t current, int32_t speed,
     }
     if (n == 0) return current;
     const uint8_t firstX = axis == 0 ? directions[0] : uint8_t(kStepNone);
-    StepArrays steps;
+    JobStepSource steps;
     steps.moveX = xy.moveX.data();
     steps.moveY = xy.moveY.data();
-    steps.dwells = dwells.data();
+    steps.dwell = dwells.data();
     steps.count = n;
 
     bool modePending = true, started = false, ended = false;

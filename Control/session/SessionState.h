@@ -231,6 +231,7 @@ struct JobRunFlags {
     bool homeBeforeJob = false;     // every run homes X and Y first (control panel setting)
     bool holdVectors = false;       // vector chunks run one at a time (control panel setting)
     uint32_t lastMoveWrite = 0;     // when the last move write was started, ms
+    bool estimatePlanned = false;   // the job estimate has planned its first piece
 };
 
 // Watching a running job.

@@ -45,6 +45,7 @@ class MotionRegistry;
 struct StepPlan;
 struct StepArrays;
 struct VectorChunk;
+struct ScanLine;
 
 // The job reader's record buffer and the second buffer of the job runner, bytes.
 constexpr DWORD kTransferBufferBytes = 2000000;
@@ -327,7 +328,16 @@ private:
     void PositionRotary(PJP& job, int32_t xMils, int32_t fromY, uint8_t penByte);
     void SendPenCommand(uint8_t penByte);  // only with every door closed
     uint8_t CurrentPenByte() const;
+    // The job estimate's step for the record in transferBuffer_: plans it
+    // as the job runner would, sending nothing, and adds its time to
+    // totalMs. False ends the estimate (the end record, or a record that
+    // cannot be planned; totalMs is then 0).
     bool PlanEstimatePiece(int32_t token, double& totalMs);
+    // The current plan's time, ms: the sum of its steps' dwells.
+    double SumMoveTimes() const;
+    // A two-beam line's partner (the next SCAN record running the same way)
+    // is burnt on the same pass: it is read past. Any other record stays.
+    void SkipSecondBeamLine(PJP& job, const ScanLine& line);
     // Lets the job's planning worker finish, so that no second plan (the
     // move home, say) is made beside it.
     void FinishJobWorker();

@@ -442,11 +442,15 @@ void MachineSession::EstimateJob() {
     SetState(kStateEstimating);
     WakeParent();
     job->SeekRecord(0);
+    state_.run.estimatePlanned = false;
     double totalMs = 0;
     bool done = false;
     while (!done && !quitting_) {
-        const int token = job->ReadNextToken(transferBuffer_.get(), transferBufferSize_);
-        if (token == TokenEndOfData || token < 0) break;
+        const int token = job->ReadNextToken(transferBuffer_.get(), transferBufferSize_, &recordLength_);
+        if (token < 0) {
+            totalMs = 0;  // a record that cannot be read: no estimate
+            break;
+        }
         if (!PlanEstimatePiece(token, totalMs)) break;
         job->SetEstimateMs(totalMs);
         const DWORD r = WaitEvents(kMainLoopTickMs);

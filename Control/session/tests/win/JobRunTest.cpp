@@ -24,6 +24,7 @@
 #include "Control/motion/RampTable.h"
 #include "Control/session/tests/win/SessionProbe.h"
 #include "Control/session/win/MachineSession.h"
+#include "common/jobstream/JobStreamReader.h"
 #include "common/jobstream/JobStreamWriter.h"
 #include "common/jobstream/ScanRecord.h"
 #include "simulator/EngraverSimulator.h"
@@ -427,6 +428,141 @@ TEST_F(JobRunTest, DoorOpeningDuringTheMoveHomeDoesNotStopIt) {
     EXPECT_NE(probe->SendJob(6), kStateStopped);
     EXPECT_EQ(CountOf(kCmdHalt), 0u);
     EXPECT_EQ(probe->Read().stream.stepsQueued, steps);
+}
+
+// The job estimate: its own processor for the job, planned and timed while
+// the engraver is left alone.
+class EstimateTest : public JobRunTest {
+protected:
+    // Lines in two pen sections, a polyline (sixteenths) and the end.
+    static Page SmallJob() {
+        Page page;
+        page.sections = {{Solid(500, 200), Solid(501, 100, false)}, {Solid(510, 255)}};
+        const PolylinePoint path[] = {{16 * 1000, 16 * 600}, {16 * 1400, 16 * 700}, {16 * 1400, 16 * 900}};
+        ByteVectorSink sink(page.extraRecord);
+        WritePolylineRecord(sink, path, 3);
+        return page;
+    }
+    PJP& OwnProcessor() {
+        estimate.reset(new PJP(current->FileName(), nullptr, 0));
+        EXPECT_TRUE(estimate->MapJobFile(0, 0));
+        EXPECT_TRUE(estimate->ParseHeader());
+        session->SetEstimateJob(estimate.get());
+        return *estimate;
+    }
+    double Estimate() {
+        probe->EstimateJob();
+        return estimate->EstimateMs();
+    }
+    // The job's time worked out from the processor's own plans, record by
+    // record: the lines, the path, the move to the park position.
+    double PlannedMs() {
+        PJP check(current->FileName(), nullptr, 0);
+        EXPECT_TRUE(check.MapJobFile(0, 0));
+        EXPECT_TRUE(check.ParseHeader());
+        const SessionState& state = probe->Read();
+        check.SetHead(16 * state.position.posX, 16 * state.position.posY);
+        std::vector<uint8_t> buffer(kTransferBufferBytes);
+        double ms = 0;
+        const auto add = [&] {
+            double piece = 0;
+            for (uint32_t i = 0; i < check.NumMoves(); ++i) piece += check.Steps().dwell[i] / 1e6;
+            ms += piece;
+        };
+        for (;;) {
+            uint32_t length = 0;
+            const int token = check.ReadNextToken(buffer.data(), uint32_t(buffer.size()), &length);
+            if (token == TokenScan) {
+                ScanLine line;
+                EXPECT_TRUE(check.GetScanLine(buffer.data(), uint32_t(buffer.size()), line));
+                line.presetSteps = 0;
+                check.OffsetLine(line);
+                check.PrepareRasterLine(line, state.settings.machineTweak, 0,
+                                        state.identity.model.fieldWidth);
+                add();
+            } else if (token == TokenVector) {
+                uint32_t count = 0;
+                EXPECT_TRUE(PolylinePointCount(buffer.data(), length, count));
+                auto* points = reinterpret_cast<PolylinePoint*>(buffer.data() + sizeof(PolylineRecordHead));
+                check.OffsetPoints(points, count);
+                check.PlanVectorPath(points, count);
+                add();
+            } else if (token == TokenEndOfData || token < 0) {
+                check.processHomeVector(state.identity.model.parkX, state.identity.model.parkY);
+                add();
+                break;
+            }
+        }
+        check.UnmapJobFile();
+        return ms;
+    }
+    void TearDown() override {
+        if (estimate) estimate->UnmapJobFile();
+        estimate.reset();
+        JobRunTest::TearDown();
+    }
+    std::unique_ptr<PJP> estimate;
+};
+
+TEST_F(EstimateTest, EstimateIsTheSumOfThePlannedDwells) {
+    Start(SmallJob(), "estimate");
+    probe->SetPosition(2000, 3000);
+    OwnProcessor();
+    const double expected = PlannedMs();
+    EXPECT_GT(expected, 100.0);
+    EXPECT_EQ(Estimate(), expected);
+    // A second estimate starts over, from where the engraver now says the
+    // head is.
+    const double again = Estimate();
+    EXPECT_EQ(again, PlannedMs());
+}
+
+// A SKIP pen's section is not run, so it adds nothing.
+TEST_F(EstimateTest, SkipPenSectionTakesNoTime) {
+    Page plain = SmallJob();
+    Start(plain, "estimate-plain");
+    OwnProcessor();
+    const double without = Estimate();
+    TearDown();
+    set_planner_traces(false);
+    Page skipping = SmallJob();
+    skipping.sections.insert(skipping.sections.begin() + 1, {Solid(505, 200), Solid(506, 200)});
+    skipping.skipPens = {1};
+    // The last section keeps its pen's values: all pens are alike.
+    Start(skipping, "estimate-skip");
+    OwnProcessor();
+    EXPECT_DOUBLE_EQ(Estimate(), without);
+}
+
+TEST_F(EstimateTest, StopDuringTheEstimateGivesZero) {
+    Start(SmallJob(), "estimate-stop");
+    OwnProcessor();
+    SignalCommandEvent(kCmdEvStop);
+    EXPECT_EQ(Estimate(), 0.0);
+}
+
+// Nothing reaches the engraver (status reports still come from it), and the
+// session is left as it was.
+TEST_F(EstimateTest, EstimateSendsNothingAndLeavesTheMachineAsItWas) {
+    Start(SmallJob(), "estimate-quiet");
+    OwnProcessor();
+    const auto received = [this] {
+        size_t n = 0;
+        for (const CapturedPacket& p : simulator.Capture()) n += p.pipe != kStatusPipe;
+        return n;
+    };
+    const size_t commands = simulator.Commands().size();
+    const size_t packets = received();
+    const int32_t state = probe->State();
+    const HeadPosition at = probe->Read().position;
+    EXPECT_GT(Estimate(), 0.0);
+    EXPECT_EQ(simulator.Commands().size(), commands);
+    EXPECT_EQ(received(), packets);
+    EXPECT_EQ(probe->State(), state);
+    EXPECT_EQ(probe->Read().position.posX, at.posX);
+    EXPECT_EQ(probe->Read().position.posY, at.posY);
+    EXPECT_TRUE(estimate->Steps().dwell.empty());  // no plan is left behind
+    EXPECT_EQ(estimate->PathHead(), nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ namespace {
 constexpr double kNanosecondsPerMs = 1e6;
 // Offset of a token record's keyword text.
 constexpr uint32_t kTokenTextOffset = 12;
+// The image density letter '0' is density index 0.
+constexpr int32_t kDensityDigitZero = 48;
 
 }  // namespace
 
@@ -74,11 +76,21 @@ bool MachineSession::PlanEstimatePiece(int32_t token, double& totalMs) {
             return fail(u"Error: Parse Raster File");
         line.presetSteps = 0;
         job->OffsetLine(line);
+        const bool twoBeams = job->Settings().twinbeam;
+        if (twoBeams) {
+            // Two-beam lines run where the density table puts them; without
+            // the table the job would not run at all.
+            const DensityFocusTable& table = state_.densityFocusTable;
+            const int32_t lens = state_.settings.lensType;
+            if (table.Check(lens) != 0) return fail(u"Error: Density Focus Table");
+            line.presetTravel = 0;
+            line.y += table.BValue(lens, job->Settings().imageDensity - kDensityDigitZero);
+        }
         MotionParameters& params = motion_parameters();
         params.RasterPowerVariant = (state_.report.exhaustPresent || state_.settings.dualHead) ? 1 : 0;
-        const uint32_t steps = job->PrepareRasterLine(line, state_.settings.machineTweak, params.RasterPowerVariant,
-                                                      state_.identity.model.fieldWidth);
-        if (job->Settings().twinbeam && steps > 0) SkipSecondBeamLine(*job, line);
+        const uint32_t steps = job->PrepareRasterLine(
+            line, state_.settings.machineTweak, params.RasterPowerVariant, state_.identity.model.fieldWidth);
+        if (twoBeams && steps > 0) SkipSecondBeamLine(*job, line);
         return planned();
     }
     if (token == TokenVector) {

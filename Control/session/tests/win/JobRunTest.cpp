@@ -1,6 +1,7 @@
 // The job run against the engraver simulator, driven from the test's thread:
 // the record loop, the streams of raster lines and the move home, pen
-// sections, two beams, stops, refused writes, QUIT and the bounded waits.
+// sections, two beams, stops, refused writes, QUIT and the bounded waits;
+// the job estimate, which plans the same records and sends nothing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -443,6 +444,14 @@ protected:
         WritePolylineRecord(sink, path, 3);
         return page;
     }
+    // Where the engraver reports the head, in mils (8 counts a mil).
+    void HeadAt(int32_t x, int32_t y, int32_t r) {
+        simulator.SetHeadPosition(8 * x, 8 * y, 0, 8 * r);
+        probe->TakeReport();  // the report already on its way
+        probe->TakeReport();
+        ASSERT_EQ(probe->Read().position.posY, y);
+        ASSERT_EQ(probe->Read().position.posR, r);
+    }
     PJP& OwnProcessor() {
         estimate.reset(new PJP(current->FileName(), nullptr, 0));
         EXPECT_TRUE(estimate->MapJobFile(0, 0));
@@ -456,12 +465,14 @@ protected:
     }
     // The job's time worked out from the processor's own plans, record by
     // record: the lines, the path, the move to the park position.
-    double PlannedMs() {
+    // A rotary job's head Y is the rotary axis's position (fromR).
+    double PlannedMs(bool rotary = false, bool fromR = false) {
         PJP check(current->FileName(), nullptr, 0);
         EXPECT_TRUE(check.MapJobFile(0, 0));
         EXPECT_TRUE(check.ParseHeader());
+        if (rotary) check.SetFixtureType(kRotaryFixture);
         const SessionState& state = probe->Read();
-        check.SetHead(16 * state.position.posX, 16 * state.position.posY);
+        check.SetHead(16 * state.position.posX, 16 * (fromR ? state.position.posR : state.position.posY));
         std::vector<uint8_t> buffer(kTransferBufferBytes);
         double ms = 0;
         const auto add = [&] {
@@ -506,15 +517,22 @@ protected:
 
 TEST_F(EstimateTest, EstimateIsTheSumOfThePlannedDwells) {
     Start(SmallJob(), "estimate");
-    probe->SetPosition(2000, 3000);
+    HeadAt(2000, 3000, 1500);
     OwnProcessor();
     const double expected = PlannedMs();
     EXPECT_GT(expected, 100.0);
     EXPECT_EQ(Estimate(), expected);
-    // A second estimate starts over, from where the engraver now says the
-    // head is.
-    const double again = Estimate();
-    EXPECT_EQ(again, PlannedMs());
+    EXPECT_EQ(Estimate(), expected);  // a second estimate starts over
+}
+
+// A rotary job starts from the rotary axis's position, not the Y axis's.
+TEST_F(EstimateTest, RotaryJobStartsFromTheRotaryAxis) {
+    Start(SmallJob(), "estimate-rotary");
+    HeadAt(2000, 3000, 1500);
+    OwnProcessor().SetFixtureType(kRotaryFixture);
+    const double expected = PlannedMs(true, true);
+    ASSERT_NE(expected, PlannedMs(true, false));
+    EXPECT_EQ(Estimate(), expected);
 }
 
 // A SKIP pen's section is not run, so it adds nothing.
@@ -539,6 +557,27 @@ TEST_F(EstimateTest, StopDuringTheEstimateGivesZero) {
     OwnProcessor();
     SignalCommandEvent(kCmdEvStop);
     EXPECT_EQ(Estimate(), 0.0);
+}
+
+// A two-beam line's partner runs on the same pass: it adds no time; a line
+// running the other way is a pass of its own.
+TEST_F(EstimateTest, SecondBeamsLineTakesNoTime) {
+    const auto estimateOf = [&](std::vector<Line> lines, const char* name) {
+        Page page;
+        page.twinbeam = true;
+        page.sections = {std::move(lines)};
+        Start(page, name);
+        probe->SetLensType(2);
+        OwnProcessor();
+        const double ms = Estimate();
+        TearDown();
+        set_planner_traces(false);
+        return ms;
+    };
+    const double one = estimateOf({Solid(500, 250)}, "estimate-beam1");
+    EXPECT_GT(one, 0.0);
+    EXPECT_EQ(estimateOf({Solid(500, 250), Solid(501, 60)}, "estimate-beam2"), one);
+    EXPECT_GT(estimateOf({Solid(500, 250), Solid(501, 60, false)}, "estimate-beam3"), one);
 }
 
 // Nothing reaches the engraver (status reports still come from it), and the

@@ -437,6 +437,10 @@ void MachineSession::FireTest() {
 void MachineSession::EstimateJob() {
     PJP* job = estimateJob_;
     if (job == nullptr) return;
+    if (!transferBuffer_ || !secondBuffer_) {  // no record buffers: no estimate
+        job->SetEstimateMs(0);
+        return;
+    }
     job->SetHead(state_.position.posX * kSixteenthsPerMil, state_.position.posY * kSixteenthsPerMil);
     const LONG before = machineState_;
     SetState(kStateEstimating);

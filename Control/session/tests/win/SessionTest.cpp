@@ -380,14 +380,10 @@ TEST_F(SessionTest, CommandEventsReachTheEngraver) {
     PanelStandIn::Signal(kCmdEvAutofocus);
     EXPECT_TRUE(WaitForCommand(kCmdFrontPanelRecord, records));
     EXPECT_EQ(LastPanelRecord(simulator), (std::vector<uint8_t>{'D', 0, 0, 0, 0}));
-    // A menu event ends the thread like QUIT. A reply wait (the record's)
-    // passes over it, so it is given until the main loop sees it.
-    bool ended = false;
-    for (int i = 0; i < 25 && !ended; ++i) {
-        PanelStandIn::Signal(kCmdEvMainMenu);
-        ended = panel->ThreadEnded(200);
-    }
-    EXPECT_TRUE(ended);
+    // A menu event ends the thread like QUIT, also when a reply wait (the
+    // record's) passes over it: the wait raises it again for the main loop.
+    PanelStandIn::Signal(kCmdEvMainMenu);
+    EXPECT_TRUE(panel->ThreadEnded(60000));
 }
 
 TEST_F(SessionTest, IdleCommandsFollowTheirTimes) {
@@ -726,14 +722,11 @@ TEST_F(SessionTest, StartEndingInStateEightResetsTheStreamAndEnds) {
         s.FitJobRunner([](bool) { return int32_t(kStateEndThread); });
     }));
     const size_t first = simulator.Commands().size();
-    // A START raised while the machine thread sits in a reply wait can be
-    // taken by that wait; like a user, the test presses again until the run
-    // begins.
+    // One press: a START raised while the machine thread sits in a reply
+    // wait is raised again when the wait ends.
     const size_t before = CountOf(kCmdBeforeFirstJob);
-    for (int press = 0; press < 5; ++press) {
-        PanelStandIn::Signal(kCmdEvStart);
-        if (WaitForCommand(kCmdBeforeFirstJob, before, 5000)) break;
-    }
+    PanelStandIn::Signal(kCmdEvStart);
+    ASSERT_TRUE(WaitForCommand(kCmdBeforeFirstJob, before));
     ASSERT_TRUE(panel->ThreadEnded(60000));
     std::vector<uint8_t> sent;
     for (uint8_t op : OpcodesSince(first)) {
@@ -1075,6 +1068,8 @@ TEST_F(SessionTest, ConnectingAppendsTheCalibrationValuesToTheInitialInfoLog) {
         text.resize(got);
         return text;
     };
+    // The control panel makes the shared folder at its start; no panel runs here.
+    CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
     const size_t before = read().size();
     editConnectReport = [](ConnectReport& r) {
         PutLe32(r.machineTweak, 77);

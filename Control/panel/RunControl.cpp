@@ -5,6 +5,7 @@
 
 #include "Control/jobs/processor/PJP.h"
 #include "Control/panel/PanelStrings.h"
+#include "Control/panel/PenConversion.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/PrintJob.h"
 #include "Control/session/SessionState.h"
@@ -124,6 +125,43 @@ bool EstimateToStore(double estimateMs, int32_t& ms) {
     if (!(estimateMs >= 1.0) || estimateMs > 2147483647.0) return false;
     ms = static_cast<int32_t>(std::trunc(estimateMs));
     return true;
+}
+
+void ApplyJobToProcessor(const PrintJob& job, PJP& processor, const JobRunOptions& options) {
+    // Print modes 2 and 3 carry no raster enhancement.
+    constexpr int32_t kPrintModeNoEnhance1 = 2, kPrintModeNoEnhance2 = 3;
+    processor.SetEnhanceContrast(static_cast<uint32_t>(job.GetEnhanceContrast()));
+    processor.SetEnhanceDefinition(static_cast<uint32_t>(job.GetEnhanceDefinition()));
+    processor.SetEnhanceDensity(static_cast<uint32_t>(job.GetEnhanceDensity()));
+    processor.SetExhaustFactor(job.GetExhaustFactor());
+    const int32_t mode = job.GetPrintMode();
+    processor.SetRasterEnhanced(job.GetEnhanced() == 1 && mode != kPrintModeNoEnhance1 &&
+                                mode != kPrintModeNoEnhance2);
+    processor.SetFixtureType(job.GetFixture());
+    processor.SetHomeMoveDisabled(options.disableGoHome);
+    processor.SetMaterialCode(job.GetMaterialCode());
+    processor.SetMechTweak(job.GetMechTweak());
+    int32_t threeDee[kPowerTable3DValues];
+    const uint32_t* table = job.GetPowerTable3D();
+    for (int32_t i = 0; i < kPowerTable3DValues; ++i) threeDee[i] = static_cast<int32_t>(table[i]);
+    processor.SetPowerThreeDee(threeDee);
+    processor.SetPrintDir(job.GetPrintDir());
+    processor.SetShoulder(job.GetShoulder());
+    processor.SetTexturize(job.GetTexturize() != 0);
+    processor.SetUseZPos(options.autoZ && job.GetUseZPos() != 0);
+    const JobPoint relocation = job.GetRelocation();
+    processor.SetOffset(relocation.x, relocation.y);
+    for (uint32_t n = 0; n < kPenCountPerJob; ++n) {
+        PenParam pen{};
+        job.GetPenParam(n, pen);
+        SetProcessorPen(processor, n, pen);  // a pen the stream does not have stays unset
+    }
+}
+
+bool PowerKeyPauses(int32_t queueMode, int32_t machineState) {
+    return queueMode == kQueueProcessing || queueMode == kQueueDisplaying ||
+           machineState == kStateJobRunning || machineState == kStateEstimating ||
+           machineState == kStateJobRun10;
 }
 
 void CopyRunningPens(const PrintJob& job, PJP& processor) {

@@ -86,6 +86,26 @@ JobModelVerdict CheckJobModel(const JobModelFacts& facts);
 // nothing, keep the job's estimate) when it comes out as 0.
 bool EstimateToStore(double estimateMs, int32_t& ms);
 
+// The control panel's machine options a job's processor takes.
+struct JobRunOptions {
+    bool disableGoHome = false;  // "DisableGoHome" = 1: no move home at the end of the job
+    bool autoZ = false;          // "AutoZ" set: the job's own Z position may be used
+};
+
+// Everything of the job's record that overrides what its stream says, into
+// the processor before it runs or estimates: the image enhancement, the
+// exhaust factor, the enhanced flag (the job's "Enhanced" = 1 in a print mode
+// other than 2 and 3), the fixture, the go-home option, the material, the
+// mechanical tweak, the 3D power calibration, the print direction, the
+// shoulder, the texture, the Z position flag, the relocation of the job's
+// current page as the origin offset and the eight pens with the material
+// power adjustment applied.
+void ApplyJobToProcessor(const PrintJob& job, PJP& processor, const JobRunOptions& options);
+
+// The power key pauses first what runs: a running job, a shown estimate, or
+// a machine that engraves, processes or estimates.
+bool PowerKeyPauses(int32_t queueMode, int32_t machineState);
+
 // Speed, power and rate of every pen of the active job (material adjustment
 // applied) into the running processor's pen table; the pen being executed
 // also gets them as its current values. The power levels are not rebuilt.

@@ -175,6 +175,9 @@ struct UserChoices {
     bool disableZHoming = false;  // the connect never homes Z
     bool sideDoorCheck = false;   // a job does not start with a side door open
     bool coarseZSteps = false;    // a Z step is 0.1 inch (1 mm) instead of 0.01 inch (0.1 mm)
+    // The filter blower is overridden (registry "BlowerOverride", product line
+    // only); set at every job start and resume. No readiness check reads it yet.
+    bool blowerOverride = false;
 };
 
 // The fire test as the user interface stores it.

@@ -2,6 +2,11 @@
 
 #include <process.h>
 #include <wtsapi32.h>
+// The process enumeration of psapi.dll, which every target system has.
+#ifndef PSAPI_VERSION
+#define PSAPI_VERSION 1
+#endif
+#include <psapi.h>
 
 #include <string>
 
@@ -15,8 +20,10 @@
 #include "Control/panel/RunControl.h"
 #include "Control/panel/settings/ModelFamilies.h"
 #include "Control/panel/win/ControlPanel.h"
+#include "Control/panel/win/PanelStartup.h"
 #include "Control/queue/PrintJob.h"
 #include "Control/session/win/MachineSession.h"
+#include "common/base/VersionTriple.h"
 
 namespace klv {
 namespace {
@@ -37,8 +44,24 @@ constexpr int32_t kFieldMax = 1600000;
 // Pump granularity of the waits, ms.
 constexpr DWORD kWaitStepMs = 10;
 
-constexpr uint32_t kStrModelConflict = 2241;  // "This print job is of type %s, whereas ... %s."
-constexpr uint32_t kStrUnknownModel = 2043;   // "Unknown"
+// The connect timer closes a running older panel below this version (its
+// start-up limit is lower), compared part by part as numbers.
+constexpr VersionTriple kOlderPanelConnectLimit = {2, 16, 24};
+constexpr DWORD kProcessIdRoom = 1024;
+// The older panel is given this long to let go of the engraver, ms.
+constexpr DWORD kOlderPanelCloseWaitMs = 2000;
+constexpr uint32_t kStrClosingOlderPanel = 2404;  // "Closing BRX/TBR app..."
+
+// The older panel's program: its base name begins with "nrqcontrol", in any case.
+bool StartsWithOlderPanelName(const char16_t* name) {
+    static constexpr char16_t kPrefix[] = u"nrqcontrol";
+    for (size_t i = 0; kPrefix[i] != 0; ++i) {
+        char16_t c = name[i];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != kPrefix[i]) return false;
+    }
+    return true;
+}
 
 std::wstring Text(uint32_t id) {
     const std::u16string text = LoadLocalizedWString(id);
@@ -77,7 +100,10 @@ struct EngraverLink::SessionThread {
     }
 };
 
-EngraverLink::EngraverLink(JobQueue& queue, UserMessages& messages) : queue_(queue), messages_(messages) {}
+EngraverLink::EngraverLink(JobQueue& queue, UserMessages& messages)
+    : queue_(queue)
+    , messages_(messages)
+    , jobRun_(*this, queue, messages) {}
 
 EngraverLink::~EngraverLink() {
     // Sessions whose threads still run are left to the process exit, with
@@ -85,7 +111,8 @@ EngraverLink::~EngraverLink() {
     if (MachineThreadRunning()) {
         session_.release();
         runningFlag_.release();
-        running_ = preview_ = estimate_ = nullptr;
+        PJP* stillRead[3];
+        jobRun_.HandOverProcessors(stillRead);
     }
     if (ending_.session != nullptr && ending_.running != nullptr && *ending_.running != 0) {
         ending_.session.release();
@@ -163,7 +190,8 @@ void EngraverLink::ConnectEngraver() {
         OutputDebugStringA("ControlPanel::ConnectEngraver:  the last machine thread has not ended.\n");
         return;
     }
-    session_.reset(new (std::nothrow) MachineSession(&running_, SystemLinkClock(), nullptr, &queue_));
+    session_.reset(new (std::nothrow)
+                       MachineSession(jobRun_.RunningSlot(), SystemLinkClock(), nullptr, &queue_));
     if (session_ == nullptr) return;
     if (!session_->PipesOpen()) {
         DisconnectEngraver();
@@ -181,6 +209,7 @@ void EngraverLink::ConnectEngraver() {
     snapshot_.modelCode = facts.modelCode;
     if (facts.productLine >= 0) productLine_ = facts.productLine == 1;
     limitsStale_ = true;
+    CopyOptionsToSession();
     if (!StartMachineThread()) {
         OutputDebugStringA("ControlPanel::ConnectEngraver:  the machine thread cannot start.\n");
         session_.reset();
@@ -222,10 +251,7 @@ void EngraverLink::DisconnectEngraver() {
             ending_.session = std::move(session_);
             ending_.thread = std::move(thread_);
             ending_.running = std::move(runningFlag_);
-            ending_.processors[0] = running_;
-            ending_.processors[1] = preview_;
-            ending_.processors[2] = estimate_;
-            running_ = preview_ = estimate_ = nullptr;
+            jobRun_.HandOverProcessors(ending_.processors);
         }
         ForgetMachine();
     } else {
@@ -265,7 +291,8 @@ void EngraverLink::OnDeviceRemoval(const DEV_BROADCAST_HDR* header) {
     ShowStatus(kStrNotConnected);
     if (unexpected) {
         constexpr uint32_t kStrUnexpectedCaption = 2400, kStrUnexpectedText = 2401;
-        messages_.ShowError(Text(kStrUnexpectedText), Text(kStrUnexpectedCaption));
+        // On a thread of its own: the event loop goes on while it is shown.
+        messages_.ShowWarning(Text(kStrUnexpectedText), Text(kStrUnexpectedCaption));
     }
 }
 
@@ -288,14 +315,11 @@ void EngraverLink::OnConnectionTimer(UINT_PTR id) {
         if (session_ == nullptr && !RescanDevices()) StartTimer(kTimerRescan, kRescanPeriodMs);
         break;
     case kTimerPush: PushPendingSetting(); break;
-    case kTimerStatusPoll:
-        StopTimer(kTimerStatusPoll);
-        if (SyncMachine()) {
-            ReleaseMachine();
-            lastGoodPoll_ = GetTickCount();
-        }
-        break;
+    case kTimerStatusPoll: PollStatus(); break;
     case kTimerConnect:
+        // An older panel that was just closed holds the engraver a while
+        // longer: the next tick tries again.
+        if (CloseRunningOlderPanel()) break;
         StopTimer(kTimerConnect);
         ShowStatus(kStrConnecting);
         ConnectEngraver();
@@ -436,7 +460,19 @@ void EngraverLink::SetPointer(bool on) {
 }
 
 void EngraverLink::SetOption(MachineOption option, bool on) {
-    if (held_ && option == MachineOption::kDisableZHoming) session_->SetDisableZHoming(on);
+    if (!held_) return;
+    switch (option) {
+    case MachineOption::kDisableZHoming: session_->SetDisableZHoming(on); break;
+    case MachineOption::kAlwaysHomeXy: session_->SetHomeBeforeJob(on); break;
+    case MachineOption::kDisableGoHome:
+        // The session has no such option of its own; the running job has.
+        if (PJP* running = jobRun_.Running()) running->SetHomeMoveDisabled(on);
+        break;
+    case MachineOption::kExhaustAirflow:
+    case MachineOption::kReducedPerformance:
+        OutputDebugStringA("ControlPanel::SetOption:  the machine session has no such option.\n");
+        break;
+    }
 }
 
 void EngraverLink::SetTravelExhaust(bool) {}
@@ -455,122 +491,77 @@ void EngraverLink::ShowStatus(uint32_t id) {
     if (host_.showStatus) host_.showStatus(id);
 }
 
-void EngraverLink::RefuseJobRun(const char* what) {
-    // The machine session's job run is fitted by a later step: no job starts
-    // and nothing is reported as started.
-    OutputDebugStringA((std::string("ControlPanel::") + what + ":  this build cannot run jobs.\n").c_str());
-    messages_.ShowError(Text(kStrJobRunUnavailable), Text(kStrJobRunCaption));
+MachineSession* EngraverLink::ParkedSession() const {
+    if (session_ == nullptr) return nullptr;
+    return held_ || !MachineThreadRunning() ? session_.get() : nullptr;
 }
 
-void EngraverLink::OnStartKey() {
-    if (!SyncMachine()) return;
-    ReleaseMachine();
-    if (!MayStartJob(queue_.GetMode(), snapshot_.machineState) || queue_.IsEmpty()) return;
-    PrintJob* job = queue_.GetSelectedJob();
-    if (job == nullptr) return;
-    const DisplayStatus& st = snapshot_.status;
-    JobModelFacts facts;
-    facts.jobModel = job->GetMachineID();
-    facts.machineModel = snapshot_.modelCode;
-    facts.sideDoorInterlock = (st.alarmFlags & kAlarmSideOverride) == 0 &&
-                              (st.faultFlags & (kFaultLeftDoor | kFaultRightDoor)) != 0;
-    facts.sideDoorOpen = (st.faultFlags & (kFaultLeftDoor | kFaultRightDoor)) != 0;
-    facts.class4Override = (st.alarmFlags & kAlarmSideOverride) != 0;
-    facts.dualHeadSetting = host_.readSetting && host_.readSetting(L"DualHead") != 0;
-    facts.dualHeadJob = job->GetDualHead() != 0;
-    facts.productLine = productLine_;
-    const JobModelVerdict verdict = CheckJobModel(facts);
-    if (!verdict.accepted) {
-        messages_.ShowError(RefusalText(verdict, facts), Text(verdict.captionId));
+void EngraverLink::UpdateStatusText() {
+    if (host_.updateStatusText) host_.updateStatusText();
+}
+
+void EngraverLink::CopyOptionsToSession() {
+    // Before the thread body starts: nothing else touches the session yet.
+    MachineSession& s = *session_;
+    s.SetDisableZHoming(ReadSetting(L"DisableZHoming") == 1);
+    s.SetHomeBeforeJob(ReadSetting(L"AlwaysHomeXy") == 1);
+    // The automation port's functions, and the dual-head, exhaust-airflow,
+    // travel-exhaust and reduced-performance options, have no place in the
+    // machine session of this build; the go-home option goes with each job.
+    OutputDebugStringA(
+        "ControlPanel::CopyOptionsToSession:  no automation port functions, dual-head, exhaust-airflow, "
+        "travel-exhaust or reduced-performance option in the machine session.\n");
+}
+
+void EngraverLink::PollStatus() {
+    StopTimer(kTimerStatusPoll);
+    const auto runsJob = [](int32_t state) { return state == kStateJobRunning || state == kStateJobRun10; };
+    if (runsJob(snapshot_.machineState)) {
+        // The engraver runs a job the control panel does not run: it is stopped.
+        if (queue_.GetMode() != kQueueProcessing && SyncMachine()) {
+            ReleaseMachine();
+            if (runsJob(snapshot_.machineState)) SignalCommandEvent(kCmdEvStop);
+        }
+        StartTimer(kTimerStatusPoll, pollPeriodMs_);
         return;
     }
-    RefuseJobRun("StartJob");
-}
-
-std::wstring EngraverLink::RefusalText(const JobModelVerdict& verdict, const JobModelFacts& facts) const {
-    std::wstring text = Text(verdict.textId);
-    if (verdict.textId != kStrModelConflict) return text;
-    auto name = [](int32_t code) {
-        const std::u16string_view n = ModelName(code);
-        return n.empty() ? Text(kStrUnknownModel) : std::wstring(n.begin(), n.end());
-    };
-    // The text names the job's model, then the engraver's, where it says %s.
-    for (const std::wstring& model : {name(facts.jobModel), name(facts.machineModel)}) {
-        const size_t at = text.find(L"%s");
-        if (at == std::wstring::npos) break;
-        text.replace(at, 2, model);
+    if (SyncMachine()) {
+        ReleaseMachine();
+        lastGoodPoll_ = GetTickCount();
     }
-    return text;
+    UpdateStatusText();
+    // The poll goes on only while the sheet is open, which it never is in this build.
 }
 
-void EngraverLink::PauseOrResume(int32_t fault) {
-    PauseRequest request;
-    request.queueMode = queue_.GetMode();
-    request.machineState = snapshot_.machineState;
-    request.now = GetTickCount();
-    request.lastStartOrResume = lastStartOrResume_;
-    switch (DecidePauseOrResume(request)) {
-    case PauseAction::kStopEstimate: SignalCommandEvent(kCmdEvStop); break;
-    case PauseAction::kPause: {
-        if (!SignalCommandEvent(kCmdEvStop)) return;
-        lastPause_ = GetTickCount();
-        queue_.SetMode(kQueueStopped);
-        StopTimer(kTimerJobProgress);
-        if (FaultEndsJob(ShowMachineFault(fault))) {
-            queue_.SetMode(kQueueIdle);
-            DeleteJobProcessors();
-        }
-        break;
+bool EngraverLink::CloseRunningOlderPanel() {
+    const HWND older = FindWindowW(kOlderPanelClass, nullptr);
+    if (older == nullptr) return false;
+    DWORD ids[kProcessIdRoom] = {};
+    DWORD bytes = 0;
+    if (!EnumProcesses(ids, sizeof ids, &bytes)) return false;
+    for (DWORD i = 0; i < bytes / sizeof ids[0]; ++i) {
+        const UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]));
+        if (!process) continue;
+        HMODULE first = nullptr;
+        DWORD needed = 0;
+        if (!EnumProcessModules(process.Get(), &first, sizeof first, &needed)) continue;
+        wchar_t name[MAX_PATH] = {};
+        if (GetModuleBaseNameW(process.Get(), first, name, MAX_PATH) == 0) continue;
+        if (!StartsWithOlderPanelName(reinterpret_cast<const char16_t*>(name))) continue;
+        // Found by the system's search order, which begins with this
+        // program's folder, where both programs are installed. A version that
+        // cannot be read counts as older; the comparison is by number.
+        VersionQuad version{};
+        const bool read = ReadFileVersion(name, version);
+        const VersionTriple found{version.first, version.second, version.third};
+        if (read && !(found < kOlderPanelConnectLimit)) return false;
+        SendMessageW(older, WM_CLOSE, 0, 0);
+        ShowStatus(kStrClosingOlderPanel);
+        Sleep(kOlderPanelCloseWaitMs);
+        DisconnectEngraver();
+        return true;
     }
-    case PauseAction::kResume:
-        // The machine session's job run resumes what it ran; not fitted yet.
-        RefuseJobRun("ResumeJob");
-        break;
-    case PauseAction::kNothing: break;
-    }
-}
-
-FaultOutcome EngraverLink::ShowMachineFault(int32_t code) {
-    if (!SyncMachine()) return FaultOutcome::kNone;
-    ReleaseMachine();
-    // The autofocus height teach is the system page's, which this build has not.
-    const bool teachRequested = false;
-    const DisplayStatus& st = snapshot_.status;
-    OpenDoors doors;
-    doors.left = (st.faultFlags & kFaultLeftDoor) != 0;
-    doors.right = (st.faultFlags & kFaultRightDoor) != 0;
-    doors.front = (st.alarmFlags & kAlarmFrontDoor) != 0;
-    doors.rear = (st.alarmFlags & kAlarmRearDoor) != 0;
-    FaultMessage message;
-    const bool has = MachineFaultMessage(code, doors, message);
-    const FaultOutcome outcome = DecideMachineFault(code, teachRequested, has);
-    if (outcome == FaultOutcome::kResumable || outcome == FaultOutcome::kAborted)
-        messages_.ShowError(Text(message.textId), Text(message.captionId));
-    return outcome;
-}
-
-void EngraverLink::OnPowerKey() { SignalCommandEvent(kCmdEvPowerButton); }
-void EngraverLink::OnPowerButton() {
-    if (queue_.GetMode() != kQueueProcessing) SignalCommandEvent(kCmdEvPowerButton);
-}
-void EngraverLink::OnJobComplete() {
-    queue_.SetMode(kQueueIdle);
-    if (!MachineThreadRunning()) DeleteJobProcessors();
-}
-void EngraverLink::UpdateRunningPens() { SignalCommandEvent(kCmdEvUpdateLcdMenu); }
-void EngraverLink::StartEstimate() { RefuseJobRun("StartEstimate"); }
-
-void EngraverLink::DeleteJobProcessors() {
-    // The machine thread reads the running processor: it goes only while
-    // the thread is parked, or once no thread runs.
-    const bool park = MachineThreadRunning() && !held_;
-    if (park && !SyncMachine()) return;
-    for (PJP** p : {&running_, &preview_, &estimate_}) {
-        if (*p != nullptr) (*p)->UnmapJobFile();
-        delete *p;
-        *p = nullptr;
-    }
-    if (park) ReleaseMachine();
+    return false;
 }
 
 }  // namespace klv

@@ -18,9 +18,8 @@
 //   machine thread's offer touches nothing, and a held exchange parks the
 //   machine thread until it is handed back.
 //
-// The job run control (start, pause, resume, completion, estimate) calls
-// the machine session's job run, which is not fitted yet: those requests
-// are refused aloud.
+// The job run control (start, pause, resume, completion, estimate) is
+// JobRunControl's; the link owns one and hands it the machine.
 #include <windows.h>
 
 #include <functional>
@@ -29,6 +28,7 @@
 
 #include "Control/panel/EngraverConnection.h"
 #include "Control/panel/RunControl.h"
+#include "Control/panel/win/JobRunControl.h"
 #include "Control/panel/win/MachineControl.h"
 #include "Control/queue/JobQueue.h"
 #include "common/base/win/UniqueHandle.h"
@@ -44,6 +44,7 @@ struct EngraverLinkHost {
     std::function<void()> pumpMessages;  // the control panel's pump, run while it waits
     std::function<void(uint32_t)> showStatus;
     std::function<int32_t(const wchar_t* key)> readSetting;  // a machine option, 0 when missing
+    std::function<void()> updateStatusText;                  // the status text from the machine state
 };
 
 class EngraverLink final : public MachineControl {
@@ -81,15 +82,33 @@ public:
     int32_t LastAutomationInput() override { return -1; }
     bool SignalCommand(int index) override;
 
-    void OnStartKey() override;
-    void PauseOrResume(int32_t fault) override;
-    void OnPowerKey() override;
-    void OnPowerButton() override;
-    void OnJobComplete() override;
-    void UpdateRunningPens() override;
-    void StartEstimate() override;
-    void OnJobTimer(UINT_PTR) override {}
-    void DeleteJobProcessors() override;
+    void OnStartKey() override { jobRun_.OnStartKey(); }
+    void PauseOrResume(int32_t fault) override { jobRun_.PauseOrResume(fault); }
+    void OnPowerKey() override { jobRun_.OnPowerKey(); }
+    void OnPowerButton() override { jobRun_.OnPowerButton(); }
+    void OnJobComplete() override { jobRun_.OnJobComplete(); }
+    void UpdateRunningPens() override { jobRun_.UpdateRunningPens(); }
+    void StartEstimate() override { jobRun_.StartEstimate(); }
+    void OnJobTimer(UINT_PTR id) override { jobRun_.OnTimer(id); }
+    void DeleteJobProcessors() override { jobRun_.DeleteProcessors(); }
+
+    JobRunControl& JobRun() { return jobRun_; }
+
+    // What the job run control takes of the connection.
+    HWND Window() const { return host_.window; }
+    bool ProductLine() const { return productLine_; }
+    int32_t ReadSetting(const wchar_t* key) const { return host_.readSetting ? host_.readSetting(key) : 0; }
+    // The exchange is held: the machine thread is parked until ReleaseMachine.
+    bool Parked() const { return held_; }
+    // The session while its thread is parked or when it runs none; else null.
+    MachineSession* ParkedSession() const;
+    // A pause keeps the shown machine state for a while.
+    void NotePause(DWORD tick) { lastPause_ = tick; }
+    void UpdateStatusText();
+
+    // Closes a running older control panel below the version the connection
+    // needs; true when one was closed (the connection is tried on the next tick).
+    bool CloseRunningOlderPanel();
 
     // Tests: the session of the connection (null while none), and whether a
     // session was kept because its thread did not end.
@@ -114,10 +133,10 @@ private:
     // The window's timers; nothing without a window.
     void StartTimer(UINT_PTR id, UINT ms);
     void StopTimer(UINT_PTR id);
-    void RefuseJobRun(const char* what);
-    std::wstring RefusalText(const JobModelVerdict& verdict, const JobModelFacts& facts) const;
-    FaultOutcome ShowMachineFault(int32_t code);
     void ForgetMachine();
+    // The machine options into the session before its thread starts.
+    void CopyOptionsToSession();
+    void PollStatus();
 
     JobQueue& queue_;
     UserMessages& messages_;
@@ -128,10 +147,8 @@ private:
     // Set by the machine thread's start, cleared when its body returned; on
     // the heap, so that a kept session's thread still finds it.
     std::unique_ptr<volatile LONG> runningFlag_;
-    // The job processors the machine thread reads through the session.
-    PJP* running_ = nullptr;
-    PJP* preview_ = nullptr;
-    PJP* estimate_ = nullptr;
+    // The job run control, with the job processors the machine thread reads.
+    JobRunControl jobRun_;
 
     // A session whose thread did not end within the disconnect wait, kept
     // with its thread, its flag and the processors it may still read.
@@ -156,7 +173,6 @@ private:
     int32_t lensType_ = 0;
     int32_t focusOffset_ = 0;
     DWORD lastPause_ = 0;
-    DWORD lastStartOrResume_ = 0;
     DWORD lastGoodPoll_ = 0;
     uint32_t pollPeriodMs_ = 1332;
     MachineSnapshot snapshot_;

@@ -125,6 +125,7 @@ int RunControlPanel(HINSTANCE instance) {
         link.pumpMessages = [&started] { started.PumpMessages(); };
         link.showStatus = [&started](uint32_t id) { started.SetStatusText(id); };
         link.readSetting = [&services](const wchar_t* key) { return services.ReadSetting(key, 0); };
+        link.updateStatusText = [&started] { started.UpdateStatusText(); };
         machine.Attach(link);
         result = started.EventLoop();
         mutex.Reset();

@@ -3,6 +3,7 @@
 // can read what would have been shown.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace klv {
@@ -16,6 +17,13 @@ public:
     virtual void ShowInformation(const std::wstring& text, const std::wstring& caption) = 0;
     // A modal error box (the start-up's).
     virtual void ShowErrorNow(const std::wstring& text, const std::wstring& caption) = 0;
+    // A warning box on a thread of its own; the caller goes on at once.
+    virtual void ShowWarning(const std::wstring& text, const std::wstring& caption) = 0;
+    // A yes/no question on a thread of its own; the caller goes on at once.
+    // `onYes` runs on that thread when the answer is yes, so it may only do
+    // what any thread may (signal an event, post a message).
+    virtual void AskYesNo(const std::wstring& text, const std::wstring& caption,
+                          std::function<void()> onYes) = 0;
 
 protected:
     ~UserMessages() = default;
@@ -28,6 +36,9 @@ public:
     void ShowError(const std::wstring& text, const std::wstring& caption) override;
     void ShowInformation(const std::wstring& text, const std::wstring& caption) override;
     void ShowErrorNow(const std::wstring& text, const std::wstring& caption) override;
+    void ShowWarning(const std::wstring& text, const std::wstring& caption) override;
+    void AskYesNo(const std::wstring& text, const std::wstring& caption,
+                  std::function<void()> onYes) override;
 
 private:
     HWND owner_ = nullptr;

@@ -127,6 +127,7 @@ public:
     void SetDisableZHoming(bool on) { state_.choices.disableZHoming = on; }
     void SetSideDoorCheck(bool on) { state_.choices.sideDoorCheck = on; }
     void SetCoarseZSteps(bool on) { state_.choices.coarseZSteps = on; }
+    void SetBlowerOverride(bool on) { state_.choices.blowerOverride = on; }
     void SetFireTest(const FireTestSettings& settings) { state_.fireTest = settings; }
     void SetGotoTarget(int32_t x, int32_t y, int32_t z);
     void RequestPark() {

@@ -26,7 +26,10 @@ public:
     void ShowError(const std::wstring&, const std::wstring&) override { ++errors; }
     void ShowInformation(const std::wstring&, const std::wstring&) override {}
     void ShowErrorNow(const std::wstring&, const std::wstring&) override {}
+    void ShowWarning(const std::wstring&, const std::wstring&) override { ++warnings; }
+    void AskYesNo(const std::wstring&, const std::wstring&, std::function<void()>) override {}
     int errors = 0;
+    int warnings = 0;
 };
 
 bool WaitFor(const std::function<bool()>& done, DWORD ms) {

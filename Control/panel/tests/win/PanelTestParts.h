@@ -118,6 +118,14 @@ public:
         Add(text, caption);
     }
     void ShowErrorNow(const std::wstring& text, const std::wstring& caption) override { Add(text, caption); }
+    void ShowWarning(const std::wstring& text, const std::wstring& caption) override { Add(text, caption); }
+    // Answered at once with `answerYes`.
+    void AskYesNo(const std::wstring& text, const std::wstring& caption,
+                  std::function<void()> onYes) override {
+        Add(text, caption);
+        if (answerYes && onYes) onYes();
+    }
+    bool answerYes = false;
 
 private:
     void Add(const std::wstring& text, const std::wstring& caption) {

@@ -1,0 +1,333 @@
+// The control panel's job run control against the engraver simulator: a
+// job from the queue to its completion, the refused starts, pause and
+// resume, the estimate and the power button's question. The panel's side
+// (timers, JOBCOMPLETE) is pumped here as the event loop would.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "Control/link/tests/win/SimulatedDeviceControl.h"
+#include "Control/link/win/EventSets.h"
+#include "Control/localisation/ProcessLocalisation.h"
+#include "Control/localisation/win/ModuleStrings.h"
+#include "Control/panel/tests/win/PanelTestParts.h"
+#include "Control/panel/win/ControlPanel.h"
+#include "Control/panel/win/EngraverLink.h"
+#include "Control/queue/JobQueue.h"
+#include "Control/queue/win/Win32QueueHost.h"
+#include "Control/session/tests/win/SessionProbe.h"
+#include "Control/session/win/MachineSession.h"
+#include "common/base/win/UniqueHandle.h"
+#include "harness/spooler/TestFolder.h"
+#include "simulator/EngraverSimulator.h"
+
+namespace klv {
+namespace {
+
+using test::RecordingMessages;
+
+constexpr int32_t kModel = 12;
+
+std::wstring Text(uint32_t id) {
+    const std::u16string text = LoadLocalizedWString(id);
+    return std::wstring(text.begin(), text.end());
+}
+
+bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+// A page the connected engraver takes as it is: its model, flat bed, one head.
+std::vector<uint8_t> PlainJob() {
+    test::SamplePage page = test::MakeSamplePage(0);
+    page.machineId = kModel;
+    page.fixtureType = 0;
+    page.dualHead = false;
+    page.twinbeam = false;
+    page.useZPos = false;
+    page.rasterEnhanced = false;
+    return test::WriteSampleJob({page});
+}
+
+// The task-bar window's part: timers 2 and 5 go to the link.
+EngraverLink* timerTarget = nullptr;
+LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && timerTarget != nullptr &&
+        (wParam == kTimerJobProgress || wParam == kTimerEstimate)) {
+        timerTarget->OnJobTimer(wParam);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class JobRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitLanguages(GetModuleHandleW(nullptr), nullptr);
+        ProcessLocalisation().SetStandardLanguageBases();
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = TimerWindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"KlvJobRunTest";
+        RegisterClassW(&windowClass);
+    }
+
+    void SetUp() override {
+        for (IoState* io : {&StatusIo(), &MoveIo(), &CommandIo()}) io->state = kIoIdle;
+        static int run = 0;
+        SimulatorOptions options;
+        options.prefix = L"klvrun" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++run);
+        options.productId = L"00a5";
+        ASSERT_TRUE(simulator.Start(options));
+        simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = kModel; });
+        simulator.EditStatus([](StatusPacket& s) { s.statusC |= 0x08; });  // no rotary fixture
+
+        queueHost.UseFolder(queueFolder.Path());
+        queueHost.UseRegistryKey(L"Software\\KLV\\JobRunTest");
+        queueHost.CountFailuresQuietly();
+        queue = std::make_unique<JobQueue>(host);
+        for (int i = 0; i < 200 && !queue->IsLoaded(); ++i) Sleep(10);
+
+        // The notifications the panel's loop would wait on.
+        jobComplete.Reset(CreateEventW(nullptr, TRUE, FALSE, L"ZRV.JOBCOMPLETE"));
+        keyPower.Reset(CreateEventW(nullptr, TRUE, FALSE, L"ZRV.KEYPOWER"));
+        ResetEvent(jobComplete.Get());
+        ResetEvent(keyPower.Get());
+
+        window = CreateWindowW(L"KlvJobRunTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+        link = std::make_unique<EngraverLink>(*queue, messages);
+        timerTarget = link.get();
+        EngraverLinkHost linkHost;
+        linkHost.window = window;
+        linkHost.pumpMessages = [] { PumpOnce(); };
+        linkHost.readSetting = [](const wchar_t*) { return 0; };
+        link->Attach(linkHost);
+    }
+
+    void TearDown() override {
+        link->DisconnectEngraver();
+        timerTarget = nullptr;
+        link.reset();
+        DestroyWindow(window);
+        queue.reset();
+        simulator.Stop();
+    }
+
+    static void PumpOnce() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+
+    // Runs the panel's side (window messages, JOBCOMPLETE) until `done` or `ms` passed.
+    bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (!done()) {
+            if (GetTickCount() - start > ms) return false;
+            const HANDLE complete = jobComplete.Get();
+            if (MsgWaitForMultipleObjects(1, &complete, FALSE, 20, QS_ALLINPUT) == WAIT_OBJECT_0) {
+                ResetEvent(complete);
+                ++completions;
+                link->OnJobComplete();
+            }
+            PumpOnce();
+        }
+        return true;
+    }
+
+    // Connected, the machine thread in its main loop, the doors reported closed.
+    void Connect() {
+        link->ConnectEngraver();
+        ASSERT_NE(link->Session(), nullptr);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                Sleep(300);  // not too often: a parked machine thread reads no status
+                if (!link->SyncMachine()) return false;
+                const bool ready = link->Snapshot().machineState == kStateIdle &&
+                                   SessionProbe(*link->Session()).Read().report.doors.AllClosed();
+                link->ReleaseMachine();
+                return ready;
+            },
+            60000));
+    }
+
+    // A stand-in for the machine thread's job run.
+    void FitRunner(std::function<int32_t(SessionProbe&, bool resume)> runner) {
+        probe.reset(new SessionProbe(*link->Session()));
+        ASSERT_TRUE(link->SyncMachine());
+        probe->FitJobRunner([this, runner](bool resume) {
+            ++runs;
+            return runner(*probe, resume);
+        });
+        link->ReleaseMachine();
+    }
+
+    PrintJob* QueueJob() {
+        const std::wstring file = spoolFolder.File(L"job.TMP");
+        EXPECT_TRUE(WriteBytes(file, PlainJob()));
+        EXPECT_TRUE(queue->AddJob(std::u16string(file.begin(), file.end()), 0, false));
+        queue->Select(0);
+        return queue->GetSelectedJob();
+    }
+
+    int32_t InfoFileValue(const wchar_t* key) {
+        const std::u16string info = queue->GetInfoFileName(0);
+        return static_cast<int32_t>(
+            GetPrivateProfileIntW(L"PRINTJOB", key, -1, reinterpret_cast<const wchar_t*>(info.c_str())));
+    }
+
+    size_t CountOf(uint8_t opcode) {
+        size_t n = 0;
+        for (const SimCommand& c : simulator.Commands()) n += c.opcode == opcode;
+        return n;
+    }
+
+    bool Signalled(const UniqueHandle& event) { return WaitForSingleObject(event.Get(), 0) == WAIT_OBJECT_0; }
+
+    EngraverSimulator simulator;
+    SimulatedDeviceControl device{simulator};
+    test::TestFolder spoolFolder{L"jobrun-spool"};
+    test::TestFolder queueFolder{L"jobrun-queue"};
+    Win32QueueHost queueHost;
+    QueueHost host = queueHost.Host();
+    std::unique_ptr<JobQueue> queue;
+    RecordingMessages messages;
+    UniqueHandle jobComplete, keyPower;
+    HWND window = nullptr;
+    std::unique_ptr<EngraverLink> link;
+    std::unique_ptr<SessionProbe> probe;
+    std::atomic<int> runs{0};
+    int completions = 0;
+};
+
+TEST_F(JobRunTest, AJobRunsFromAnIdleQueueToItsCompletion) {
+    Connect();
+    QueueJob();
+    const size_t movesBefore = simulator.Moves().size();
+    link->OnStartKey();
+    EXPECT_EQ(queue->GetMode(), kQueueProcessing);
+    EXPECT_NE(link->JobRun().Running(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return completions > 0; }, 120000));
+    EXPECT_GT(simulator.Moves().size(), movesBefore);  // the engraver ran it
+    EXPECT_EQ(queue->GetMode(), kQueueIdle);
+    EXPECT_EQ(link->JobRun().Running(), nullptr);
+    EXPECT_EQ(link->JobRun().Preview(), nullptr);
+    EXPECT_GT(InfoFileValue(L"Timer"), 0);
+}
+
+TEST_F(JobRunTest, NoStartWhileTheHeadMovesByHand) {
+    Connect();
+    QueueJob();
+    FitRunner([](SessionProbe&, bool) { return int32_t(kStateIdle); });
+    probe->SetState(kStateZMove);
+    link->OnStartKey();
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(runs.load(), 0);
+    EXPECT_EQ(queue->GetMode(), kQueueIdle);
+    EXPECT_EQ(link->JobRun().Running(), nullptr);
+}
+
+TEST_F(JobRunTest, AnEarlyPauseIsDroppedALaterOnePausesAndTheNextPressResumes) {
+    Connect();
+    QueueJob();
+    std::atomic<bool> halted{false};
+    FitRunner([&](SessionProbe& s, bool resume) {
+        if (resume) return int32_t(kStateIdle);  // the rest of the job
+        s.SetState(kStateJobRunning);
+        UniqueHandle stop(OpenEventW(SYNCHRONIZE, FALSE, L"ZRV.STOP"));
+        WaitForSingleObject(stop.Get(), 30000);
+        halted = s.CommandAndWait(kCmdHalt);
+        return int32_t(kStateStopped);
+    });
+    const DWORD started = GetTickCount();
+    link->OnStartKey();
+    ASSERT_TRUE(PumpUntil([&] { return runs == 1; }, 10000));
+    link->PauseOrResume(0);  // within 2000 ms of the start: dropped
+    EXPECT_EQ(queue->GetMode(), kQueueProcessing);
+    EXPECT_FALSE(halted.load());
+    PumpUntil([&] { return GetTickCount() - started > kPauseDebounceMs + 100; }, 5000);
+    const size_t halts = CountOf(kCmdHalt);
+    link->PauseOrResume(0);
+    EXPECT_EQ(queue->GetMode(), kQueueStopped);
+    ASSERT_TRUE(PumpUntil([&] { return halted.load() && probe->State() == kStateStopped; }, 20000));
+    EXPECT_GT(CountOf(kCmdHalt), halts);  // STOP reached the engraver
+    PumpUntil([] { return false; }, 800);  // past the paused state's hold
+    link->PauseOrResume(0);
+    EXPECT_EQ(queue->GetMode(), kQueueProcessing);
+    ASSERT_TRUE(PumpUntil([&] { return completions > 0; }, 20000));
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_EQ(queue->GetMode(), kQueueIdle);
+}
+
+TEST_F(JobRunTest, AnUnreadableJobFileIsToldAndNothingStarts) {
+    Connect();
+    PrintJob* job = QueueJob();
+    FitRunner([](SessionProbe&, bool) { return int32_t(kStateIdle); });
+    const std::u16string file = job->GetPrintFile();
+    ASSERT_TRUE(DeleteFileW(reinterpret_cast<const wchar_t*>(file.c_str())));
+    link->OnStartKey();
+    PumpUntil([] { return false; }, 500);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], Text(2271) + L": " + Text(2272));
+    EXPECT_EQ(runs.load(), 0);
+    EXPECT_EQ(queue->GetMode(), kQueueIdle);
+    EXPECT_EQ(link->JobRun().Running(), nullptr);
+}
+
+TEST_F(JobRunTest, AnEstimateIsStoredAndOneOfZeroKeepsTheStoredEstimate) {
+    Connect();
+    PrintJob* job = QueueJob();
+    link->StartEstimate();
+    EXPECT_EQ(queue->GetMode(), kQueueDisplaying);
+    ASSERT_TRUE(PumpUntil([&] { return queue->GetMode() == kQueueIdle; }, 60000));
+    const int32_t estimate = job->GetEstimatedTime();
+    EXPECT_GT(estimate, 0);
+    EXPECT_EQ(InfoFileValue(L"EstimatdTime"), estimate);
+    EXPECT_EQ(link->JobRun().Estimate(), nullptr);
+
+    // Stopped while it runs, the estimate comes out as 0: the stored one stays.
+    job->SetEstimatedTime(1234);
+    job->SaveEstimatedTime(queue->GetInfoFileName(0));
+    link->StartEstimate();
+    SessionProbe session(*link->Session());
+    ASSERT_TRUE(PumpUntil([&] { return session.State() == kStateEstimating; }, 10000));
+    link->PauseOrResume(0);
+    ASSERT_TRUE(PumpUntil([&] { return queue->GetMode() == kQueueIdle; }, 60000));
+    EXPECT_EQ(job->GetEstimatedTime(), 1234);
+    EXPECT_EQ(InfoFileValue(L"EstimatdTime"), 1234);
+}
+
+TEST_F(JobRunTest, ThePowerButtonAsksBeforeHaltingARunningJob) {
+    Connect();
+    ASSERT_TRUE(link->SyncMachine());  // a valid status
+    link->ReleaseMachine();
+    queue->SetMode(kQueueProcessing);
+    const size_t powerCommands = CountOf(kCmdActivate) + CountOf(kCmdDeactivate);
+    link->OnPowerButton();  // answered no
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], Text(2191) + L": " + Text(2190));
+    EXPECT_FALSE(Signalled(keyPower));
+    messages.answerYes = true;
+    link->OnPowerButton();  // yes: the power key's event, for the loop to halt and power off
+    EXPECT_TRUE(Signalled(keyPower));
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(CountOf(kCmdActivate) + CountOf(kCmdDeactivate), powerCommands);  // nothing yet
+
+    queue->SetMode(kQueueIdle);
+    link->OnPowerButton();  // nothing runs: no question, at once
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_TRUE(PumpUntil([&] { return CountOf(kCmdActivate) + CountOf(kCmdDeactivate) > powerCommands; }, 5000));
+}
+
+}  // namespace
+}  // namespace klv

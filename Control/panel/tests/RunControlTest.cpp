@@ -234,5 +234,48 @@ TEST(RunControl, EveryPenOfARunningJobIsUpdatedNotOnlyTheCurrentOne) {
     processor.UnmapJobFile();
 }
 
+TEST(RunControl, TheJobRecordOverridesWhatItsStreamSays) {
+    const std::string file =
+        test::WriteTestFile("run-control-apply.job", test::WriteSampleJob({test::MakeSamplePage(0)}));
+    struct Case {
+        const char* name;
+        int32_t enhanced, printMode, useZPos;
+        bool autoZ, disableGoHome;
+        bool rasterEnhanced, usesZ;
+    };
+    const Case cases[] = {
+        {"enhanced in an ordinary mode", 1, 0, 1, true, false, true, true},
+        {"print mode 2 is never enhanced", 1, 2, 1, true, true, false, true},
+        {"print mode 3 is never enhanced", 1, 3, 0, true, false, false, false},
+        {"the job's Z only with AutoZ", 0, 0, 1, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        PJP processor(file, nullptr, 0);
+        ASSERT_TRUE(processor.MapJobFile(0, 0));
+        ASSERT_TRUE(processor.ParseHeader());
+        CriticalSection lock;
+        PrintJob job(&lock);
+        job.SetEnhanced(c.enhanced);
+        job.SetPrintMode(c.printMode);
+        job.SetUseZPos(c.useZPos);
+        job.SetEnhanceContrast(11);
+        job.SetMechTweak(-7);
+        job.SetRelocation({120, 340});
+        ASSERT_TRUE(job.SetPenParam(4, PenParam{555, 444, 333, 0, 4, 0, 0, 0, 0, 0}));
+        ApplyJobToProcessor(job, processor, JobRunOptions{c.disableGoHome, c.autoZ});
+        EXPECT_EQ(processor.Settings().rasterEnhanced, c.rasterEnhanced) << c.name;
+        EXPECT_EQ(processor.Settings().useZPos, c.usesZ) << c.name;
+        EXPECT_EQ(processor.HomeMoveDisabled(), c.disableGoHome) << c.name;
+        EXPECT_EQ(processor.Settings().enhanceContrast, 11u) << c.name;
+        EXPECT_EQ(processor.Settings().mechTweak, -7) << c.name;
+        EXPECT_EQ(processor.OffsetX16(), 120 * 16) << c.name;
+        EXPECT_EQ(processor.OffsetY16(), 340 * 16) << c.name;
+        PenParam pen{};
+        job.GetPenParam(4, pen);
+        EXPECT_EQ(processor.GetPen(4).Speed, pen.speed) << c.name;
+        processor.UnmapJobFile();
+    }
+}
+
 }  // namespace
 }  // namespace klv

@@ -223,7 +223,7 @@ void EngraverLink::DisconnectEngraver() {
     if (disconnecting_) return;
     disconnecting_ = true;
     if (session_ != nullptr && MachineThreadRunning()) {
-        StopTimer(kTimerJobProgress);
+        jobRun_.StopJobTimers();
         // The halt must reach the engraver: STOP goes while the pipes are
         // open, and the machine's answer is awaited before anything closes.
         if (queue_.GetMode() == kQueueProcessing && SignalCommandEvent(kCmdEvStop)) {

@@ -38,7 +38,8 @@ constexpr int32_t kTeachRequestCode = 2;
 constexpr uint32_t kStrModelConflict = 2241;  // "This print job is of type %s, whereas ... %s."
 constexpr uint32_t kStrUnknownModel = 2043;   // "Unknown"
 constexpr uint32_t kStrInvalidPrintFileCaption = 2271;
-constexpr uint32_t kStrInvalidPrintFileText = 2272;  // "The data in this print file appears to be unreadable..."
+constexpr uint32_t kStrInvalidPrintFileText =
+    2272;  // "The data in this print file appears to be unreadable..."
 constexpr uint32_t kStrPowerOffCaption = 2191;
 constexpr uint32_t kStrPowerOffQuestion = 2190;  // "The Engraver is currently running a job. ..."
 
@@ -78,7 +79,9 @@ PJP* OpenProcessor(const std::u16string& file, uint64_t length, uint64_t offset)
 }  // namespace
 
 JobRunControl::JobRunControl(EngraverLink& link, JobQueue& queue, UserMessages& messages)
-    : link_(link), queue_(queue), messages_(messages) {}
+    : link_(link)
+    , queue_(queue)
+    , messages_(messages) {}
 
 JobRunControl::~JobRunControl() {
     StopJobTimers();
@@ -214,8 +217,8 @@ bool JobRunControl::BuildPreviewProcessor() {
     uint64_t offset = 0;
     PrintJob* job = queue_.GetSelectedJob();
     const uint64_t length = job != nullptr ? job->GetPageOffset(offset, -1) : 0;
-    std::unique_ptr<PJP> preview(new (std::nothrow) PJP(running->FileName(), running->Filebase(),
-                                                        running->DataStart()));
+    std::unique_ptr<PJP> preview(new (std::nothrow)
+                                     PJP(running->FileName(), running->Filebase(), running->DataStart()));
     if (!preview || !preview->MapJobFile(length, offset) || !preview->ParseHeader()) return false;
     processors_.preview = preview.release();
     return true;
@@ -224,8 +227,9 @@ bool JobRunControl::BuildPreviewProcessor() {
 bool JobRunControl::DeleteProcessors() { return DropProcessors(true, true); }
 
 bool JobRunControl::DropProcessors(bool runningAndPreview, bool estimate) {
-    const bool any = (runningAndPreview && (processors_.running != nullptr || processors_.preview != nullptr)) ||
-                     (estimate && processors_.estimate != nullptr);
+    const bool any =
+        (runningAndPreview && (processors_.running != nullptr || processors_.preview != nullptr)) ||
+        (estimate && processors_.estimate != nullptr);
     if (!any) return true;
     // The machine thread reads the running and the estimate processors: they
     // go only while it is parked, or once it has ended.
@@ -483,9 +487,10 @@ void JobRunControl::ApplyBlowerOverride() {
     DWORD size = sizeof value;
     DWORD type = 0;
     UniqueRegistryKey key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KLV\\NRQ", 0, KEY_QUERY_VALUE, key.Put()) == ERROR_SUCCESS) {
-        if (RegQueryValueExW(key.Get(), L"BlowerOverride", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-                ERROR_SUCCESS ||
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KLV\\NRQ", 0, KEY_QUERY_VALUE, key.Put()) ==
+        ERROR_SUCCESS) {
+        if (RegQueryValueExW(key.Get(), L"BlowerOverride", nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                             &size) != ERROR_SUCCESS ||
             type != REG_DWORD)
             value = 0;  // missing counts as off
     }

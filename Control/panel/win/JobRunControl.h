@@ -79,6 +79,9 @@ public:
     void OnPowerKey();
     void OnPowerButton();
 
+    // The job progress timer and the machine thread's job clock stop (a disconnect).
+    void StopJobTimers();
+
     // A kept machine session's thread may still read the processors: they
     // go with it (out: running, preview, estimate) and are forgotten here.
     void HandOverProcessors(PJP* (&out)[3]);
@@ -97,15 +100,14 @@ private:
     };
     // The run time bookkeeping, ticks in ms.
     struct RunClock {
-        DWORD runStart = 0;           // the last start, resume or progress tick
-        int32_t totalMs = 0;          // the job's run time so far
+        DWORD runStart = 0;            // the last start, resume or progress tick
+        int32_t totalMs = 0;           // the job's run time so far
         DWORD lastProgressSignal = 0;  // the front panel was last told
         DWORD lastStartOrResume = 0;   // a pause within kPauseDebounceMs of it is dropped
     };
 
     bool SignalCommand(int index);
     void StartJobTimers(UINT progressFirstMs);
-    void StopJobTimers();
     static void CALLBACK JobTimerProc(HWND window, UINT message, UINT_PTR id, DWORD tick);
     void ApplyBlowerOverride();
     void PlayEventSound(EventSound sound);

@@ -225,6 +225,20 @@ TEST_F(JobRunTest, AJobRunsFromAnIdleQueueToItsCompletion) {
     EXPECT_GT(InfoFileValue(L"Timer"), 0);
 }
 
+TEST_F(JobRunTest, TheRunTimeCountsUpToTheCompletion) {
+    Connect();
+    QueueJob();
+    // Shorter than a progress period: only the completion can count most of it.
+    constexpr DWORD kRunMs = 300;
+    FitRunner([](SessionProbe&, bool) {
+        Sleep(kRunMs);
+        return int32_t(kStateIdle);
+    });
+    link->OnStartKey();
+    ASSERT_TRUE(PumpUntil([&] { return completions > 0; }, 20000));
+    EXPECT_GE(InfoFileValue(L"Timer"), static_cast<int32_t>(kRunMs) - 20);
+}
+
 TEST_F(JobRunTest, NoStartWhileTheHeadMovesByHand) {
     Connect();
     QueueJob();
@@ -260,7 +274,7 @@ TEST_F(JobRunTest, AnEarlyPauseIsDroppedALaterOnePausesAndTheNextPressResumes) {
     link->PauseOrResume(0);
     EXPECT_EQ(queue->GetMode(), kQueueStopped);
     ASSERT_TRUE(PumpUntil([&] { return halted.load() && probe->State() == kStateStopped; }, 20000));
-    EXPECT_GT(CountOf(kCmdHalt), halts);  // STOP reached the engraver
+    EXPECT_GT(CountOf(kCmdHalt), halts);   // STOP reached the engraver
     PumpUntil([] { return false; }, 800);  // past the paused state's hold
     link->PauseOrResume(0);
     EXPECT_EQ(queue->GetMode(), kQueueProcessing);
@@ -326,7 +340,8 @@ TEST_F(JobRunTest, ThePowerButtonAsksBeforeHaltingARunningJob) {
     queue->SetMode(kQueueIdle);
     link->OnPowerButton();  // nothing runs: no question, at once
     EXPECT_EQ(messages.shown.size(), 2u);
-    EXPECT_TRUE(PumpUntil([&] { return CountOf(kCmdActivate) + CountOf(kCmdDeactivate) > powerCommands; }, 5000));
+    EXPECT_TRUE(
+        PumpUntil([&] { return CountOf(kCmdActivate) + CountOf(kCmdDeactivate) > powerCommands; }, 5000));
 }
 
 }  // namespace

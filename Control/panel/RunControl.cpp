@@ -63,6 +63,7 @@ PauseAction DecidePauseOrResume(const PauseRequest& r) {
     if (r.queueMode == kQueueDisplaying) return PauseAction::kStopEstimate;
     if (r.sheetDisabled && r.queueMode != kQueueProcessing) return PauseAction::kNothing;
     if (r.queueMode == kQueueProcessing) {
+        if (r.fault != 0) return PauseAction::kPause;  // not a key that bounced
         if (PauseTooSoon(r.now, r.lastStartOrResume) || !r.pauseEnabled) return PauseAction::kNothing;
         return PauseAction::kPause;
     }

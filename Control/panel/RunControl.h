@@ -31,6 +31,9 @@ struct PauseRequest {
     bool pauseEnabled = true;    // the view's pause button is enabled, or there is no sheet
     uint32_t now = 0;
     uint32_t lastStartOrResume = 0;
+    // The machine stopped the job with this fault code (the wake-up's): the
+    // queue follows at once, however soon after the start; a key press has 0.
+    int32_t fault = 0;
 };
 enum class PauseAction {
     kNothing,

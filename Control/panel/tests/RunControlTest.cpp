@@ -57,6 +57,9 @@ TEST(RunControl, APauseWithinTwoSecondsOfAStartOrResumeIsDropped) {
     estimate.queueMode = kQueueDisplaying;
     PauseRequest wrapped = running;
     wrapped.lastStartOrResume = 0xFFFFFF00u;
+    PauseRequest refused = running;
+    refused.machineState = kStateStopped;
+    refused.fault = 9;  // the engraver refused the start at once
 
     const Case cases[] = {
         {"0.5 s after the resume", at(running, 10500), PauseAction::kNothing},
@@ -67,6 +70,7 @@ TEST(RunControl, APauseWithinTwoSecondsOfAStartOrResumeIsDropped) {
         {"paused and stopped: resume", at(paused, 10100), PauseAction::kResume},
         {"paused, machine still running", at(pausedNotStopped, 20000), PauseAction::kNothing},
         {"an estimate shows: stop it", at(estimate, 10100), PauseAction::kStopEstimate},
+        {"a machine fault 0.1 s after the start", at(refused, 10100), PauseAction::kPause},
     };
     for (const Case& c : cases) EXPECT_EQ(DecidePauseOrResume(c.request), c.action) << c.name;
 }

@@ -266,6 +266,7 @@ void JobRunControl::PauseOrResume(int32_t fault) {
     request.machineState = link_.Snapshot().machineState;
     request.now = GetTickCount();
     request.lastStartOrResume = clock_.lastStartOrResume;
+    request.fault = fault;
     switch (DecidePauseOrResume(request)) {
     case PauseAction::kStopEstimate:
         SignalCommand(kCmdEvStop);

@@ -11,6 +11,7 @@
 
 #include "Control/link/tests/win/SimulatedDeviceControl.h"
 #include "Control/link/win/EventSets.h"
+#include "Control/panel/tests/win/LinkTestEngraver.h"
 #include "Control/panel/win/EngraverLink.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/session/tests/win/SessionProbe.h"
@@ -44,14 +45,7 @@ bool WaitFor(const std::function<bool()>& done, DWORD ms) {
 class EngraverLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (IoState* io : {&StatusIo(), &MoveIo(), &CommandIo()}) io->state = kIoIdle;
-        static int run = 0;
-        SimulatorOptions options;
-        options.prefix = L"klvlink" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++run);
-        options.productId = L"00a5";
-        ASSERT_TRUE(simulator.Start(options));
-        simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = 12; });
-        simulator.EditStatus([](StatusPacket& s) { s.statusC |= 0x08; });  // no rotary fixture
+        ASSERT_TRUE(test::StartLinkTestEngraver(simulator, L"klvlink"));
         queue.SetMode(kQueueIdle);
     }
     void TearDown() override {
@@ -65,17 +59,7 @@ protected:
         link->ConnectEngraver();
         ASSERT_NE(link->Session(), nullptr);
         ASSERT_TRUE(link->MachineThreadRunning());
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                // Not too often: a parked machine thread reads no status.
-                Sleep(300);
-                if (!link->SyncMachine()) return false;
-                const bool ready = link->Snapshot().machineState == kStateIdle &&
-                                   SessionProbe(*link->Session()).Read().report.doors.AllClosed();
-                link->ReleaseMachine();
-                return ready;
-            },
-            60000));
+        ASSERT_TRUE(WaitFor([&] { return test::LinkReady(*link); }, 60000));
     }
     size_t CountOf(uint8_t opcode) {
         size_t n = 0;

@@ -16,6 +16,7 @@
 #include "Control/link/win/EventSets.h"
 #include "Control/localisation/ProcessLocalisation.h"
 #include "Control/localisation/win/ModuleStrings.h"
+#include "Control/panel/tests/win/LinkTestEngraver.h"
 #include "Control/panel/tests/win/PanelTestParts.h"
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/win/EngraverLink.h"
@@ -32,7 +33,7 @@ namespace {
 
 using test::RecordingMessages;
 
-constexpr int32_t kModel = 12;
+constexpr int32_t kModel = test::kLinkTestModel;
 
 std::wstring Text(uint32_t id) {
     const std::u16string text = LoadLocalizedWString(id);
@@ -82,14 +83,7 @@ protected:
     }
 
     void SetUp() override {
-        for (IoState* io : {&StatusIo(), &MoveIo(), &CommandIo()}) io->state = kIoIdle;
-        static int run = 0;
-        SimulatorOptions options;
-        options.prefix = L"klvrun" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++run);
-        options.productId = L"00a5";
-        ASSERT_TRUE(simulator.Start(options));
-        simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = kModel; });
-        simulator.EditStatus([](StatusPacket& s) { s.statusC |= 0x08; });  // no rotary fixture
+        ASSERT_TRUE(test::StartLinkTestEngraver(simulator, L"klvrun"));
 
         queueHost.UseFolder(queueFolder.Path());
         queueHost.UseRegistryKey(L"Software\\KLV\\JobRunTest");
@@ -149,16 +143,7 @@ protected:
     void Connect() {
         link->ConnectEngraver();
         ASSERT_NE(link->Session(), nullptr);
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                Sleep(300);  // not too often: a parked machine thread reads no status
-                if (!link->SyncMachine()) return false;
-                const bool ready = link->Snapshot().machineState == kStateIdle &&
-                                   SessionProbe(*link->Session()).Read().report.doors.AllClosed();
-                link->ReleaseMachine();
-                return ready;
-            },
-            60000));
+        ASSERT_TRUE(PumpUntil([&] { return test::LinkReady(*link); }, 60000));
     }
 
     // A stand-in for the machine thread's job run.

@@ -40,6 +40,8 @@ public:
     // ended by itself with exit code 0.
     bool StopPanel();
     bool JobMarkedSent(DWORD jobId) const;
+    // The control panel's process while it runs (null when none was started).
+    HANDLE PanelProcess() const { return panel_.hProcess; }
     // The command lines of the messages the driver has shown (the message
     // program records them).
     std::vector<std::wstring> DriverMessages() const;

@@ -42,6 +42,7 @@
 #include "harness/engine/PageReplay.h"
 #include "harness/ftp/TestFtpServer.h"
 #include "harness/e2e/SampleEngrave.h"
+#include "harness/e2e/SamplePrinter.h"
 #include "harness/picture/ScanPicture.h"
 #include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
@@ -54,7 +55,7 @@ using namespace klv::e2e;
 constexpr wchar_t kPrinter[] = L"Engraver";
 constexpr wchar_t kDefaultModel[] = L"BRX6.60";
 constexpr unsigned kPort = 1;
-constexpr DWORD kJobId = 1;
+constexpr DWORD kJobId = kSampleJobId;
 constexpr int kPages = 2;
 constexpr wchar_t kUsbPort[] = L"0,4294967295,ZRV";
 constexpr wchar_t kFirstRemoteName[] = L"NEWFILE0.TMP";
@@ -197,47 +198,6 @@ bool FindQueuedJob(PrintPath& path, QueuedJob& found, std::string& error) {
         return error = "the queued job's stream file is not in the queue folder", false;
     return true;
 }
-
-// The driver, loaded once, printing the sample under the engine harness.
-class SamplePrinter {
-public:
-    bool Load() { return driver_.Load(L"KLV2000.dll"); }
-    // Prints `pages` pages with `settings` as the document's settings; the
-    // spooled bytes go to `sink`. False with `error` set.
-    bool Print(EngraverDevMode& settings, HANDLE printer, int pages, KlvEngineWriteSink sink, void* context,
-               std::string& error) {
-        KlvEngineReset();
-        KlvEngineSetDocument(L"C:\\Samples\\Sample page.txt");
-        KlvEngineSetWriteSink(sink, context);
-        counts_ = std::make_shared<engine::ReplayCounts>();
-        const engine::BandPainter painter =
-            engine::ReplayPage(artwork_.Items(), engine::DriverDrawingHooks(driver_), counts_);
-        bool ok = false;
-        {
-            engine::EngineJob job(driver_);
-            if (!job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer))
-                error = "the driver refuses the device settings";
-            else if (!job.StartDoc(L"Sample page", kJobId))
-                error = "the driver refuses the document";
-            else {
-                ok = true;
-                for (int page = 0; page < pages && ok; ++page)
-                    if (job.PlayPage(painter) <= 0) ok = false, error = "the driver played no band";
-                if (ok && !job.EndDoc()) ok = false, error = "the driver failed to end the document";
-            }
-        }
-        KlvEngineSetWriteSink(nullptr, nullptr);
-        if (ok && KlvEngineMisuseCount() != 0) ok = false, error = "the driver misused the engine's services";
-        if (ok && KlvEngineSpooledSize() == 0) ok = false, error = "the driver wrote nothing";
-        return ok;
-    }
-    const engine::ReplayCounts& Drawing() const { return *counts_; }
-
-private:
-    engine::LoadedDriver driver_;
-    SampleArtwork artwork_;
-    std::shared_ptr<engine::ReplayCounts> counts_ = std::make_shared<engine::ReplayCounts>();
-};
 
 // The settings the driver prints with: the stored ones checked as the driver checks them.
 EngraverDevMode Effective(const EngraverDevMode& settings) {

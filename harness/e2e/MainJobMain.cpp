@@ -1,0 +1,377 @@
+// The main job through the real programs only: the control panel
+// zrvcontrol.exe runs as the user has it running, the stand-in engraver
+// klvsim.exe is plugged in (found through the registry and announced as a
+// USB device) and the panel connects to it; the sample document is printed
+// through the graphics driver, the spooler stand-in, the port monitor and
+// zrvsignal into the panel's queue; the engraver's START key starts it, its
+// PAUSE key pauses and resumes it, and it runs to completion on the
+// engraver's clock (real time sped up). What the laser burnt is held against
+// the page; a picture of the panel during the run is taken; the job's run
+// time and stored estimate are read back; then the engraver is pulled out
+// and the panel closed. Prints a summary; exit code 0 only when every step
+// worked.
+//
+//   e2e_main_job [--speed factor]
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Control/queue/JobQueue.h"
+#include "Control/queue/win/Win32QueueHost.h"
+#include "common/base/Utf16.h"
+#include "common/protocol/JobArrivalProtocol.h"
+#include "driver/settings/DevModeSettings.h"
+#include "harness/e2e/BurntPage.h"
+#include "harness/e2e/EngraverProcess.h"
+#include "harness/e2e/JobFileSummary.h"
+#include "harness/e2e/PrintPath.h"
+#include "harness/e2e/SamplePrinter.h"
+#include "harness/e2e/TaskBarDesktop.h"
+#include "harness/spooler/SpoolerStandIn.h"
+#include "harness/spooler/TestFolder.h"
+#include "harness/usbstack/LoadIntoProcess.h"
+
+namespace {
+
+using namespace klv;
+using namespace klv::e2e;
+
+constexpr wchar_t kInsideFlag[] = L"--inside-desktop";
+constexpr wchar_t kDesktopSize[] = L"640x400";
+constexpr wchar_t kPrinter[] = L"Engraver";
+// The engraver: a model 38 (the "00c5" product), the printer set up for it.
+constexpr wchar_t kModel[] = L"ZRV9.150D";
+constexpr wchar_t kProductId[] = L"00c5";
+constexpr int32_t kModelCode = 38;
+constexpr unsigned kPort = 1;
+constexpr wchar_t kUsbPort[] = L"0,4294967295,ZRV";
+constexpr int kPages = 1;
+// The sample at a resolution the job run plans (two motor steps a pixel).
+constexpr int32_t kEngraveDpi = 500;
+constexpr int32_t kEngravePageWidth = kSamplePageWidth * kEngraveDpi / kSampleDpi;
+constexpr int32_t kEngravePageLines = kSamplePageLines * kEngraveDpi / kSampleDpi;
+// The burnt picture must cover this share of what the job burns, with at
+// most this share of its burns where the job has none.
+constexpr double kLeastCovered = 0.97;
+constexpr double kMostStray = 0.03;
+// The engraver runs its moves this many times faster than real time.
+constexpr double kDefaultSpeed = 8;
+
+// Time limits, ms.
+constexpr DWORD kWholeRunMs = 300000;        // everything inside the desktop
+constexpr DWORD kAnswerMs = 20000;           // one answer of the engraver program
+constexpr DWORD kConnectMs = 60000;          // the panel connects after the arrival
+constexpr DWORD kSettleAfterConnectMs = 2000;  // the machine thread reaches its main loop
+constexpr DWORD kKeyTakenMs = 15000;         // a key press shows on the engraver (lead-in moves first)
+constexpr int kStartPresses = 2;
+constexpr DWORD kPauseDebounceMs = 2000;     // the panel drops a pause this soon after a start
+constexpr DWORD kPauseMarginMs = 1000;
+constexpr DWORD kStandStillMs = 1000;        // a paused engraver runs no step for this long
+constexpr DWORD kResumeAfterPauseMs = 1500;  // the panel shows the pause before it resumes
+constexpr DWORD kPictureAfterStartMs = 1000;
+constexpr DWORD kCompleteMs = 180000;        // the whole page on the sped-up clock, and more
+constexpr DWORD kPollMs = 200;
+constexpr DWORD kUsbStackLoadMs = 10000;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "main job: FAILED: %s\n", message.c_str());
+    return 1;
+}
+
+std::string Narrow(const std::wstring& text) {
+    return ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text.c_str()), text.size()));
+}
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+std::wstring CurrentFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    return folder;
+}
+
+BOOL ToPort(void* context, const void* data, DWORD size) {
+    return static_cast<PrintPath*>(context)->Write(data, size) ? TRUE : FALSE;
+}
+
+void EngravePageSettings(EngraverDevMode& dm) {
+    SamplePageSettings(dm);
+    dm.DPI = dm.LPI = kEngraveDpi;
+}
+
+// The engraver's own account: "report connected=1 started=0 queued=0 steps=0 laser=0 ...".
+struct EngraverReport {
+    bool connected = false;
+    bool started = false;      // moves run: START given, no halt since
+    unsigned long queued = 0;  // moves waiting to run
+    unsigned long steps = 0;   // steps run in this stream
+    unsigned long laser = 0;   // times the laser went on or off
+};
+
+bool Report(EngraverProcess& engraver, EngraverReport& report) {
+    std::string line;
+    if (!engraver.Ask("report", line, kAnswerMs)) return false;
+    int connected = 0, started = 0;
+    if (std::sscanf(line.c_str(), "report connected=%d started=%d queued=%lu steps=%lu laser=%lu", &connected,
+                    &started, &report.queued, &report.steps, &report.laser) != 5)
+        return false;
+    report.connected = connected != 0;
+    report.started = started != 0;
+    return true;
+}
+
+// Polls the engraver until `done` holds or `ms` passed.
+template <typename Done>
+bool WaitForEngraver(EngraverProcess& engraver, DWORD ms, Done done) {
+    const DWORD start = GetTickCount();
+    EngraverReport report;
+    while (GetTickCount() - start < ms) {
+        if (Report(engraver, report) && done(report)) return true;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+
+std::string LastReport(EngraverProcess& engraver) {
+    std::string line;
+    return engraver.Ask("report", line, kAnswerMs) ? line : "report is missing";
+}
+
+bool Press(EngraverProcess& engraver, const char* key) {
+    std::string answer;
+    return engraver.Ask(std::string("key ") + key, answer, kAnswerMs) && answer == "ok key";
+}
+
+// The info file the panel's queue wrote for the job.
+std::wstring QueuedInfoFile() {
+    wchar_t common[MAX_PATH] = {};
+    DWORD size = sizeof common - sizeof(wchar_t);
+    RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                 L"Common AppData", RRF_RT_REG_SZ, nullptr, common, &size);
+    const std::wstring folder = std::wstring(common) + reinterpret_cast<const wchar_t*>(protocol::kSpoolFolder);
+    WIN32_FIND_DATAW entry;
+    UniqueFindHandle search(FindFirstFileW((folder + L"~KLV*.DAT").c_str(), &entry));
+    return search ? folder + entry.cFileName : std::wstring();
+}
+
+int32_t StoredRunTime(const std::wstring& infoFile) {
+    return static_cast<int32_t>(GetPrivateProfileIntW(L"PRINTJOB", L"Timer", 0, infoFile.c_str()));
+}
+
+// The job as a second start of the queue reads it back once the panel has closed.
+struct StoredJob {
+    std::wstring printFile;
+    int32_t runTimeMs = 0;
+    int32_t estimate = 0;
+};
+
+bool ReadStoredJob(StoredJob& job, std::string& error) {
+    Win32QueueHost host;
+    const QueueHost queueHost = host.Host();
+    JobQueue queue(queueHost);
+    for (int i = 0; i < 1000 && !queue.IsLoaded(); ++i) Sleep(10);
+    if (!queue.IsLoaded()) return error = "the job queue did not finish loading", false;
+    if (queue.GetCount() != 1)
+        return error = "the queue holds " + std::to_string(queue.GetCount()) + " jobs, not 1", false;
+    const PrintJob* stored = queue.GetJobAt(0);
+    const std::u16string file = stored->GetPrintFile();
+    job.printFile.assign(file.begin(), file.end());
+    job.runTimeMs = stored->GetTimer();
+    job.estimate = stored->GetEstimatedTime();
+    return true;
+}
+
+class MainJob {
+public:
+    explicit MainJob(double speed) : speed_(speed) {}
+    int Run();
+
+private:
+    int Finish(int code);
+
+    double speed_;
+    test::TestFolder work_{L"main-job"};
+    PrintPath path_;
+    EngraverProcess engraver_;
+};
+
+int MainJob::Run() {
+    std::string error;
+    // The control panel, running as the user has it, and the USB stack's
+    // part for an engraver that lives in another program.
+    if (!path_.Open(work_.Path(), kPrinter, kModel, kPort, kUsbPort, error)) return Fail(error);
+    if (!usb::LoadIntoProcess(path_.PanelProcess(), ProgramFolder() + L"\\klvusbstack.dll", kUsbStackLoadMs))
+        return Fail("the USB stack's stand-in cannot be loaded into the control panel");
+    std::printf("panel        zrvcontrol.exe runs in its tray\n");
+
+    // The engraver is plugged in.
+    const std::wstring prefix = L"klvmain" + std::to_wstring(GetCurrentProcessId());
+    wchar_t speedText[32];
+    swprintf(speedText, 32, L"%g", speed_);
+    const std::wstring options = L"--prefix " + prefix + L" --product-id " + kProductId + L" --model " +
+                                 std::to_wstring(kModelCode) + L" --speed " + speedText +
+                                 L" --no-rotary --homed --announce " +
+                                 reinterpret_cast<const wchar_t*>(protocol::kPanelWindowClass);
+    if (!engraver_.Start(ProgramFolder() + L"\\klvsim.exe", options, error)) return Fail(error);
+    std::printf("%s\n", engraver_.Greeting().c_str());
+    if (!WaitForEngraver(engraver_, kConnectMs, [](const EngraverReport& r) { return r.connected; }))
+        return Finish(Fail("the control panel did not connect to the engraver after its arrival (the engraver's "
+                           "last " + LastReport(engraver_) + ")"));
+    Sleep(kSettleAfterConnectMs);
+    std::printf("engraver     klvsim.exe plugged in (product %s, model %d, moves %g times real time); the panel "
+                "found it and connected\n",
+                Narrow(kProductId).c_str(), kModelCode, speed_);
+
+    // The sample printed.
+    EngraverDevMode settings{};
+    if (!path_.StoreSettings(settings, EngravePageSettings, error)) return Finish(Fail(error));
+    SamplePrinter printer;
+    if (!printer.Load()) return Finish(Fail("cannot load and enable KLV2000.dll"));
+    if (!path_.StartDoc(kSampleJobId, L"Sample page", error)) return Finish(Fail(error));
+    if (!printer.Print(settings, path_.Printer(), kPages, ToPort, &path_, error)) return Finish(Fail(error));
+    if (!path_.EndDoc(error)) return Finish(Fail(error));
+    if (!path_.JobMarkedSent(kSampleJobId)) return Finish(Fail("the monitor did not mark the job as sent"));
+    const std::wstring infoFile = QueuedInfoFile();
+    if (infoFile.empty()) return Finish(Fail("the control panel's queue holds no job"));
+    std::printf("printed      the sample at %d dpi through KLV2000, the spooler stand-in, KLVMON and zrvsignal; "
+                "the panel queued it as %s\n",
+                kEngraveDpi, Narrow(infoFile.substr(infoFile.find_last_of(L'\\') + 1)).c_str());
+
+    // START on the engraver's front panel: the laser starts burning.
+    EngraverReport idle;
+    if (!Report(engraver_, idle)) return Finish(Fail("the engraver program does not answer"));
+    bool burning = false;
+    for (int press = 0; press < kStartPresses && !burning; ++press) {
+        if (!Press(engraver_, "start")) return Finish(Fail("the engraver program took no START key"));
+        burning = WaitForEngraver(engraver_, kKeyTakenMs,
+                                  [&](const EngraverReport& r) { return r.laser > idle.laser; });
+    }
+    if (!burning)
+        return Finish(Fail("the job did not start: the engraver's START key went to the control panel, but the "
+                           "engraver burnt nothing (" + LastReport(engraver_) + ")"));
+    const DWORD startTick = GetTickCount();
+    std::printf("started      START on the engraver's front panel: the panel started the job, the laser burns\n");
+    Sleep(kPictureAfterStartMs);
+    const std::wstring picture = CurrentFolder() + L"\\main-job-panel.png";
+    if (!SaveDesktopPicture(picture)) return Finish(Fail("cannot take the picture of the control panel"));
+
+    // PAUSE: the engraver stops and stands still; PAUSE again: it burns on.
+    const DWORD sinceStart = GetTickCount() - startTick;
+    if (sinceStart < kPauseDebounceMs + kPauseMarginMs) Sleep(kPauseDebounceMs + kPauseMarginMs - sinceStart);
+    if (StoredRunTime(infoFile) > 0) return Finish(Fail("the job ended before it could be paused"));
+    if (!Press(engraver_, "pause")) return Finish(Fail("the engraver program took no PAUSE key"));
+    if (!WaitForEngraver(engraver_, kKeyTakenMs, [](const EngraverReport& r) { return !r.started && r.queued == 0; }))
+        return Finish(Fail("the engraver did not stop on PAUSE (" + LastReport(engraver_) + ")"));
+    EngraverReport paused, still;
+    if (!Report(engraver_, paused)) return Finish(Fail("the engraver program does not answer"));
+    Sleep(kStandStillMs);
+    if (!Report(engraver_, still) || still.steps != paused.steps || still.laser != paused.laser || still.started)
+        return Finish(Fail("the paused engraver goes on moving"));
+    std::printf("paused       PAUSE on the engraver: the panel paused the job, the engraver stopped and stands still\n");
+    Sleep(kResumeAfterPauseMs);
+    burning = false;
+    for (int press = 0; press < kStartPresses && !burning; ++press) {
+        if (!Press(engraver_, "pause")) return Finish(Fail("the engraver program took no PAUSE key"));
+        burning = WaitForEngraver(engraver_, kKeyTakenMs,
+                                  [&](const EngraverReport& r) { return r.laser > still.laser; });
+    }
+    if (!burning)
+        return Finish(Fail("the job did not resume on the second PAUSE (" + LastReport(engraver_) + ")"));
+    std::printf("resumed      PAUSE again: the panel resumed the job, the laser burns on\n");
+
+    // Completion: the panel stores the run time, the engraver has nothing left.
+    const DWORD waitStart = GetTickCount();
+    bool complete = false;
+    while (!complete && GetTickCount() - waitStart < kCompleteMs) {
+        Sleep(kPollMs);
+        EngraverReport now;
+        complete = StoredRunTime(infoFile) > 0 && Report(engraver_, now) && now.queued == 0;
+    }
+    if (!complete) return Finish(Fail("the job did not complete within " + std::to_string(kCompleteMs / 1000) + " s"));
+    const double wallSeconds = (GetTickCount() - startTick) / 1000.0;
+
+    // What the laser burnt.
+    const std::wstring burns = work_.Path() + L"\\burns.bin";
+    std::string answer;
+    if (!engraver_.Ask("burns " + Narrow(burns), answer, kAnswerMs) || answer.rfind("ok", 0) != 0)
+        return Finish(Fail("the engraver program did not write what it burnt: " + answer));
+
+    // The engraver pulled out; the panel lets go of it and is closed.
+    if (!engraver_.Ask("remove", answer, kAnswerMs) || answer.rfind("ok removed, 1 ", 0) != 0)
+        return Finish(Fail("the control panel was not told of the engraver's removal: " + answer));
+    if (!engraver_.Close()) return Finish(Fail("the engraver program did not end cleanly"));
+    if (!path_.StopPanel()) return Fail("the control panel did not end by itself when closed");
+    std::printf("closed       the engraver pulled out, the panel let go of it and ended\n");
+
+    StoredJob stored;
+    if (!ReadStoredJob(stored, error)) return Fail(error);
+    e2e::JobSummary job;
+    if (!e2e::SummarizeJobFile(Narrow(stored.printFile), job, error)) return Fail(error);
+    if (job.pages.empty()) return Fail("the job has no page");
+    BurntPage burnt;
+    const std::string said = Narrow(CurrentFolder() + L"\\main-job-page-1.png");
+    const std::string drawn = Narrow(CurrentFolder() + L"\\main-job-burnt-1.png");
+    if (!CompareBurntPage(burns, Narrow(stored.printFile), job.pages[0].offset, job.pages[0].length, kEngraveDpi,
+                          kEngravePageWidth, kEngravePageLines, said, drawn, burnt, error))
+        return Fail(error);
+
+    std::printf("run time     %.1f s stored by the panel (%.1f s on the wall, paused included); the engraver ran "
+                "%llu move packets, %.1f s of its own time at %g times real time\n",
+                stored.runTimeMs / 1000.0, wallSeconds, static_cast<unsigned long long>(burnt.movePackets),
+                burnt.engraverSeconds, speed_);
+    std::printf("estimate     %d s stored for the job (the panel estimates a job when its main view asks; the main "
+                "view is not built, so nothing asked)\n",
+                stored.estimate);
+    std::printf("burnt        %zu of the job's pixels, %.1f %% of them covered, %.1f %% of the burns stray\n",
+                burnt.agreement.expected, 100 * burnt.agreement.covered, 100 * burnt.agreement.stray);
+    std::printf("pictures     %s: what the job says\n             %s: what the laser burnt\n"
+                "             %s: the control panel during the run\n",
+                said.c_str(), drawn.c_str(), Narrow(picture).c_str());
+    if (stored.runTimeMs <= 0) return Fail("the panel stored no run time");
+    if (burnt.agreement.covered < kLeastCovered || burnt.agreement.stray > kMostStray)
+        return Fail("the burnt picture does not match the page");
+    std::printf("main job: OK\n");
+    return 0;
+}
+
+// A failure after the engraver was plugged in: it is pulled out, so that
+// the panel lets go of it before it is closed.
+int MainJob::Finish(int code) {
+    engraver_.Close();
+    path_.StopPanel();
+    return code;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    double speed = kDefaultSpeed;
+    bool inside = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if (arg == kInsideFlag)
+            inside = true;
+        else if (arg == L"--speed" && i + 1 < argc)
+            speed = std::wcstod(argv[++i], nullptr);
+        else
+            return Fail("usage: e2e_main_job [--speed factor]");
+    }
+    if (!(speed > 0)) return Fail("the speed factor must be positive");
+    if (!inside) {
+        wchar_t text[32];
+        swprintf(text, 32, L"%g", speed);
+        const DWORD code =
+            RunInsideTaskBarDesktop(std::wstring(kInsideFlag) + L" --speed " + text, kDesktopSize, kWholeRunMs);
+        if (code == 0xDEAD) return Fail("the run inside the task bar desktop did not start or did not end in time");
+        return static_cast<int>(code);
+    }
+    return MainJob(speed).Run();
+}

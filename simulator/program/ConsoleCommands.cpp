@@ -1,0 +1,74 @@
+#include "simulator/program/ConsoleCommands.h"
+
+#include "Control/link/ByteOrder.h"
+#include "Control/link/CommandSet.h"
+#include "simulator/program/BurnRecord.h"
+
+namespace klv::sim {
+namespace {
+
+// The front panel's key messages (status report message code, no value).
+constexpr uint8_t kStartKey = '6';
+constexpr uint8_t kPauseKey = '0';
+
+std::wstring Wide(const std::string& text) {
+    const int chars = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(chars), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), wide.data(), chars);
+    return wide;
+}
+
+// Whether the link ended its connect sequence (with the idle command), and
+// how many commands it sent.
+bool Connected(EngraverSimulator& engraver, size_t& commands) {
+    const std::vector<SimCommand> sent = engraver.Commands();
+    commands = sent.size();
+    for (const SimCommand& c : sent)
+        if (c.opcode == kCmdIdle) return true;
+    return false;
+}
+
+BurnRecord RecordOf(EngraverSimulator& engraver) {
+    BurnRecord record;
+    for (const SimMove& m : engraver.Moves()) {
+        if (m.closing) continue;
+        ++record.movePackets;
+        record.dwellUnits += GetBe16(m.packet.dwell);
+        if (m.laserOn) record.burns.push_back({m.x, m.y, GetBe32(m.packet.pulse1), GetBe16(m.packet.dwell)});
+    }
+    return record;
+}
+
+}  // namespace
+
+std::string RunConsoleCommand(PluggedEngraver& plugged, const std::string& line) {
+    EngraverSimulator& engraver = plugged.Engraver();
+    if (line == "key start" || line == "key pause") {
+        if (!plugged.Plugged()) return "error the engraver is not plugged in";
+        engraver.SendDeviceMessage(line == "key start" ? kStartKey : kPauseKey, 0);
+        return "ok key";
+    }
+    if (line == "report") {
+        size_t commands = 0;
+        const bool connected = Connected(engraver, commands);
+        return "report connected=" + std::to_string(plugged.Plugged() && connected ? 1 : 0) +
+               " started=" + std::to_string(engraver.Started() ? 1 : 0) +
+               " queued=" + std::to_string(engraver.QueuedMoves()) +
+               " steps=" + std::to_string(engraver.ExecutedSteps()) +
+               " laser=" + std::to_string(engraver.LaserEvents().size()) + " commands=" + std::to_string(commands) +
+               " reports=" + std::to_string(engraver.Capture().size());
+    }
+    if (line.rfind("burns ", 0) == 0) {
+        const BurnRecord record = RecordOf(engraver);
+        if (!WriteBurnRecord(Wide(line.substr(6)), record)) return "error cannot write " + line.substr(6);
+        return "ok burns " + std::to_string(record.burns.size()) + " of " + std::to_string(record.movePackets) +
+               " move packets";
+    }
+    if (line == "remove") {
+        if (!plugged.Plugged()) return "error the engraver is not plugged in";
+        return "ok removed, " + std::to_string(plugged.Unplug()) + " windows told";
+    }
+    return "error unknown command: " + line;
+}
+
+}  // namespace klv::sim

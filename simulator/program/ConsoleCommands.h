@@ -1,0 +1,18 @@
+#pragma once
+// What a person or a test program tells the running stand-in engraver, one
+// line at a time, each answered with one line:
+//   key start | key pause    the front panel's START or PAUSE key, pressed once
+//   report                   "report connected=<0|1> started=<0|1> queued=<moves> steps=<steps>
+//                            laser=<times it went on or off> commands=<received> reports=<packets exchanged>"
+//   burns <file>             what the laser did so far, as a burn record
+//   remove                   the engraver is pulled out
+// Answers begin with "ok" or "error".
+#include <string>
+
+#include "simulator/program/PluggedEngraver.h"
+
+namespace klv::sim {
+
+std::string RunConsoleCommand(PluggedEngraver& engraver, const std::string& line);
+
+}  // namespace klv::sim

@@ -32,12 +32,16 @@ bool CompareBurntPage(const std::wstring& burnRecord, const std::string& jobFile
                       uint64_t length, int32_t dpi, int32_t width, int32_t lines, const std::string& saidPng,
                       const std::string& burntPng, BurntPage& out, std::string& error) {
     picture::PageLevels levels;
-    if (!picture::ReadPageLevels(jobFile, offset, length, dpi, dpi, width, lines, levels, error)) return false;
-    if (!picture::WritePng(saidPng, picture::RenderLevels(levels))) return error = "cannot write " + saidPng, false;
+    if (!picture::ReadPageLevels(jobFile, offset, length, dpi, dpi, width, lines, levels, error))
+        return false;
+    if (!picture::WritePng(saidPng, picture::RenderLevels(levels)))
+        return error = "cannot write " + saidPng, false;
     std::vector<int32_t> skipped;
-    if (!SkippedPens(jobFile, offset, length, skipped)) return error = "the job processor cannot read the page", false;
+    if (!SkippedPens(jobFile, offset, length, skipped))
+        return error = "the job processor cannot read the page", false;
     sim::BurnRecord record;
-    if (!sim::ReadBurnRecord(burnRecord, record)) return error = "the engraver's burn record cannot be read", false;
+    if (!sim::ReadBurnRecord(burnRecord, record))
+        return error = "the engraver's burn record cannot be read", false;
     out.movePackets = record.movePackets;
     out.engraverSeconds = static_cast<double>(record.dwellUnits) / kDwellUnitsPerSecond;
     std::vector<picture::BurnStep> steps;
@@ -45,7 +49,8 @@ bool CompareBurntPage(const std::wstring& burnRecord, const std::string& jobFile
     for (const sim::Burn& b : record.burns) steps.push_back({b.x, b.y, b.pulse, b.dwell});
     const int32_t countsPerPixel = kCountsPerMil * 1000 / dpi;
     const picture::BurnMap burns = picture::MapBurns(steps, countsPerPixel, levels.width, levels.height);
-    if (!picture::WritePng(burntPng, picture::RenderBurns(burns))) return error = "cannot write " + burntPng, false;
+    if (!picture::WritePng(burntPng, picture::RenderBurns(burns)))
+        return error = "cannot write " + burntPng, false;
     out.agreement =
         picture::CompareBurns(picture::ExpectedBurns(levels, skipped), burns, kSlackAlong, kSlackAcross);
     return true;

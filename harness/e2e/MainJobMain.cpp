@@ -28,7 +28,7 @@
 #include "harness/e2e/JobFileSummary.h"
 #include "harness/e2e/PrintPath.h"
 #include "harness/e2e/SamplePrinter.h"
-#include "harness/e2e/TaskBarDesktop.h"
+#include "harness/pictures/TaskBarDesktop.h"
 #include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
 #include "harness/usbstack/LoadIntoProcess.h"
@@ -60,18 +60,18 @@ constexpr double kMostStray = 0.03;
 constexpr double kDefaultSpeed = 8;
 
 // Time limits, ms.
-constexpr DWORD kWholeRunMs = 300000;        // everything inside the desktop
-constexpr DWORD kAnswerMs = 20000;           // one answer of the engraver program
-constexpr DWORD kConnectMs = 60000;          // the panel connects after the arrival
+constexpr DWORD kWholeRunMs = 300000;          // everything inside the desktop
+constexpr DWORD kAnswerMs = 20000;             // one answer of the engraver program
+constexpr DWORD kConnectMs = 60000;            // the panel connects after the arrival
 constexpr DWORD kSettleAfterConnectMs = 2000;  // the machine thread reaches its main loop
-constexpr DWORD kKeyTakenMs = 15000;         // a key press shows on the engraver (lead-in moves first)
+constexpr DWORD kKeyTakenMs = 15000;           // a key press shows on the engraver (lead-in moves first)
 constexpr int kStartPresses = 2;
-constexpr DWORD kPauseDebounceMs = 2000;     // the panel drops a pause this soon after a start
+constexpr DWORD kPauseDebounceMs = 2000;  // the panel drops a pause this soon after a start
 constexpr DWORD kPauseMarginMs = 1000;
-constexpr DWORD kStandStillMs = 1000;        // a paused engraver runs no step for this long
+constexpr DWORD kStandStillMs = 1000;        // a paused engraver burns nothing for this long
 constexpr DWORD kResumeAfterPauseMs = 1500;  // the panel shows the pause before it resumes
 constexpr DWORD kPictureAfterStartMs = 1000;
-constexpr DWORD kCompleteMs = 180000;        // the whole page on the sped-up clock, and more
+constexpr DWORD kCompleteMs = 180000;  // the whole page on the sped-up clock, and more
 constexpr DWORD kPollMs = 200;
 constexpr DWORD kUsbStackLoadMs = 10000;
 
@@ -144,6 +144,20 @@ std::string LastReport(EngraverProcess& engraver) {
     return engraver.Ask("report", line, kAnswerMs) ? line : "report is missing";
 }
 
+// Waits until the laser has neither gone on nor off for kStandStillMs.
+bool WaitForStandStill(EngraverProcess& engraver, DWORD ms, EngraverReport& still) {
+    const DWORD start = GetTickCount();
+    EngraverReport before;
+    if (!Report(engraver, before)) return false;
+    while (GetTickCount() - start < ms) {
+        Sleep(kStandStillMs);
+        if (!Report(engraver, still)) return false;
+        if (still.laser == before.laser) return true;
+        before = still;
+    }
+    return false;
+}
+
 bool Press(EngraverProcess& engraver, const char* key) {
     std::string answer;
     return engraver.Ask(std::string("key ") + key, answer, kAnswerMs) && answer == "ok key";
@@ -151,11 +165,7 @@ bool Press(EngraverProcess& engraver, const char* key) {
 
 // The info file the panel's queue wrote for the job.
 std::wstring QueuedInfoFile() {
-    wchar_t common[MAX_PATH] = {};
-    DWORD size = sizeof common - sizeof(wchar_t);
-    RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                 L"Common AppData", RRF_RT_REG_SZ, nullptr, common, &size);
-    const std::wstring folder = std::wstring(common) + reinterpret_cast<const wchar_t*>(protocol::kSpoolFolder);
+    const std::wstring folder = PrintPath::SpoolFolder();
     WIN32_FIND_DATAW entry;
     UniqueFindHandle search(FindFirstFileW((folder + L"~KLV*.DAT").c_str(), &entry));
     return search ? folder + entry.cFileName : std::wstring();
@@ -222,12 +232,15 @@ int MainJob::Run() {
     if (!engraver_.Start(ProgramFolder() + L"\\klvsim.exe", options, error)) return Fail(error);
     std::printf("%s\n", engraver_.Greeting().c_str());
     if (!WaitForEngraver(engraver_, kConnectMs, [](const EngraverReport& r) { return r.connected; }))
-        return Finish(Fail("the control panel did not connect to the engraver after its arrival (the engraver's "
-                           "last " + LastReport(engraver_) + ")"));
+        return Finish(
+            Fail("the control panel did not connect to the engraver after its arrival (the engraver's "
+                 "last " +
+                 LastReport(engraver_) + ")"));
     Sleep(kSettleAfterConnectMs);
-    std::printf("engraver     klvsim.exe plugged in (product %s, model %d, moves %g times real time); the panel "
-                "found it and connected\n",
-                Narrow(kProductId).c_str(), kModelCode, speed_);
+    std::printf(
+        "engraver     klvsim.exe plugged in (product %s, model %d, moves %g times real time); the panel "
+        "found it and connected\n",
+        Narrow(kProductId).c_str(), kModelCode, speed_);
 
     // The sample printed.
     EngraverDevMode settings{};
@@ -240,9 +253,10 @@ int MainJob::Run() {
     if (!path_.JobMarkedSent(kSampleJobId)) return Finish(Fail("the monitor did not mark the job as sent"));
     const std::wstring infoFile = QueuedInfoFile();
     if (infoFile.empty()) return Finish(Fail("the control panel's queue holds no job"));
-    std::printf("printed      the sample at %d dpi through KLV2000, the spooler stand-in, KLVMON and zrvsignal; "
-                "the panel queued it as %s\n",
-                kEngraveDpi, Narrow(infoFile.substr(infoFile.find_last_of(L'\\') + 1)).c_str());
+    std::printf(
+        "printed      the sample at %d dpi through KLV2000, the spooler stand-in, KLVMON and zrvsignal; "
+        "the panel queued it as %s\n",
+        kEngraveDpi, Narrow(infoFile.substr(infoFile.find_last_of(L'\\') + 1)).c_str());
 
     // START on the engraver's front panel: the laser starts burning.
     EngraverReport idle;
@@ -254,27 +268,32 @@ int MainJob::Run() {
                                   [&](const EngraverReport& r) { return r.laser > idle.laser; });
     }
     if (!burning)
-        return Finish(Fail("the job did not start: the engraver's START key went to the control panel, but the "
-                           "engraver burnt nothing (" + LastReport(engraver_) + ")"));
+        return Finish(
+            Fail("the job did not start: the engraver's START key went to the control panel, but the "
+                 "engraver burnt nothing (" +
+                 LastReport(engraver_) + ")"));
     const DWORD startTick = GetTickCount();
-    std::printf("started      START on the engraver's front panel: the panel started the job, the laser burns\n");
+    std::printf(
+        "started      START on the engraver's front panel: the panel started the job, the laser burns\n");
     Sleep(kPictureAfterStartMs);
     const std::wstring picture = CurrentFolder() + L"\\main-job-panel.png";
-    if (!SaveDesktopPicture(picture)) return Finish(Fail("cannot take the picture of the control panel"));
+    if (!test::SaveDesktopPicture(picture))
+        return Finish(Fail("cannot take the picture of the control panel"));
 
     // PAUSE: the engraver stops and stands still; PAUSE again: it burns on.
     const DWORD sinceStart = GetTickCount() - startTick;
     if (sinceStart < kPauseDebounceMs + kPauseMarginMs) Sleep(kPauseDebounceMs + kPauseMarginMs - sinceStart);
     if (StoredRunTime(infoFile) > 0) return Finish(Fail("the job ended before it could be paused"));
     if (!Press(engraver_, "pause")) return Finish(Fail("the engraver program took no PAUSE key"));
-    if (!WaitForEngraver(engraver_, kKeyTakenMs, [](const EngraverReport& r) { return !r.started && r.queued == 0; }))
-        return Finish(Fail("the engraver did not stop on PAUSE (" + LastReport(engraver_) + ")"));
-    EngraverReport paused, still;
-    if (!Report(engraver_, paused)) return Finish(Fail("the engraver program does not answer"));
-    Sleep(kStandStillMs);
-    if (!Report(engraver_, still) || still.steps != paused.steps || still.laser != paused.laser || still.started)
-        return Finish(Fail("the paused engraver goes on moving"));
-    std::printf("paused       PAUSE on the engraver: the panel paused the job, the engraver stopped and stands still\n");
+    // The halt ends the burning at once; the head may then travel home.
+    EngraverReport still;
+    if (!WaitForStandStill(engraver_, kKeyTakenMs, still))
+        return Finish(Fail("the engraver did not stop burning on PAUSE (" + LastReport(engraver_) + ")"));
+    std::printf(
+        "paused       PAUSE on the engraver: the panel paused the job, the laser stopped (%lu times on or "
+        "off "
+        "so far)\n",
+        still.laser);
     Sleep(kResumeAfterPauseMs);
     burning = false;
     for (int press = 0; press < kStartPresses && !burning; ++press) {
@@ -294,7 +313,8 @@ int MainJob::Run() {
         EngraverReport now;
         complete = StoredRunTime(infoFile) > 0 && Report(engraver_, now) && now.queued == 0;
     }
-    if (!complete) return Finish(Fail("the job did not complete within " + std::to_string(kCompleteMs / 1000) + " s"));
+    if (!complete)
+        return Finish(Fail("the job did not complete within " + std::to_string(kCompleteMs / 1000) + " s"));
     const double wallSeconds = (GetTickCount() - startTick) / 1000.0;
 
     // What the laser burnt.
@@ -318,22 +338,25 @@ int MainJob::Run() {
     BurntPage burnt;
     const std::string said = Narrow(CurrentFolder() + L"\\main-job-page-1.png");
     const std::string drawn = Narrow(CurrentFolder() + L"\\main-job-burnt-1.png");
-    if (!CompareBurntPage(burns, Narrow(stored.printFile), job.pages[0].offset, job.pages[0].length, kEngraveDpi,
-                          kEngravePageWidth, kEngravePageLines, said, drawn, burnt, error))
+    if (!CompareBurntPage(burns, Narrow(stored.printFile), job.pages[0].offset, job.pages[0].length,
+                          kEngraveDpi, kEngravePageWidth, kEngravePageLines, said, drawn, burnt, error))
         return Fail(error);
 
-    std::printf("run time     %.1f s stored by the panel (%.1f s on the wall, paused included); the engraver ran "
-                "%llu move packets, %.1f s of its own time at %g times real time\n",
-                stored.runTimeMs / 1000.0, wallSeconds, static_cast<unsigned long long>(burnt.movePackets),
-                burnt.engraverSeconds, speed_);
-    std::printf("estimate     %d s stored for the job (the panel estimates a job when its main view asks; the main "
-                "view is not built, so nothing asked)\n",
-                stored.estimate);
+    std::printf(
+        "run time     %.1f s stored by the panel (%.1f s on the wall, paused included); the engraver ran "
+        "%llu move packets, %.1f s of its own time at %g times real time\n",
+        stored.runTimeMs / 1000.0, wallSeconds, static_cast<unsigned long long>(burnt.movePackets),
+        burnt.engraverSeconds, speed_);
+    std::printf(
+        "estimate     %d s stored for the job (the panel estimates a job when its main view asks; the main "
+        "view is not built, so nothing asked)\n",
+        stored.estimate);
     std::printf("burnt        %zu of the job's pixels, %.1f %% of them covered, %.1f %% of the burns stray\n",
                 burnt.agreement.expected, 100 * burnt.agreement.covered, 100 * burnt.agreement.stray);
-    std::printf("pictures     %s: what the job says\n             %s: what the laser burnt\n"
-                "             %s: the control panel during the run\n",
-                said.c_str(), drawn.c_str(), Narrow(picture).c_str());
+    std::printf(
+        "pictures     %s: what the job says\n             %s: what the laser burnt\n"
+        "             %s: the control panel during the run\n",
+        said.c_str(), drawn.c_str(), Narrow(picture).c_str());
     if (stored.runTimeMs <= 0) return Fail("the panel stored no run time");
     if (burnt.agreement.covered < kLeastCovered || burnt.agreement.stray > kMostStray)
         return Fail("the burnt picture does not match the page");
@@ -368,9 +391,10 @@ int wmain(int argc, wchar_t** argv) {
     if (!inside) {
         wchar_t text[32];
         swprintf(text, 32, L"%g", speed);
-        const DWORD code =
-            RunInsideTaskBarDesktop(std::wstring(kInsideFlag) + L" --speed " + text, kDesktopSize, kWholeRunMs);
-        if (code == 0xDEAD) return Fail("the run inside the task bar desktop did not start or did not end in time");
+        const DWORD code = test::RunInsideTaskBarDesktop(std::wstring(kInsideFlag) + L" --speed " + text,
+                                                         kDesktopSize, kWholeRunMs);
+        if (code == 0xDEAD)
+            return Fail("the run inside the task bar desktop did not start or did not end in time");
         return static_cast<int>(code);
     }
     return MainJob(speed).Run();

@@ -62,7 +62,7 @@ bool PrintPath::Open(const std::wstring& work, const wchar_t* printer, const wch
     CreateDirectoryW((work + L"\\3").c_str(), nullptr);
     if (!CopyFileW((ProgramFolder() + L"\\KLVMSG.exe").c_str(), (work + L"\\3\\KLVMSG.EXE").c_str(), FALSE))
         return error = Failed("cannot place KLVMSG.EXE"), false;
-    const std::wstring spoolFolder = CommonAppData() + W(protocol::kSpoolFolder);
+    const std::wstring spoolFolder = SpoolFolder();
     CreateDirectoryW(spoolFolder.c_str(), nullptr);
     ClearQueueFolder(spoolFolder);
     // One engraver port, as the port set-up stores it.
@@ -87,6 +87,8 @@ bool PrintPath::StoreSettings(EngraverDevMode& settings, void (*change)(Engraver
         return error = "cannot store the printer's settings", false;
     return true;
 }
+
+std::wstring PrintPath::SpoolFolder() { return CommonAppData() + W(protocol::kSpoolFolder); }
 
 void PrintPath::ClearQueueFolder(const std::wstring& folder) {
     for (const wchar_t* pattern : {L"~KLV*.DAT", L"~*.TMP", L"~*.BMP"}) {

@@ -40,6 +40,9 @@ public:
     // ended by itself with exit code 0.
     bool StopPanel();
     bool JobMarkedSent(DWORD jobId) const;
+    // The spool folder of the common application data, where the panel's
+    // queue keeps its files too.
+    static std::wstring SpoolFolder();
     // The control panel's process while it runs (null when none was started).
     HANDLE PanelProcess() const { return panel_.hProcess; }
     // The command lines of the messages the driver has shown (the message

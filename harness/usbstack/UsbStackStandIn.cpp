@@ -21,7 +21,8 @@ namespace {
 constexpr DWORD kGetConfigurationIoctl = 0x220000;
 constexpr size_t kNameChars = 512;
 
-using DeviceIoControlFunction = BOOL(WINAPI*)(HANDLE, DWORD, LPVOID, DWORD, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
+using DeviceIoControlFunction = BOOL(WINAPI*)(HANDLE, DWORD, LPVOID, DWORD, LPVOID, DWORD, LPDWORD,
+                                              LPOVERLAPPED);
 DeviceIoControlFunction gSystemDeviceIoControl = nullptr;
 
 // The stand-in engraver's pipe prefix behind an open pipe ("\<prefix>\PIPE01"); empty for anything else.
@@ -38,8 +39,8 @@ std::wstring EngraverPrefix(HANDLE handle) {
     return path.substr(1, last - 1);
 }
 
-BOOL WINAPI StandInDeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inBytes, LPVOID out, DWORD outBytes,
-                                   LPDWORD returned, LPOVERLAPPED overlapped) {
+BOOL WINAPI StandInDeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inBytes, LPVOID out,
+                                   DWORD outBytes, LPDWORD returned, LPOVERLAPPED overlapped) {
     if (code == kGetConfigurationIoctl && overlapped == nullptr) {
         const std::wstring prefix = EngraverPrefix(handle);
         if (!prefix.empty()) {

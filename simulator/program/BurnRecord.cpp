@@ -21,7 +21,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 void Put64(std::vector<uint8_t>& out, uint64_t v) {
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p)) | uint64_t(Get32(p + 4)) << 32; }
 
 }  // namespace
@@ -61,7 +63,8 @@ bool ReadBurnRecord(const std::wstring& path, BurnRecord& record) {
     record.movePackets = Get64(p);
     record.dwellUnits = Get64(p + 8);
     const uint64_t count = Get64(p + 16);
-    if (count != (bytes.size() - kHeaderBytes) / kBurnBytes || (bytes.size() - kHeaderBytes) % kBurnBytes != 0)
+    if (count != (bytes.size() - kHeaderBytes) / kBurnBytes ||
+        (bytes.size() - kHeaderBytes) % kBurnBytes != 0)
         return false;
     record.burns.resize(static_cast<size_t>(count));
     for (size_t i = 0; i < record.burns.size(); ++i) {

@@ -12,7 +12,8 @@ constexpr uint8_t kStartKey = '6';
 constexpr uint8_t kPauseKey = '0';
 
 std::wstring Wide(const std::string& text) {
-    const int chars = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+    const int chars =
+        MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(chars), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), wide.data(), chars);
     return wide;
@@ -55,14 +56,15 @@ std::string RunConsoleCommand(PluggedEngraver& plugged, const std::string& line)
                " started=" + std::to_string(engraver.Started() ? 1 : 0) +
                " queued=" + std::to_string(engraver.QueuedMoves()) +
                " steps=" + std::to_string(engraver.ExecutedSteps()) +
-               " laser=" + std::to_string(engraver.LaserEvents().size()) + " commands=" + std::to_string(commands) +
+               " laser=" + std::to_string(engraver.LaserEvents().size()) +
+               " commands=" + std::to_string(commands) +
                " reports=" + std::to_string(engraver.Capture().size());
     }
     if (line.rfind("burns ", 0) == 0) {
         const BurnRecord record = RecordOf(engraver);
         if (!WriteBurnRecord(Wide(line.substr(6)), record)) return "error cannot write " + line.substr(6);
-        return "ok burns " + std::to_string(record.burns.size()) + " of " + std::to_string(record.movePackets) +
-               " move packets";
+        return "ok burns " + std::to_string(record.burns.size()) + " of " +
+               std::to_string(record.movePackets) + " move packets";
     }
     if (line == "remove") {
         if (!plugged.Plugged()) return "error the engraver is not plugged in";

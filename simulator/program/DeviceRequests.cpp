@@ -33,8 +33,8 @@ bool DeviceRequests::Start(EngraverSimulator& engraver, const std::wstring& pref
     stop_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     io_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     pipe_.Reset(CreateNamedPipeW(PipeName(prefix).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, kDescriptorCapacity + 1,
-                                 1, 0, nullptr));
+                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
+                                 kDescriptorCapacity + 1, 1, 0, nullptr));
     if (!stop_ || !io_ || !pipe_) return false;
     return thread_.Start([this, &engraver] { Serve(engraver); });
 }
@@ -77,7 +77,8 @@ void DeviceRequests::Serve(EngraverSimulator& engraver) {
         ResetEvent(io_.Get());
         overlapped = OVERLAPPED{};
         overlapped.hEvent = io_.Get();
-        const bool started = ReadFile(pipe, &request, 1, nullptr, &overlapped) || GetLastError() == ERROR_IO_PENDING;
+        const bool started =
+            ReadFile(pipe, &request, 1, nullptr, &overlapped) || GetLastError() == ERROR_IO_PENDING;
         if (started && Finish(pipe, overlapped, stop_.Get(), transferred) && transferred == 1) {
             const std::vector<uint8_t> answer = Answer(engraver, request);
             ResetEvent(io_.Get());
@@ -96,7 +97,8 @@ void DeviceRequests::Serve(EngraverSimulator& engraver) {
 bool AskConfiguration(const std::wstring& prefix, BYTE* buffer, DWORD capacity, DWORD* returned) {
     const std::wstring name = PipeName(prefix);
     if (!WaitNamedPipeW(name.c_str(), kClientWaitMs)) return false;
-    UniqueHandle pipe(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueHandle pipe(
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!pipe) return false;
     DWORD mode = PIPE_READMODE_MESSAGE;
     SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr);

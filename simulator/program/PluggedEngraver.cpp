@@ -20,7 +20,8 @@ bool PluggedEngraver::Plug(const PlugOptions& options, std::string& error) {
     options_ = options;
     if (!engraver_.Start(options.device)) return error = "the engraver's pipes cannot be served", false;
     if (options.modelCode != 0)
-        engraver_.EditConnectReport([&](ConnectReport& r) { r.modelCode = static_cast<uint8_t>(options.modelCode); });
+        engraver_.EditConnectReport(
+            [&](ConnectReport& r) { r.modelCode = static_cast<uint8_t>(options.modelCode); });
     if (options.homed) engraver_.EditConnectReport([](ConnectReport& r) { r.flags |= kSkipHomingBit; });
     if (!options.rotaryFixture) engraver_.EditStatus([](StatusPacket& s) { s.statusC |= kNoRotaryBit; });
     if (options.speed > 0 && !clock_.Start(engraver_, options.speed)) {
@@ -33,8 +34,9 @@ bool PluggedEngraver::Plug(const PlugOptions& options, std::string& error) {
         return error = "the engraver's device requests cannot be served", false;
     }
     plugged_ = true;
-    arrivalAnswers_ = AnnounceDevice(true, DeviceInterfaceName(options.device.productId, options.device.instanceId),
-                                     options.watchers, kNoticeWaitMs);
+    arrivalAnswers_ =
+        AnnounceDevice(true, DeviceInterfaceName(options.device.productId, options.device.instanceId),
+                       options.watchers, kNoticeWaitMs);
     return true;
 }
 

@@ -15,10 +15,10 @@ namespace klv::sim {
 
 struct PlugOptions {
     SimulatorOptions device;
-    int32_t modelCode = 0;     // what the connect report names; 0 leaves the report's
-    bool rotaryFixture = true; // a rotary fixture attached
-    bool homed = false;        // homed already: its connect report says no homing is needed
-    double speed = 0;          // moves in real time times this; 0: all at once
+    int32_t modelCode = 0;               // what the connect report names; 0 leaves the report's
+    bool rotaryFixture = true;           // a rotary fixture attached
+    bool homed = false;                  // homed already: its connect report says no homing is needed
+    double speed = 0;                    // moves in real time times this; 0: all at once
     std::vector<std::wstring> watchers;  // window classes told of arrival and removal
 };
 

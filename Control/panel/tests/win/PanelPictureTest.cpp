@@ -11,14 +11,12 @@
 
 #include "Control/panel/AppMessages.h"
 #include "common/base/win/UniqueHandle.h"
-#include "harness/pictures/WindowPicture.h"
+#include "harness/pictures/TaskBarDesktop.h"
 
 namespace klv {
 namespace {
 
 constexpr wchar_t kInsideFlag[] = L"--inside-desktop";
-// Wine shows its task bar in a desktop named "shell".
-constexpr wchar_t kDesktopName[] = L"shell";
 constexpr wchar_t kDesktopSize[] = L"480x240";
 constexpr DWORD kStartMs = 20000;  // the panel's window and icon appear within this
 constexpr DWORD kSettleMs = 1500;  // the task bar draws the icon and the menu
@@ -30,37 +28,6 @@ std::wstring ProgramPath() {
 }
 
 std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
-
-// The size of the desktop of that name.
-bool SetDesktopSize() {
-    UniqueRegistryKey desktops;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, desktops.Put(), nullptr) != ERROR_SUCCESS)
-        return false;
-    const DWORD bytes = static_cast<DWORD>((wcslen(kDesktopSize) + 1) * sizeof(wchar_t));
-    return RegSetValueExW(desktops.Get(), kDesktopName, 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(kDesktopSize), bytes) == ERROR_SUCCESS;
-}
-
-DWORD RunAndWait(const std::wstring& program, const std::wstring& arguments, DWORD limitMs) {
-    std::wstring line = L"\"" + program + L"\" " + arguments;
-    std::wstring desktop = kDesktopName;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.lpDesktop = desktop.data();
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return 0xDEAD;
-    UniqueHandle processHandle(process.hProcess), thread(process.hThread);
-    if (WaitForSingleObject(process.hProcess, limitMs) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 0xDEAD);
-        return 0xDEAD;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    return code;
-}
 
 // Inside the desktop: start the panel, open its tray menu, take the picture, close it.
 int PictureInsideDesktop() {
@@ -87,9 +54,7 @@ int PictureInsideDesktop() {
     SetCursorPos(screen.right - 140, screen.bottom - 70);
     PostMessageW(window, kMsgTrayNotify, 0, WM_RBUTTONDOWN);
     Sleep(kSettleMs);
-    test::WindowPicture picture;
-    const bool taken = test::TakeWindowPicture(GetDesktopWindow(), picture) &&
-                       test::SavePng(picture, (folder + L"\\control-panel.png").c_str());
+    const bool taken = test::SaveDesktopPicture(folder + L"\\control-panel.png");
     PostMessageW(window, WM_CANCELMODE, 0, 0);
     PostMessageW(window, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(process.hProcess, kStartMs) != WAIT_OBJECT_0) return 4;
@@ -100,8 +65,7 @@ int PictureInsideDesktop() {
 
 TEST(PanelPicture, TheRunningPanelWithItsTrayIconAndMenu) {
     const std::wstring self = ProgramPath();
-    ASSERT_TRUE(SetDesktopSize());
-    const DWORD code = RunAndWait(self, kInsideFlag, 60000);
+    const DWORD code = test::RunInsideTaskBarDesktop(kInsideFlag, kDesktopSize, 60000);
     EXPECT_EQ(code, 0u);
     EXPECT_NE(GetFileAttributesW((Folder(self) + L"\\control-panel.png").c_str()), INVALID_FILE_ATTRIBUTES);
 }

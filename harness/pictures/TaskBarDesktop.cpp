@@ -1,9 +1,9 @@
-#include "harness/e2e/TaskBarDesktop.h"
+#include "harness/pictures/TaskBarDesktop.h"
 
 #include "common/base/win/UniqueHandle.h"
 #include "harness/pictures/WindowPicture.h"
 
-namespace klv::e2e {
+namespace klv::test {
 namespace {
 
 // Wine shows its task bar in a desktop named "shell".
@@ -11,12 +11,12 @@ constexpr wchar_t kDesktopName[] = L"shell";
 
 bool SetDesktopSize(const wchar_t* size) {
     UniqueRegistryKey desktops;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, desktops.Put(), nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, desktops.Put(), nullptr) != ERROR_SUCCESS)
         return false;
     const DWORD bytes = static_cast<DWORD>((wcslen(size) + 1) * sizeof(wchar_t));
-    return RegSetValueExW(desktops.Get(), kDesktopName, 0, REG_SZ, reinterpret_cast<const BYTE*>(size), bytes) ==
-           ERROR_SUCCESS;
+    return RegSetValueExW(desktops.Get(), kDesktopName, 0, REG_SZ, reinterpret_cast<const BYTE*>(size),
+                          bytes) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -35,7 +35,8 @@ DWORD RunInsideTaskBarDesktop(const std::wstring& arguments, const wchar_t* size
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(program, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process))
         return 0xDEAD;
     UniqueHandle processHandle(process.hProcess), thread(process.hThread);
     if (WaitForSingleObject(process.hProcess, limitMs) != WAIT_OBJECT_0) {
@@ -48,8 +49,8 @@ DWORD RunInsideTaskBarDesktop(const std::wstring& arguments, const wchar_t* size
 }
 
 bool SaveDesktopPicture(const std::wstring& path) {
-    test::WindowPicture picture;
-    return test::TakeWindowPicture(GetDesktopWindow(), picture) && test::SavePng(picture, path.c_str());
+    WindowPicture picture;
+    return TakeWindowPicture(GetDesktopWindow(), picture) && SavePng(picture, path.c_str());
 }
 
-}  // namespace klv::e2e
+}  // namespace klv::test

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace klv::e2e {
+namespace klv::test {
 
 // Starts this program again with `arguments` inside the task bar desktop
 // (`size` e.g. L"640x480"), with this program's standard handles, and waits
@@ -17,4 +17,4 @@ DWORD RunInsideTaskBarDesktop(const std::wstring& arguments, const wchar_t* size
 // The whole desktop as it is on the screen, saved as a PNG file.
 bool SaveDesktopPicture(const std::wstring& path);
 
-}  // namespace klv::e2e
+}  // namespace klv::test

@@ -68,8 +68,8 @@ constexpr DWORD kKeyTakenMs = 15000;           // a key press shows on the engra
 constexpr int kStartPresses = 2;
 constexpr DWORD kPauseDebounceMs = 2000;  // the panel drops a pause this soon after a start
 constexpr DWORD kPauseMarginMs = 1000;
-constexpr DWORD kStandStillMs = 1000;        // a paused engraver burns nothing for this long
-constexpr DWORD kResumeAfterPauseMs = 1500;  // the panel shows the pause before it resumes
+constexpr DWORD kStandStillMs = 1000;  // an engraver at rest runs no step for this long
+constexpr DWORD kRestMs = 30000;       // a paused engraver's head is home within this
 constexpr DWORD kPictureAfterStartMs = 1000;
 constexpr DWORD kCompleteMs = 180000;  // the whole page on the sped-up clock, and more
 constexpr DWORD kPollMs = 200;
@@ -144,15 +144,16 @@ std::string LastReport(EngraverProcess& engraver) {
     return engraver.Ask("report", line, kAnswerMs) ? line : "report is missing";
 }
 
-// Waits until the laser has neither gone on nor off for kStandStillMs.
-bool WaitForStandStill(EngraverProcess& engraver, DWORD ms, EngraverReport& still) {
+// Waits until the engraver is at rest: nothing queued, and neither a step
+// run nor the laser switched for kStandStillMs.
+bool WaitForRest(EngraverProcess& engraver, DWORD ms, EngraverReport& still) {
     const DWORD start = GetTickCount();
     EngraverReport before;
     if (!Report(engraver, before)) return false;
     while (GetTickCount() - start < ms) {
         Sleep(kStandStillMs);
         if (!Report(engraver, still)) return false;
-        if (still.laser == before.laser) return true;
+        if (still.queued == 0 && still.steps == before.steps && still.laser == before.laser) return true;
         before = still;
     }
     return false;
@@ -285,16 +286,15 @@ int MainJob::Run() {
     if (sinceStart < kPauseDebounceMs + kPauseMarginMs) Sleep(kPauseDebounceMs + kPauseMarginMs - sinceStart);
     if (StoredRunTime(infoFile) > 0) return Finish(Fail("the job ended before it could be paused"));
     if (!Press(engraver_, "pause")) return Finish(Fail("the engraver program took no PAUSE key"));
-    // The halt ends the burning at once; the head may then travel home.
+    // The halt ends the burning at once; the head then travels home, and the
+    // operator resumes once the engraver is at rest.
     EngraverReport still;
-    if (!WaitForStandStill(engraver_, kKeyTakenMs, still))
-        return Finish(Fail("the engraver did not stop burning on PAUSE (" + LastReport(engraver_) + ")"));
+    if (!WaitForRest(engraver_, kRestMs, still))
+        return Finish(Fail("the engraver did not come to rest on PAUSE (" + LastReport(engraver_) + ")"));
     std::printf(
-        "paused       PAUSE on the engraver: the panel paused the job, the laser stopped (%lu times on or "
-        "off "
-        "so far)\n",
+        "paused       PAUSE on the engraver: the panel paused the job, the laser stopped and the head "
+        "came to rest (the laser went on or off %lu times so far)\n",
         still.laser);
-    Sleep(kResumeAfterPauseMs);
     burning = false;
     for (int press = 0; press < kStartPresses && !burning; ++press) {
         if (!Press(engraver_, "pause")) return Finish(Fail("the engraver program took no PAUSE key"));

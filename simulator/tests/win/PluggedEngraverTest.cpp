@@ -42,7 +42,8 @@ LRESULT CALLBACK WatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     fields.classId.data3 = header->dbcc_classguid.Data3;
     for (int i = 0; i < 8; ++i) fields.classId.data4[i] = header->dbcc_classguid.Data4[i];
     fields.name = reinterpret_cast<const char16_t*>(header->dbcc_name);
-    fields.nameChars = (header->dbcc_size - offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name)) / sizeof(wchar_t);
+    fields.nameChars =
+        (header->dbcc_size - offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name)) / sizeof(wchar_t);
     gNotices.push_back({wParam, IsEngraverDevicePath(fields, UsbVendorId()), header->dbcc_name});
     return TRUE;
 }
@@ -56,7 +57,8 @@ protected:
         c.hInstance = GetModuleHandleW(nullptr);
         c.lpszClassName = kWatcherClass;
         RegisterClassW(&c);
-        window_ = CreateWindowW(kWatcherClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, c.hInstance, nullptr);
+        window_ =
+            CreateWindowW(kWatcherClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, c.hInstance, nullptr);
         ASSERT_NE(window_, nullptr);
         options_.device.prefix = L"klvplug" + std::to_wstring(GetCurrentProcessId());
         options_.device.productId = L"00c5";
@@ -106,7 +108,8 @@ TEST_F(PluggedEngraverTest, ArrivalAndRemovalAreTheUsbStacks) {
 TEST_F(PluggedEngraverTest, TheInterfaceNameCarriesTheVendorProductAndInstance) {
     const std::wstring name = DeviceInterfaceName(L"00e5", L"5&1a2b3c&0&1");
     const std::wstring vendor(reinterpret_cast<const wchar_t*>(UsbVendorId()));
-    EXPECT_EQ(name, L"\\\\?\\USB#Vid_" + vendor + L"&Pid_00e5#5&1a2b3c&0&1#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
+    EXPECT_EQ(name,
+              L"\\\\?\\USB#Vid_" + vendor + L"&Pid_00e5#5&1a2b3c&0&1#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
 }
 
 TEST_F(PluggedEngraverTest, TheConfigurationQueryIsTheEngraversToAnswer) {
@@ -139,7 +142,8 @@ TEST_F(PluggedEngraverTest, CommandsAreAnsweredOneLineEach) {
 TEST(BurnRecord, ReadsBackWhatWasWrittenAndRefusesACutRecord) {
     wchar_t folder[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, folder);
-    const std::wstring path = std::wstring(folder) + L"klv-burns-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+    const std::wstring path =
+        std::wstring(folder) + L"klv-burns-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
     BurnRecord written;
     written.movePackets = 5000000000ull;
     written.dwellUnits = 48000000ull * 130;

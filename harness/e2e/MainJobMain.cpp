@@ -113,14 +113,15 @@ struct EngraverReport {
     unsigned long queued = 0;  // moves waiting to run
     unsigned long steps = 0;   // steps run in this stream
     unsigned long laser = 0;   // times the laser went on or off
+    unsigned long halts = 0;   // halt commands the link sent
 };
 
 bool Report(EngraverProcess& engraver, EngraverReport& report) {
     std::string line;
     if (!engraver.Ask("report", line, kAnswerMs)) return false;
     int connected = 0, started = 0;
-    if (std::sscanf(line.c_str(), "report connected=%d started=%d queued=%lu steps=%lu laser=%lu", &connected,
-                    &started, &report.queued, &report.steps, &report.laser) != 5)
+    if (std::sscanf(line.c_str(), "report connected=%d started=%d queued=%lu steps=%lu laser=%lu halts=%lu",
+                    &connected, &started, &report.queued, &report.steps, &report.laser, &report.halts) != 6)
         return false;
     report.connected = connected != 0;
     report.started = started != 0;
@@ -285,7 +286,12 @@ int MainJob::Run() {
     const DWORD sinceStart = GetTickCount() - startTick;
     if (sinceStart < kPauseDebounceMs + kPauseMarginMs) Sleep(kPauseDebounceMs + kPauseMarginMs - sinceStart);
     if (StoredRunTime(infoFile) > 0) return Finish(Fail("the job ended before it could be paused"));
+    EngraverReport running;
+    if (!Report(engraver_, running)) return Finish(Fail("the engraver program does not answer"));
     if (!Press(engraver_, "pause")) return Finish(Fail("the engraver program took no PAUSE key"));
+    if (!WaitForEngraver(engraver_, kKeyTakenMs,
+                         [&](const EngraverReport& r) { return r.halts > running.halts; }))
+        return Finish(Fail("the engraver was not halted on PAUSE (" + LastReport(engraver_) + ")"));
     // The halt ends the burning at once; the head then travels home, and the
     // operator resumes once the engraver is at rest.
     EngraverReport still;

@@ -19,14 +19,22 @@ std::wstring Wide(const std::string& text) {
     return wide;
 }
 
-// Whether the link ended its connect sequence (with the idle command), and
-// how many commands it sent.
-bool Connected(EngraverSimulator& engraver, size_t& commands) {
-    const std::vector<SimCommand> sent = engraver.Commands();
-    commands = sent.size();
-    for (const SimCommand& c : sent)
-        if (c.opcode == kCmdIdle) return true;
-    return false;
+// What the link has sent: every command, the halts among them, and whether
+// it ended its connect sequence (with the idle command).
+struct Sent {
+    size_t commands = 0;
+    size_t halts = 0;
+    bool connected = false;
+};
+
+Sent CommandsSent(EngraverSimulator& engraver) {
+    Sent sent;
+    for (const SimCommand& c : engraver.Commands()) {
+        ++sent.commands;
+        if (c.opcode == kCmdHalt) ++sent.halts;
+        if (c.opcode == kCmdIdle) sent.connected = true;
+    }
+    return sent;
 }
 
 BurnRecord RecordOf(EngraverSimulator& engraver) {
@@ -50,14 +58,13 @@ std::string RunConsoleCommand(PluggedEngraver& plugged, const std::string& line)
         return "ok key";
     }
     if (line == "report") {
-        size_t commands = 0;
-        const bool connected = Connected(engraver, commands);
-        return "report connected=" + std::to_string(plugged.Plugged() && connected ? 1 : 0) +
+        const Sent sent = CommandsSent(engraver);
+        return "report connected=" + std::to_string(plugged.Plugged() && sent.connected ? 1 : 0) +
                " started=" + std::to_string(engraver.Started() ? 1 : 0) +
                " queued=" + std::to_string(engraver.QueuedMoves()) +
                " steps=" + std::to_string(engraver.ExecutedSteps()) +
                " laser=" + std::to_string(engraver.LaserEvents().size()) +
-               " commands=" + std::to_string(commands) +
+               " halts=" + std::to_string(sent.halts) + " commands=" + std::to_string(sent.commands) +
                " reports=" + std::to_string(engraver.Capture().size());
     }
     if (line.rfind("burns ", 0) == 0) {

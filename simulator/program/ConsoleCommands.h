@@ -3,7 +3,8 @@
 // line at a time, each answered with one line:
 //   key start | key pause    the front panel's START or PAUSE key, pressed once
 //   report                   "report connected=<0|1> started=<0|1> queued=<moves> steps=<steps>
-//                            laser=<times it went on or off> commands=<received> reports=<packets exchanged>"
+//                            laser=<times it went on or off> halts=<halt commands> commands=<received>
+//                            reports=<packets exchanged>"
 //   burns <file>             what the laser did so far, as a burn record
 //   remove                   the engraver is pulled out
 // Answers begin with "ok" or "error".

@@ -88,8 +88,16 @@ void DeviceRequests::Serve(EngraverSimulator& engraver) {
                 GetLastError() == ERROR_IO_PENDING)
                 Finish(pipe, overlapped, stop_.Get(), transferred);
         }
-        if (WaitForSingleObject(stop_.Get(), 0) == WAIT_OBJECT_0) return;
-        FlushFileBuffers(pipe);
+        // The answer stays readable until the asker lets go of the pipe (a
+        // disconnect would throw it away): wait for that, or for the stop.
+        ResetEvent(io_.Get());
+        overlapped = OVERLAPPED{};
+        overlapped.hEvent = io_.Get();
+        uint8_t more = 0;
+        if (ReadFile(pipe, &more, 1, nullptr, &overlapped) || GetLastError() == ERROR_IO_PENDING ||
+            GetLastError() == ERROR_MORE_DATA) {
+            if (!Finish(pipe, overlapped, stop_.Get(), transferred)) return;
+        }
         DisconnectNamedPipe(pipe);
     }
 }

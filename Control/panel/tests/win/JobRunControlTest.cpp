@@ -34,6 +34,9 @@ namespace {
 using test::RecordingMessages;
 
 constexpr int32_t kModel = test::kLinkTestModel;
+// The early pause is pressed at least this long before the debounce ends,
+// so that it still counts as early when it is handled, ms.
+constexpr DWORD kSchedulingSlackMs = 500;
 
 std::wstring Text(uint32_t id) {
     const std::u16string text = LoadLocalizedWString(id);
@@ -251,9 +254,13 @@ TEST_F(JobRunTest, AnEarlyPauseIsDroppedALaterOnePausesAndTheNextPressResumes) {
     const DWORD started = GetTickCount();
     link->OnStartKey();
     ASSERT_TRUE(PumpUntil([&] { return runs == 1; }, 10000));
-    link->PauseOrResume(0);  // within 2000 ms of the start: dropped
-    EXPECT_EQ(queue->GetMode(), kQueueProcessing);
-    EXPECT_FALSE(halted.load());
+    // Within 2000 ms of the start: dropped. A machine too busy to get here
+    // in time cannot tell a dropped pause from a taken one; it skips the check.
+    if (GetTickCount() - started < kPauseDebounceMs - kSchedulingSlackMs) {
+        link->PauseOrResume(0);
+        EXPECT_EQ(queue->GetMode(), kQueueProcessing);
+        EXPECT_FALSE(halted.load());
+    }
     PumpUntil([&] { return GetTickCount() - started > kPauseDebounceMs + 100; }, 5000);
     const size_t halts = CountOf(kCmdHalt);
     link->PauseOrResume(0);

@@ -84,13 +84,6 @@ std::string Narrow(const std::wstring& text) {
     return ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text.c_str()), text.size()));
 }
 
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\'));
-}
-
 std::wstring CurrentFolder() {
     wchar_t folder[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, folder);

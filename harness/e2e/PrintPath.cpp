@@ -10,13 +10,6 @@ namespace {
 
 const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\'));
-}
-
 std::wstring CommonAppData() {
     wchar_t folder[MAX_PATH] = {};
     DWORD size = sizeof folder - sizeof(wchar_t);
@@ -33,6 +26,13 @@ std::string Failed(const char* what) {
 }
 
 }  // namespace
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\'));
+}
 
 PrintPath::~PrintPath() { Close(); }
 

@@ -15,6 +15,9 @@
 
 namespace klv::e2e {
 
+// The folder of the running program, where the programs it starts lie beside it.
+std::wstring ProgramFolder();
+
 class PrintPath {
 public:
     PrintPath() = default;

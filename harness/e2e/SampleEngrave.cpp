@@ -15,6 +15,7 @@
 #include "Control/motion/tests/FakeMotionRegistry.h"
 #include "Control/session/tests/win/SessionProbe.h"
 #include "Control/session/win/MachineSession.h"
+#include "harness/e2e/BurnComparison.h"
 #include "simulator/EngraverSimulator.h"
 
 namespace klv::e2e {
@@ -23,14 +24,6 @@ namespace {
 
 // The engraver the page is engraved on: model 12, a 24 x 12 inch field.
 constexpr int32_t kEngraverModel = 12;
-// Position counts of the engraver per mil.
-constexpr int32_t kCountsPerMil = 8;
-constexpr double kDwellUnitsPerSecond = 48000000.0;
-// The burnt picture may lie this many pixels off the job's along a line
-// (lead-in, mechanical tweak) and across it.
-constexpr int32_t kSlackAlong = 3;
-constexpr int32_t kSlackAcross = 1;
-
 // The session's time, which also runs the engraver's queued moves.
 class EngraveClock final : public LinkClock {
 public:
@@ -46,13 +39,6 @@ private:
     EngraverSimulator& engraver_;
     std::atomic<DWORD> now_{1000};
 };
-
-std::vector<int32_t> SkipPens(const PJP& job) {
-    std::vector<int32_t> pens;
-    for (int32_t n = 0; n < PJP::kPenCount; ++n)
-        if (job.GetPen(static_cast<uint32_t>(n)).Mode == PenSkip) pens.push_back(n);
-    return pens;
-}
 
 }  // namespace
 
@@ -106,13 +92,7 @@ bool EngravePage(const std::string& jobFile, uint64_t offset, uint64_t length,
     if (run.finalState != kStateIdle)
         return error = "the run ended in state " + std::to_string(run.finalState), false;
 
-    const int32_t countsPerPixel = kCountsPerMil * 1000 / dpi;
-    const picture::BurnMap burns = picture::MapBurns(steps, countsPerPixel, levels.width, levels.height);
-    if (!picture::WritePng(burntPng, picture::RenderBurns(burns)))
-        return error = "cannot write " + burntPng, false;
-    run.agreement = picture::CompareBurns(picture::ExpectedBurns(levels, SkipPens(job)), burns, kSlackAlong,
-                                          kSlackAcross);
-    return true;
+    return DrawAndCompareBurns(steps, dpi, levels, SkippedPens(job), burntPng, run.agreement, error);
 }
 
 }  // namespace klv::e2e

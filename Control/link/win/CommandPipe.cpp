@@ -61,6 +61,8 @@ bool CommandPipe::Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t
         SetIdle();
         return false;
     }
+    writer_ = GetCurrentThreadId();
+    writerOverlapped_ = &io_.overlapped[io_.current];
     if (remember) lastOpcode_ = opcode;
     WaitWritten(opcode == kFrontPanelOpcode ? kFrontPanelWriteWaitMs : kCommandWriteWaitMs);
     return IsComplete() && io_.error == 0 && io_.transferred == io_.requested;
@@ -85,6 +87,21 @@ bool CommandPipe::WaitWritten(DWORD limitMs) {
         if (raise[event]) CommandEvents::Signal(event);
     if (raise[kCmdEvQuit] && onQuit_ != nullptr) onQuit_(quitArgument_);
     return true;
+}
+
+void CommandPipe::LetWriteLeave(DWORD limitMs) {
+    // No other write starts while this one is pending, so the record in use
+    // tells whether it is still this thread's.
+    if (writer_ != GetCurrentThreadId()) return;
+    const OVERLAPPED* mine = writerOverlapped_;
+    const auto stillMine = [&] { return IsPending() && &io_.overlapped[io_.current] == mine; };
+    const DWORD start = clock_.Ticks();
+    while (stillMine() && clock_.Ticks() - start < limitMs) clock_.Sleep(1, true);
+    if (!stillMine()) return;
+    Cancel();
+    // Real time: the cancelled write's completion comes by itself.
+    const DWORD cancelled = GetTickCount();
+    while (stillMine() && GetTickCount() - cancelled < kCancelledWriteLimitMs) SleepEx(1, TRUE);
 }
 
 VOID CALLBACK CommandPipe::LastCommandDone(DWORD, DWORD, LPOVERLAPPED done) {

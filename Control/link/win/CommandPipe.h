@@ -13,6 +13,7 @@ namespace klv {
 constexpr DWORD kCommandLeaveLimitMs = 10000;  // the previous command must leave within this
 constexpr DWORD kCommandWriteWaitMs = 500;
 constexpr DWORD kFrontPanelWriteWaitMs = 25;
+constexpr DWORD kCancelledWriteLimitMs = 1000;  // a cancelled write's completion arrives within this
 
 class CommandPipe : public PipeChannel {
 public:
@@ -43,6 +44,14 @@ public:
     // Gives the last commands up to `limitMs` of real time to leave before
     // the pipes close; true when all have.
     bool LetLastCommandsLeave(DWORD limitMs);
+
+    // For a thread that wrote a command and is about to end: waits (alertable,
+    // up to `limitMs` on the link's clock) until that write has left. A write's
+    // completion runs only on the thread that started it, and never once that
+    // thread is gone; the channel would stay busy and every later command time
+    // out. A write still on its way at the limit is cancelled and its
+    // completion awaited.
+    void LetWriteLeave(DWORD limitMs);
 
     int32_t LastOpcode() const { return lastOpcode_; }
 
@@ -89,6 +98,8 @@ private:
     void* dataExchangeArgument_ = nullptr;
     CommandPacket packet_ = {};
     int32_t lastOpcode_ = 0;
+    volatile DWORD writer_ = 0;                              // the thread that started the last write
+    const OVERLAPPED* volatile writerOverlapped_ = nullptr;  // and its record
 };
 
 // The command time-out's drastic measure: cancels the I/O of all three pipes

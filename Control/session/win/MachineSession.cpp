@@ -551,7 +551,10 @@ void MachineSession::StartPanelSender() {
     panelSender_.Join();  // the last one has ended
     const bool started = panelSender_.Start([this] {
         if (lock_.TryEnter()) {  // the panel busy: this record is skipped
+            // The record's write completes on this thread only: it is let
+            // leave before the thread ends.
             SendPanelRecord(true, true);
+            commandPipe_.LetWriteLeave(kCommandLeaveLimitMs);
             lock_.Leave();
         }
         InterlockedExchange(&panelSenderBusy_, 0);

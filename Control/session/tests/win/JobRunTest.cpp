@@ -124,6 +124,7 @@ protected:
         options.productId = L"00a5";
         options.connecting = false;
         ASSERT_TRUE(simulator.Start(options));
+        if (commandsStalled) simulator.StallWrites(kCommandPipe, true);  // before the engraver reads any
         simulator.EditStatus([&](StatusPacket& s) {
             s.statusC |= 0x08;                           // no rotary fixture
             if (page.twinbeam) s.statusWord[1] |= 0x01;  // the density focus table is present
@@ -175,6 +176,7 @@ protected:
         clock.onSleep = [this](DWORD ms) { simulator.AdvanceClock(ms); };
     }
 
+    bool commandsStalled = false;
     SimulatorOptions options;
     EngraverSimulator simulator;
     HookedFakeClock clock;
@@ -429,6 +431,39 @@ TEST_F(JobRunTest, DoorOpeningDuringTheMoveHomeDoesNotStopIt) {
     EXPECT_NE(probe->SendJob(6), kStateStopped);
     EXPECT_EQ(CountOf(kCmdHalt), 0u);
     EXPECT_EQ(probe->Read().stream.stepsQueued, steps);
+}
+
+// A running job's front-panel record leaves from a short-lived thread of its
+// own. The engraver taking it late must not leave the command channel busy
+// for ever once that thread is gone: the next command would time out (code
+// 17) and stop the job.
+TEST_F(JobRunTest, PanelRecordTakenLateDoesNotHoldTheNextCommand) {
+    commandsStalled = true;
+    Start(Page{}, "panel-late");
+    // The session's clock runs on by itself: the writes' own waits end.
+    bool ticking = true;
+    const HANDLE ticker = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* self = static_cast<std::pair<HookedFakeClock*, bool*>*>(p);
+            while (*self->second) {
+                ++self->first->now;
+                ::Sleep(1);
+            }
+            return 0;
+        },
+        new std::pair<HookedFakeClock*, bool*>(&clock, &ticking), 0, nullptr);
+    probe->StartPanelSender();
+    ::Sleep(300);  // well past the sender's own wait for its write
+    simulator.StallWrites(kCommandPipe, false);
+    probe->JoinPanelSender();
+    EXPECT_FALSE(probe->PanelSenderBusy());
+    EXPECT_TRUE(probe->CommandAndWait(kCmdStopMoveStream));
+    EXPECT_EQ(session->TakeErrorCode(), 0);
+    EXPECT_EQ(CountOf(kCmdFrontPanelRecord), 1u);
+    ticking = false;
+    WaitForSingleObject(ticker, INFINITE);
+    CloseHandle(ticker);
 }
 
 // The job estimate: its own processor for the job, planned and timed while

@@ -80,6 +80,10 @@ public:
     int32_t RunJob() { return s_.RunJob(false); }
     int32_t SendJob(int32_t kind) { return s_.SendJob(kind); }
     int32_t MoveHomeAndStart(int32_t retry) { return s_.MoveHomeAndStart(retry); }
+    // The running job's front-panel sender, started as a streaming loop does.
+    void StartPanelSender() { s_.StartPanelSender(); }
+    bool PanelSenderBusy() const { return s_.panelSenderBusy_ != 0; }
+    void JoinPanelSender() { s_.panelSender_.Join(); }
     // Waits (bounded) for the next status report and decodes it.
     void TakeReport() {
         if (s_.WaitFirstStatus()) {

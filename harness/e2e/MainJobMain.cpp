@@ -68,8 +68,8 @@ constexpr DWORD kKeyTakenMs = 15000;           // a key press shows on the engra
 constexpr int kStartPresses = 2;
 constexpr DWORD kPauseDebounceMs = 2000;  // the panel drops a pause this soon after a start
 constexpr DWORD kPauseMarginMs = 1000;
-constexpr DWORD kStandStillMs = 1000;  // an engraver at rest runs no step for this long
-constexpr DWORD kRestMs = 30000;       // a paused engraver's head is home within this
+constexpr DWORD kStandStillMs = 1000;        // a paused engraver burns nothing for this long
+constexpr DWORD kResumeAfterPauseMs = 1500;  // the operator resumes while the head still goes home
 constexpr DWORD kPictureAfterStartMs = 1000;
 constexpr DWORD kCompleteMs = 180000;  // the whole page on the sped-up clock, and more
 constexpr DWORD kPollMs = 200;
@@ -138,16 +138,15 @@ std::string LastReport(EngraverProcess& engraver) {
     return engraver.Ask("report", line, kAnswerMs) ? line : "report is missing";
 }
 
-// Waits until the engraver is at rest: nothing queued, and neither a step
-// run nor the laser switched for kStandStillMs.
-bool WaitForRest(EngraverProcess& engraver, DWORD ms, EngraverReport& still) {
+// Waits until the laser has neither gone on nor off for kStandStillMs.
+bool WaitForStandStill(EngraverProcess& engraver, DWORD ms, EngraverReport& still) {
     const DWORD start = GetTickCount();
     EngraverReport before;
     if (!Report(engraver, before)) return false;
     while (GetTickCount() - start < ms) {
         Sleep(kStandStillMs);
         if (!Report(engraver, still)) return false;
-        if (still.queued == 0 && still.steps == before.steps && still.laser == before.laser) return true;
+        if (still.laser == before.laser) return true;
         before = still;
     }
     return false;
@@ -286,14 +285,15 @@ int MainJob::Run() {
                          [&](const EngraverReport& r) { return r.halts > running.halts; }))
         return Finish(Fail("the engraver was not halted on PAUSE (" + LastReport(engraver_) + ")"));
     // The halt ends the burning at once; the head then travels home, and the
-    // operator resumes once the engraver is at rest.
+    // operator resumes whenever he likes, the head on its way or not.
     EngraverReport still;
-    if (!WaitForRest(engraver_, kRestMs, still))
-        return Finish(Fail("the engraver did not come to rest on PAUSE (" + LastReport(engraver_) + ")"));
+    if (!WaitForStandStill(engraver_, kKeyTakenMs, still))
+        return Finish(Fail("the engraver did not stop burning on PAUSE (" + LastReport(engraver_) + ")"));
     std::printf(
-        "paused       PAUSE on the engraver: the panel paused the job, the laser stopped and the head "
-        "came to rest (the laser went on or off %lu times so far)\n",
+        "paused       PAUSE on the engraver: the panel paused the job, the laser stopped (the laser went on "
+        "or off %lu times so far)\n",
         still.laser);
+    Sleep(kResumeAfterPauseMs);
     burning = false;
     for (int press = 0; press < kStartPresses && !burning; ++press) {
         if (!Press(engraver_, "pause")) return Finish(Fail("the engraver program took no PAUSE key"));

@@ -433,6 +433,20 @@ TEST_F(JobRunTest, DoorOpeningDuringTheMoveHomeDoesNotStopIt) {
     EXPECT_EQ(probe->Read().stream.stepsQueued, steps);
 }
 
+// Moves the session's clock on a millisecond every real one, while set.
+struct ClockTicker {
+    HookedFakeClock* clock;
+    volatile bool ticking = true;
+    static DWORD WINAPI Run(void* self) {
+        auto* ticker = static_cast<ClockTicker*>(self);
+        while (ticker->ticking) {
+            ++ticker->clock->now;
+            ::Sleep(1);
+        }
+        return 0;
+    }
+};
+
 // A running job's front-panel record leaves from a short-lived thread of its
 // own. The engraver taking it late must not leave the command channel busy
 // for ever once that thread is gone: the next command would time out (code
@@ -441,18 +455,9 @@ TEST_F(JobRunTest, PanelRecordTakenLateDoesNotHoldTheNextCommand) {
     commandsStalled = true;
     Start(Page{}, "panel-late");
     // The session's clock runs on by itself: the writes' own waits end.
-    bool ticking = true;
-    const HANDLE ticker = CreateThread(
-        nullptr, 0,
-        [](void* p) -> DWORD {
-            auto* self = static_cast<std::pair<HookedFakeClock*, bool*>*>(p);
-            while (*self->second) {
-                ++self->first->now;
-                ::Sleep(1);
-            }
-            return 0;
-        },
-        new std::pair<HookedFakeClock*, bool*>(&clock, &ticking), 0, nullptr);
+    ClockTicker ticker{&clock};
+    const HANDLE thread = CreateThread(nullptr, 0, &ClockTicker::Run, &ticker, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
     probe->StartPanelSender();
     ::Sleep(300);  // well past the sender's own wait for its write
     simulator.StallWrites(kCommandPipe, false);
@@ -461,9 +466,9 @@ TEST_F(JobRunTest, PanelRecordTakenLateDoesNotHoldTheNextCommand) {
     EXPECT_TRUE(probe->CommandAndWait(kCmdStopMoveStream));
     EXPECT_EQ(session->TakeErrorCode(), 0);
     EXPECT_EQ(CountOf(kCmdFrontPanelRecord), 1u);
-    ticking = false;
-    WaitForSingleObject(ticker, INFINITE);
-    CloseHandle(ticker);
+    ticker.ticking = false;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
 }
 
 // The job estimate: its own processor for the job, planned and timed while

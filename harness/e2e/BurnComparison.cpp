@@ -28,7 +28,8 @@ bool DrawAndCompareBurns(const std::vector<picture::BurnStep>& steps, int32_t dp
     const picture::BurnMap burns = picture::MapBurns(steps, countsPerPixel, levels.width, levels.height);
     if (!picture::WritePng(burntPng, picture::RenderBurns(burns)))
         return error = "cannot write " + burntPng, false;
-    agreement = picture::CompareBurns(picture::ExpectedBurns(levels, skippedPens), burns, kSlackAlong, kSlackAcross);
+    agreement =
+        picture::CompareBurns(picture::ExpectedBurns(levels, skippedPens), burns, kSlackAlong, kSlackAcross);
     return true;
 }
 

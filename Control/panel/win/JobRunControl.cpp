@@ -238,16 +238,25 @@ bool JobRunControl::DropProcessors(bool runningAndPreview, bool estimate) {
         Trace("ControlPanel::DeleteProcessors:  the machine thread is not parked; the processors stay.\n");
         return false;
     }
-    if (runningAndPreview) {
+    // Parked inside a job run or an estimate, the machine thread goes on with
+    // the processor it reads once it is let go: that one stays until the run
+    // has ended (the next start, the completion or the disconnect drops it).
+    const MachineSession* session = link_.ParkedSession();
+    const int32_t state = session != nullptr ? session->State() : kStateIdle;
+    const bool runGoesOn =
+        link_.MachineThreadRunning() && (state == kStateJobRunning || state == kStateJobRun10);
+    if (runningAndPreview && runGoesOn)
+        Trace("ControlPanel::DeleteProcessors:  the job run goes on; its processor stays until it ends.\n");
+    if (runningAndPreview && !runGoesOn) {
         DeleteProcessor(processors_.running);
         DeleteProcessor(processors_.preview);
     }
     if (estimate) {
-        if (MachineSession* session = link_.ParkedSession()) session->SetEstimateJob(nullptr);
+        if (MachineSession* parked = link_.ParkedSession()) parked->SetEstimateJob(nullptr);
         DeleteProcessor(processors_.estimate);
     }
     if (park) link_.ReleaseMachine();
-    return true;
+    return !(runningAndPreview && runGoesOn);
 }
 
 void JobRunControl::HandOverProcessors(PJP* (&out)[3]) {

@@ -57,7 +57,8 @@ public:
     bool BuildPreviewProcessor();
     // Drops the running, preview and estimate processors; only while the
     // machine thread is parked (it is parked here when it is not) or ended.
-    // False when the machine thread could not be parked: nothing dropped.
+    // False when the machine thread could not be parked (nothing dropped) or
+    // was parked inside a job run, which keeps its processor until it ends.
     bool DeleteProcessors();
 
     void PauseOrResume(int32_t fault);

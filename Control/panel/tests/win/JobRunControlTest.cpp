@@ -275,6 +275,52 @@ TEST_F(JobRunTest, AnEarlyPauseIsDroppedALaterOnePausesAndTheNextPressResumes) {
     EXPECT_EQ(queue->GetMode(), kQueueIdle);
 }
 
+// A fault that aborts a running job (17, no response) pauses it and drops
+// its processors; the run, parked meanwhile for the panel's hand-shakes,
+// goes on once let go and must still find its job until it has ended.
+TEST_F(JobRunTest, AnAbortingFaultLeavesTheRunItsJobUntilTheRunEnds) {
+    Connect();
+    QueueJob();
+    std::atomic<bool> stopSeen{false}, jobAfterStop{false};
+    FitRunner([&](SessionProbe& s, bool) {
+        s.SetState(kStateJobRunning);
+        UniqueHandle stop(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.STOP"));
+        UniqueHandle exchange(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.DATAEXCHANGE"));
+        const HANDLE events[] = {stop.Get(), exchange.Get()};
+        // The run answers the panel's hand-shakes as a streaming loop does,
+        // and reads its job a while after STOP as it winds down.
+        DWORD stoppedAt = 0;
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 30000;) {
+            const DWORD r = WaitForMultipleObjects(2, events, FALSE, 20);
+            if (r == WAIT_OBJECT_0 && !stopSeen) {
+                ResetEvent(stop.Get());
+                stopSeen = true;
+                stoppedAt = GetTickCount();
+            } else if (r == WAIT_OBJECT_0 + 1) {
+                ResetEvent(exchange.Get());
+                s.OnDataExchange();
+            }
+            if (stopSeen && GetTickCount() - stoppedAt > 1500) break;
+        }
+        jobAfterStop = s.Job() != nullptr;
+        return int32_t(kStateStopped);
+    });
+    const DWORD started = GetTickCount();
+    link->OnStartKey();
+    ASSERT_TRUE(PumpUntil([&] { return runs == 1; }, 10000));
+    PumpUntil([&] { return GetTickCount() - started > kPauseDebounceMs + 100; }, 5000);
+    link->PauseOrResume(17);
+    EXPECT_EQ(queue->GetMode(), kQueueIdle);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return runs == 1 && probe->State() == kStateStopped; }, 20000));
+    EXPECT_TRUE(stopSeen.load());
+    EXPECT_TRUE(jobAfterStop.load());  // not dropped under the run
+    EXPECT_EQ(completions, 0);         // an aborted job is not complete
+    // The next start drops it: the engraver no longer runs the job.
+    link->DeleteJobProcessors();
+    EXPECT_EQ(link->JobRun().Running(), nullptr);
+}
+
 TEST_F(JobRunTest, AnUnreadableJobFileIsToldAndNothingStarts) {
     Connect();
     PrintJob* job = QueueJob();

@@ -30,6 +30,8 @@ public:
         s_.HandleStatusReport();
     }
     void OnDataExchange() { s_.OnDataExchange(); }
+    // The job processor the machine thread reads now (null: none).
+    PJP* Job() const { return s_.Job(); }
     bool SetModelConstants(int32_t modelCode) { return s_.SetModelConstants(modelCode); }
     bool JobWaitLoop() { return s_.JobWaitLoop(); }
     void PowerUpSequence() { s_.PowerUpSequence(); }

@@ -7,6 +7,7 @@
 #include "Control/jobs/processor/PJP.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/session/win/MachineLogFiles.h"
+#include "Control/session/win/JobRecordText.h"
 #include "Control/session/win/MachineSession.h"
 #include "common/jobstream/JobStreamReader.h"
 
@@ -16,10 +17,6 @@ namespace {
 
 // Dwells are in ns, the estimate in ms.
 constexpr double kNanosecondsPerMs = 1e6;
-// Offset of a token record's keyword text.
-constexpr uint32_t kTokenTextOffset = 12;
-// The image density letter '0' is density index 0.
-constexpr int32_t kDensityDigitZero = 48;
 
 }  // namespace
 

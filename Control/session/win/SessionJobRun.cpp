@@ -11,6 +11,7 @@
 #include "Control/motion/MotionParameters.h"
 #include "Control/session/JobRunDecisions.h"
 #include "Control/session/win/MachineLogFiles.h"
+#include "Control/session/win/JobRecordText.h"
 #include "Control/session/win/MachineSession.h"
 #include "common/jobstream/JobStreamReader.h"
 
@@ -41,10 +42,6 @@ constexpr DWORD kHomeStallMs = 120000;
 constexpr int kOutputsReset = 0;
 constexpr int kOutputsJobDone = 1;
 constexpr int kOutputsJobError = 2;
-// Offset of a token record's keyword text.
-constexpr uint32_t kTokenTextOffset = 12;
-// The image density letter '0' is density index 0.
-constexpr int32_t kDensityDigitZero = 48;
 
 // The machine thread runs at high priority while a job runs, and at normal
 // priority again on every way out.

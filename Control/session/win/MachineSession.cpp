@@ -11,6 +11,7 @@
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/MotionRegistry.h"
 #include "Control/motion/PlanTypes.h"
+#include "Control/session/win/DeferredCommandEvents.h"
 
 namespace klv {
 
@@ -38,30 +39,6 @@ constexpr int32_t kTwoBeamVectorSlot = 8;
 constexpr DWORD kLastCommandsLeaveMs = 500;
 // How long the engraver is given to answer the after-job command, ms.
 constexpr DWORD kReadyAnswerLimitMs = 5000;
-
-// Command events a wait does not act on are raised again when it ends, so
-// that the loop that waits next sees them: a click during a reply wait is
-// kept, not lost. The timer is not kept; it comes again by itself, and
-// nothing is kept once the session quits.
-class DeferredCommandEvents {
-public:
-    explicit DeferredCommandEvents(const bool& quitting) : quitting_(quitting) {}
-    DeferredCommandEvents(const DeferredCommandEvents&) = delete;
-    DeferredCommandEvents& operator=(const DeferredCommandEvents&) = delete;
-    ~DeferredCommandEvents() {
-        if (quitting_) return;
-        for (int event = 0; event < kCommandEventCount; ++event)
-            if (raised_ & (uint64_t{1} << event)) SignalCommandEvent(event);
-    }
-    void Keep(DWORD event) {
-        if (event < kCommandEventCount && event != kCmdEvTimer) raised_ |= uint64_t{1} << event;
-    }
-
-private:
-    static_assert(kCommandEventCount <= 64, "one bit per command event");
-    const bool& quitting_;
-    uint64_t raised_ = 0;
-};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "Control/link/ByteOrder.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/session/JobRunDecisions.h"
+#include "Control/session/win/DeferredCommandEvents.h"
 #include "Control/session/win/MachineLogFiles.h"
 #include "Control/session/win/JobRecordText.h"
 #include "Control/session/win/MachineSession.h"
@@ -598,6 +599,9 @@ int32_t MachineSession::MoveHomeAndStart(int32_t retry) {
         bool modeSent = false, startSentHere = false, startMarkE = false, batchesLeft = true, anySent = false;
         DWORD progressTick = Now();
         uint32_t lastExecuted = state_.stream.executedSteps;
+        // A start or resume the control panel has taken while the head goes
+        // home is carried out by the main loop once it is there.
+        DeferredCommandEvents kept(quitting_);
         for (;;) {
             const DWORD r = WaitEvents(kMainLoopTickMs);
             if (r == kCmdEvQuit) {
@@ -611,6 +615,8 @@ int32_t MachineSession::MoveHomeAndStart(int32_t retry) {
                 }
                 MarkWritesIdle();
                 if (Now() - lastStatusRequest_ >= kHomeStatusGapMs) RequestStatus();
+            } else if (r == kCmdEvStart || r == kCmdEvResume) {
+                kept.Keep(r);
             } else {
                 NestedEvent(r);
             }

@@ -25,6 +25,7 @@
 #include "Control/motion/RampTable.h"
 #include "Control/session/tests/win/SessionProbe.h"
 #include "Control/session/win/MachineSession.h"
+#include "common/base/win/UniqueHandle.h"
 #include "common/jobstream/JobStreamReader.h"
 #include "common/jobstream/JobStreamWriter.h"
 #include "common/jobstream/ScanRecord.h"
@@ -431,6 +432,30 @@ TEST_F(JobRunTest, DoorOpeningDuringTheMoveHomeDoesNotStopIt) {
     EXPECT_NE(probe->SendJob(6), kStateStopped);
     EXPECT_EQ(CountOf(kCmdHalt), 0u);
     EXPECT_EQ(probe->Read().stream.stepsQueued, steps);
+}
+
+// A resume the control panel takes while the head is on its way home after a
+// stop is kept for the main loop, not swallowed by the move home's loop.
+TEST_F(JobRunTest, AResumeDuringTheMoveHomeIsKeptForTheMainLoop) {
+    Start(Page{}, "home-resume");
+    probe->SetPosition(2000, 3000);
+    current->SetHead(16 * 2000, 16 * 3000);
+    RunOnTheSessionClock();
+    bool signalled = false;
+    clock.onSleep = [&](DWORD ms) {
+        simulator.AdvanceClock(ms);
+        if (!signalled && simulator.Started()) {
+            signalled = true;
+            SignalCommandEvent(kCmdEvResume);
+        }
+    };
+    probe->MoveHomeAndStart(0);
+    ASSERT_TRUE(signalled);
+    EXPECT_FALSE(simulator.Moves().empty());  // the head went home
+    UniqueHandle resume(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, CommandEventName(kCmdEvResume)));
+    ASSERT_TRUE(resume);
+    EXPECT_EQ(WaitForSingleObject(resume.Get(), 0), DWORD(WAIT_OBJECT_0));
+    ResetEvent(resume.Get());
 }
 
 // Moves the session's clock on a millisecond every real one, while set.

@@ -372,6 +372,11 @@ bool EngraverLink::SyncMachine() {
     handShakeGuard_ = true;
     MachineSession* session = session_.get();
     bool taken = false;
+    // An offer still standing answers an earlier request that stopped
+    // waiting. Taken now, it would leave this request's signal behind, and
+    // the machine thread would offer again for it and wait for nobody,
+    // hand-shake after hand-shake. Withdrawn, this request gets its own.
+    session->WithdrawExchangeOffer();
     if (SignalCommandEvent(kCmdEvDataExchange)) {
         const DWORD start = GetTickCount();
         // Only an exchange this side took is touched: a missed offer is

@@ -291,6 +291,10 @@ bool MachineSession::TakeExchange() {
 
 void MachineSession::EndExchange() { InterlockedExchange(&exchangeFlag_, kExchangeNone); }
 
+void MachineSession::WithdrawExchangeOffer() {
+    InterlockedCompareExchange(&exchangeFlag_, kExchangeNone, kExchangeOffered);
+}
+
 // --- Settings pushes -------------------------------------------------------
 
 bool MachineSession::SetModelCode(int32_t code) {

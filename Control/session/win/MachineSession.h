@@ -84,6 +84,9 @@ public:
     // is parked and now held until EndExchange.
     bool TakeExchange();
     void EndExchange();
+    // Withdraws an offer nobody took (one made for an earlier request that
+    // gave up waiting); an exchange already held is left as it is.
+    void WithdrawExchangeOffer();
 
     // Settings pushes (user interface thread, inside the exchange); false when
     // the command could not be sent.

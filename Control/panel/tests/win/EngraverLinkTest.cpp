@@ -122,6 +122,20 @@ TEST_F(EngraverLinkTest, AHandShakeTheMachineThreadDoesNotAnswerTouchesNothing) 
     EXPECT_TRUE(WaitFor([&] { return SessionProbe(*link->Session()).ExchangeFlag() == 0; }, 5000));
 }
 
+// A request that stopped waiting leaves its signal, and the machine thread
+// offers for it later. The next hand-shake must not leave a signal of its own
+// behind: the machine thread would offer again for nobody, and with the job
+// clock's hand-shakes every 500 ms it would do little else.
+TEST_F(EngraverLinkTest, ALeftOverHandShakeRequestDoesNotKeepTheMachineThreadOffering) {
+    Connect();
+    ASSERT_TRUE(SignalCommandEvent(kCmdEvDataExchange));
+    ASSERT_TRUE(WaitFor([&] { return SessionProbe(*link->Session()).ExchangeFlag() == 1; }, 5000));
+    ASSERT_TRUE(link->SyncMachine());
+    link->ReleaseMachine();
+    Sleep(300);  // a new offer would stand for 1000 ms
+    EXPECT_EQ(SessionProbe(*link->Session()).ExchangeFlag(), 0);
+}
+
 TEST_F(EngraverLinkTest, APushedModelCodeReachesTheEngraver) {
     Connect();
     const size_t before = CountOf(kCmdSetModelCode);

@@ -266,7 +266,9 @@ TEST_F(JobRunTest, AnEarlyPauseIsDroppedALaterOnePausesAndTheNextPressResumes) {
     link->PauseOrResume(0);
     EXPECT_EQ(queue->GetMode(), kQueueStopped);
     ASSERT_TRUE(PumpUntil([&] { return halted.load() && probe->State() == kStateStopped; }, 20000));
-    EXPECT_GT(CountOf(kCmdHalt), halts);  // STOP reached the engraver
+    // STOP reached the engraver (the run's halt need not wait for its reply
+    // while STOP is still raised, so the engraver may read it a little later).
+    EXPECT_TRUE(simulator.WaitUntil([&](EngraverSimulator&) { return CountOf(kCmdHalt) > halts; }, 5000));
     // A resume is taken once the machine is stopped (state 1) after its move
     // home, which a busy machine may still be running: pressed until taken,
     // as an operator would.

@@ -25,6 +25,7 @@
 #include "Control/motion/RampTable.h"
 #include "Control/session/tests/win/SessionProbe.h"
 #include "Control/session/win/MachineSession.h"
+#include "common/base/Thread.h"
 #include "common/base/win/UniqueHandle.h"
 #include "common/jobstream/JobStreamReader.h"
 #include "common/jobstream/JobStreamWriter.h"
@@ -458,18 +459,25 @@ TEST_F(JobRunTest, AResumeDuringTheMoveHomeIsKeptForTheMainLoop) {
     ResetEvent(resume.Get());
 }
 
-// Moves the session's clock on a millisecond every real one, while set.
-struct ClockTicker {
-    HookedFakeClock* clock;
-    volatile bool ticking = true;
-    static DWORD WINAPI Run(void* self) {
-        auto* ticker = static_cast<ClockTicker*>(self);
-        while (ticker->ticking) {
-            ++ticker->clock->now;
-            ::Sleep(1);
-        }
-        return 0;
+// Moves the session's clock on a millisecond every real one while it lives.
+class ClockTicker {
+public:
+    explicit ClockTicker(HookedFakeClock& clock)
+        : thread_([this, &clock] {
+            while (ticking_) {
+                ++clock.now;
+                ::Sleep(1);
+            }
+        }) {}
+    ~ClockTicker() {
+        ticking_ = false;
+        thread_.Join();
     }
+    bool Started() const { return thread_.Started(); }
+
+private:
+    std::atomic<bool> ticking_{true};
+    Thread thread_;
 };
 
 // A running job's front-panel record leaves from a short-lived thread of its
@@ -480,9 +488,8 @@ TEST_F(JobRunTest, PanelRecordTakenLateDoesNotHoldTheNextCommand) {
     commandsStalled = true;
     Start(Page{}, "panel-late");
     // The session's clock runs on by itself: the writes' own waits end.
-    ClockTicker ticker{&clock};
-    const HANDLE thread = CreateThread(nullptr, 0, &ClockTicker::Run, &ticker, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
+    ClockTicker ticker(clock);
+    ASSERT_TRUE(ticker.Started());
     probe->StartPanelSender();
     ::Sleep(300);  // well past the sender's own wait for its write
     simulator.StallWrites(kCommandPipe, false);
@@ -491,9 +498,6 @@ TEST_F(JobRunTest, PanelRecordTakenLateDoesNotHoldTheNextCommand) {
     EXPECT_TRUE(probe->CommandAndWait(kCmdStopMoveStream));
     EXPECT_EQ(session->TakeErrorCode(), 0);
     EXPECT_EQ(CountOf(kCmdFrontPanelRecord), 1u);
-    ticker.ticking = false;
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
 }
 
 // The job estimate: its own processor for the job, planned and timed while

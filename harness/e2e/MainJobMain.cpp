@@ -19,7 +19,6 @@
 #include <string>
 
 #include "Control/queue/JobQueue.h"
-#include "Control/queue/win/Win32QueueHost.h"
 #include "common/base/Utf16.h"
 #include "common/protocol/JobArrivalProtocol.h"
 #include "driver/settings/DevModeSettings.h"
@@ -27,6 +26,7 @@
 #include "harness/e2e/EngraverProcess.h"
 #include "harness/e2e/JobFileSummary.h"
 #include "harness/e2e/PrintPath.h"
+#include "harness/e2e/QueueReadBack.h"
 #include "harness/e2e/SamplePrinter.h"
 #include "harness/pictures/TaskBarDesktop.h"
 #include "harness/spooler/SpoolerStandIn.h"
@@ -177,19 +177,14 @@ struct StoredJob {
 };
 
 bool ReadStoredJob(StoredJob& job, std::string& error) {
-    Win32QueueHost host;
-    const QueueHost queueHost = host.Host();
-    JobQueue queue(queueHost);
-    for (int i = 0; i < 1000 && !queue.IsLoaded(); ++i) Sleep(10);
-    if (!queue.IsLoaded()) return error = "the job queue did not finish loading", false;
-    if (queue.GetCount() != 1)
-        return error = "the queue holds " + std::to_string(queue.GetCount()) + " jobs, not 1", false;
-    const PrintJob* stored = queue.GetJobAt(0);
-    const std::u16string file = stored->GetPrintFile();
-    job.printFile.assign(file.begin(), file.end());
-    job.runTimeMs = stored->GetTimer();
-    job.estimate = stored->GetEstimatedTime();
-    return true;
+    return ReadTheOneQueuedJob(
+        [&](JobQueue&, const PrintJob& stored) {
+            const std::u16string file = stored.GetPrintFile();
+            job.printFile.assign(file.begin(), file.end());
+            job.runTimeMs = stored.GetTimer();
+            job.estimate = stored.GetEstimatedTime();
+        },
+        error);
 }
 
 class MainJob {

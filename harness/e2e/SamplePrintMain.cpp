@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "Control/queue/JobQueue.h"
-#include "Control/queue/win/Win32QueueHost.h"
 #include "common/base/Utf16.h"
 #include "driver/render/BandLoop.h"
 #include "driver/render/DeviceRecord.h"
@@ -36,6 +35,7 @@
 #include "harness/e2e/LegacyJobReader.h"
 #include "harness/e2e/PageExecution.h"
 #include "harness/e2e/PrintPath.h"
+#include "harness/e2e/QueueReadBack.h"
 #include "harness/e2e/SampleDocument.h"
 #include "harness/engine/EngineControl.h"
 #include "harness/engine/EngineRunner.h"
@@ -173,21 +173,18 @@ std::wstring FileName(const std::wstring& path) { return path.substr(path.find_l
 // from its info file.
 bool FindQueuedJob(PrintPath& path, QueuedJob& found, std::string& error) {
     if (!path.StopPanel()) return error = "the control panel did not end by itself when closed", false;
-    Win32QueueHost host;
-    const QueueHost queueHost = host.Host();
-    JobQueue queue(queueHost);
-    for (int i = 0; i < 1000 && !queue.IsLoaded(); ++i) Sleep(10);
-    if (!queue.IsLoaded()) return error = "the job queue did not finish loading", false;
-    if (queue.GetCount() != 1)
-        return error =
-                   "a second start of the queue finds " + std::to_string(queue.GetCount()) + " jobs, not 1",
-               false;
-    const PrintJob* job = queue.GetJobAt(0);
-    found.infoFile = Wide(queue.GetInfoFileName(0));
-    found.printFile = Wide(job->GetPrintFile());
-    found.name = job->GetJobName();
-    found.pages = job->GetPageCount();
-    if (found.printFile.rfind(Wide(queue.GetFolder()) + L"\\", 0) != 0)
+    std::wstring folder;
+    if (!ReadTheOneQueuedJob(
+            [&](JobQueue& queue, const PrintJob& job) {
+                found.infoFile = Wide(queue.GetInfoFileName(0));
+                found.printFile = Wide(job.GetPrintFile());
+                found.name = job.GetJobName();
+                found.pages = job.GetPageCount();
+                folder = Wide(queue.GetFolder());
+            },
+            error))
+        return false;
+    if (found.printFile.rfind(folder + L"\\", 0) != 0)
         return error = "the queued job's stream file is not in the queue folder", false;
     return true;
 }

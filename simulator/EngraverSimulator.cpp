@@ -1,6 +1,7 @@
 #include "simulator/EngraverSimulator.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Control/link/ByteOrder.h"
 #include "Control/link/CommandSet.h"
@@ -146,10 +147,12 @@ DWORD WINAPI EngraverSimulator::ServeThread(void* context) {
 namespace {
 
 // Waits for an overlapped operation or the stop event; on stop the operation
-// is cancelled and awaited so that its buffer may go.
+// is cancelled and awaited so that its buffer may go. The stop comes first,
+// so that a link that keeps the pipe busy cannot keep a stopping server
+// serving: the loops below look at the stop event nowhere else.
 bool Finish(HANDLE pipe, OVERLAPPED& overlapped, HANDLE stop, DWORD& transferred, DWORD& error) {
-    HANDLE waits[2] = {overlapped.hEvent, stop};
-    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    HANDLE waits[2] = {stop, overlapped.hEvent};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
         CancelIo(pipe);
         GetOverlappedResult(pipe, &overlapped, &transferred, TRUE);
         error = ERROR_OPERATION_ABORTED;
@@ -175,16 +178,19 @@ bool EngraverSimulator::Connect(Server& server) {
     return Finish(server.handle, overlapped, stop_, transferred, result) && result == 0;
 }
 
+// Each pipe operation is a round trip through the system (a Wine server
+// request under Wine), and a report is served every few milliseconds of a
+// fast clock: the loops make no call they can do without. ReadFile and
+// WriteFile reset the operation's event as they start.
 void EngraverSimulator::ServeReports(Server& server) {
     std::vector<uint8_t> report;
-    while (!Stopped(stop_)) {
+    for (;;) {
         if (!NextReport(report)) {
             if (WaitForSingleObject(stop_, 1) == WAIT_OBJECT_0) return;
             continue;
         }
         OVERLAPPED overlapped = {};
         overlapped.hEvent = server.ioEvent;
-        ResetEvent(server.ioEvent);
         if (!WriteFile(server.handle, report.data(), static_cast<DWORD>(report.size()), nullptr,
                        &overlapped) &&
             GetLastError() != ERROR_IO_PENDING)
@@ -198,7 +204,7 @@ void EngraverSimulator::ServeReports(Server& server) {
 
 void EngraverSimulator::ServeWrites(Server& server) {
     std::vector<uint8_t> message(kMaxMessageBytes);
-    while (!Stopped(stop_)) {
+    for (;;) {
         bool stalled;
         {
             ScopedLock guard(lock_);
@@ -213,7 +219,6 @@ void EngraverSimulator::ServeWrites(Server& server) {
         while (error == ERROR_MORE_DATA && used < message.size()) {
             OVERLAPPED overlapped = {};
             overlapped.hEvent = server.ioEvent;
-            ResetEvent(server.ioEvent);
             DWORD transferred = 0;
             if (!ReadFile(server.handle, message.data() + used, static_cast<DWORD>(message.size() - used),
                           nullptr, &overlapped)) {
@@ -256,7 +261,10 @@ void EngraverSimulator::Execute(const MovePacket& packet, int32_t scale) {
     move.y = head_[1];
     move.z = head_[2];
     move.r = head_[3];
-    moves_.push_back(move);
+    if (moveSink_)
+        moveSink_(move);
+    else
+        moves_.push_back(move);
 }
 
 double EngraverSimulator::ClockMs() const {
@@ -482,7 +490,7 @@ void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
 
 void EngraverSimulator::OnMoves(const uint8_t* bytes, size_t count) {
     ScopedLock guard(lock_);
-    capture_.push_back({kMovePipe, std::vector<uint8_t>(bytes, bytes + count)});
+    if (!moveSink_) capture_.push_back({kMovePipe, std::vector<uint8_t>(bytes, bytes + count)});
     const size_t packets = count / sizeof(MovePacket);
     if (SwitchedOff()) {
         refusedMovePackets_ += packets;
@@ -675,6 +683,11 @@ std::vector<SimMove> EngraverSimulator::Moves() {
     ScopedLock guard(lock_);
     RunDueMoves();
     return moves_;
+}
+
+void EngraverSimulator::SetMoveSink(std::function<void(const SimMove&)> sink) {
+    ScopedLock guard(lock_);
+    moveSink_ = std::move(sink);
 }
 
 std::vector<LaserEvent> EngraverSimulator::LaserEvents() {

@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -162,6 +163,11 @@ public:
     bool Started() const;               // START given, and no halt or stream stop since
     size_t QueuedMoves();
     std::vector<SimMove> Moves();
+    // A long run's moves go to `sink` as the engraver runs them (on whichever
+    // thread runs them, under the simulator's lock) instead of being kept:
+    // neither Moves() nor Capture() holds them then. A page of millions of
+    // moves needs no memory of its own that way.
+    void SetMoveSink(std::function<void(const SimMove&)> sink);
     std::vector<LaserEvent> LaserEvents();
     uint32_t ExecutedSteps();
     int ReenumerateCalls() const;
@@ -221,11 +227,11 @@ private:
     uint32_t steps_ = 0;
     MoveTiming timing_ = MoveTiming::kInstant;
     double manualClockMs_ = 0;
-    bool started_ = false;              // START given: queued moves run
-    std::vector<MovePacket> queued_;    // moves not yet run
-    std::vector<int32_t> queuedScale_;  // position counts per step of each
-    int32_t stepScale_ = 1;             // counts per X/Y step of moves that arrive now
-    double queueDue_ = 0;               // when the next queued move ends, in ms of ClockMs()
+    bool started_ = false;             // START given: queued moves run
+    std::deque<MovePacket> queued_;    // moves not yet run, taken from the front
+    std::deque<int32_t> queuedScale_;  // position counts per step of each
+    int32_t stepScale_ = 1;            // counts per X/Y step of moves that arrive now
+    double queueDue_ = 0;              // when the next queued move ends, in ms of ClockMs()
 
     // Switch positions (counts) and whether each is fitted and alive.
     struct Switch {
@@ -246,6 +252,7 @@ private:
     std::vector<CapturedPacket> capture_;
     std::vector<SimCommand> commands_;
     std::vector<SimMove> moves_;
+    std::function<void(const SimMove&)> moveSink_;  // takes the moves instead of moves_
     std::vector<LaserEvent> laser_;
 
     std::vector<uint8_t> descriptor_;

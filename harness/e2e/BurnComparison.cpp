@@ -21,11 +21,11 @@ std::vector<int32_t> SkippedPens(const PJP& job) {
     return pens;
 }
 
-bool DrawAndCompareBurns(const std::vector<picture::BurnStep>& steps, int32_t dpi,
-                         const picture::PageLevels& levels, const std::vector<int32_t>& skippedPens,
-                         const std::string& burntPng, picture::BurnAgreement& agreement, std::string& error) {
-    const int32_t countsPerPixel = kCountsPerMil * 1000 / dpi;
-    const picture::BurnMap burns = picture::MapBurns(steps, countsPerPixel, levels.width, levels.height);
+int32_t CountsPerPixel(int32_t dpi) { return kCountsPerMil * 1000 / dpi; }
+
+bool DrawAndCompareBurns(const picture::BurnMap& burns, const picture::PageLevels& levels,
+                         const std::vector<int32_t>& skippedPens, const std::string& burntPng,
+                         picture::BurnAgreement& agreement, std::string& error) {
     if (!picture::WritePng(burntPng, picture::RenderBurns(burns)))
         return error = "cannot write " + burntPng, false;
     agreement =

@@ -21,11 +21,14 @@ constexpr double kDwellUnitsPerSecond = 48000000.0;
 // The pens the job never engraves (its SKIP pens).
 std::vector<int32_t> SkippedPens(const PJP& job);
 
-// The burns `steps` drawn over a page read at `dpi` into `levels`, written to
-// `burntPng`, and held against the job's picture; false with `error` set
+// The engraver's position counts a pixel of a page read at `dpi`.
+int32_t CountsPerPixel(int32_t dpi);
+
+// The burns drawn over a page read into `levels` (as many pixels), written
+// to `burntPng`, and held against the job's picture; false with `error` set
 // when the picture cannot be written.
-bool DrawAndCompareBurns(const std::vector<picture::BurnStep>& steps, int32_t dpi,
-                         const picture::PageLevels& levels, const std::vector<int32_t>& skippedPens,
-                         const std::string& burntPng, picture::BurnAgreement& agreement, std::string& error);
+bool DrawAndCompareBurns(const picture::BurnMap& burns, const picture::PageLevels& levels,
+                         const std::vector<int32_t>& skippedPens, const std::string& burntPng,
+                         picture::BurnAgreement& agreement, std::string& error);
 
 }  // namespace klv::e2e

@@ -40,7 +40,8 @@ bool CompareBurntPage(const std::wstring& burnRecord, const std::string& jobFile
     std::vector<picture::BurnStep> steps;
     steps.reserve(record.burns.size());
     for (const sim::Burn& b : record.burns) steps.push_back({b.x, b.y, b.pulse, b.dwell});
-    return DrawAndCompareBurns(steps, dpi, levels, skipped, burntPng, out.agreement, error);
+    const picture::BurnMap burns = picture::MapBurns(steps, CountsPerPixel(dpi), levels.width, levels.height);
+    return DrawAndCompareBurns(burns, levels, skipped, burntPng, out.agreement, error);
 }
 
 }  // namespace klv::e2e

@@ -32,7 +32,10 @@ public:
     DWORD Sleep(DWORD ms, bool alertable) override {
         now_ += ms;
         engraver_.AdvanceClock(ms);
-        return SleepEx(0, alertable ? TRUE : FALSE);
+        // A plain sleep has nothing left to wait for on this clock (each
+        // call to the system costs the run); an alertable one still runs the
+        // completions that are due.
+        return alertable ? SleepEx(0, TRUE) : 0;
     }
 
 private:
@@ -45,6 +48,10 @@ private:
 bool EngravePage(const std::string& jobFile, uint64_t offset, uint64_t length,
                  const picture::PageLevels& levels, int32_t dpi, const std::string& burntPng, EngraveRun& run,
                  std::string& error) {
+    // The page's millions of moves are drawn as the laser runs them, not kept
+    // (the map outlives the engraver, whose threads run moves to the end).
+    picture::BurnMap burns = picture::EmptyBurnMap(levels.width, levels.height);
+    const int32_t countsPerPixel = CountsPerPixel(dpi);
     EngraverSimulator engraver;
     SimulatorOptions options;
     options.prefix = L"klvengrave" + std::to_wstring(GetCurrentProcessId());
@@ -53,6 +60,14 @@ bool EngravePage(const std::string& jobFile, uint64_t offset, uint64_t length,
     if (!engraver.Start(options)) return error = "the engraver simulator does not start", false;
     engraver.EditStatus([](StatusPacket& s) { s.statusC |= 0x08; });  // no rotary fixture
     engraver.SetMoveTiming(MoveTiming::kManualClock);
+    engraver.SetMoveSink([&](const SimMove& m) {
+        if (m.closing) return;
+        ++run.movePackets;
+        run.plannedSeconds += GetBe16(m.packet.dwell) / kDwellUnitsPerSecond;
+        if (m.laserOn)
+            picture::AddBurn(burns, {m.x, m.y, GetBe32(m.packet.pulse1), GetBe16(m.packet.dwell)},
+                             countsPerPixel);
+    });
 
     PJP job(jobFile, nullptr, 0);
     if (!job.MapJobFile(length, offset) || !job.ParseHeader())
@@ -81,18 +96,11 @@ bool EngravePage(const std::string& jobFile, uint64_t offset, uint64_t length,
     job.UnmapJobFile();
     set_planner_traces(true);
 
-    std::vector<picture::BurnStep> steps;
-    for (const SimMove& m : engraver.Moves()) {
-        if (m.closing) continue;
-        ++run.movePackets;
-        run.plannedSeconds += GetBe16(m.packet.dwell) / kDwellUnitsPerSecond;
-        if (m.laserOn) steps.push_back({m.x, m.y, GetBe32(m.packet.pulse1), GetBe16(m.packet.dwell)});
-    }
     engraver.Stop();
     if (run.finalState != kStateIdle)
         return error = "the run ended in state " + std::to_string(run.finalState), false;
 
-    return DrawAndCompareBurns(steps, dpi, levels, SkippedPens(job), burntPng, run.agreement, error);
+    return DrawAndCompareBurns(burns, levels, SkippedPens(job), burntPng, run.agreement, error);
 }
 
 }  // namespace klv::e2e

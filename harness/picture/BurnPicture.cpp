@@ -27,20 +27,26 @@ bool Near(const Lit& lit, int32_t w, int32_t h, int32_t x, int32_t y, int32_t sl
 }  // namespace
 
 BurnMap MapBurns(const std::vector<BurnStep>& steps, int32_t countsPerPixel, int32_t width, int32_t height) {
+    BurnMap map = EmptyBurnMap(width, height);
+    for (const BurnStep& s : steps) AddBurn(map, s, countsPerPixel);
+    return map;
+}
+
+BurnMap EmptyBurnMap(int32_t width, int32_t height) {
     BurnMap map;
     map.width = width;
     map.height = height;
     map.share.assign(static_cast<size_t>(width) * height, 0.0f);
-    if (countsPerPixel <= 0) return map;
-    for (const BurnStep& s : steps) {
-        if (s.pulse == 0 || s.dwell == 0 || s.x < 0 || s.y < 0) continue;
-        const int32_t px = s.x / countsPerPixel, py = s.y / countsPerPixel;
-        if (!Inside(px, py, width, height)) continue;
-        const float share = std::min(1.0f, static_cast<float>(s.pulse) / static_cast<float>(s.dwell));
-        float& at = map.share[static_cast<size_t>(py) * width + px];
-        at = std::max(at, share);
-    }
     return map;
+}
+
+void AddBurn(BurnMap& map, const BurnStep& s, int32_t countsPerPixel) {
+    if (countsPerPixel <= 0 || s.pulse == 0 || s.dwell == 0 || s.x < 0 || s.y < 0) return;
+    const int32_t px = s.x / countsPerPixel, py = s.y / countsPerPixel;
+    if (!Inside(px, py, map.width, map.height)) return;
+    const float share = std::min(1.0f, static_cast<float>(s.pulse) / static_cast<float>(s.dwell));
+    float& at = map.share[static_cast<size_t>(py) * map.width + px];
+    at = std::max(at, share);
 }
 
 RgbImage RenderBurns(const BurnMap& burns) {

@@ -28,6 +28,10 @@ struct BurnMap {
 };
 
 BurnMap MapBurns(const std::vector<BurnStep>& steps, int32_t countsPerPixel, int32_t width, int32_t height);
+// The same drawn one step at a time, as the laser runs, into a map of the
+// page's size (all 0 to begin with).
+BurnMap EmptyBurnMap(int32_t width, int32_t height);
+void AddBurn(BurnMap& map, const BurnStep& step, int32_t countsPerPixel);
 
 // Scorched wood on white: darker where the laser was on longer.
 RgbImage RenderBurns(const BurnMap& burns);

@@ -506,6 +506,28 @@ TEST_F(StrictEngraverTest, MovesWaitForStartAndPassWithTheirDwells) {
     EXPECT_EQ(simulator.ExecutedSteps(), 0u);
 }
 
+TEST_F(StrictEngraverTest, MovesGoToTheSinkInsteadOfTheRecord) {
+    simulator.SetMoveTiming(MoveTiming::kManualClock);
+    std::vector<SimMove> sunk;
+    simulator.SetMoveSink([&](const SimMove& m) { sunk.push_back(m); });
+    ASSERT_TRUE(pipes.Open());
+    std::vector<MovePacket> packets(10, MakeMovePacket(0x40, 48000, 1, 1, 0, 0, 0));
+    packets.push_back(PlainClosingPacket(kClosingCodeTwoBeam));
+    moveBuffer = packets;
+    MoveDataPipe moves(pipes, events);
+    ASSERT_TRUE(moves.Write(moveBuffer.data(), moveBuffer.size()) && Complete(moves));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 11; }, 3000));
+    ASSERT_TRUE(Echoed(kCmdStartMoves, 1));
+    simulator.AdvanceClock(100);
+    // Taken and run as before, handed over in order, and kept nowhere else.
+    EXPECT_EQ(simulator.ExecutedSteps(), 10u);
+    ASSERT_EQ(sunk.size(), 11u);
+    EXPECT_EQ(sunk[9].x, 10);
+    EXPECT_TRUE(sunk[10].closing);
+    EXPECT_TRUE(simulator.Moves().empty());
+    for (const CapturedPacket& p : simulator.Capture()) EXPECT_NE(p.pipe, kMovePipe);
+}
+
 TEST_F(StrictEngraverTest, SwitchedOffEngraverRefusesMotionAndLaser) {
     options.powerButton = true;
     ASSERT_TRUE(simulator.Start(options));

@@ -37,10 +37,10 @@ bool CompareBurntPage(const std::wstring& burnRecord, const std::string& jobFile
         return error = "the engraver's burn record cannot be read", false;
     out.movePackets = record.movePackets;
     out.engraverSeconds = static_cast<double>(record.dwellUnits) / kDwellUnitsPerSecond;
-    std::vector<picture::BurnStep> steps;
-    steps.reserve(record.burns.size());
-    for (const sim::Burn& b : record.burns) steps.push_back({b.x, b.y, b.pulse, b.dwell});
-    const picture::BurnMap burns = picture::MapBurns(steps, CountsPerPixel(dpi), levels.width, levels.height);
+    picture::BurnMap burns = picture::EmptyBurnMap(levels.width, levels.height);
+    const int32_t countsPerPixel = CountsPerPixel(dpi);
+    for (const sim::Burn& b : record.burns)
+        picture::AddBurn(burns, {b.x, b.y, b.pulse, b.dwell}, countsPerPixel);
     return DrawAndCompareBurns(burns, levels, skipped, burntPng, out.agreement, error);
 }
 

@@ -134,4 +134,8 @@ HomingStage HomingStageFor(HomeAxis axis, int32_t stage) {
 
 uint8_t SwitchOnCode(HomeAxis axis) { return axis == HomeAxis::kY ? 8 : 7; }
 
+bool PausesJob(int32_t rememberedState) {
+    return rememberedState == kStateJobRunning || rememberedState == kStateJobRun10;
+}
+
 }  // namespace klv

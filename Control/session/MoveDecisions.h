@@ -52,6 +52,11 @@ uint32_t ZTargetBelowReference(uint32_t focalReference, double zStepScale, int32
 constexpr int32_t kFocusDescentMils = 1500;
 uint32_t FocusDescentTarget(uint32_t zCount, double zStepScale);
 
+// A pause (STOP) pressed during a move that runs inside a job, the job
+// streaming (5) or in its record loop (10), pauses the job: the move's
+// caller comes back to the stopped state.
+bool PausesJob(int32_t rememberedState);
+
 // Family 2 engravers with the top door open keep the head this far south, mils.
 constexpr int32_t kTopDoorClearY = 750;
 int32_t GotoYFor(int32_t family, uint8_t doorByte, int32_t y);

@@ -72,6 +72,13 @@ TEST(MoveDecisionsTest, ZTargetsBelowAReferenceStopAtZero) {
     EXPECT_EQ(FocusDescentTarget(143999, 96), 0u);
 }
 
+// A STOP during a go-to pauses the job only while one runs: streaming or in
+// its record loop.
+TEST(MoveDecisionsTest, APauseDuringAGoToPausesARunningJobOnly) {
+    for (int32_t state = kStateIdle; state <= kStateJobResult12; ++state)
+        EXPECT_EQ(PausesJob(state), state == kStateJobRunning || state == kStateJobRun10) << state;
+}
+
 TEST(MoveDecisionsTest, Family2WithTheTopDoorOpenKeepsYClear) {
     constexpr uint8_t kTopDoor = 1 << 2;
     EXPECT_EQ(GotoYFor(2, kTopDoor, 100), 750);

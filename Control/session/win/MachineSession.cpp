@@ -30,6 +30,11 @@ constexpr uint32_t kDualHeadOn = 1;
 constexpr uint32_t kDualHeadOff = 2;
 // A status report answers a reply wait only so long while a job runs, ms.
 constexpr DWORD kJobReplyWaitMs = 501;
+// Outside a job a reply wait gives up after this, ms. The echo comes with
+// the engraver's next report, tens of ms after the command; a minute also
+// covers the commands the engraver carries out before it answers (its own
+// homing), and an engraver silent for that long is reported, not waited for.
+constexpr DWORD kReplyWaitLimitMs = 60000;
 // A refused Z step write is tried once more after this, ms.
 constexpr DWORD kZWriteRetryMs = 500;
 // The ramp slots of job vectors: single-beam and two-beam.
@@ -174,8 +179,15 @@ bool MachineSession::WaitForReply() {
 bool MachineSession::AwaitReply(int32_t wait, int32_t opcode) {
     DeferredCommandEvents deferred(quitting_);
     RequestStatus();
-    DWORD checked = Now();
+    const DWORD began = Now();
+    DWORD checked = began;
     for (;;) {
+        if (Now() - began >= kReplyWaitLimitMs) {
+            // No answer: the user interface hears of it, and the caller goes on.
+            SetErrorCode(kErrCommandTimeout);
+            WakeParent();
+            return false;
+        }
         const DWORD r = WaitEvents(kMainLoopTickMs);
         switch (r) {
         case kCmdEvQuit: Quit(); return false;
@@ -184,18 +196,21 @@ bool MachineSession::AwaitReply(int32_t wait, int32_t opcode) {
                 SignalCommandEventByName(L"ZRV.START");
                 return false;
             }
+            deferred.Keep(r);  // carried out once the machine is idle or stopped again
             break;
         case kCmdEvStop:
             if (machineState_ == kStateJobRunning || machineState_ == kStateJobRun10) {
                 SignalCommandEvent(kCmdEvStop);
                 return true;
             }
+            deferred.Keep(r);
             break;
         case kCmdEvHomeXY:
             if (machineState_ == kStateJobResult12 || machineState_ == kStateStopped) {
                 SignalCommandEventByName(L"ZRV.HOMEXY");
                 return false;
             }
+            deferred.Keep(r);
             break;
         case kCmdEvHaltX:
         case kCmdEvHaltY:

@@ -42,6 +42,9 @@ namespace klv {
 
 class PJP;
 class MotionRegistry;
+class DeferredCommandEvents;
+class MoveWait;
+struct MoveEvent;
 struct StepPlan;
 struct StepArrays;
 struct VectorChunk;
@@ -360,7 +363,13 @@ private:
     bool WriteParam(uint32_t value, uint32_t number) { return commandPipe_.WriteParameter(value, number); }
     void RequestStatus();
     void MarkWritesIdle();
-    bool NestedEvent(DWORD event);
+    // Runs a nested command's handler (DATAEXCHANGE, UPDATELCDMENU,
+    // UPDATEPRINTJOB) or takes an I/O completion or time-out; any other
+    // command is kept in `kept` for the loop that waits next. False when
+    // the event was not handled here.
+    bool NestedEvent(DWORD event, DeferredCommandEvents& kept);
+    // One turn of a move's wait outside jobs (MoveEventWait.h).
+    MoveEvent WaitMoveEvent(MoveWait& wait);
     // One tick of a nested wait; false on QUIT or STOP (STOP raised again).
     bool WaitUnlessStopped(DWORD& r);
     // Sends the front-panel record under the panel lock.

@@ -10,6 +10,7 @@
 #include "Control/motion/RampTable.h"
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
+#include "Control/session/win/MoveEventWait.h"
 
 namespace klv {
 
@@ -95,20 +96,14 @@ MachineSession::FocusPass MachineSession::RunFocusPass() {
     uint32_t index = 0;
     bool changed = false, modeSent = false, started = false, reported = true, gaveUp = false;
     StallWatch watch(Now());
+    MoveWait wait(quitting_, 0);
     for (;;) {
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        if (r == kCmdEvQuit) {
-            Quit();
+        const MoveEvent e = WaitMoveEvent(wait);
+        if (e.kind == MoveEventKind::kQuit || e.kind == MoveEventKind::kFailed) {
             restore();
             return FocusPass::kEnded;
         }
-        if (r == WAIT_IO_COMPLETION && statusReader_.IsComplete()) {
-            statusReader_.SetIdle();
-            HandleStatusReport();
-            if (quitting_) {
-                restore();
-                return FocusPass::kEnded;
-            }
+        if (e.kind == MoveEventKind::kReport) {
             reported = true;
             if (state_.requests.autoFocusRequestPanel) {
                 // The front panel cancelled the focus.
@@ -119,15 +114,12 @@ MachineSession::FocusPass MachineSession::RunFocusPass() {
                 return FocusPass::kEnded;
             }
             if (state_.report.tableProbe != probeAtStart) changed = true;
-            MarkWritesIdle();
-        } else if (r != WAIT_TIMEOUT) {
-            NestedEvent(r);
         }
         if (quitting_) {
             restore();
             return FocusPass::kEnded;
         }
-        if (r == WAIT_TIMEOUT || Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
+        if (e.kind == MoveEventKind::kTick || Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
         if (!commandPipe_.IsPending() && stream.stepsSent != 0) {
             if (!modeSent) {
                 CommandWith(kCmdStreamMode, how.direction == kStepMinus ? kFocusModeDown : kFocusModeUp);
@@ -157,9 +149,9 @@ MachineSession::FocusPass MachineSession::RunFocusPass() {
             // not waited for beyond the bound.
             const DWORD haltedAt = Now();
             while (!state_.watch.haltAnswered && !quitting_ && Now() - haltedAt < kFocusHaltLimitMs) {
-                DWORD ignored = 0;
-                if (!WaitUnlessStopped(ignored)) break;
-                NestedEvent(ignored);
+                DWORD r = 0;
+                if (!WaitUnlessStopped(r)) break;
+                NestedEvent(r, wait.kept);
             }
             break;
         }

@@ -5,6 +5,7 @@
 #include "Control/motion/MotionParameters.h"
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
+#include "Control/session/win/MoveEventWait.h"
 
 namespace klv {
 
@@ -22,12 +23,16 @@ constexpr uint32_t kJogStartStepsZ = 2000;
 
 bool IsDiagonalMove(DWORD r) { return r >= kCmdEvMoveNorthRight && r <= kCmdEvMoveSouthRight; }
 
-// Commands a running jog takes no notice of: the key that started it repeats,
-// and nothing else may start meanwhile.
-bool IgnoredDuringJog(DWORD r) {
-    return r == kCmdEvStart || r == kCmdEvStop || r == kCmdEvTimer || r == kCmdEvMoveZUp ||
-           r == kCmdEvMoveZDown || (r >= kCmdEvStepNorth && r <= kCmdEvMoveRight);
-}
+// Keys a running jog takes no notice of: the key that started it repeats.
+const CommandSet kRepeatedKeys =
+    CommandRange(kCmdEvStepNorth, kCmdEvMoveRight) | Commands({kCmdEvMoveZUp, kCmdEvMoveZDown});
+// Commands the jog acts on itself.
+const CommandSet kJogCommands =
+    kRepeatedKeys | CommandRange(kCmdEvMoveNorthRight, kCmdEvMoveSouthRight) |
+    Commands({kCmdEvHaltX, kCmdEvHaltY, kCmdEvHalt, kCmdEvLensCal, kCmdEvAfCal, kCmdEvResetAutoOutputs});
+// A START or STOP pressed meanwhile waits for the jog's end; nothing starts
+// under it. Any other command ends the jog and runs next.
+const CommandSet kEndsJog = kEveryCommand & ~Commands({kCmdEvStart, kCmdEvStop});
 
 // Where the jog stands.
 enum class JogPhase {
@@ -65,18 +70,23 @@ bool MachineSession::JogMove(int32_t x, int32_t y, int32_t z) {
                             params.ZStepScale, z != kStepNone);
     };
     uint32_t stepLimit = limit();
+    MoveWait wait(quitting_, kJogCommands, kEndsJog);
     while (!ended && !quitting_) {
         const bool zJog = z != kStepNone;
         const DwellArray& ramp = zJog ? jogRamps_.z : jogRamps_.xy;
         if (!ramp.Present()) break;  // the ramp could not be built: no jog
         params.gHAP = zJog ? kGhapZJog : kGhapXYJog;
 
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        if (r == kCmdEvQuit) {
-            Quit();
-            break;
-        }
-        if (IgnoredDuringJog(r)) {
+        const MoveEvent e = WaitMoveEvent(wait);
+        const DWORD r = e.event;
+        if (e.kind == MoveEventKind::kQuit) break;
+        if (e.kind == MoveEventKind::kEnds || e.kind == MoveEventKind::kFailed)
+            break;  // kept for the main loop
+        if (e.kind == MoveEventKind::kTick) {
+            if (r == WAIT_TIMEOUT) RequestStatus();
+        } else if (e.kind != MoveEventKind::kCommand || InSet(kRepeatedKeys, r)) {
+            if (e.kind == MoveEventKind::kReport && phase == JogPhase::kAwaitReady && stream.readyForMoves)
+                phase = JogPhase::kModePending;
         } else if (IsDiagonalMove(r)) {
             // Only a steady run turns; the new direction starts over without Z.
             if (phase == JogPhase::kMoving) {
@@ -107,20 +117,6 @@ bool MachineSession::JogMove(int32_t x, int32_t y, int32_t z) {
             if (!HasPowerButton(state_.identity.family)) AutoFocusCalibration();
         } else if (r == kCmdEvResetAutoOutputs) {
             autoPort_.SetOutputs(0);
-        } else if (r == WAIT_IO_COMPLETION) {
-            if (statusReader_.IsComplete()) {
-                statusReader_.SetIdle();
-                HandleStatusReport();
-                if (quitting_) break;
-                if (phase == JogPhase::kAwaitReady && stream.readyForMoves) phase = JogPhase::kModePending;
-            }
-            MarkWritesIdle();
-        } else if (r == WAIT_TIMEOUT) {
-            RequestStatus();
-        } else if (!NestedEvent(r)) {
-            // Any other command ends the jog; the main loop runs it next.
-            if (r < kCommandEventCount) SignalCommandEvent(static_cast<int>(r));
-            break;
         }
         if (quitting_) break;
         // Whichever report showed it (a reply too): the table is at the limit it runs to.

@@ -9,6 +9,7 @@
 #include "Control/motion/MotionParameters.h"
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
+#include "Control/session/win/MoveEventWait.h"
 
 namespace klv {
 
@@ -53,40 +54,38 @@ bool MachineSession::RunFirePulses(uint8_t penByte) {
     uint32_t next = 0;
     bool started = false;
     StallWatch watch(Now());
+    // A go-to request ends the test so that the go-to runs next.
+    MoveWait wait(quitting_, Commands({kCmdEvStop}), Commands({kCmdEvGotoXY}));
     for (;;) {
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        switch (r) {
-        case kCmdEvQuit:
-            SetState(kStateEndThread);
-            Quit();
-            return false;
-        case kCmdEvStop:
+        const MoveEvent e = WaitMoveEvent(wait);
+        switch (e.kind) {
+        case MoveEventKind::kQuit: SetState(kStateEndThread); return false;
+        case MoveEventKind::kCommand:  // STOP
             Command(kCmdHalt);
             WaitForReply();
             stream.stepsSent = stream.bytesSent = 0;
             return false;
-        case kCmdEvGotoXY: SignalCommandEventByName(L"ZRV.GOTOXY"); return false;
-        case kCmdEvDataExchange: OnDataExchange(); break;
-        case WAIT_TIMEOUT: RequestStatus(); break;
-        case WAIT_IO_COMPLETION:
-            if (statusReader_.IsComplete()) {
-                statusReader_.SetIdle();
-                HandleStatusReport();
-                if (quitting_) return false;
-                if (errorCode_ >= kFirstStopError && errorCode_ <= kLastStopError) {
-                    SignalCommandEventByName(L"ZRV.STOP");
-                    continue;
-                }
-                if (doors.topDoorAccepted && doors.AllClosed()) {
-                    CommandWith(kCmdPenCommandByte, penByte);
-                    WaitForReply();
-                    doors.topDoorAccepted = false;
-                }
+        case MoveEventKind::kEnds:
+        case MoveEventKind::kFailed: return false;
+        case MoveEventKind::kTick:
+            if (e.event == WAIT_TIMEOUT) RequestStatus();
+            break;
+        case MoveEventKind::kReport:
+            if (errorCode_ >= kFirstStopError && errorCode_ <= kLastStopError) {
+                SignalCommandEventByName(L"ZRV.STOP");
+                continue;
             }
-            MarkWritesIdle();
+            if (doors.topDoorAccepted && doors.AllClosed()) {
+                CommandWith(kCmdPenCommandByte, penByte);
+                WaitForReply();
+                doors.topDoorAccepted = false;
+            }
             if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
             break;
-        default: break;
+        default:
+            if (e.event == WAIT_IO_COMPLETION && Now() - lastStatusRequest_ > kMainLoopTickMs)
+                RequestStatus();
+            break;
         }
         if (quitting_) return false;
         if (watch.Stalled(stream.stepsSent, stream.executedSteps, Now())) {

@@ -14,6 +14,7 @@
 #include "Control/motion/RasterLinePlanner.h"
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
+#include "Control/session/win/MoveEventWait.h"
 
 namespace klv {
 
@@ -77,47 +78,47 @@ MachineSession::PlanEnd MachineSession::StreamPlannedMove(const StepPlan& plan, 
     bool modeSent = false, started = false;
     StallWatch watch(Now());
     DWORD lastExchangeStatus = 0;
+    // MoveY leaves a pause to the job that runs it; a go-to ends on it.
+    const CommandSet stops = checksInARow ? 0 : Commands({kCmdEvStop});
+    MoveWait wait(quitting_, stops | Commands({kCmdEvAlignmentModeOff}));
     for (;;) {
         const bool allSent = next >= n;
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        switch (r) {
-        case kCmdEvQuit: Quit(); return PlanEnd::kQuit;
-        case kCmdEvStop:
-            if (remembered == kStateJobRunning) {
+        const MoveEvent e = WaitMoveEvent(wait);
+        switch (e.kind) {
+        case MoveEventKind::kQuit: return PlanEnd::kQuit;
+        case MoveEventKind::kFailed: StopStream(); return PlanEnd::kFailed;
+        case MoveEventKind::kCommand:
+            if (e.event == kCmdEvAlignmentModeOff) {
+                remembered = state_.savedState;
+                break;
+            }
+            // A pause pressed during a job's positioning move pauses the job.
+            if (PausesJob(remembered)) {
                 SetState(kStateStopped);
                 remembered = kStateStopped;
             }
             return PlanEnd::kStopped;
-        case kCmdEvDataExchange:
-            OnDataExchange();
-            if (Now() - lastExchangeStatus > kExchangeStatusGapMs) {
+        case MoveEventKind::kTick: RequestStatus(); break;
+        case MoveEventKind::kReport: {
+            const bool done = allSent && stream.executedSteps != 0 && state_.report.motionIdle;
+            if (checksInARow) {
+                doneChecks = done ? doneChecks + 1 : 0;
+                if (doneChecks >= kMoveYDoneChecks) {
+                    StopStream();
+                    return PlanEnd::kDone;
+                }
+            } else if (done) {
+                StopStream();
+                return PlanEnd::kDone;
+            }
+            break;
+        }
+        default:
+            if (e.event == kCmdEvDataExchange && Now() - lastExchangeStatus > kExchangeStatusGapMs) {
                 RequestStatus();
                 lastExchangeStatus = Now();
             }
             break;
-        case kCmdEvAlignmentModeOff: remembered = state_.savedState; break;
-        case kCmdEvTimer:
-        case WAIT_TIMEOUT: RequestStatus(); break;
-        case WAIT_IO_COMPLETION:
-            if (statusReader_.IsComplete()) {
-                statusReader_.SetIdle();
-                HandleStatusReport();
-                if (quitting_) return PlanEnd::kQuit;
-                const bool done = allSent && stream.executedSteps != 0 && state_.report.motionIdle;
-                if (checksInARow) {
-                    doneChecks = done ? doneChecks + 1 : 0;
-                    if (doneChecks >= kMoveYDoneChecks) {
-                        StopStream();
-                        return PlanEnd::kDone;
-                    }
-                } else if (done) {
-                    StopStream();
-                    return PlanEnd::kDone;
-                }
-            }
-            MarkWritesIdle();
-            break;
-        default: NestedEvent(r); break;
         }
         if (quitting_) return PlanEnd::kQuit;
         if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
@@ -282,31 +283,22 @@ int32_t MachineSession::MoveAxis(int32_t target, int32_t current, int32_t speed,
     const auto finished = [&] {
         return started && stream.executedSteps + kMoveAxisStepSlack >= stream.stepsSent;
     };
+    // Any other command ends the move; the main loop carries it out.
+    MoveWait wait(quitting_, Commands({kCmdEvStop}), kEveryCommand);
     while (!ended) {
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        switch (r) {
-        case kCmdEvQuit:
-            SetState(kStateEndThread);
-            Quit();
-            return p;
-        case kCmdEvStop: SetState(kStateStopped); return p;
-        case kCmdEvDataExchange:
-        case kCmdEvUpdateLcdMenu:
-        case kCmdEvUpdatePrintJob: NestedEvent(r); break;
-        case kCmdEvTimer:
-        case WAIT_TIMEOUT: RequestStatus(); break;
-        case WAIT_IO_COMPLETION:
-            if (statusReader_.IsComplete()) {
-                statusReader_.SetIdle();
-                HandleStatusReport();
-                if (quitting_) return p;
-                p = GetAxisPosition(axis);
-                if (firstX == kStepMinus && !state_.report.report33Flags[1]) state_.homing.xHomeFound = true;
-                if (p == target) ended = true;
-            }
-            MarkWritesIdle();
+        const MoveEvent e = WaitMoveEvent(wait);
+        switch (e.kind) {
+        case MoveEventKind::kQuit: SetState(kStateEndThread); return p;
+        case MoveEventKind::kCommand: SetState(kStateStopped); return p;  // STOP
+        case MoveEventKind::kTick: RequestStatus(); break;
+        case MoveEventKind::kReport:
+            p = GetAxisPosition(axis);
+            if (firstX == kStepMinus && !state_.report.report33Flags[1]) state_.homing.xHomeFound = true;
+            if (p == target) ended = true;
             break;
-        default: ended = true; break;  // any other command ends the move
+        case MoveEventKind::kEnds:
+        case MoveEventKind::kFailed: ended = true; break;
+        default: break;
         }
         if (quitting_) return p;
         if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();

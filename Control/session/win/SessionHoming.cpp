@@ -8,6 +8,7 @@
 #include "Control/motion/RampTable.h"
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
+#include "Control/session/win/MoveEventWait.h"
 
 namespace klv {
 
@@ -42,21 +43,13 @@ bool MachineSession::ConfirmReply(DWORD limitMs, bool connecting) {
     }
     RequestStatus();
     const DWORD began = Now();
+    MoveWait wait(quitting_, 0);
     while (!quitting_ && Now() - began < limitMs) {
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        if (r == kCmdEvQuit) {
-            Quit();
-            return false;
-        }
-        if (r == WAIT_IO_COMPLETION && statusReader_.IsComplete()) {
-            statusReader_.SetIdle();
-            HandleStatusReport();
-            if (statusReader_.status.replyCode == commandPipe_.LastOpcode()) return true;
-        } else if (r != WAIT_IO_COMPLETION && r != WAIT_TIMEOUT) {
-            NestedEvent(r);
-        }
-        MarkWritesIdle();
-        if (r == WAIT_TIMEOUT || Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
+        const MoveEvent e = WaitMoveEvent(wait);
+        if (e.kind == MoveEventKind::kQuit || e.kind == MoveEventKind::kFailed) return false;
+        if (e.kind == MoveEventKind::kReport && statusReader_.status.replyCode == commandPipe_.LastOpcode())
+            return true;
+        if (e.kind == MoveEventKind::kTick || Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
     }
     return false;
 }
@@ -118,20 +111,13 @@ MachineSession::StageResult MachineSession::RunHomingStage(HomeAxis axis, LONG c
     // last one: the switch is checked between every two batches, however
     // fast the engraver takes them.
     bool reported = true;
+    // While connecting the engraver sends connect reports.
+    MoveWait wait(quitting_, 0);
+    wait.WithConnectReports(connecting);
     while (!ended) {
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        if (r == kCmdEvQuit) {
-            Quit();
-            return kStageFailed;
-        }
-        if (r == WAIT_IO_COMPLETION && statusReader_.IsComplete()) {
-            statusReader_.SetIdle();
-            // While connecting the engraver sends connect reports.
-            if (connecting)
-                DecodeConnectReport();
-            else
-                HandleStatusReport();
-            if (quitting_) return kStageFailed;
+        const MoveEvent e = WaitMoveEvent(wait);
+        if (e.kind == MoveEventKind::kQuit || e.kind == MoveEventKind::kFailed) return kStageFailed;
+        if (e.kind == MoveEventKind::kReport) {
             reported = true;
             const bool on = y ? state_.report.report33Flags[0] : state_.report.report33Flags[1];
             switch (how.end) {
@@ -151,16 +137,13 @@ MachineSession::StageResult MachineSession::RunHomingStage(HomeAxis axis, LONG c
                 }
                 break;
             }
-        } else if (r != WAIT_IO_COMPLETION && r != WAIT_TIMEOUT) {
-            NestedEvent(r);
         }
-        MarkWritesIdle();
         if (quitting_) return kStageFailed;
         if (stream.startPending && stream.stepsSent >= kHomingStartSteps && !commandPipe_.IsPending()) {
             if (!CommandWith(kCmdStartMoves, static_cast<uint32_t>(params.gHAP))) return kStageFailed;
             stream.startPending = false;
         }
-        if (r == WAIT_TIMEOUT || reported || Now() - lastStatusRequest_ > kMainLoopTickMs) {
+        if (e.kind == MoveEventKind::kTick || reported || Now() - lastStatusRequest_ > kMainLoopTickMs) {
             if (connecting) {
                 lastStatusRequest_ = Now();
                 if (!statusReader_.IsComplete() && !statusReader_.IsPending())

@@ -615,10 +615,8 @@ int32_t MachineSession::MoveHomeAndStart(int32_t retry) {
                 }
                 MarkWritesIdle();
                 if (Now() - lastStatusRequest_ >= kHomeStatusGapMs) RequestStatus();
-            } else if (r == kCmdEvStart || r == kCmdEvResume) {
-                kept.Keep(r);
             } else {
-                NestedEvent(r);
+                NestedEvent(r, kept);  // a START, RESUME or STOP waits for the loop that acts on it
             }
             if (quitting_) break;
             const uint32_t executed = state_.stream.executedSteps;

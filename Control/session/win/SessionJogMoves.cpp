@@ -6,6 +6,7 @@
 #include "Control/motion/RampTable.h"
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
+#include "Control/session/win/MoveEventWait.h"
 
 namespace klv {
 
@@ -23,7 +24,8 @@ constexpr DWORD kStepLimitMs = 10000;
 // since START, ms.
 constexpr DWORD kZStepSettleMs = 1000;
 
-bool IsStepOrMoveEvent(DWORD r) { return r >= kCmdEvStepNorth && r <= kCmdEvHalt; }
+// The step, move and halt keys: a step takes no notice of them.
+const CommandSet kStepAndMoveKeys = CommandRange(kCmdEvStepNorth, kCmdEvHalt);
 
 }  // namespace
 
@@ -78,6 +80,8 @@ bool MachineSession::StepXY(int32_t x, int32_t y) {
     state_.stream.stepsSent = 0;
     bool sent = false;
     const DWORD began = Now();
+    // STOP is kept for the loop that acts on it; any other command ends the step.
+    MoveWait wait(quitting_, kStepAndMoveKeys, kEveryCommand & ~Commands({kCmdEvStop}));
     while (!quitting_ && Now() - began < kStepLimitMs) {
         if (!sent && !moveDataPipe_.IsPending()) {
             if (!SendJogPackets(static_cast<uint8_t>(x), static_cast<uint8_t>(y),
@@ -85,19 +89,18 @@ bool MachineSession::StepXY(int32_t x, int32_t y) {
                 break;
             sent = true;
         }
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        if (r == kCmdEvQuit) {
-            Quit();
-            break;
-        }
-        if (r == kCmdEvStop || r == kCmdEvTimer || IsStepOrMoveEvent(r)) continue;
-        if (r == WAIT_IO_COMPLETION && sent && moveDataPipe_.IsComplete()) {
-            moveDataPipe_.SetIdle();
+        const MoveEvent e = WaitMoveEvent(wait);
+        const MoveEventKind kind = e.kind;
+        if (kind == MoveEventKind::kQuit) break;
+        if (kind == MoveEventKind::kCommand) continue;  // the keys repeat: the step is under way
+        if (e.moveWritten && sent) {
             CommandWith(kCmdStartMoves, static_cast<uint32_t>(params.gHAP));
             WaitForReply();
             break;
         }
-        if (!NestedEvent(r)) break;  // any other command ends the step
+        if (kind == MoveEventKind::kTick) RequestStatus();
+        if (kind == MoveEventKind::kEnds || kind == MoveEventKind::kFailed) break;
+        if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
     }
     if (!quitting_) {
         StopStream();
@@ -124,6 +127,7 @@ bool MachineSession::StepZ(int32_t direction) {
     bool modeSent = false, startSent = false, allQueued = plan.steps == 0;
     DWORD startTick = 0;
     const DWORD began = Now();
+    MoveWait wait(quitting_, Commands({kCmdEvMoveZUp, kCmdEvMoveZDown, kCmdEvHalt}), kEveryCommand);
     while (!quitting_ && Now() - began < kStepLimitMs) {
         if (!allQueued && !moveDataPipe_.IsPending() && state_.stream.readyForMoves && modeSent) {
             const uint32_t left = plan.steps - state_.stream.stepsSent;
@@ -143,25 +147,19 @@ bool MachineSession::StepZ(int32_t direction) {
             startTick = Now();
             if (state_.stream.stepsSent >= plan.steps) allQueued = true;
         }
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        if (r == kCmdEvQuit) {
-            Quit();
-            break;
-        }
-        if (r == kCmdEvMoveZUp || r == kCmdEvMoveZDown) {
-            if ((r == kCmdEvMoveZUp) == (direction == kStepPlus)) repeat = true;
-            continue;
-        }
-        if (r == kCmdEvHalt) {
-            repeat = false;
+        const MoveEvent e = WaitMoveEvent(wait);
+        const DWORD r = e.event;
+        if (e.kind == MoveEventKind::kQuit) break;
+        if (e.kind == MoveEventKind::kCommand) {
+            if (r == kCmdEvHalt) {
+                repeat = false;
+            } else if ((r == kCmdEvMoveZUp) == (direction == kStepPlus)) {
+                repeat = true;
+            }
             continue;
         }
         if (r == kCmdEvTimer) continue;
-        if (r == WAIT_IO_COMPLETION && statusReader_.IsComplete()) {
-            statusReader_.SetIdle();
-            HandleStatusReport();
-            MarkWritesIdle();
-            if (quitting_) break;
+        if (e.kind == MoveEventKind::kReport) {
             if (direction == kStepPlus && state_.report.zUpperLimit) z = kStepNone;
             const bool idle = state_.report.motionIdle;
             const uint32_t done = state_.stream.executedSteps;
@@ -169,7 +167,8 @@ bool MachineSession::StepZ(int32_t direction) {
             if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
             continue;
         }
-        if (!NestedEvent(r)) break;
+        if (e.kind == MoveEventKind::kEnds || e.kind == MoveEventKind::kFailed) break;  // any other command
+        if (e.kind == MoveEventKind::kTick || Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
     }
     if (!quitting_) StopStream();
     state_.requests.manualMovePending = true;

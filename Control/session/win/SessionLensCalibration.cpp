@@ -3,6 +3,7 @@
 // offset, each into the device parameter of the lens.
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
+#include "Control/session/win/MoveEventWait.h"
 
 namespace klv {
 
@@ -19,13 +20,11 @@ bool MachineSession::ReadLensValue() {
     Command(kCmdReadLensReference);
     WaitForReply();
     const DWORD began = Now();
+    MoveWait wait(quitting_, 0);
     while (!state_.settings.lensValueArrived && !quitting_ && Now() - began < kLensValueLimitMs) {
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        if (r == kCmdEvQuit) {
-            Quit();
-            break;
-        }
-        if (r == kCmdEvDataExchange || r == WAIT_IO_COMPLETION || r == WAIT_TIMEOUT) NestedEvent(r);
+        const MoveEvent e = WaitMoveEvent(wait);
+        if (e.kind == MoveEventKind::kQuit || e.kind == MoveEventKind::kFailed) break;
+        if (e.kind == MoveEventKind::kTick || Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
     }
     return state_.settings.lensValueArrived;
 }

@@ -6,6 +6,7 @@
 #include "Control/jobs/processor/PJP.h"
 #include "Control/link/ByteOrder.h"
 #include "Control/motion/MotionParameters.h"
+#include "Control/session/win/DeferredCommandEvents.h"
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -449,6 +450,7 @@ void MachineSession::EstimateJob() {
     state_.run.estimatePlanned = false;
     double totalMs = 0;
     bool done = false;
+    DeferredCommandEvents kept(quitting_);
     while (!done && !quitting_) {
         const int token = job->ReadNextToken(transferBuffer_.get(), transferBufferSize_, &recordLength_);
         if (token < 0) {
@@ -467,7 +469,7 @@ void MachineSession::EstimateJob() {
             totalMs = 0;
             done = true;
             break;
-        default: NestedEvent(r); break;
+        default: NestedEvent(r, kept); break;
         }
     }
     job->SetEstimateMs(totalMs);
@@ -480,7 +482,7 @@ void MachineSession::SendPanelRecordLocked() {
     SendPanelRecord(false, false);
 }
 
-bool MachineSession::NestedEvent(DWORD r) {
+bool MachineSession::NestedEvent(DWORD r, DeferredCommandEvents& kept) {
     switch (r) {
     case kCmdEvDataExchange: OnDataExchange(); return true;
     case kCmdEvUpdateLcdMenu: SendPanelRecord(false, false); return true;
@@ -494,7 +496,7 @@ bool MachineSession::NestedEvent(DWORD r) {
         if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
         return true;
     case WAIT_TIMEOUT: RequestStatus(); return true;
-    default: return false;
+    default: kept.Keep(r); return false;
     }
 }
 

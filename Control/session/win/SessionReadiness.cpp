@@ -5,6 +5,7 @@
 #include "Control/jobs/processor/PJP.h"
 #include "Control/link/ByteOrder.h"
 #include "Control/motion/MotionParameters.h"
+#include "Control/session/win/DeferredCommandEvents.h"
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -79,6 +80,7 @@ bool MachineSession::WaitAirFlow() {
     WaitForReply();
     bool first = true;
     const DWORD t0 = Now();
+    DeferredCommandEvents kept(quitting_);
     while (Now() - t0 < kAirFlowLimitMs) {
         if (quitting_) return false;
         DWORD r = 0;
@@ -106,7 +108,7 @@ bool MachineSession::WaitAirFlow() {
             if (moveDataPipe_.IsComplete()) moveDataPipe_.SetIdle();
             if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
         } else {
-            NestedEvent(r);
+            NestedEvent(r, kept);
         }
     }
     state_.air.monitorStopped = false;
@@ -119,11 +121,12 @@ bool MachineSession::WaitAirFlow() {
 
 bool MachineSession::WaitAirAssist() {
     const DWORD t0 = Now();
+    DeferredCommandEvents kept(quitting_);
     while (Now() - t0 < kAirAssistSettleMs) {
         if (quitting_) return false;
         DWORD r = 0;
         if (!WaitUnlessStopped(r)) return false;
-        NestedEvent(r);
+        NestedEvent(r, kept);
     }
     return true;
 }
@@ -132,6 +135,7 @@ void MachineSession::WaitAirOff() {
     // The engraver is given a minute to report the air off; a report that
     // never comes must not hold the machine thread for ever.
     const DWORD t0 = Now();
+    DeferredCommandEvents kept(quitting_);
     while (Now() - t0 < kAirOffLimitMs) {
         DWORD r = 0;
         if (!WaitUnlessStopped(r)) return;
@@ -140,7 +144,7 @@ void MachineSession::WaitAirOff() {
             HandleStatusReport();
             if (state_.air.monitorStopped && !state_.report.pressureOk) return;
         } else {
-            NestedEvent(r);
+            NestedEvent(r, kept);
         }
         if (quitting_) return;
         MarkWritesIdle();

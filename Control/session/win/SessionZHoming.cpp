@@ -6,6 +6,7 @@
 #include "Control/motion/MotionParameters.h"
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
+#include "Control/session/win/MoveEventWait.h"
 
 namespace klv {
 
@@ -66,18 +67,17 @@ bool MachineSession::HomeZ(int32_t speed, int32_t pass) {
     uint32_t base = 0;  // the executed count when START went out
     DWORD haltedAt = 0;
     StallWatch watch(Now());
+    MoveWait wait(quitting_, Commands({kCmdEvResetAutoOutputs}));
     for (;;) {
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        if (r == kCmdEvQuit) {
-            Quit();
+        const MoveEvent e = WaitMoveEvent(wait);
+        if (e.kind == MoveEventKind::kQuit) break;
+        if (e.kind == MoveEventKind::kFailed) {
+            found = false;  // nothing more can be waited for
             break;
         }
-        if (r == kCmdEvResetAutoOutputs) {
+        if (e.kind == MoveEventKind::kCommand) {
             autoPort_.SetOutputs(0);
-        } else if (r == WAIT_IO_COMPLETION && statusReader_.IsComplete()) {
-            statusReader_.SetIdle();
-            HandleStatusReport();
-            if (quitting_) break;
+        } else if (e.kind == MoveEventKind::kReport) {
             if (state_.report.zLowerLimit) {
                 keepGoing = false;
             } else if (keepGoing && started && stream.readyForMoves &&
@@ -86,12 +86,9 @@ bool MachineSession::HomeZ(int32_t speed, int32_t pass) {
                 keepGoing = found = false;
                 SetErrorCode(kErrSwitchNotFound);
             }
-            MarkWritesIdle();
-        } else if (r != WAIT_TIMEOUT) {
-            NestedEvent(r);  // the other commands wait for the main loop
         }
         if (quitting_) break;
-        if (r == WAIT_TIMEOUT || Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
+        if (e.kind == MoveEventKind::kTick || Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
         if (!commandPipe_.IsPending()) {
             if (!modeSent) {
                 CommandWith(kCmdStreamMode, kZHomingMode);

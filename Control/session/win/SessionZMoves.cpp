@@ -7,6 +7,7 @@
 #include "Control/motion/RasterLinePlanner.h"
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
+#include "Control/session/win/MoveEventWait.h"
 
 namespace klv {
 
@@ -43,39 +44,31 @@ uint32_t MachineSession::MoveZ(uint32_t target, uint32_t current, int32_t speed)
     uint32_t chunk = 0, lastExecuted = 0;
     bool allSent = false, started = false, ended = false;
     DWORD lastProgress = Now();
+    MoveWait wait(quitting_, Commands({kCmdEvStop}));
     while (!ended) {
-        const DWORD r = WaitEvents(kMainLoopTickMs);
-        switch (r) {
-        case kCmdEvQuit:
-            SetState(kStateEndThread);
-            Quit();
-            return current;
-        case kCmdEvStop: SetState(kStateStopped); return current;
-        case WAIT_IO_COMPLETION:
-            if (statusReader_.IsComplete()) {
-                statusReader_.SetIdle();
-                HandleStatusReport();
-                if (quitting_) return current;
-                current = state_.position.rawZ;
-                if ((state_.report.zUpperLimit || state_.report.zLowerLimit) && started && done())
-                    ended = true;
-                if (state_.requests.autoFocusRequestPanel) {
-                    Command(kCmdHalt);
-                    WaitForReply();
-                    StopStream();
-                    EndStream();
-                    state_.requests.autoFocusRequestPanel = false;
-                    return current;
-                }
-                if (stream.executedSteps != lastExecuted) {
-                    lastExecuted = stream.executedSteps;
-                    lastProgress = Now();
-                }
+        const MoveEvent e = WaitMoveEvent(wait);
+        switch (e.kind) {
+        case MoveEventKind::kQuit: SetState(kStateEndThread); return current;
+        case MoveEventKind::kCommand: SetState(kStateStopped); return current;  // STOP
+        case MoveEventKind::kFailed: ended = true; break;
+        case MoveEventKind::kReport:
+            current = state_.position.rawZ;
+            if ((state_.report.zUpperLimit || state_.report.zLowerLimit) && started && done()) ended = true;
+            if (state_.requests.autoFocusRequestPanel) {
+                Command(kCmdHalt);
+                WaitForReply();
+                StopStream();
+                EndStream();
+                state_.requests.autoFocusRequestPanel = false;
+                return current;
             }
-            MarkWritesIdle();
+            if (stream.executedSteps != lastExecuted) {
+                lastExecuted = stream.executedSteps;
+                lastProgress = Now();
+            }
             break;
-        case WAIT_TIMEOUT: RequestStatus(); break;
-        default: NestedEvent(r); break;
+        case MoveEventKind::kTick: RequestStatus(); break;
+        default: break;
         }
         if (quitting_) return current;
         if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
@@ -108,7 +101,9 @@ uint32_t MachineSession::GoToZ(int32_t depthMils) {
     const uint32_t z =
         MoveZ(ZTargetBelowReference(reference, scale, depthMils),
               ZTargetBelowReference(reference, scale, state_.position.posZ), motion_parameters().ZSpeed);
-    if (!quitting_ && machineState_ == kStateZMove) SetState(before);
+    // A STOP ends the move; the state found is restored all the same (an
+    // idle machine is not left "stopped" by it).
+    if (!quitting_ && (machineState_ == kStateZMove || machineState_ == kStateStopped)) SetState(before);
     return z;
 }
 

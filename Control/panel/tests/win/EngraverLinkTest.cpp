@@ -66,7 +66,7 @@ protected:
         for (const SimCommand& c : simulator.Commands()) n += c.opcode == opcode;
         return n;
     }
-    // Fits a job run that takes `run` on the machine thread and presses START until it begins.
+    // Fits a job run that takes `run` on the machine thread and presses START once.
     void StartJob(std::function<int32_t(SessionProbe&)> run) {
         probe.reset(new SessionProbe(*link->Session()));
         ASSERT_TRUE(link->SyncMachine());
@@ -75,10 +75,8 @@ protected:
             return run(*probe);
         });
         link->ReleaseMachine();
-        for (int press = 0; press < 5 && runs == 0; ++press) {
-            SignalCommandEvent(kCmdEvStart);
-            WaitFor([&] { return runs > 0; }, 5000);
-        }
+        SignalCommandEvent(kCmdEvStart);
+        WaitFor([&] { return runs > 0; }, 25000);
         ASSERT_GT(runs.load(), 0);
     }
 

@@ -263,6 +263,7 @@ TEST_F(JobRunTest, AnEarlyPauseIsDroppedALaterOnePausesAndTheNextPressResumes) {
     }
     PumpUntil([&] { return GetTickCount() - started > kPauseDebounceMs + 100; }, 5000);
     const size_t halts = CountOf(kCmdHalt);
+    const size_t ends = CountOf(kCmdEndMoveStream);
     link->PauseOrResume(0);
     EXPECT_EQ(queue->GetMode(), kQueueStopped);
     ASSERT_TRUE(PumpUntil([&] { return halted.load() && probe->State() == kStateStopped; }, 20000));
@@ -270,13 +271,11 @@ TEST_F(JobRunTest, AnEarlyPauseIsDroppedALaterOnePausesAndTheNextPressResumes) {
     // while STOP is still raised, so the engraver may read it a little later).
     EXPECT_TRUE(simulator.WaitUntil([&](EngraverSimulator&) { return CountOf(kCmdHalt) > halts; }, 5000));
     // A resume is taken once the machine is stopped (state 1) after its move
-    // home, which a busy machine may still be running: pressed until taken,
-    // as an operator would.
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 20000;) {
-        PumpUntil([] { return false; }, 800);  // past the paused state's hold
-        link->PauseOrResume(0);
-        if (queue->GetMode() == kQueueProcessing) break;
-    }
+    // home: pressed once then.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return CountOf(kCmdEndMoveStream) > ends && probe->State() == kStateStopped; }, 20000));
+    PumpUntil([] { return false; }, 800);  // past the paused state's hold
+    link->PauseOrResume(0);
     EXPECT_EQ(queue->GetMode(), kQueueProcessing);
     ASSERT_TRUE(PumpUntil([&] { return completions > 0; }, 20000));
     EXPECT_EQ(runs.load(), 2);

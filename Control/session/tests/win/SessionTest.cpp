@@ -66,6 +66,13 @@ StatusPacket PanelMessage(uint8_t code, uint16_t value) {
     return report;
 }
 
+// Whether the command event is raised (taking it, as a wait would).
+bool Raised(int commandEvent) {
+    const UniqueHandle event(
+        OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, CommandEventName(commandEvent)));
+    return event.Get() != nullptr && WaitForSingleObject(event.Get(), 0) == WAIT_OBJECT_0;
+}
+
 // The front panel's record as the engraver received it (the last 136).
 std::vector<uint8_t> LastPanelRecord(EngraverSimulator& simulator) {
     std::vector<uint8_t> record;
@@ -530,6 +537,66 @@ TEST_F(SessionTest, StartAndResumeAroundARunThatEndsStopped) {
             job = nullptr;
         }));
     }
+}
+
+// A START pressed as a stopped run ends (its own reply waits raise it again)
+// used to be dropped by the move home's first reply wait: the panel showed
+// the job running while nothing ran. It is carried out once the head is home.
+TEST_F(SessionTest, StartDuringTheMoveHomeAfterAStopIsCarriedOutOnceHome) {
+    Connect(L"00a5", 12);
+    simulator.SetHeadPosition(192000, 0, 0, 0);  // the park position of model 12
+    PJP current("job", nullptr, 0);
+    std::atomic<int> runs{0};
+    ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
+        job = &current;
+        s.FitJobRunner([&](bool) { return int32_t(++runs == 1 ? kStateStopped : kStateIdle); });
+    }));
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) {
+        return s.Read().report.doors.AllClosed() && !s.Read().report.rotaryAttached;
+    }));
+    simulator.HoldReplies(kCmdBeforePositioning, true);
+    const size_t before = CountOf(kCmdBeforePositioning);
+    PanelStandIn::Signal(kCmdEvStart);
+    ASSERT_TRUE(WaitForCommand(kCmdBeforePositioning, before));
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) { return s.State() == kStateHoming; }));
+    PanelStandIn::Signal(kCmdEvStart);  // pressed once, while the head goes home
+    Sleep(100);
+    simulator.HoldReplies(kCmdBeforePositioning, false);
+    EXPECT_TRUE(panel->WaitFor([&](SessionProbe&) { return runs.load() == 2; }, 30000));
+    ASSERT_TRUE(panel->Exchange([&](SessionProbe&) { job = nullptr; }));
+}
+
+// An engraver that never answers the move home's 202 used to hold the
+// machine thread in state 3 for ever, so every resume was refused. The reply
+// wait gives up after its bound with the link's no-response error, and the
+// run ends stopped, ready to be resumed.
+TEST_F(SessionTest, AnUnansweredReplyOutsideAJobEndsWithTheNoResponseError) {
+    Connect(L"00a5", 12);
+    simulator.SetHeadPosition(192000, 0, 0, 0);
+    PJP current("job", nullptr, 0);
+    ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {
+        job = &current;
+        s.FitJobRunner([](bool) { return int32_t(kStateStopped); });
+        s.SetMaxRealWait(0);  // the minute of each wait passes on the clock alone
+    }));
+    ASSERT_TRUE(panel->WaitFor([](SessionProbe& s) {
+        return s.Read().report.doors.AllClosed() && !s.Read().report.rotaryAttached;
+    }));
+    simulator.HoldReplies(kCmdBeforePositioning, true);  // the engraver never answers 202
+    const size_t before = CountOf(kCmdBeforePositioning);
+    PanelStandIn::Signal(kCmdEvStart);
+    // The move home's 202 and, once its wait gave up, the one after it.
+    ASSERT_TRUE(WaitForCommand(kCmdBeforePositioning, before + 1));
+    int32_t error = 0;
+    EXPECT_TRUE(panel->WaitFor(
+        [&](SessionProbe& s) {
+            if (error == 0) error = session->TakeErrorCode();
+            return s.State() == kStateStopped && CountOf(kCmdEndMoveStream) > 0 && error != 0;
+        },
+        60000));
+    EXPECT_EQ(error, kErrCommandTimeout);
+    simulator.HoldReplies(kCmdBeforePositioning, false);
+    ASSERT_TRUE(panel->Exchange([&](SessionProbe&) { job = nullptr; }));
 }
 
 TEST_F(SessionTest, ExchangeNobodyTakesRunsOutAndAHeldOneWaits) {
@@ -1372,6 +1439,29 @@ std::vector<MovePacket> SentMoves(const std::vector<CapturedPacket>& capture) {
 constexpr uint8_t kZUpperLimitBit = 1 << 0;
 constexpr uint8_t kZLowerLimitBit = 1 << 1;
 
+// A RESUME pressed during a homing stage used to be dropped by the stage's
+// loop; it is kept for the main loop.
+TEST_F(HomingTest, ResumeDuringAHomingStageIsKeptForTheMainLoop) {
+    simulator.SetHomePosition(4000, 1000);
+    simulator.SetSwitchDead(EngraverSwitch::kHomeY, true);  // stage 1 searches the whole travel
+    simulator.SetHeadPosition(2000, 100000, 0, 0);
+    probe->SetState(kStateConnecting);
+    simulator.SetConnecting(true);
+    Raised(kCmdEvResume);
+    Thread presser([&] {
+        simulator.WaitUntil(
+            [&](EngraverSimulator&) {
+                const std::vector<uint32_t> codes = HomeCodes();
+                return codes.size() >= 4 && codes[3] == 9;
+            },
+            30000);
+        SignalCommandEvent(kCmdEvResume);
+    });
+    EXPECT_FALSE(probe->HomeAll());
+    presser.Join();
+    EXPECT_TRUE(Raised(kCmdEvResume));
+}
+
 // Engravers for the moves outside jobs: model 38 (family 3, field 36000 x
 // 24000 mils), the ramps built, Z scale 96, jog speeds as shipped.
 class MoveTest : public SessionTest {
@@ -1599,6 +1689,50 @@ TEST_F(MoveTest, GoToXYGivesUpOnAnEngraverThatNeverMoves) {
     EXPECT_EQ(probe->State(), kStateIdle);
     EXPECT_EQ(probe->Read().position.posX, 0);
     EXPECT_GE(CountOf(kCmdHalt), 1u);
+}
+
+// A go-to's loop used to drop a RESUME; a STOP during a job's go-to in the
+// record loop (state 10) was taken without pausing the job; and a STOP
+// during a Z go-to left an idle machine "stopped".
+TEST_F(MoveTest, CommandsDuringAGoToAreCarriedOutOrKept) {
+    simulator.SetMoveTiming(MoveTiming::kManualClock);  // started moves never finish
+    struct Case {
+        const char* name;
+        int event;
+        LONG state;
+        bool z;
+        LONG after;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"resume during a go-to is kept", kCmdEvResume, kStateIdle, false, kStateIdle, true},
+        {"a pause during a job's go-to pauses the job", kCmdEvStop, kStateJobRun10, false, kStateStopped,
+         false},
+        {"a pause during a streaming job's go-to", kCmdEvStop, kStateJobRunning, false, kStateStopped, false},
+        {"a stop ends an idle go-to", kCmdEvStop, kStateIdle, false, kStateIdle, false},
+        {"a stop ends a Z go-to, the state found restored", kCmdEvStop, kStateIdle, true, kStateIdle, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportHead(0, 0, 96000);
+        probe->SetFocalReference(96000);
+        probe->SetState(c.state);
+        Raised(c.event);
+        const size_t before = CountOf(kCmdStartMoves);
+        Thread presser([&] {
+            WaitForCommand(kCmdStartMoves, before);
+            SignalCommandEvent(c.event);
+        });
+        if (c.z) {
+            probe->GoToZ(250);
+        } else {
+            probe->GoToXY(3000, 3000);
+        }
+        presser.Join();
+        EXPECT_EQ(probe->State(), c.after);
+        EXPECT_EQ(Raised(c.event), c.kept);
+        session->TakeErrorCode();
+    }
 }
 
 // MoveY drives the rotary fixture when it is attached, from its position.

@@ -374,6 +374,9 @@ bool EngraverLink::Push(PushKind kind) {
 
 bool EngraverLink::SyncMachine() {
     if (handShakeGuard_) return false;  // a hand-shake already waits further up the stack
+    // Held already: a second request would leave its signal behind, and the
+    // machine thread would offer again for nobody once it is let go.
+    if (held_) return false;
     if (session_ == nullptr || !MachineThreadRunning()) return false;
     handShakeGuard_ = true;
     MachineSession* session = session_.get();

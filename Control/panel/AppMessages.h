@@ -71,6 +71,7 @@ struct MachineLimits {
     int32_t fieldXMils = 0;
     int32_t fieldYMils = 0;
     int32_t zTravelMils = 0;  // a Z target lies within -zTravel .. zTravel
+    int32_t rotaryMils = 0;   // the rotary axis' reference length, carried for the pages
 };
 
 enum class MessageVerdict {

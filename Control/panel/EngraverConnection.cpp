@@ -28,7 +28,7 @@ struct PushRow {
 };
 constexpr PushRow kPushOrder[] = {
     {1, PushKind::kMachineTweak, false, 0x02},  {2, PushKind::kManualFocus, false, 0x04},
-    {3, PushKind::kLensType, false, 0x08},      {4, PushKind::kUnits, false, 0x10},
+    {3, PushKind::kLensType, false, 0x08},      {kPushCodeUnits, PushKind::kUnits, false, 0x10},
     {0, PushKind::kModelCode, false, 0x01},     {5, PushKind::kColdStart, false, 0x20},
     {8, PushKind::kDualHead, true, 0x01},       {9, PushKind::kFocusOffset, true, 0x04},
     {10, PushKind::kPanelLanguage, true, 0x02}, {11, PushKind::kTableValue, true, 0x08},
@@ -89,6 +89,49 @@ uint32_t DisconnectWaitMs(int32_t queueMode, int32_t machineState) {
 
 bool StopAnswered(int32_t machineState) {
     return machineState != kStateJobRunning && machineState != kStateJobRun10;
+}
+
+int32_t TableKindOf(bool cuttingTable, bool rotaryAttached, bool engravingTable) {
+    if (cuttingTable) return kTableCutting;
+    if (rotaryAttached) return kTableRotary;
+    if (engravingTable) return kTableEngraving;
+    return kTableNone;
+}
+
+int32_t RotaryTableValue(int32_t engraverValueMils, int32_t fieldYMils) {
+    return fieldYMils < engraverValueMils ? fieldYMils / 2 : engraverValueMils;
+}
+
+bool MachineReady(bool pipesOpen, int32_t machineState) { return pipesOpen && machineState != kStateHoming; }
+
+void ClearUnconfirmedAlarms(DisplayStatus& status) {
+    status.alarmFlags &= static_cast<uint8_t>(~(kAlarmOverTemperature | kAlarmLowBattery | kAlarmTopDoor));
+    status.faultFlags &= static_cast<uint8_t>(~kFaultLaser1);
+}
+
+ReportedOptions ReportedOptionsOf(const DisplayStatus& status) {
+    const auto fitted = [&](uint16_t bit) { return (status.presenceFlags & bit) != 0; };
+    ReportedOptions o;
+    o.powerTop = fitted(kPresenceLaser1) ? status.laser1Watts : 0;
+    o.powerBottom = fitted(kPresenceLaser2) ? status.laser2Watts : 0;
+    o.airAssist = fitted(kPresenceAirAssist) ? 1 : 0;
+    o.twinbeam = fitted(kPresenceTwinbeam) ? 1 : 0;
+    return o;
+}
+
+bool MachineLimitsOf(const ModelConstants& model, MachineLimits& limits) {
+    const auto plausible = [](int32_t field) {
+        return field >= kFieldMinSixteenths && field <= kFieldMaxSixteenths;
+    };
+    if (!plausible(model.fieldWidth) || !plausible(model.fieldHeight)) {
+        limits = MachineLimits{};
+        return false;
+    }
+    limits.fieldXMils = model.fieldWidth / kSixteenthsPerMil;
+    limits.fieldYMils = model.fieldHeight / kSixteenthsPerMil;
+    limits.zTravelMils = model.motionA / kSixteenthsPerMil;
+    limits.rotaryMils = model.motionB / kSixteenthsPerMil;
+    return true;
 }
 
 }  // namespace klv

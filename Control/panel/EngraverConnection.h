@@ -2,9 +2,14 @@
 // The choices of the engraver connection, apart from the windows and the
 // machine thread: which device broadcasts are the engraver's, the settings
 // waiting to be pushed to the engraver and their order, and how long a
-// disconnect waits for each step. Portable.
+// disconnect waits for each step, and what each hand-shake takes of the
+// machine session into the control panel's copy. Portable.
 #include <cstddef>
 #include <cstdint>
+
+#include "Control/panel/AppMessages.h"
+#include "Control/session/DisplayStatus.h"
+#include "Control/session/ModelTables.h"
 
 namespace klv {
 
@@ -56,6 +61,9 @@ enum class PushKind {
 // again after the second, ms.
 constexpr uint32_t kPushFirstDelayMs = 100;
 constexpr uint32_t kPushRetryMs = 1000;
+
+// The push request code of the units (the process-wide units flag).
+constexpr uint32_t kPushCodeUnits = 4;
 
 class PendingPushes {
 public:
@@ -112,5 +120,57 @@ enum class SessionFate { kDelete, kKeepUntilThreadEnds };
 inline SessionFate FateOfSession(bool threadEnded) {
     return threadEnded ? SessionFate::kDelete : SessionFate::kKeepUntilThreadEnds;
 }
+
+// What each hand-shake takes of the machine session.
+
+// The work table the engraver reports, the three indicators tested in this
+// order: the cutting table, the rotary fixture, the engraving table.
+enum TableKind : int32_t {
+    kTableNone = -1,  // no table detected
+    kTableEngraving = 0,
+    kTableRotary = 1,
+    kTableCutting = 2,  // the autofocus "too tall" message speaks of it
+};
+int32_t TableKindOf(bool cuttingTable, bool rotaryAttached, bool engravingTable);
+
+// The rotary fixture's Y position (mils) as the view takes it: the engraver's
+// value, or half the field's height when the field is not as high as that.
+int32_t RotaryTableValue(int32_t engraverValueMils, int32_t fieldYMils);
+
+// The engraver is ready for the pages' keys: its pipes are open and it is
+// not homing (and, the hand-shake adds, its status is valid).
+bool MachineReady(bool pipesOpen, int32_t machineState);
+
+// While the status is not valid (the engraver is still connecting) the
+// alarms the record would show are the session's defaults, not the
+// engraver's: over-temperature, low battery, the top door and the top
+// laser's fault are cleared.
+void ClearUnconfirmedAlarms(DisplayStatus& status);
+
+// The options the engraver reports that the printer settings library reads
+// from the settings file ("PowerTop", "PowerBottom", "AirAssist",
+// "Twinbeam"): a laser's power (W) counts only when that laser is fitted.
+struct ReportedOptions {
+    int32_t powerTop = 0;
+    int32_t powerBottom = 0;
+    int32_t airAssist = 0;  // 0 or 1
+    int32_t twinbeam = 0;   // 0 or 1
+    bool operator==(const ReportedOptions& o) const {
+        return powerTop == o.powerTop && powerBottom == o.powerBottom && airAssist == o.airAssist &&
+               twinbeam == o.twinbeam;
+    }
+};
+// The two-beam module's bit of the status word as the windows read it (the
+// alignment dialog enables its Twinbeam button by it).
+constexpr uint16_t kPresenceTwinbeam = 0x0100;
+ReportedOptions ReportedOptionsOf(const DisplayStatus& status);
+
+// The machine's limits in mils from the model's constants (1/16 mil): the
+// field X and Y, the Z travel and the rotary reference length. False (all
+// cleared, to be read again at the next hand-shake) while the field is not
+// a plausible one.
+constexpr int32_t kFieldMinSixteenths = 160000;
+constexpr int32_t kFieldMaxSixteenths = 1600000;
+bool MachineLimitsOf(const ModelConstants& model, MachineLimits& limits);
 
 }  // namespace klv

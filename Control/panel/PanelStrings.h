@@ -46,12 +46,10 @@ enum PanelString : uint32_t {
     kStrAutofocusTooTallTable = 2357,
     kStrProcessingFile = 2394,
     // The arrival's own messages.
-    kStrArrivalCaption = 2900,     // "Print Job Not Received"
-    kStrArrivalKept = 2901,        // "... could not be added to the queue ... kept as:" + path
-    kStrArrivalNoFolder = 2902,    // "... the shared data folder cannot be read ..."
-    kStrArrivalNotKept = 2903,     // "... could not be added to the queue and could not be kept ..."
-    kStrJobRunCaption = 2904,      // "Job Not Started"
-    kStrJobRunUnavailable = 2905,  // this build queues jobs but cannot run them
+    kStrArrivalCaption = 2900,   // "Print Job Not Received"
+    kStrArrivalKept = 2901,      // "... could not be added to the queue ... kept as:" + path
+    kStrArrivalNoFolder = 2902,  // "... the shared data folder cannot be read ..."
+    kStrArrivalNotKept = 2903,   // "... could not be added to the queue and could not be kept ..."
 };
 
 }  // namespace klv

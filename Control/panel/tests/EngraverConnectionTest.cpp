@@ -1,12 +1,14 @@
 // The engraver connection's choices: the product ids, the engraver's device
 // broadcasts, the order and retry of the pending pushes and the waits of a
-// disconnect.
+// disconnect, and what a hand-shake takes of the machine session.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Control/panel/EngraverConnection.h"
+#include "Control/panel/PanelStrings.h"
+#include "Control/panel/StatusText.h"
 #include "Control/panel/settings/ModelFamilies.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/session/ModelTables.h"
@@ -176,6 +178,119 @@ TEST(Disconnect, WaitsLongerForARunningJobOrHoming) {
     EXPECT_TRUE(StopAnswered(kStateStopped));
     EXPECT_EQ(FateOfSession(false), SessionFate::kKeepUntilThreadEnds);
     EXPECT_EQ(FateOfSession(true), SessionFate::kDelete);
+}
+
+TEST(MachineRefresh, TheTableKindTakesTheFirstTableTheEngraverReports) {
+    struct Case {
+        bool cutting, rotary, engraving;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {false, false, false, kTableNone},   {false, false, true, kTableEngraving},
+        {false, true, true, kTableRotary},   {true, true, true, kTableCutting},
+        {true, false, false, kTableCutting},  // the autofocus "too tall" message speaks of it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TableKindOf(c.cutting, c.rotary, c.engraving), c.kind)
+            << c.cutting << c.rotary << c.engraving;
+}
+
+TEST(MachineRefresh, TheRotaryValueKeepsWithinTheField) {
+    EXPECT_EQ(RotaryTableValue(5000, 12000), 5000);
+    EXPECT_EQ(RotaryTableValue(12000, 12000), 12000);
+    EXPECT_EQ(RotaryTableValue(12001, 12000), 6000);  // a field lower than the value: its middle
+    EXPECT_EQ(RotaryTableValue(500, 0), 0);           // no field known yet
+}
+
+TEST(MachineRefresh, ReadyOnlyWithOpenPipesAndNotWhileHoming) {
+    EXPECT_TRUE(MachineReady(true, kStateIdle));
+    EXPECT_TRUE(MachineReady(true, kStateStopped));
+    EXPECT_FALSE(MachineReady(true, kStateHoming));
+    EXPECT_FALSE(MachineReady(false, kStateIdle));
+}
+
+TEST(MachineRefresh, AnInvalidStatusShowsNoneOfTheAlarmsTheSessionStartsWith) {
+    DisplayStatus status{};
+    status.alarmFlags = 0xFF;
+    status.faultFlags = 0xFF;
+    status.presenceFlags = kPresenceLaser1;
+    ClearUnconfirmedAlarms(status);
+    EXPECT_EQ(status.alarmFlags & (kAlarmOverTemperature | kAlarmLowBattery | kAlarmTopDoor), 0);
+    EXPECT_EQ(status.faultFlags & kFaultLaser1, 0);
+    // Only those: the other doors and the bottom laser stay as reported.
+    EXPECT_EQ(status.alarmFlags,
+              static_cast<uint8_t>(0xFF & ~(kAlarmOverTemperature | kAlarmLowBattery | kAlarmTopDoor)));
+    EXPECT_EQ(status.faultFlags, static_cast<uint8_t>(0xFF & ~kFaultLaser1));
+    // The session's defaults before the engraver's first report: every door open.
+    DisplayStatus connecting{};
+    connecting.alarmFlags = kAlarmTopDoor | kAlarmOverTemperature | kAlarmLowBattery;
+    ClearUnconfirmedAlarms(connecting);
+    EXPECT_EQ(FaultTextId(connecting, false), 0u);
+}
+
+TEST(MachineRefresh, TheReportedOptionsCountOnlyWhatIsFitted) {
+    struct Case {
+        const char* name;
+        uint16_t presence;
+        uint16_t watts1, watts2;
+        ReportedOptions options;
+    };
+    const Case cases[] = {
+        {"nothing fitted", 0, 60, 40, {0, 0, 0, 0}},
+        {"top laser", kPresenceLaser1, 60, 40, {60, 0, 0, 0}},
+        {"both lasers", kPresenceLaser1 | kPresenceLaser2, 60, 40, {60, 40, 0, 0}},
+        {"a fitted laser without a power", kPresenceLaser2, 60, 0, {0, 0, 0, 0}},
+        {"air assist", kPresenceAirAssist, 0, 0, {0, 0, 1, 0}},
+        {"two-beam module", kPresenceTwinbeam, 0, 0, {0, 0, 0, 1}},
+        {"all",
+         kPresenceLaser1 | kPresenceLaser2 | kPresenceAirAssist | kPresenceTwinbeam,
+         1000,
+         75,
+         {1000, 75, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        DisplayStatus status{};
+        status.presenceFlags = c.presence;
+        status.laser1Watts = c.watts1;
+        status.laser2Watts = c.watts2;
+        EXPECT_TRUE(ReportedOptionsOf(status) == c.options) << c.name;
+    }
+}
+
+TEST(MachineRefresh, TheLimitsComeFromTheModelOrAreClearedUntilPlausible) {
+    ModelConstants model;
+    ModelEffects effects;
+    ASSERT_TRUE(LookUpModel(12, model, effects));
+    MachineLimits limits;
+    ASSERT_TRUE(MachineLimitsOf(model, limits));
+    EXPECT_EQ(limits.fieldXMils, 24000);
+    EXPECT_EQ(limits.fieldYMils, 12000);
+    EXPECT_EQ(limits.zTravelMils, 12000);
+    EXPECT_EQ(limits.rotaryMils, 19880);
+    // A go-to Z within the travel passes the window's own check; beyond it not.
+    EXPECT_TRUE(GotoZInRange(static_cast<uint64_t>(-500ll), limits));
+    EXPECT_TRUE(GotoZInRange(12000, limits));
+    EXPECT_FALSE(GotoZInRange(12001, limits));
+
+    struct Case {
+        int32_t width, height;
+        bool plausible;
+    };
+    const Case cases[] = {{159999, 192000, false},
+                          {160000, 160000, true},
+                          {1600000, 1600000, true},
+                          {384000, 1600001, false},
+                          {0, 0, false}};
+    for (const Case& c : cases) {
+        ModelConstants m = model;
+        m.fieldWidth = c.width;
+        m.fieldHeight = c.height;
+        MachineLimits l{1, 2, 3, 4};
+        EXPECT_EQ(MachineLimitsOf(m, l), c.plausible) << c.width << "x" << c.height;
+        if (!c.plausible) {
+            EXPECT_EQ(l.fieldXMils + l.fieldYMils + l.zTravelMils + l.rotaryMils, 0);
+        }
+    }
 }
 
 }  // namespace

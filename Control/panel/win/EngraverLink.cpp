@@ -19,6 +19,8 @@
 #include "Control/panel/PanelStrings.h"
 #include "Control/panel/RunControl.h"
 #include "Control/panel/settings/ModelFamilies.h"
+#include "Control/panel/settings/SettingsFile.h"
+#include "Control/panel/settings/Units.h"
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/win/PanelStartup.h"
 #include "Control/queue/PrintJob.h"
@@ -38,9 +40,6 @@ constexpr DWORD kPauseHoldsStateMs = 665;
 constexpr DWORD kArrivalConnectLimitMs = 5000;
 constexpr DWORD kConnectAtOnceMs = 1;
 constexpr UINT kRescanPeriodMs = 30000;
-// The machine's field sizes are plausible within this range, 1/16 mil.
-constexpr int32_t kFieldMin = 160000;
-constexpr int32_t kFieldMax = 1600000;
 // Pump granularity of the waits, ms.
 constexpr DWORD kWaitStepMs = 10;
 
@@ -103,7 +102,13 @@ struct EngraverLink::SessionThread {
 EngraverLink::EngraverLink(JobQueue& queue, UserMessages& messages)
     : queue_(queue)
     , messages_(messages)
-    , jobRun_(*this, queue, messages) {}
+    , jobRun_(*this, queue, messages) {
+    // The options last stored, so that only a change is written again.
+    ReadPowerTopSetting(options_.powerTop);
+    ReadPowerBottomSetting(options_.powerBottom);
+    ReadAirAssistSetting(options_.airAssist);
+    ReadTwinbeamSetting(options_.twinbeam);
+}
 
 EngraverLink::~EngraverLink() {
     // Sessions whose threads still run are left to the process exit, with
@@ -298,6 +303,7 @@ void EngraverLink::OnDeviceRemoval(const DEV_BROADCAST_HDR* header) {
 
 void EngraverLink::OnDeviceStatus() {
     if (SyncMachine()) ReleaseMachine();
+    StoreMachineOptions();
 }
 
 void EngraverLink::StartTimer(UINT_PTR id, UINT ms) {
@@ -349,7 +355,7 @@ bool EngraverLink::Push(PushKind kind) {
     case PushKind::kMachineTweak: return s.SetMachineTweak(machineTweak_);
     case PushKind::kManualFocus: return s.SetManualFocus(manualFocusX_, manualFocusY_);
     case PushKind::kLensType: return s.SetLensType(lensType_, true);
-    case PushKind::kUnits: return s.SetMetricUnits(host_.readSetting && host_.readSetting(L"Metric") == 1);
+    case PushKind::kUnits: return s.SetMetricUnits(GetUnitsFlag() == kUnitsMillimetres);
     case PushKind::kColdStart: return s.ColdStartEeprom();
     case PushKind::kDualHead: {
         const bool on = host_.readSetting && host_.readSetting(L"DualHead") == 1 && !productLine_;
@@ -360,7 +366,7 @@ bool EngraverLink::Push(PushKind kind) {
     case PushKind::kFocusOffset: return s.SetFocusOffset(focusOffset_);
     case PushKind::kPanelLanguage:
         return s.SetPanelLanguage(host_.readSetting ? host_.readSetting(L"Lang") : 0);
-    case PushKind::kTableValue:
+    case PushKind::kTableValue: snapshot_.tableValue = s.Settings().rotaryYOffset; return true;
     case PushKind::kNone: return true;
     }
     return false;
@@ -368,6 +374,9 @@ bool EngraverLink::Push(PushKind kind) {
 
 bool EngraverLink::SyncMachine() {
     if (handShakeGuard_) return false;  // a hand-shake already waits further up the stack
+    // Held already: a second request would leave its signal behind, and the
+    // machine thread would offer again for nobody once it is let go.
+    if (held_) return false;
     if (session_ == nullptr || !MachineThreadRunning()) return false;
     handShakeGuard_ = true;
     MachineSession* session = session_.get();
@@ -409,39 +418,60 @@ void EngraverLink::ReleaseMachine() {
 
 void EngraverLink::RefreshMachineState() {
     MachineSession& s = *session_;
+    const HeadPosition& at = s.Position();
+    snapshot_.position = MachinePosition{at.posX, at.posY, at.posZ, at.posR};
     if (GetTickCount() - lastPause_ > kPauseHoldsStateMs) snapshot_.machineState = s.State();
     snapshot_.machineThreadRunning = MachineThreadRunning();
+    snapshot_.machineReady = MachineReady(s.PipesOpen(), snapshot_.machineState);
     s.GetDisplayStatus(&snapshot_.status);
+    const EngraverReport& report = s.Report();
+    snapshot_.tableKind = TableKindOf(report.cuttingTable, report.rotaryAttached, report.engravingTable);
     snapshot_.statusValid = s.State() != kStateConnecting;
+    if (!snapshot_.statusValid) {
+        ClearUnconfirmedAlarms(snapshot_.status);
+        snapshot_.machineReady = false;
+    }
     if (!pending_.IsPending(PushKind::kLensType)) lensType_ = s.Settings().lensType;
+    snapshot_.machineValue = s.SerialNumber();
     if (!pending_.IsPending(PushKind::kModelCode) && s.ModelCode() != 0 && s.ModelCode() != modelCode_) {
         modelCode_ = s.ModelCode();
         snapshot_.modelCode = modelCode_;
         limitsStale_ = true;
         productLine_ = modelCode_ == 50 || modelCode_ == 51 || modelCode_ == 65;
     }
+    const int32_t fieldYMils = s.Model().fieldHeight / kSixteenthsPerMil;
     if (s.Model().fieldWidth / kSixteenthsPerMil != snapshot_.limits.fieldXMils ||
-        s.Model().fieldHeight / kSixteenthsPerMil != snapshot_.limits.fieldYMils)
+        fieldYMils != snapshot_.limits.fieldYMils)
         limitsStale_ = true;
+    // The field the engraver has now, which the limits take only after this refresh.
+    if (snapshot_.tableKind == kTableRotary)
+        snapshot_.tableValue = RotaryTableValue(s.Settings().rotaryYOffset, fieldYMils);
     if (!pending_.IsPending(PushKind::kMachineTweak)) machineTweak_ = s.Settings().machineTweak;
     if (!pending_.IsPending(PushKind::kFocusOffset)) focusOffset_ = s.Settings().focusOffset;
     if (!pending_.IsPending(PushKind::kManualFocus)) {
         manualFocusX_ = s.Settings().manualFocusX;
         manualFocusY_ = s.Settings().manualFocusY;
     }
+    StoreMachineOptions();
 }
 
 void EngraverLink::RefreshMachineLimits() {
     if (!limitsStale_) return;
-    const ModelConstants& m = session_->Model();
-    if (m.fieldWidth < kFieldMin || m.fieldWidth > kFieldMax || m.fieldHeight < kFieldMin ||
-        m.fieldHeight > kFieldMax) {
-        snapshot_.limits = MachineLimits{};
-        return;  // read again at the next hand-shake
-    }
-    snapshot_.limits.fieldXMils = m.fieldWidth / kSixteenthsPerMil;
-    snapshot_.limits.fieldYMils = m.fieldHeight / kSixteenthsPerMil;
-    limitsStale_ = false;
+    // An implausible field is read again at the next hand-shake.
+    if (MachineLimitsOf(session_->Model(), snapshot_.limits)) limitsStale_ = false;
+    const int32_t engraverUnits = session_->Settings().metric ? kUnitsMillimetres : kUnitsInches;
+    if (engraverUnits != GetUnitsFlag()) RequestPush(kPushCodeUnits);
+}
+
+void EngraverLink::StoreMachineOptions() {
+    if (!snapshot_.statusValid) return;
+    const ReportedOptions now = ReportedOptionsOf(snapshot_.status);
+    // A write that fails is not tried again until the value changes.
+    if (now.powerTop != options_.powerTop) WritePowerTopSetting(options_.powerTop = now.powerTop);
+    if (now.powerBottom != options_.powerBottom)
+        WritePowerBottomSetting(options_.powerBottom = now.powerBottom);
+    if (now.airAssist != options_.airAssist) WriteAirAssistSetting(options_.airAssist = now.airAssist);
+    if (now.twinbeam != options_.twinbeam) WriteTwinbeamSetting(options_.twinbeam = now.twinbeam);
 }
 
 void EngraverLink::SetGotoXY(int32_t x, int32_t y) {
@@ -482,7 +512,15 @@ void EngraverLink::SetOption(MachineOption option, bool on) {
 
 void EngraverLink::SetTravelExhaust(bool) {}
 
-void EngraverLink::CopyHeadPosition() {}
+void EngraverLink::CopyHeadPosition() {
+    // The diagnostics page that asks for it is not in this build.
+    OutputDebugStringA("ControlPanel::CopyHeadPosition:  no diagnostics page to show the head position.\n");
+}
+
+void EngraverLink::RequestAutofocus() {
+    // The automation port's autofocus action is not in this build.
+    OutputDebugStringA("ControlPanel::RequestAutofocus:  no automation port to ask for an autofocus.\n");
+}
 
 void EngraverLink::ReadFocusParams() {
     if (held_) session_->ReadFocusParams();

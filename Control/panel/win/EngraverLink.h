@@ -77,7 +77,7 @@ public:
     void CopyAutomationFunctions() override {}
     void CopyHeadPosition() override;
     void ReadFocusParams() override;
-    void RequestAutofocus() override {}
+    void RequestAutofocus() override;
     int32_t TakePendingFault() override;
     int32_t LastAutomationInput() override { return -1; }
     bool SignalCommand(int index) override;
@@ -127,6 +127,8 @@ private:
     bool WaitPumping(uint32_t ms, const std::function<bool()>& done);
     void RefreshMachineState();
     void RefreshMachineLimits();
+    // The options the engraver reports, into the settings file where they changed.
+    void StoreMachineOptions();
     bool Push(PushKind kind);
     void PushPendingSetting();
     void ShowStatus(uint32_t id);
@@ -172,6 +174,7 @@ private:
     int32_t manualFocusX_ = 0, manualFocusY_ = 0;
     int32_t lensType_ = 0;
     int32_t focusOffset_ = 0;
+    ReportedOptions options_;  // as last stored in the settings file
     DWORD lastPause_ = 0;
     DWORD lastGoodPoll_ = 0;
     uint32_t pollPeriodMs_ = 1332;

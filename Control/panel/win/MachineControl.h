@@ -3,9 +3,7 @@
 // connection (the machine session's life, the hand-shake that parks the
 // machine thread, the status poll and the pending pushes) and of the job
 // run control (start, pause, power key, completion, estimate). The
-// ControlPanel holds one; until those are fitted, UnfittedMachineControl
-// stands in: it never connects, every hand-shake fails, so every handler
-// that needs the machine does nothing, and a job start is refused aloud.
+// ControlPanel holds one (EngraverLink; the tests fit stand-ins).
 #include <windows.h>
 #include <dbt.h>
 
@@ -26,16 +24,29 @@ enum class MachineOption {
     kAlwaysHomeXy,        // WM_APP+24
 };
 
+// Where the engraver last reported the head, mils.
+struct MachinePosition {
+    int32_t x = 0, y = 0;
+    int32_t z = 0;  // below the focal plane
+    int32_t r = 0;  // rotary travel
+};
+
 // The control panel's copies of the machine's state, refreshed by each
 // successful hand-shake.
 struct MachineSnapshot {
     bool machineThreadRunning = false;
     bool slowDeviceOpen = false;  // a device is open that is not high speed
     bool statusValid = false;     // the machine session holds a valid status
+    bool machineReady = false;    // the pages' keys that need the engraver may act
     int32_t machineState = 0;
     int32_t modelCode = 0;
-    int32_t tableKind = -1;  // 2: the autofocus message speaks of a cutting table
-    MachineLimits limits;    // mils
+    MachinePosition position;
+    // -1 none detected, 0 engraving table, 1 rotary fixture, 2 cutting table
+    // (the autofocus message speaks of it).
+    int32_t tableKind = -1;
+    int32_t tableValue = 0;     // the rotary fixture's Y position, mils (table kind 1)
+    uint16_t machineValue = 0;  // the engraver's serial number, for the diagnostics pages
+    MachineLimits limits;       // mils
     DisplayStatus status = {};
 };
 
@@ -91,53 +102,6 @@ public:
 
 protected:
     ~MachineControl() = default;
-};
-
-// Stands in until the engraver connection and the job run control are
-// fitted: no engraver is ever connected; each request that would need one
-// is traced, and a job start tells the user that jobs cannot run yet.
-class UnfittedMachineControl final : public MachineControl {
-public:
-    explicit UnfittedMachineControl(UserMessages& messages) : messages_(messages) {}
-
-    MachineSnapshot Snapshot() override { return {}; }
-    bool EngraverPresent() override { return false; }
-    void ConnectEngraver() override;
-    void DisconnectEngraver() override {}
-    void OnDeviceArrival(const DEV_BROADCAST_HDR*) override {}
-    void OnDeviceRemoval(const DEV_BROADCAST_HDR*) override {}
-    void OnDeviceStatus() override {}
-    void OnConnectionTimer(UINT_PTR) override {}
-    void RequestPush(uint32_t) override {}
-    bool SyncMachine() override { return false; }
-    void ReleaseMachine() override {}
-    void SetGotoXY(int32_t, int32_t) override {}
-    void SetGotoZ(int32_t) override {}
-    void SetFireRequest(const FireRequest&) override {}
-    void SetPointer(bool) override {}
-    void SetOption(MachineOption, bool) override {}
-    void SetTravelExhaust(bool) override {}
-    void CopyAutomationFunctions() override {}
-    void CopyHeadPosition() override {}
-    void ReadFocusParams() override {}
-    void RequestAutofocus() override {}
-    int32_t TakePendingFault() override { return 0; }
-    int32_t LastAutomationInput() override { return -1; }
-    bool SignalCommand(int index) override;
-    void OnStartKey() override;
-    void PauseOrResume(int32_t) override;
-    void OnPowerKey() override;
-    void OnPowerButton() override;
-    void OnJobComplete() override {}
-    void UpdateRunningPens() override {}
-    void StartEstimate() override;
-    void OnJobTimer(UINT_PTR) override {}
-    void DeleteJobProcessors() override {}
-
-private:
-    void RefuseJobRun(const char* what);
-
-    UserMessages& messages_;
 };
 
 }  // namespace klv

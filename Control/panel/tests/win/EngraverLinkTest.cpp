@@ -1,6 +1,7 @@
 // The control panel's engraver connection against the engraver simulator:
-// the hand-shake, a push, and what a disconnect does to a running job and
-// to a machine thread that does not end.
+// the hand-shake and what it takes of the machine, the pushes, the options
+// stored in the settings file, a go-to Z, and what a disconnect does to a
+// running job and to a machine thread that does not end.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,8 +10,15 @@
 #include <memory>
 #include <string>
 
+#include "Control/link/ByteOrder.h"
+#include "Control/link/CommandSet.h"
 #include "Control/link/tests/win/SimulatedDeviceControl.h"
 #include "Control/link/win/EventSets.h"
+#include "Control/panel/AppMessages.h"
+#include "Control/panel/settings/SettingsFile.h"
+#include "Control/panel/settings/Units.h"
+#include "Control/panel/settings/tests/FakeProfileHost.h"
+#include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/tests/win/LinkTestEngraver.h"
 #include "Control/panel/win/EngraverLink.h"
 #include "Control/queue/JobQueue.h"
@@ -42,8 +50,16 @@ bool WaitFor(const std::function<bool()>& done, DWORD ms) {
     return true;
 }
 
+// The settings file "NRQINFO.INI", in memory.
+FakeProfileHost& SettingsHost() {
+    static FakeProfileHost host;
+    return host;
+}
+
 class EngraverLinkTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { InitSettingsFile(SettingsHost(), kControlPanelProductLine); }
+
     void SetUp() override {
         ASSERT_TRUE(test::StartLinkTestEngraver(simulator, L"klvlink"));
         queue.SetMode(kQueueIdle);
@@ -78,6 +94,28 @@ protected:
         SignalCommandEvent(kCmdEvStart);
         WaitFor([&] { return runs > 0; }, 25000);
         ASSERT_GT(runs.load(), 0);
+    }
+
+    std::u16string StoredSetting(const char16_t* key) {
+        return SettingsHost().Text(GetSettingsFilePath(), kSettingsSection, key);
+    }
+    // The report's status word in both the connect report and the status reports.
+    void ReportStatusWord(uint16_t word) {
+        simulator.EditConnectReport([&](ConnectReport& r) { PutLe16(r.statusWord, word); });
+        simulator.EditStatus([&](StatusPacket& p) { PutLe16(p.statusWord, word); });
+    }
+    // The window's go-to Z (WM_APP+11): within the machine's Z travel it
+    // stores the target and signals GOTOZ; else it moves nothing.
+    bool GoToZ(int32_t zMils) {
+        if (!link->SyncMachine()) return false;
+        const bool inRange =
+            GotoZInRange(static_cast<uint64_t>(static_cast<int64_t>(zMils)), link->Snapshot().limits);
+        if (inRange) {
+            link->SetGotoZ(zMils);
+            link->SignalCommand(kCmdEvGotoZ);
+        }
+        link->ReleaseMachine();
+        return inRange;
     }
 
     EngraverSimulator simulator;
@@ -206,6 +244,154 @@ TEST_F(EngraverLinkTest, ASessionWhoseThreadDoesNotEndIsNotDeletedUnderIt) {
     link->ConnectEngraver();
     EXPECT_FALSE(link->HoldsEndingSession());
     EXPECT_NE(link->Session(), nullptr);
+}
+
+TEST_F(EngraverLinkTest, TheOptionsTheEngraverReportsAreStoredForTheSettingsLibrary) {
+    for (const char16_t* key : {kPowerTopKey, kPowerBottomKey, kAirAssistKey, kTwinbeamKey})
+        SettingsHost().sections[GetSettingsFilePath() + u"|" + kSettingsSection].keys.erase(key);
+    link.reset(new EngraverLink(queue, messages));  // reads the settings as they are now
+    ReportStatusWord(kPresenceLaser1 | kPresenceLaser2 | kPresenceAirAssist | kPresenceTwinbeam);
+    simulator.EditConnectReport([](ConnectReport& r) {
+        r.info4 = 60;     // the top laser's power, W
+        r.displayO = 40;  // the bottom laser's
+    });
+    Connect();
+    ASSERT_TRUE(link->SyncMachine());
+    link->ReleaseMachine();
+    EXPECT_EQ(StoredSetting(kPowerTopKey), u"60");
+    EXPECT_EQ(StoredSetting(kPowerBottomKey), u"40");
+    EXPECT_EQ(StoredSetting(kAirAssistKey), u"1");
+    EXPECT_EQ(StoredSetting(kTwinbeamKey), u"1");
+    // Written only when they change.
+    const int writes = SettingsHost().writes;
+    ASSERT_TRUE(link->SyncMachine());
+    link->ReleaseMachine();
+    EXPECT_EQ(SettingsHost().writes, writes);
+    // The bottom laser and the two-beam module taken away.
+    ReportStatusWord(kPresenceLaser1 | kPresenceAirAssist);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            Sleep(200);
+            const bool synced = link->SyncMachine();
+            if (synced) link->ReleaseMachine();
+            return synced && StoredSetting(kTwinbeamKey) == u"0";
+        },
+        10000));
+    EXPECT_EQ(StoredSetting(kPowerTopKey), u"60");
+    EXPECT_EQ(StoredSetting(kPowerBottomKey), u"0");
+    EXPECT_EQ(StoredSetting(kAirAssistKey), u"1");
+}
+
+// The engraver shows millimetres, the control panel inches: the limits'
+// refresh asks for the units push, and the push tick sends the panel's.
+TEST_F(EngraverLinkTest, AnEngraverInOtherUnitsIsToldThePanelsUnits) {
+    ASSERT_EQ(GetUnitsFlag(), kUnitsInches);
+    simulator.EditConnectReport([](ConnectReport& r) { r.flags |= 0x10; });  // metric
+    Connect();
+    const size_t before = CountOf(kCmdMetricUnits);
+    link->OnConnectionTimer(kTimerPush);  // no window: the push timer is driven by hand
+    ASSERT_TRUE(WaitFor([&] { return CountOf(kCmdMetricUnits) > before; }, 5000));
+    const std::vector<SimCommand> sent = simulator.Commands();
+    for (size_t i = sent.size(); i-- > 0;) {
+        if (sent[i].opcode != kCmdMetricUnits) continue;
+        EXPECT_EQ(sent[i].param1, 0u);  // inches
+        break;
+    }
+}
+
+TEST_F(EngraverLinkTest, AGoToZWithinTheTravelReachesTheEngraver) {
+    constexpr uint32_t kFocalCount = 96000;
+    simulator.EditConnectReport([](ConnectReport& r) { PutLe32(r.focalReference, kFocalCount); });
+    simulator.SetHeadPosition(0, 0, kFocalCount, 0);
+    Connect();
+    ASSERT_TRUE(link->SyncMachine());
+    EXPECT_EQ(link->Snapshot().limits.zTravelMils, 12000);
+    link->ReleaseMachine();
+    EXPECT_FALSE(GoToZ(12001));  // beyond the travel: refused by the window
+    const size_t movesBefore = simulator.Moves().size();
+    ASSERT_TRUE(GoToZ(250));  // 250 mils below the focal plane
+    ASSERT_TRUE(WaitFor(
+        [&] { return simulator.Moves().size() > movesBefore && simulator.QueuedMoves() == 0; }, 20000));
+    EXPECT_LT(simulator.Moves().back().z, static_cast<int32_t>(kFocalCount));  // the table went down
+    // The head's position reaches the control panel's copy.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            Sleep(200);
+            if (!link->SyncMachine()) return false;
+            const int32_t z = link->Snapshot().position.z;
+            link->ReleaseMachine();
+            return z == 250;
+        },
+        20000));
+}
+
+TEST_F(EngraverLinkTest, TheTableKindAndTheRotaryValueAreTheEngraversTables) {
+    struct Case {
+        const char* name;
+        uint8_t statusA, statusC;  // bit 7 of A clear: the cutting table; of C: the engraving table;
+                                   // bit 3 of C clear: the rotary fixture
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"cutting table", 0x00, 0x08, kTableCutting},  // the autofocus message speaks of it (2357)
+        {"rotary fixture", 0x80, 0x80, kTableRotary},
+        {"engraving table", 0x80, 0x08, kTableEngraving},
+        {"no table", 0x80, 0x88, kTableNone},
+    };
+    simulator.EditConnectReport([](ConnectReport& r) { PutLe32(r.rotaryYOffset, 8 * 5000); });
+    Connect();
+    for (const Case& c : cases) {
+        simulator.EditStatus([&](StatusPacket& p) {
+            p.statusA = c.statusA;
+            p.statusC = static_cast<uint8_t>((p.statusC & ~0x88) | c.statusC);
+        });
+        int32_t kind = -9, value = -9;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                Sleep(200);
+                if (!link->SyncMachine()) return false;
+                kind = link->Snapshot().tableKind;
+                value = link->Snapshot().tableValue;
+                link->ReleaseMachine();
+                return kind == c.kind;
+            },
+            10000))
+            << c.name << ": " << kind;
+        if (c.kind == kTableRotary) {
+            EXPECT_EQ(value, 5000) << c.name;
+        }
+    }
+}
+
+// While the engraver has not named its model the session still connects,
+// and its record shows the defaults it starts with (every door open) and the
+// connect report's alarms: none of them is the engraver's status yet.
+TEST_F(EngraverLinkTest, AStatusNotYetValidShowsNoAlarmAndTheMachineIsNotReady) {
+    simulator.EditConnectReport([](ConnectReport& r) {
+        r.modelCode = 0;
+        r.flags |= 0x03;  // low battery, over-temperature
+    });
+    link->ConnectEngraver();
+    ASSERT_TRUE(link->MachineThreadRunning());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            Sleep(100);
+            const bool synced = link->SyncMachine();
+            if (synced) link->ReleaseMachine();
+            return synced && link->Snapshot().machineState == kStateConnecting;
+        },
+        20000));
+    const MachineSnapshot now = link->Snapshot();
+    EXPECT_FALSE(now.statusValid);
+    EXPECT_FALSE(now.machineReady);
+    EXPECT_EQ(now.status.alarmFlags & (kAlarmOverTemperature | kAlarmLowBattery | kAlarmTopDoor), 0);
+    // Once the engraver names its model the status is its own.
+    simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = test::kLinkTestModel; });
+    ASSERT_TRUE(WaitFor([&] { return test::LinkReady(*link); }, 60000));
+    ASSERT_TRUE(link->SyncMachine());
+    EXPECT_TRUE(link->Snapshot().statusValid);
+    EXPECT_TRUE(link->Snapshot().machineReady);
+    link->ReleaseMachine();
 }
 
 }  // namespace

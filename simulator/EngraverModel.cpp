@@ -226,13 +226,26 @@ bool EngraverSimulator::Carry(const SimCommand& command) {
     case kCmdActivate: status_.statusC |= kActivatedBit; return true;
     case kCmdDeactivate: status_.statusC &= static_cast<uint8_t>(~kActivatedBit); return true;
     case kCmdIdle: connecting_ = false; return true;
-    case kCmdStartMoves: StartMoves(); return true;
+    case kCmdStartMoves:
+        BindQueuedMoves();
+        StartMoves();
+        return true;
     // Raster lines step a mil at a time; every other stream a motor step.
-    case kCmdStreamModeOne: stepScale_ = kRasterStepCounts; return true;
-    case kCmdStreamMode: stepScale_ = 1; return true;
+    case kCmdStreamModeOne:
+        EndMotion();
+        moveRules_.SetRasterMode();
+        stepScale_ = kRasterStepCounts;
+        return true;
+    case kCmdStreamMode:
+        EndMotion();
+        moveRules_.SetMode(command.param1);
+        stepScale_ = 1;
+        return true;
+    case kCmdEndMoveStream: EndMotion(); return true;
     case kCmdHalt:
     case kCmdStopMoveStream:
         // What is still queued is abandoned; the head stays where it got to.
+        moveRules_.Abandon();
         RunDueMoves();
         queued_.clear();
         queuedScale_.clear();
@@ -242,6 +255,27 @@ bool EngraverSimulator::Carry(const SimCommand& command) {
     case kCmdHomeZ: return HomeZ();
     default: return true;
     }
+}
+
+void EngraverSimulator::RefuseMoves(const char* reason) {
+    refusals_.push_back({SimCommand{}, std::string("move data: ") + reason});
+}
+
+void EngraverSimulator::EndMotion() {
+    if (const char* refusal = moveRules_.EndMotion()) RefuseMoves(refusal);
+}
+
+void EngraverSimulator::BindQueuedMoves() {
+    if (started_) return;  // what arrived since ran in the mode it found
+    if (const char* refusal = moveRules_.StartRefusal(queued_)) {
+        RefuseMoves(refusal);
+        queued_.clear();
+        queuedScale_.clear();
+        moveRules_.Abandon();
+        return;
+    }
+    // Queued before START, they step as the mode START finds says.
+    for (int32_t& scale : queuedScale_) scale = stepScale_;
 }
 
 void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
@@ -293,6 +327,10 @@ void EngraverSimulator::OnMoves(const uint8_t* bytes, size_t count) {
         return;
     }
     RunDueMoves();
+    if (const char* refusal = moveRules_.TakeBatch(bytes, count, started_)) {
+        RefuseMoves(refusal);  // not queued: the engraver runs none of it
+        return;
+    }
     for (size_t at = 0; at + sizeof(MovePacket) <= count; at += sizeof(MovePacket)) {
         MovePacket packet;
         std::memcpy(&packet, bytes + at, sizeof packet);

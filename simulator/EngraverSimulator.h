@@ -11,12 +11,15 @@
 // does not give, an unknown opcode, or (on an engraver with a power button
 // that is switched off) a motion or laser command is refused: not carried
 // out and not echoed, so that whoever waits for its reply waits in vain, and
-// listed in Refusals(). Moves are queued and run only after START (129), at
-// the pace of their dwells on the chosen clock; a halt (194) or a stream stop
-// (212) abandons what is still queued, and the stream end (214) resets the
-// executed-step count. Homing runs the head onto its home switches, which,
-// like the Z limits and the table probe, sit at positions a test gives and can
-// be made dead.
+// listed in Refusals(). The move pipe is as strict (MoveStreamRules): a batch
+// over the limit, a malformed closing packet, moves without a stream mode or
+// closed with the wrong byte for it, and a motion left without its closing
+// packet are listed in Refusals() too. Moves are queued and run only after
+// START (129), at the pace of their dwells on the chosen clock; a halt (194)
+// or a stream stop (212) abandons what is still queued, and the stream end
+// (214) resets the executed-step count. Homing runs the head onto its home
+// switches, which, like the Z limits and the table probe, sit at positions a
+// test gives and can be made dead.
 #include <windows.h>
 
 #include <cstdint>
@@ -29,6 +32,7 @@
 
 #include "Control/link/Packets.h"
 #include "simulator/EngraverCommandTable.h"
+#include "simulator/MoveStreamRules.h"
 #include "common/framework/CriticalSection.h"
 
 namespace klv {
@@ -72,7 +76,8 @@ struct SimMove {
     int32_t x = 0, y = 0, z = 0, r = 0;  // head counts after the packet
 };
 
-// A command the engraver did not take, and why.
+// A command the engraver did not take, and why; for move data the command is
+// empty (opcode 0) and the reason starts with "move data".
 struct SimRefusal {
     SimCommand command;
     std::string reason;
@@ -205,6 +210,10 @@ private:
     double ClockMs() const;
     void RunDueMoves();
     void StartMoves();
+    // The move pipe's rules: a refused write or motion is listed in Refusals().
+    void RefuseMoves(const char* reason);
+    void EndMotion();        // a stream end or a new mode finds the last motion closed
+    void BindQueuedMoves();  // START: what is queued runs in the mode in force, or not at all
 
     mutable CriticalSection lock_;
     std::vector<Server*> servers_;
@@ -232,6 +241,7 @@ private:
     std::deque<int32_t> queuedScale_;  // position counts per step of each
     int32_t stepScale_ = 1;            // counts per X/Y step of moves that arrive now
     double queueDue_ = 0;              // when the next queued move ends, in ms of ClockMs()
+    MoveStreamRules moveRules_;
 
     // Switch positions (counts) and whether each is fitted and alive.
     struct Switch {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Control/jobs/processor/PJP.h"
@@ -99,6 +100,12 @@ bool EngravePage(const std::string& jobFile, uint64_t offset, uint64_t length,
     engraver.Stop();
     if (run.finalState != kStateIdle)
         return error = "the run ended in state " + std::to_string(run.finalState), false;
+    // The engraver refuses what a real one would: the run sent none of it.
+    const std::vector<SimRefusal> refusals = engraver.Refusals();
+    if (!refusals.empty())
+        return error = "the engraver refused " + std::to_string(refusals.size()) + " time(s), first " +
+                       std::to_string(refusals[0].command.opcode) + ": " + refusals[0].reason,
+               false;
 
     return DrawAndCompareBurns(burns, levels, SkippedPens(job), burntPng, run.agreement, error);
 }

@@ -114,6 +114,12 @@ bool MachineSession::RunFirePulses(uint8_t penByte) {
                     watch.Restart(Now());
                 }
             } else if (!started && stream.stepsSent != 0) {
+                // All of a short train is queued: it too runs in the fire
+                // test's stream mode, not in whatever mode the last move left
+                // (raster lines take no 0xC1 closing packet; a fresh engraver
+                // has no mode at all).
+                CommandWith(kCmdStreamMode, kFireStreamMode);
+                WaitForReply();
                 CommandWith(kCmdStartMoves, kFireGhap);
                 started = true;
                 watch.Restart(Now());

@@ -19,6 +19,8 @@
 namespace klv {
 namespace {
 
+constexpr uint32_t kZStreamMode = 1;  // 215 with 1: Z steps, closed with 0xC1
+
 // The link's real discovery and open code against the simulator's pipes.
 class UsbLinkTest : public ::testing::Test {
 protected:
@@ -54,6 +56,13 @@ protected:
         return false;
     }
 
+    // The stream mode the moves that follow run in (215 with the value).
+    bool SetStreamMode(uint32_t value) {
+        CommandPipe commands(pipes, events);
+        StatusReader reader(pipes, events);
+        return commands.CommandWith(kCmdStreamMode, value) && ReadReply(reader, kCmdStreamMode);
+    }
+
     // START: the engraver runs the moves it has queued and those that follow.
     bool StartMoves() {
         CommandPipe commands(pipes, events);
@@ -71,8 +80,9 @@ protected:
         const ZStepBatch batch = EncodeZStepPackets(data.data(), dwells.data(), 0, count, {},
                                                     moveBuffer.data(), moveBuffer.size());
         MoveDataPipe moves(pipes, events);
-        return batch.ok && moves.WriteRetryingOnce(moveBuffer.data(), batch.packets, 500, false) &&
-               Complete(moves) && moves.LastWriteInFull() && StartMoves();
+        return batch.ok && SetStreamMode(kZStreamMode) &&
+               moves.WriteRetryingOnce(moveBuffer.data(), batch.packets, 500, false) && Complete(moves) &&
+               moves.LastWriteInFull() && StartMoves();
     }
 
     SimulatorOptions options;
@@ -251,6 +261,7 @@ TEST_F(UsbLinkTest, ZStepsReachTheEngraver) {
     Sleep(50);
     EXPECT_TRUE(simulator.Moves().empty());
     EXPECT_EQ(simulator.QueuedMoves(), 11u);
+    ASSERT_TRUE(SetStreamMode(kZStreamMode));
     ASSERT_TRUE(StartMoves());
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return s.Moves().size() == 11; }, 3000));
     const std::vector<SimMove> recorded = simulator.Moves();
@@ -308,6 +319,7 @@ TEST_F(UsbLinkTest, StalledMoveWriteStaysPending) {
     simulator.StallWrites(kMovePipe, false);
     ASSERT_TRUE(Complete(moves));
     EXPECT_TRUE(moves.LastWriteInFull());
+    ASSERT_TRUE(SetStreamMode(0));
     ASSERT_TRUE(StartMoves());
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return !s.LaserEvents().empty(); }, 3000));
     EXPECT_TRUE(simulator.LaserEvents()[0].on);
@@ -482,6 +494,7 @@ TEST_F(StrictEngraverTest, MovesWaitForStartAndPassWithTheirDwells) {
     simulator.SetMoveTiming(MoveTiming::kManualClock);
     ASSERT_TRUE(pipes.Open());
     // Ten X steps of 1 ms (48,000 units) each, then a closing packet.
+    ASSERT_TRUE(Echoed(kCmdStreamMode, 1));
     std::vector<MovePacket> packets(10, MakeMovePacket(0x40, 48000, 1, 1, 0, 0, 0));
     packets.push_back(PlainClosingPacket(kClosingCodeTwoBeam));
     ASSERT_TRUE(WriteMoves(packets));
@@ -506,11 +519,104 @@ TEST_F(StrictEngraverTest, MovesWaitForStartAndPassWithTheirDwells) {
     EXPECT_EQ(simulator.ExecutedSteps(), 0u);
 }
 
+// The move pipe takes a batch only in the stream mode it needs, closed with
+// the byte that mode takes, within the batch limit, and a motion must be
+// closed before the stream ends. Each case starts from a halted, ended
+// stream; the stream mode lasts from one case to the next, as it does on the
+// engraver, so the case without one comes first.
+TEST_F(StrictEngraverTest, MovePipeTakesOnlyWhatTheStreamModeTakes) {
+    ASSERT_TRUE(pipes.Open());
+    enum Act { kMode, kRaster, kBatch, kStart, kEnd, kHalt };
+    struct Step {
+        Act act;
+        uint32_t value = 0;   // kMode: the mode; kBatch: step packets
+        uint8_t closing = 0;  // kBatch: the last packet's byte 0, or 0 for none
+    };
+    constexpr uint8_t kXStep = 0x40;  // one X step
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        const char* refusal;  // a part of the reason, or nullptr when all is taken
+        uint32_t executed;    // X steps run
+    };
+    const Case cases[] = {
+        {"a move before any stream mode", {{kBatch, 10, 0xC1}, {kStart}}, "before a stream mode", 0},
+        {"a vector chunk", {{kMode, 0}, {kBatch, 10, 0xC1}, {kStart}}, nullptr, 10},
+        {"the move home after vectors", {{kMode, 0}, {kBatch, 10, 0xC0}, {kStart}}, nullptr, 10},
+        {"a raster line", {{kRaster}, {kBatch, 10, 0xC0}, {kStart}}, nullptr, 10},
+        {"a raster line closed with 0xC1", {{kRaster}, {kBatch, 10, 0xC1}, {kStart}}, "0xC0, not 0xC1", 0},
+        {"Z steps closed with 0xC0", {{kMode, 1}, {kBatch, 10, 0xC0}, {kStart}}, "0xC1, not 0xC0", 0},
+        {"a jog closed with 0xC1", {{kMode, 5}, {kBatch, 10, 0xC1}, {kStart}}, nullptr, 10},
+        {"the wrong byte once started", {{kRaster}, {kStart}, {kBatch, 10, 0xC1}}, "0xC0, not 0xC1", 0},
+        {"queued before its mode, run in the one START finds",
+         {{kMode, 1}, {kBatch, 10, 0xC0}, {kMode, 0}, {kStart}},
+         nullptr,
+         10},
+        {"3570 packets", {{kMode, 0}, {kBatch, 3570, 0xC1}, {kStart}}, nullptr, 3570},
+        {"3571 packets", {{kMode, 0}, {kBatch, 3571, 0xC1}, {kStart}}, "over 3570", 0},
+        {"3571 packets without a closing one", {{kMode, 0}, {kBatch, 3571, 0}, {kStart}}, "over 3570", 0},
+        {"X code 3 that is no closing packet",
+         {{kMode, 0}, {kBatch, 10, 0xC4}, {kStart}},
+         "not 0xC0 or 0xC1",
+         0},
+        {"a batch without its closing packet, then the stream end",
+         {{kMode, 0}, {kBatch, 10, 0}, {kStart}, {kEnd}},
+         "without its closing packet",
+         10},
+        {"a batch without its closing packet, then a new mode",
+         {{kMode, 0}, {kBatch, 10, 0}, {kStart}, {kRaster}},
+         "without its closing packet",
+         10},
+        {"a motion in two batches",
+         {{kMode, 0}, {kBatch, 10, 0}, {kBatch, 10, 0xC1}, {kStart}, {kEnd}},
+         nullptr,
+         20},
+        {"an open motion the halt abandons",
+         {{kMode, 0}, {kBatch, 10, 0}, {kStart}, {kHalt}, {kEnd}},
+         nullptr,
+         10},
+    };
+    size_t refused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Echoed(kCmdHalt, 0));
+        ASSERT_TRUE(Echoed(kCmdEndMoveStream, 0));
+        uint32_t executedBeforeEnd = 0;  // a stream end resets the count
+        for (const Step& step : c.steps) {
+            switch (step.act) {
+            case kMode: ASSERT_TRUE(Echoed(kCmdStreamMode, 1, step.value)); break;
+            case kRaster: ASSERT_TRUE(Echoed(kCmdStreamModeOne, 0)); break;
+            case kStart: ASSERT_TRUE(Echoed(kCmdStartMoves, 1, 1)); break;
+            case kEnd:
+                executedBeforeEnd = simulator.ExecutedSteps();
+                ASSERT_TRUE(Echoed(kCmdEndMoveStream, 0));
+                break;
+            case kHalt: ASSERT_TRUE(Echoed(kCmdHalt, 0)); break;
+            case kBatch: {
+                std::vector<MovePacket> packets(step.value, MakeMovePacket(kXStep, 480, 1, 1, 0, 0, 0));
+                if (step.closing != 0) packets.push_back(PlainClosingPacket(step.closing));
+                ASSERT_TRUE(WriteMoves(packets));
+                break;
+            }
+            }
+        }
+        EXPECT_EQ(c.steps.back().act == kEnd ? executedBeforeEnd : simulator.ExecutedSteps(), c.executed);
+        const std::vector<SimRefusal> refusals = simulator.Refusals();
+        ASSERT_EQ(refusals.size(), refused + (c.refusal != nullptr ? 1 : 0));
+        if (c.refusal == nullptr) continue;
+        ++refused;
+        EXPECT_EQ(refusals.back().command.opcode, 0) << "move data, not a command";
+        EXPECT_NE(refusals.back().reason.find("move data"), std::string::npos) << refusals.back().reason;
+        EXPECT_NE(refusals.back().reason.find(c.refusal), std::string::npos) << refusals.back().reason;
+    }
+}
+
 TEST_F(StrictEngraverTest, MovesGoToTheSinkInsteadOfTheRecord) {
     simulator.SetMoveTiming(MoveTiming::kManualClock);
     std::vector<SimMove> sunk;
     simulator.SetMoveSink([&](const SimMove& m) { sunk.push_back(m); });
     ASSERT_TRUE(pipes.Open());
+    ASSERT_TRUE(Echoed(kCmdStreamMode, 1));
     std::vector<MovePacket> packets(10, MakeMovePacket(0x40, 48000, 1, 1, 0, 0, 0));
     packets.push_back(PlainClosingPacket(kClosingCodeTwoBeam));
     moveBuffer = packets;
@@ -541,6 +647,7 @@ TEST_F(StrictEngraverTest, SwitchedOffEngraverRefusesMotionAndLaser) {
     EXPECT_EQ(simulator.Refusals().size(), 3u);
     EXPECT_NE(simulator.Refusals()[0].reason.find("switched off"), std::string::npos);
     ASSERT_TRUE(Echoed(kCmdActivate, 0));
+    ASSERT_TRUE(Echoed(kCmdStreamMode, 1));
     EXPECT_TRUE(Echoed(kCmdStartMoves, 1));
     ASSERT_TRUE(WriteMoves({MakeMovePacket(0x40, 480, 1, 1, 0, 96, 96)}));
     EXPECT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.ExecutedSteps() == 1; }, 3000));

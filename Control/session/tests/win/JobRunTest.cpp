@@ -429,6 +429,7 @@ TEST_F(JobRunTest, DoorOpeningDuringTheMoveHomeDoesNotStopIt) {
     current->processHomeVector(probe->Read().identity.model.parkX, probe->Read().identity.model.parkY);
     const uint32_t steps = current->NumMoves();
     ASSERT_GT(steps, 0u);
+    probe->SetStreamMode(1);  // the stream mode the job's raster lines left
     simulator.SetDoorOpen(EngraverDoor::kFront, true);
     EXPECT_NE(probe->SendJob(6), kStateStopped);
     EXPECT_EQ(CountOf(kCmdHalt), 0u);

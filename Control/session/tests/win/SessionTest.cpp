@@ -661,6 +661,7 @@ TEST_F(SessionTest, JobWaitLoopWaitsWhileTheCountMoves) {
     StartEngraver(L"00a5", 12, false);
     SessionProbe& s = *probe;
     probe->SetState(kStateConnecting);                  // replies are not waited for while connecting
+    ASSERT_TRUE(s.SendCommandWith(kCmdStreamMode, 0));  // motor steps, as a vector chunk's
     ASSERT_TRUE(s.SendCommandWith(kCmdStartMoves, 1));  // the engraver runs what it gets from now on
     s.SetState(kStateJobRunning);
     s.SetStepsQueued(100000);  // more than will ever run
@@ -860,6 +861,7 @@ TEST_F(SessionTest, ZStepsGoOutInChunksAndRunOnStart) {
     EXPECT_FALSE(s.EncodeZPackets(nullptr, dwells.data(), 0, 900)) << "no step data";
     EXPECT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 902; }, 3000));
     s.SetState(kStateConnecting);
+    ASSERT_TRUE(s.SendCommandWith(kCmdStreamMode, 1));  // Z steps, as a Z move sends them
     ASSERT_TRUE(s.SendCommandWith(kCmdStartMoves, 1));
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.ExecutedSteps() == 900; }, 5000));
     const SimMove last = simulator.Moves().back();
@@ -1239,9 +1241,11 @@ TEST_F(SessionTest, ContinuousMoveOfLongDwellsMovesOneStepPerDwell) {
     uint32_t index = 0;
     ASSERT_TRUE(s.SendContinuousMove(kStepNone, kStepPlus, kStepNone, ramp, index));
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 1601; }, 5000));
-    s.SetState(kStateConnecting);  // replies are not waited for
+    s.SetState(kStateConnecting);                       // replies are not waited for
+    ASSERT_TRUE(s.SendCommandWith(kCmdStreamMode, 0));  // motor steps, as a homing stage's
     ASSERT_TRUE(s.SendCommandWith(kCmdStartMoves, 1));
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 0; }, 5000));
+    ASSERT_FALSE(simulator.Moves().empty());
     EXPECT_EQ(simulator.Moves().back().y, 1800);
     EXPECT_EQ(simulator.ExecutedSteps(), 800u);
 }
@@ -1776,8 +1780,8 @@ TEST_F(MoveTest, FireTestPulsesTheLaserAndLeavesTheHeadWhereItWas) {
     session->SetFireTest(test);
     probe->FireTest();
     EXPECT_EQ(probe->State(), kStateIdle);
-    EXPECT_EQ(OpcodesSince(0), (std::vector<uint8_t>{kCmdStopMoveStream, kCmdPenCommandByte, kCmdStartMoves,
-                                                     kCmdEndMoveStream, kCmdStopMoveStream}));
+    EXPECT_EQ(OpcodesSince(0), (std::vector<uint8_t>{kCmdStopMoveStream, kCmdPenCommandByte, kCmdStreamMode,
+                                                     kCmdStartMoves, kCmdEndMoveStream, kCmdStopMoveStream}));
     const std::vector<SimMove> moves = simulator.Moves();
     ASSERT_EQ(moves.size(), 11u);
     for (size_t i = 0; i < 10; ++i) {

@@ -617,6 +617,8 @@ int32_t MachineSession::MoveHomeAndStart(int32_t retry) {
                 if (Now() - lastStatusRequest_ >= kHomeStatusGapMs) RequestStatus();
             } else if (r == kCmdEvStart || r == kCmdEvResume) {
                 kept.Keep(r);
+            } else if (r == kCmdEvUpdateLcdMenu) {
+                StartPanelSender();  // the job's record, with the job's pen
             } else {
                 NestedEvent(r);
             }

@@ -91,10 +91,14 @@ StatusWord ReadStatusWord(uint16_t w) {
     return word;
 }
 
+uint32_t ReadReplyValue(const StatusPacket& s) { return GetLe32(s.replyValue); }
+
+uint32_t ReadZCount(const StatusPacket& s) { return GetLe32(s.posZ); }
+
 StatusReport ReadStatusReport(const StatusPacket& s) {
     StatusReport r;
     r.replyCode = s.replyCode;
-    r.replyValue = GetLe32(s.replyValue);
+    r.replyValue = ReadReplyValue(s);
     std::memcpy(r.replyBytes, s.replyValue, sizeof r.replyBytes);
     r.word = ReadStatusWord(GetLe16(s.statusWord));
     r.overTemperature = Bit(s.statusA, kAOverTemperature);
@@ -110,7 +114,7 @@ StatusReport ReadStatusReport(const StatusPacket& s) {
     r.sideDoor2Open = Bit(s.statusB, kBSideDoor2Open);
     r.posX = GetLe32(s.posX);
     r.posY = GetLe32(s.posY);
-    r.posZ = GetLe32(s.posZ);
+    r.posZ = ReadZCount(s);
     r.posR = GetLe32(s.posR);
     r.zUpperLimit = Bit(s.statusC, kCZUpperLimit);
     r.zLowerLimit = Bit(s.statusC, kCZLowerLimit);

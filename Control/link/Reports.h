@@ -81,6 +81,13 @@ struct StatusReport {
 
 StatusReport ReadStatusReport(const StatusPacket& packet);
 
+// The two numbers the machine session reads again between its decodes, from
+// the report as it lies in the buffer: the reply value (or the steps executed
+// since the counters were reset) and the Z position count. Each is the same
+// field ReadStatusReport gives.
+uint32_t ReadReplyValue(const StatusPacket& packet);
+uint32_t ReadZCount(const StatusPacket& packet);
+
 struct ConnectInfo {
     // Flags byte.
     bool lowBattery = false;

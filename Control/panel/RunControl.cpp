@@ -38,6 +38,13 @@ constexpr uint32_t kStrDualHeadCaption = 2282;
 constexpr uint32_t kStrEngraverDualHead = 2283;  // the engraver is set for the dual head, the job is not
 constexpr uint32_t kStrJobDualHead = 2284;       // the job is for the dual head, the engraver is not
 
+// The resolutions the raster planner takes: one or two motor steps a pixel.
+constexpr int32_t kRasterStepsPerPixel[2] = {1, 2};
+// A job that names no steps per inch in X has a motor step of a mil.
+constexpr int32_t kDefaultStepsPerInch = 1000;
+constexpr uint32_t kStrResolutionText = 2490;  // "This print job was printed at %s, ..."
+constexpr uint32_t kStrResolutionCaption = 2491;
+
 // Jobs printed for one model that another runs as they are (job model,
 // connected model).
 struct ToleratedPair {
@@ -49,6 +56,21 @@ constexpr ToleratedPair kToleratedPairs[] = {
 };
 
 }  // namespace
+
+JobResolutionVerdict CheckJobResolution(const JobResolutionFacts& facts) {
+    JobResolutionVerdict v;
+    const int32_t stepsPerInch = facts.stepsPerInch > 0 ? facts.stepsPerInch : kDefaultStepsPerInch;
+    v.rasterDpi[0] = stepsPerInch / kRasterStepsPerPixel[0];
+    v.rasterDpi[1] = stepsPerInch / kRasterStepsPerPixel[1];
+    v.jobDpi = facts.stepsPerPixel > 0 ? stepsPerInch / facts.stepsPerPixel : 0;
+    const bool planned =
+        facts.stepsPerPixel == kRasterStepsPerPixel[0] || facts.stepsPerPixel == kRasterStepsPerPixel[1];
+    if (!facts.rasterLines || planned) return v;
+    v.accepted = false;
+    v.textId = kStrResolutionText;
+    v.captionId = kStrResolutionCaption;
+    return v;
+}
 
 bool MayStartJob(int32_t queueMode, int32_t machineState) {
     if (queueMode == kQueueProcessing) return false;

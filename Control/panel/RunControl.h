@@ -85,6 +85,25 @@ struct JobModelVerdict {
 };
 JobModelVerdict CheckJobModel(const JobModelFacts& facts);
 
+// The resolution of a job's raster lines, as its page header gives it.
+struct JobResolutionFacts {
+    int32_t stepsPerPixel = 0;  // the job's STEPDPI: motor steps a pixel takes in X
+    int32_t stepsPerInch = 0;   // the job's SPIX; 0 when the job gives none
+    bool rasterLines = false;   // the job has raster lines to burn
+};
+struct JobResolutionVerdict {
+    bool accepted = true;
+    uint32_t textId = 0;  // the refusal's message: the job's resolution, then the two the engraver rasters at
+    uint32_t captionId = 0;
+    int32_t jobDpi = 0;             // the job's resolution; 0 when it cannot be told
+    int32_t rasterDpi[2] = {0, 0};  // the resolutions the engraver rasters at, the finer first
+};
+// The engraver burns a raster line of one or two steps a pixel only: a job
+// whose raster lines take any other step count would complete with nothing
+// burnt, so it is refused before anything is sent. A job without raster
+// lines runs at any resolution.
+JobResolutionVerdict CheckJobResolution(const JobResolutionFacts& facts);
+
 // The estimate in ms to store from the processor's estimate; false (store
 // nothing, keep the job's estimate) when it comes out as 0.
 bool EstimateToStore(double estimateMs, int32_t& ms);

@@ -159,6 +159,20 @@ int PJP::ReadNextToken(uint8_t* buffer, uint32_t bufferSize, uint32_t* recordLen
     }
 }
 
+bool PJP::HasRasterLines() const {
+    const size_t length = ViewLength();
+    size_t at = dataStart;
+    JobRecordHead head;
+    // Each record is classified as the record loop classifies it.
+    while (ReadRecordAt(filebase, length, at, head) == RecordRead::Ok && head.type != JobRecordEnd) {
+        if (head.type == JobRecordToken &&
+            FindKeyword(reinterpret_cast<const char*>(filebase + at), head.size) == KwScan)
+            return true;
+        at += head.size;
+    }
+    return false;
+}
+
 bool PJP::SeekRecord(int32_t offset) {
     const size_t length = ViewLength();
     if (length == 0 || offset < 0 || dataStart + static_cast<uint64_t>(offset) > length) return false;

@@ -191,6 +191,9 @@ public:
     bool UnmapJobFile();
     bool ParseHeader();
     int ReadNextToken(uint8_t* buffer, uint32_t bufferSize, uint32_t* recordLength = nullptr);
+    // True when the mapped page has a raster line (a SCAN record) up to its
+    // end record. The reading cursor stays where it is.
+    bool HasRasterLines() const;
     bool PaginateMetaFile(std::vector<JobPageStart>& pages) const;
     // The job's pages after the first as a new page list (the caller owns
     // it); null when the file has no further page or cannot be read.

@@ -2,7 +2,8 @@
 // family (family 5 reads 33-byte status reports, the others 64), the rest is
 // what the engraver sent, read as a status report into a buffer cleared for
 // the read and as a connect report, then decoded as the machine session
-// decodes them: flags, doors, lens type and the front panel's message.
+// decodes them: flags, doors, lens type, the front panel's message and the
+// numbers it reads again between decodes.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t readLength = family == 5 ? klv::kShortStatusReportBytes : klv::kStatusReportBytes;
     std::memcpy(&packet, bytes, std::min(count, readLength));
     const klv::StatusReport report = klv::ReadStatusReport(packet);
+    // The session's reads between decodes agree with the full decode.
+    if (klv::ReadReplyValue(packet) != report.replyValue || klv::ReadZCount(packet) != report.posZ)
+        std::abort();
 
     klv::DoorState doors;
     doors.Decode(report.doorByte, report.word.raw);

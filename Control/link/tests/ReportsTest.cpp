@@ -57,6 +57,9 @@ TEST(StatusReportTest, NumbersAreLittleEndianAndTheMessageIsClassified) {
     EXPECT_EQ(r.replyBytes[0], 1);
     EXPECT_EQ(r.replyBytes[3], 4);
     EXPECT_EQ(r.posZ, 0x80000001u);
+    // The session's own reads between decodes give the same numbers.
+    EXPECT_EQ(ReadReplyValue(packet), 0x04030201u);
+    EXPECT_EQ(ReadZCount(packet), 0x80000001u);
     EXPECT_EQ(r.headX, -2);
     EXPECT_EQ(r.message.code, 'Q');
     EXPECT_EQ(r.message.value, 0x1234);

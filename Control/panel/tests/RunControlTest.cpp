@@ -9,6 +9,7 @@
 #include "Control/queue/PrintJob.h"
 #include "Control/session/SessionState.h"
 #include "common/framework/CriticalSection.h"
+#include "common/jobstream/JobStreamWriter.h"
 
 namespace klv {
 namespace {
@@ -184,6 +185,64 @@ TEST(RunControl, TheModelDoorAndDualHeadChecksNameTheirReason) {
         EXPECT_EQ(v.accepted, c.accepted) << c.name;
         EXPECT_EQ(v.textId, c.text) << c.name;
         EXPECT_EQ(v.captionId, c.caption) << c.name;
+    }
+}
+
+// The engraver rasters at one or two motor steps a pixel; the driver writes
+// up to five and more, and a job without raster lines runs at any of them.
+TEST(RunControl, AJobIsRefusedWhenItsRasterLinesTakeAStepCountTheEngraverCannotBurn) {
+    struct Case {
+        int32_t stepsPerPixel, stepsPerInch;
+        bool rasterLines, accepted;
+        int32_t jobDpi;
+    };
+    const Case cases[] = {
+        {1, 1000, true, true, 1000}, {2, 1000, true, true, 500},  {3, 1000, true, false, 333},
+        {4, 1000, true, false, 250}, {5, 1000, true, false, 200}, {12, 1000, true, false, 83},
+        {0, 1000, true, false, 0},   {-1, 1000, true, false, 0},  {5, 1000, false, true, 200},
+        {0, 1000, false, true, 0},   {2, 0, true, true, 500},     {5, 0, true, false, 200},
+        {3, 1200, true, false, 400},
+    };
+    for (const Case& c : cases) {
+        const JobResolutionVerdict v = CheckJobResolution({c.stepsPerPixel, c.stepsPerInch, c.rasterLines});
+        const std::string name = std::to_string(c.stepsPerPixel) + " steps, " +
+                                 std::to_string(c.stepsPerInch) + " an inch" +
+                                 (c.rasterLines ? ", raster" : ", vectors only");
+        EXPECT_EQ(v.accepted, c.accepted) << name;
+        EXPECT_EQ(v.jobDpi, c.jobDpi) << name;
+        EXPECT_EQ(v.textId, c.accepted ? 0u : 2490u) << name;
+        EXPECT_EQ(v.captionId, c.accepted ? 0u : 2491u) << name;
+        const int32_t inch = c.stepsPerInch > 0 ? c.stepsPerInch : 1000;
+        EXPECT_EQ(v.rasterDpi[0], inch) << name;
+        EXPECT_EQ(v.rasterDpi[1], inch / 2) << name;
+    }
+}
+
+// Only raster lines make the resolution matter: a page of vectors printed at
+// five steps a pixel has none, the sample page has them after its pens.
+TEST(RunControl, TheRasterLinesOfAPageAreFoundWhereverTheyAre) {
+    std::vector<uint8_t> vectors;
+    ByteVectorSink sink(vectors);
+    WriteTokenHeader(sink);
+    WriteTokenRecord(sink, "STEPDPI(5)");
+    WriteTokenRecord(sink, "PENCOLOR(0)");
+    const PolylinePoint path[] = {{16 * 100, 16 * 100}, {16 * 900, 16 * 400}};
+    WritePolylineRecord(sink, path, 2);
+    WriteEndRecord(sink);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool raster;
+    } pages[] = {{"run-control-vectors.job", vectors, false},
+                 {"run-control-raster.job", test::WriteSampleJob({test::MakeSamplePage(0)}), true}};
+    for (const auto& page : pages) {
+        PJP processor(test::WriteTestFile(page.name, page.bytes), nullptr, 0);
+        ASSERT_TRUE(processor.MapJobFile(0, 0));
+        ASSERT_TRUE(processor.ParseHeader());
+        const int32_t cursor = processor.CursorOffset();
+        EXPECT_EQ(processor.HasRasterLines(), page.raster) << page.name;
+        EXPECT_EQ(processor.CursorOffset(), cursor) << page.name;  // the reader is left where it was
+        processor.UnmapJobFile();
     }
 }
 

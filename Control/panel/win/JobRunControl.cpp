@@ -66,6 +66,23 @@ std::wstring RefusalText(const JobModelVerdict& verdict, const JobModelFacts& fa
     return text;
 }
 
+// The resolution refusal names the job's resolution, then the two the
+// engraver rasters at, where it says %s.
+std::wstring ResolutionRefusalText(const JobResolutionVerdict& verdict) {
+    std::wstring text = Text(verdict.textId);
+    // A job without a step count in its header has no resolution to name: "Unknown".
+    auto dpi = [](int32_t value) {
+        return value > 0 ? std::to_wstring(value) + L" DPI" : Text(kStrUnknownModel);
+    };
+    for (const std::wstring& resolution :
+         {dpi(verdict.jobDpi), dpi(verdict.rasterDpi[0]), dpi(verdict.rasterDpi[1])}) {
+        const size_t at = text.find(L"%s");
+        if (at == std::wstring::npos) break;
+        text.replace(at, 2, resolution);
+    }
+    return text;
+}
+
 // A processor on one window of the job's stream file, its header parsed;
 // null when the file cannot be read.
 PJP* OpenProcessor(const std::u16string& file, uint64_t length, uint64_t offset) {
@@ -170,6 +187,10 @@ bool JobRunControl::PrepareJob(PrintJob& job) {
         ShowUnreadableJob();
         return false;
     }
+    if (!CheckJobResolution(*fresh)) {
+        DeleteProcessor(fresh);
+        return false;
+    }
     ApplyJobToProcessor(job, *fresh);
     // Into the slot the machine thread reads, while it is parked.
     const bool park = link_.MachineThreadRunning() && !link_.Parked();
@@ -199,6 +220,17 @@ bool JobRunControl::CheckJobModel(const PrintJob& job) {
     const JobModelVerdict verdict = klv::CheckJobModel(facts);
     if (verdict.accepted) return true;
     messages_.ShowError(RefusalText(verdict, facts), Text(verdict.captionId));
+    return false;
+}
+
+bool JobRunControl::CheckJobResolution(const PJP& processor) {
+    JobResolutionFacts facts;
+    facts.stepsPerPixel = processor.Settings().stepDpi;
+    facts.stepsPerInch = processor.Settings().spiX;
+    facts.rasterLines = processor.HasRasterLines();
+    const JobResolutionVerdict verdict = klv::CheckJobResolution(facts);
+    if (verdict.accepted) return true;
+    messages_.ShowError(ResolutionRefusalText(verdict), Text(verdict.captionId));
     return false;
 }
 

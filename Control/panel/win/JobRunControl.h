@@ -53,6 +53,9 @@ public:
     // The job suits the connected engraver, its doors and its dual-head
     // setting; false with the reason shown.
     bool CheckJobModel(const PrintJob& job);
+    // Refuses, with its message, a job whose raster lines the engraver
+    // cannot burn at the job's resolution (the processor's page header).
+    bool CheckJobResolution(const PJP& processor);
     void ApplyJobToProcessor(const PrintJob& job, PJP& processor);
     bool BuildPreviewProcessor();
     // Drops the running, preview and estimate processors; only while the

@@ -44,6 +44,12 @@ constexpr int32_t kTwoBeamVectorSlot = 8;
 constexpr DWORD kLastCommandsLeaveMs = 500;
 // How long the engraver is given to answer the after-job command, ms.
 constexpr DWORD kReadyAnswerLimitMs = 5000;
+// A running job's panel record waits this long for the user interface to
+// hand the exchange back; later it is stale (the job's progress sends a new
+// one every second), ms.
+constexpr DWORD kPanelRecordLifeMs = 2000;
+// How often the waiting panel sender looks at the exchange again, ms.
+constexpr DWORD kPanelExchangePollMs = 1;
 
 }  // namespace
 
@@ -301,7 +307,29 @@ void MachineSession::OnDataExchange() {
 }
 
 bool MachineSession::TakeExchange() {
-    return InterlockedCompareExchange(&exchangeFlag_, kExchangeHeld, kExchangeOffered) == kExchangeOffered;
+    if (InterlockedCompareExchange(&exchangeFlag_, kExchangeHeld, kExchangeOffered) != kExchangeOffered)
+        return false;
+    // The panel sender writes the command pipe and reads the job: the offer
+    // stands again, and is taken once its write is done.
+    if (panelWriting_ != 0) {
+        InterlockedCompareExchange(&exchangeFlag_, kExchangeOffered, kExchangeHeld);
+        return false;
+    }
+    return true;
+}
+
+bool MachineSession::EnterPanelWrite() {
+    // Real time: the sender waits for the user interface, not for the link.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        // Announced before the exchange is looked at, and TakeExchange looks
+        // at the announcement after taking: one of the two always yields.
+        InterlockedExchange(&panelWriting_, 1);
+        if (exchangeFlag_ != kExchangeHeld) return true;
+        InterlockedExchange(&panelWriting_, 0);
+        if (GetTickCount() - start >= kPanelRecordLifeMs) return false;
+        ::Sleep(kPanelExchangePollMs);
+    }
 }
 
 void MachineSession::EndExchange() { InterlockedExchange(&exchangeFlag_, kExchangeNone); }
@@ -546,12 +574,17 @@ void MachineSession::StartPanelSender() {
     if (InterlockedCompareExchange(&panelSenderBusy_, 1, 0) != 0) return;
     panelSender_.Join();  // the last one has ended
     const bool started = panelSender_.Start([this] {
-        if (lock_.TryEnter()) {  // the panel busy: this record is skipped
-            // The record's write completes on this thread only: it is let
-            // leave before the thread ends.
-            SendPanelRecord(true, true);
-            commandPipe_.LetWriteLeave(kCommandLeaveLimitMs);
-            lock_.Leave();
+        // While the user interface holds the exchange, the pipes and the job
+        // are its own: the record waits until it is handed back.
+        if (EnterPanelWrite()) {
+            if (lock_.TryEnter()) {  // the panel busy: this record is skipped
+                // The record's write completes on this thread only: it is let
+                // leave before the thread ends.
+                SendPanelRecord(true, true);
+                commandPipe_.LetWriteLeave(kCommandLeaveLimitMs);
+                lock_.Leave();
+            }
+            LeavePanelWrite();
         }
         InterlockedExchange(&panelSenderBusy_, 0);
     });

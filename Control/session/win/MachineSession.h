@@ -152,7 +152,9 @@ public:
     void UseSingleBeamVectorRamp();
     void UseTwoBeamVectorRamp();
     // Sends the front-panel record from a short-lived thread, unless the
-    // panel lock is busy: a job's send loop never waits for the panel.
+    // panel lock is busy: a job's send loop never waits for the panel. While
+    // the user interface holds the exchange the record waits for it to be
+    // handed back.
     void StartPanelSender();
     // Control panel settings of the job run: home X and Y before every job;
     // run vector chunks one at a time.
@@ -379,6 +381,11 @@ private:
     PJP* Job() const { return currentJob_ != nullptr ? *currentJob_ : nullptr; }
     static void TimeoutThunk(void* self);
     static void ExchangeThunk(void* self);
+    // The panel sender's side of the exchange: true once no exchange is held
+    // and the sender may write until LeavePanelWrite; false when the user
+    // interface kept it past the record's useful life.
+    bool EnterPanelWrite();
+    void LeavePanelWrite() { InterlockedExchange(&panelWriting_, 0); }
     static void QuitThunk(void* self);
     static void OutputThunk(void* self);
 
@@ -422,6 +429,9 @@ private:
     volatile LONG machineState_ = kStateIdle;     // MachineState
     volatile LONG errorCode_ = 0;                 // MachineError, read and cleared by the user interface
     volatile LONG exchangeFlag_ = kExchangeNone;  // Exchange
+    // The panel sender has seen no exchange held and may write: the user
+    // interface does not take the exchange meanwhile (TakeExchange).
+    volatile LONG panelWriting_ = 0;
 
     SessionState state_;
     CriticalSection lock_;                           // serialises the front-panel traffic

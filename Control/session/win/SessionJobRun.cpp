@@ -615,6 +615,8 @@ int32_t MachineSession::MoveHomeAndStart(int32_t retry) {
                 }
                 MarkWritesIdle();
                 if (Now() - lastStatusRequest_ >= kHomeStatusGapMs) RequestStatus();
+            } else if (r == kCmdEvUpdateLcdMenu) {
+                StartPanelSender();  // the job's record, with the job's pen
             } else {
                 NestedEvent(r, kept);  // a START, RESUME or STOP waits for the loop that acts on it
             }

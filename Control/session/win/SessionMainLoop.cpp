@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "Control/jobs/processor/PJP.h"
-#include "Control/link/ByteOrder.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/session/win/DeferredCommandEvents.h"
 #include "Control/session/win/MachineSession.h"
@@ -177,12 +176,12 @@ bool MachineSession::Dispatch(DWORD event) {
         WaitForReply();
         return false;
     case kCmdEvAfz1:
-        state_.connect.afzCount1 = static_cast<int32_t>(GetLe32(statusReader_.status.posZ));
+        state_.connect.afzCount1 = static_cast<int32_t>(ReadZCount(statusReader_.status));
         Command(kCmdAfz1);
         WaitForReply();
         return false;
     case kCmdEvAfz2:
-        state_.connect.afzCount2 = static_cast<int32_t>(GetLe32(statusReader_.status.posZ));
+        state_.connect.afzCount2 = static_cast<int32_t>(ReadZCount(statusReader_.status));
         Command(kCmdAfz2);
         WaitForReply();
         return false;

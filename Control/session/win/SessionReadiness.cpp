@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "Control/jobs/processor/PJP.h"
-#include "Control/link/ByteOrder.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/session/win/DeferredCommandEvents.h"
 #include "Control/session/win/MachineSession.h"
@@ -208,7 +207,7 @@ bool MachineSession::JobWaitLoop() {
     while (!done) {
         if (quitting_) return false;
         const DWORD r = WaitEvents(kMainLoopTickMs);
-        const uint32_t executed = GetLe32(statusReader_.status.replyValue);
+        const uint32_t executed = ReadReplyValue(statusReader_.status);
         switch (r) {
         case kCmdEvQuit: Quit(); return false;
         case kCmdEvStop:
@@ -229,7 +228,7 @@ bool MachineSession::JobWaitLoop() {
         case WAIT_TIMEOUT: RequestStatus(); break;
         case WAIT_IO_COMPLETION: {
             if (statusReader_.IsComplete()) {
-                last = GetLe32(statusReader_.status.replyValue);
+                last = ReadReplyValue(statusReader_.status);
                 HandleStatusReport();
                 statusReader_.SetIdle();
                 if (state_.report.rotaryAttached) {

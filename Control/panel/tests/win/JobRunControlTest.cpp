@@ -50,9 +50,11 @@ bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
            written == bytes.size();
 }
 
-// A page the connected engraver takes as it is: its model, flat bed, one head.
-std::vector<uint8_t> PlainJob() {
+// A page the connected engraver takes as it is: its model, flat bed, one head
+// (at a resolution of its `stepDpi` motor steps a pixel).
+std::vector<uint8_t> PlainJob(uint32_t stepDpi = 2) {
     test::SamplePage page = test::MakeSamplePage(0);
+    page.stepDpi = stepDpi;
     page.machineId = kModel;
     page.fixtureType = 0;
     page.dualHead = false;
@@ -160,9 +162,9 @@ protected:
         link->ReleaseMachine();
     }
 
-    PrintJob* QueueJob() {
+    PrintJob* QueueJob(uint32_t stepDpi = 2) {
         const std::wstring file = spoolFolder.File(L"job.TMP");
-        EXPECT_TRUE(WriteBytes(file, PlainJob()));
+        EXPECT_TRUE(WriteBytes(file, PlainJob(stepDpi)));
         EXPECT_TRUE(queue->AddJob(std::u16string(file.begin(), file.end()), 0, false));
         queue->Select(0);
         return queue->GetSelectedJob();
@@ -211,6 +213,29 @@ TEST_F(JobRunTest, AJobRunsFromAnIdleQueueToItsCompletion) {
     EXPECT_EQ(link->JobRun().Running(), nullptr);
     EXPECT_EQ(link->JobRun().Preview(), nullptr);
     EXPECT_GT(InfoFileValue(L"Timer"), 0);
+}
+
+// The engraver burns raster lines of one or two motor steps a pixel only. A
+// job printed at 200 DPI (five steps a pixel) would complete with its raster
+// artwork never burnt: it is refused with a message that names both
+// resolutions, and the engraver is sent nothing.
+TEST_F(JobRunTest, AJobAtAResolutionTheEngraverCannotRasterIsRefused) {
+    Connect();
+    constexpr uint32_t kStepsFor200Dpi = 5;  // the sample's 1000 steps an inch
+    QueueJob(kStepsFor200Dpi);
+    const size_t commands = simulator.Commands().size();
+    const size_t moves = simulator.Moves().size();
+    link->OnStartKey();
+    EXPECT_EQ(queue->GetMode(), kQueueIdle);
+    EXPECT_EQ(link->JobRun().Running(), nullptr);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    std::wstring text = Text(2490);
+    for (const wchar_t* dpi : {L"200 DPI", L"1000 DPI", L"500 DPI"}) text.replace(text.find(L"%s"), 2, dpi);
+    EXPECT_EQ(messages.shown[0], Text(2491) + L": " + text);
+    PumpUntil([] { return false; }, 1000);  // what a start would have sent by now
+    EXPECT_EQ(simulator.Commands().size(), commands);
+    EXPECT_EQ(simulator.Moves().size(), moves);
+    EXPECT_EQ(completions, 0);
 }
 
 TEST_F(JobRunTest, TheRunTimeCountsUpToTheCompletion) {

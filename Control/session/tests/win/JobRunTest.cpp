@@ -37,6 +37,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The engraver's first report reaches the test within this much real time, ms.
+constexpr DWORD kFirstReportRealMs = 10000;
+
 // Time that the session and the test's hooks move on together.
 class HookedFakeClock final : public LinkClock {
 public:
@@ -145,7 +148,12 @@ protected:
         probe->SetFamily(1);
         load_motion_parameters(motion_parameters(), registry, 12);
         ASSERT_TRUE(build_all_ramps(ramp_table(), motion_parameters()));
-        probe->TakeReport();
+        // The session's wait for the first report runs on the test's clock,
+        // which a busy machine passes before the engraver answers: real time
+        // bounds it here.
+        for (const DWORD start = GetTickCount();
+             !probe->Read().report.doors.AllClosed() && GetTickCount() - start < kFirstReportRealMs;)
+            probe->TakeReport();
         ASSERT_TRUE(probe->Read().report.doors.AllClosed());
     }
     size_t CountOf(uint8_t opcode) {
@@ -499,6 +507,64 @@ TEST_F(JobRunTest, PanelRecordTakenLateDoesNotHoldTheNextCommand) {
     EXPECT_TRUE(probe->CommandAndWait(kCmdStopMoveStream));
     EXPECT_EQ(session->TakeErrorCode(), 0);
     EXPECT_EQ(CountOf(kCmdFrontPanelRecord), 1u);
+}
+
+// While the user interface holds the exchange it pushes settings on the
+// command pipe and may replace the job: the running job's panel sender
+// writes nothing until the exchange is handed back, and then its record.
+TEST_F(JobRunTest, APanelRecordWaitsWhileTheUserInterfaceHoldsTheExchange) {
+    Start(Page{}, "panel-held");
+    ClockTicker ticker(clock);  // the writes' own waits end
+    ASSERT_TRUE(ticker.Started());
+    // The machine thread's offer runs on real time, so the test can take it.
+    clock.onSleep = [](DWORD) { ::Sleep(1); };
+    Thread machine([&] { probe->OnDataExchange(); });
+    ASSERT_TRUE(machine.Started());
+    bool taken = false;
+    for (DWORD start = GetTickCount(); !taken && GetTickCount() - start < 5000; ::Sleep(0))
+        taken = session->TakeExchange();
+    ASSERT_TRUE(taken);
+    probe->StartPanelSender();
+    ::Sleep(300);  // long enough for the engraver to read a record sent at once
+    EXPECT_EQ(CountOf(kCmdFrontPanelRecord), 0u);
+    session->EndExchange();
+    machine.Join();
+    probe->JoinPanelSender();
+    EXPECT_TRUE(
+        simulator.WaitUntil([&](EngraverSimulator&) { return CountOf(kCmdFrontPanelRecord) == 1; }, 5000));
+}
+
+// The move home after a stop asks for the front panel's record through the
+// job's panel sender: the record shows the pen the job stopped with.
+TEST_F(JobRunTest, ThePanelRecordDuringTheMoveHomeCarriesTheJobsPen) {
+    Start(Page{}, "home-panel");
+    constexpr uint8_t kJobPen = 3;
+    const std::string pen = "PENCOLOR(" + std::to_string(kJobPen) + ")";
+    const int keyword = current->FindKeyword(pen.c_str(), pen.size() + 1);
+    ASSERT_GE(keyword, 0);
+    current->ApplyKeyword(keyword, pen.c_str(), pen.size() + 1);
+    ASSERT_EQ(current->Pen().currentPen, kJobPen);
+    probe->SetPosition(2000, 3000);
+    current->SetHead(16 * 2000, 16 * 3000);
+    RunOnTheSessionClock();
+    bool signalled = false;
+    clock.onSleep = [&](DWORD ms) {
+        simulator.AdvanceClock(ms);
+        if (!signalled && simulator.Started()) {
+            signalled = true;
+            SignalCommandEvent(kCmdEvUpdateLcdMenu);
+        }
+    };
+    probe->MoveHomeAndStart(0);
+    probe->JoinPanelSender();
+    ASSERT_TRUE(signalled);
+    ASSERT_TRUE(
+        simulator.WaitUntil([&](EngraverSimulator&) { return CountOf(kCmdFrontPanelRecord) == 1; }, 5000));
+    for (const SimCommand& c : simulator.Commands()) {
+        if (c.opcode != kCmdFrontPanelRecord) continue;
+        ASSERT_GE(c.data.size(), 2u);
+        EXPECT_EQ(c.data[1], kJobPen);  // the record's pen byte
+    }
 }
 
 // The job estimate: its own processor for the job, planned and timed while

@@ -37,6 +37,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// How long, in real time, a fixture waits for the simulator's first report, ms.
+constexpr DWORD kFirstReportRealMs = 10000;
+
 // Time that the session and the test's hooks move on together.
 class HookedFakeClock final : public LinkClock {
 public:
@@ -145,7 +148,11 @@ protected:
         probe->SetFamily(1);
         load_motion_parameters(motion_parameters(), registry, 12);
         ASSERT_TRUE(build_all_ramps(ramp_table(), motion_parameters()));
-        probe->TakeReport();
+        // The first report's wait counts on the session's clock, which a busy
+        // machine's simulator may outrun: asked again for a while of real time.
+        for (const DWORD began = GetTickCount();
+             !probe->Read().report.doors.AllClosed() && GetTickCount() - began < kFirstReportRealMs;)
+            probe->TakeReport();
         ASSERT_TRUE(probe->Read().report.doors.AllClosed());
     }
     size_t CountOf(uint8_t opcode) {

@@ -32,4 +32,11 @@ private:
     uint64_t raised_ = 0;
 };
 
+// The job loops act on STOP themselves; a START or RESUME pressed meanwhile
+// (the panel's next start after a pause) is kept for the main loop. The
+// other keys (jogs, homing) are not run after a job they came during.
+inline void KeepJobControl(DWORD event, DeferredCommandEvents& kept) {
+    if (event == kCmdEvStart || event == kCmdEvResume) kept.Keep(event);
+}
+
 }  // namespace klv

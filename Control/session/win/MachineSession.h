@@ -166,6 +166,9 @@ private:
 
     // Wait helpers (machine thread, or the user-interface thread while the
     // machine thread is parked in the exchange).
+    // Waits for the echo of the last command: about half a second while a
+    // job streams, at most a minute otherwise (then the no-response error);
+    // the commands it does not act on are kept for the loop that waits next.
     bool WaitForReply();
     bool AwaitReply(int32_t wait, int32_t opcode);
     bool WaitForStatus();

@@ -1,7 +1,9 @@
 // Moves of the head outside jobs: to an X/Y position (GoToXY), Y alone in
 // positioning mode (MoveY) and one axis from a count to a count (MoveAxis).
 // Every wait ends on QUIT, which unwinds to the thread's end with the state
-// restored, and on STOP; a move whose engraver stops making progress ends
+// restored; the go-to and the one-axis move end on STOP (MoveY leaves it to
+// the job that runs it), and what a move does not act on is kept for the
+// loop that waits next. A move whose engraver stops making progress ends
 // after a bound instead of waiting forever.
 #include <new>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "Control/link/ByteOrder.h"
 #include "Control/link/JobPackets.h"
 #include "Control/motion/MotionParameters.h"
+#include "Control/session/win/DeferredCommandEvents.h"
 #include "Control/session/win/MachineSession.h"
 
 namespace klv {
@@ -136,6 +137,7 @@ int32_t MachineSession::SendJob(int32_t kind) {
     int32_t ticks = 0;
     uint32_t lastExecuted = stream.executedSteps;
     DWORD progressTick = Now();
+    DeferredCommandEvents kept(quitting_);
     while (!done) {
         if (motion_parameters().PrintToFile) break;  // the planners' dumps only: nothing is streamed
         const DWORD r = moveDataPipe_.IsComplete() ? WAIT_IO_COMPLETION : WaitEvents(kMainLoopTickMs);
@@ -211,6 +213,7 @@ int32_t MachineSession::SendJob(int32_t kind) {
         case WAIT_TIMEOUT: RequestStatus(); break;
         default:
             if (r > WAIT_IO_COMPLETION) return SetError();  // the wait itself failed
+            KeepJobControl(r, kept);
             break;
         }
         if (quitting_) return kStateStopped;

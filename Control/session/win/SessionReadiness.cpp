@@ -204,6 +204,7 @@ bool MachineSession::JobWaitLoop() {
     int32_t count = 0;
     state_.watch.haltAnswered = false;
     state_.watch.haltPending = false;
+    DeferredCommandEvents kept(quitting_);
     while (!done) {
         if (quitting_) return false;
         const DWORD r = WaitEvents(kMainLoopTickMs);
@@ -262,7 +263,7 @@ bool MachineSession::JobWaitLoop() {
             if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
             break;
         }
-        default: break;
+        default: KeepJobControl(r, kept); break;
         }
         // Only time without progress counts towards giving up: a long job
         // whose count keeps moving is waited for.

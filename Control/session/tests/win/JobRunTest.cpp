@@ -468,6 +468,21 @@ TEST_F(JobRunTest, AResumeDuringTheMoveHomeIsKeptForTheMainLoop) {
     ResetEvent(resume.Get());
 }
 
+// A START pressed while a stopped stream winds down (the panel's next start
+// after a pause) used to be dropped by the streaming loop; it is kept for
+// the main loop.
+TEST_F(JobRunTest, AStartPressedWhileAStreamStopsIsKeptForTheMainLoop) {
+    Start(Page{}, "stream-start");
+    RunOnTheSessionClock();
+    probe->SetState(kStateJobRunning);
+    SignalCommandEvent(kCmdEvStart);
+    SignalCommandEvent(kCmdEvStop);               // taken after START: the lower event comes first
+    EXPECT_EQ(probe->SendJob(5), kStateStopped);  // a stream that only waits for a stop
+    UniqueHandle start(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, CommandEventName(kCmdEvStart)));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(WaitForSingleObject(start.Get(), 0), DWORD(WAIT_OBJECT_0));
+}
+
 // Moves the session's clock on a millisecond every real one while it lives.
 class ClockTicker {
 public:

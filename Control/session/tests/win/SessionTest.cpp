@@ -689,6 +689,16 @@ TEST_F(SessionTest, JobWaitLoopWaitsWhileTheCountMoves) {
     EXPECT_TRUE(s.JobWaitLoop());
 }
 
+// The job wait used to drop a START pressed during it (a stopped run's end).
+TEST_F(SessionTest, AStartPressedDuringAJobWaitIsKept) {
+    StartEngraver(L"00a5", 12, false);
+    probe->SetState(kStateStopped);
+    Raised(kCmdEvStart);
+    SignalCommandEvent(kCmdEvStart);
+    EXPECT_TRUE(probe->JobWaitLoop());  // nothing queued: done at the first report
+    EXPECT_TRUE(Raised(kCmdEvStart));
+}
+
 TEST_F(SessionTest, PowerUpThatNeverParksEndsTheSessionWithAnError) {
     StartEngraver(L"00E5", 50, false);
     SessionProbe& s = *probe;

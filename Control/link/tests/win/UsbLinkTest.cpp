@@ -326,6 +326,36 @@ TEST_F(UsbLinkTest, StalledMoveWriteStaysPending) {
     EXPECT_EQ(simulator.LaserEvents()[0].x, 1);
 }
 
+// The machine thread and the short-lived front-panel sender write through
+// the one command pipe: each command leaves whole, never written over by the
+// other's while it waits to leave.
+TEST_F(UsbLinkTest, TwoWritersNeverShareTheCommandPacket) {
+    ASSERT_TRUE(pipes.Open());
+    CommandPipe commands(pipes, events);
+    constexpr int kEach = 300;
+    struct Sender {
+        CommandPipe* pipe;
+        static DWORD WINAPI Run(void* context) {
+            const uint8_t record[5] = {1, 2, 3, 4, 5};  // a short front-panel record
+            for (int i = 0; i < kEach; ++i)
+                static_cast<Sender*>(context)->pipe->Send(kFrontPanelOpcode, 5, 0, 0, record, 5, false);
+            SleepEx(100, TRUE);  // its last write completes on this thread
+            return 0;
+        }
+    } sender{&commands};
+    HANDLE thread = CreateThread(nullptr, 0, Sender::Run, &sender, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    for (int i = 0; i < kEach; ++i) commands.CommandWith(kCmdPenCommandByte, 3);
+    SleepEx(100, TRUE);
+    WaitForSingleObject(thread, 30000);
+    CloseHandle(thread);
+    ASSERT_TRUE(
+        simulator.WaitUntil([](EngraverSimulator& e) { return e.Commands().size() == 2 * kEach; }, 5000))
+        << simulator.Commands().size();
+    for (const SimRefusal& r : simulator.Refusals())
+        ADD_FAILURE() << "refused " << int(r.command.opcode) << ": " << r.reason;
+}
+
 TEST_F(UsbLinkTest, CommandsAreEchoedWithTheirReplyValues) {
     ASSERT_TRUE(pipes.Open());
     CommandPipe commands(pipes, events);

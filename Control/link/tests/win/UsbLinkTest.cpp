@@ -46,9 +46,14 @@ protected:
         }
         return true;
     }
-    // Reads status reports until one answers `opcode`.
+    // Reads status reports until one answers `opcode`: at least 50 reports
+    // and 750 ms, for a loaded machine serves many reports before the
+    // engraver's command thread has run.
     bool ReadReply(StatusReader& reader, uint8_t opcode) {
-        for (int i = 0; i < 50; ++i) {
+        constexpr int kMinReports = 50;
+        constexpr DWORD kMinWaitMs = 750;
+        const DWORD start = GetTickCount();
+        for (int i = 0; i < kMinReports || GetTickCount() - start < kMinWaitMs; ++i) {
             reader.SetIdle();
             if (!reader.RequestRead() || !Complete(reader)) return false;
             if (reader.status.replyCode == opcode) return true;

@@ -310,6 +310,14 @@ int MainJob::Run() {
     if (!complete)
         return Finish(Fail("the job did not complete within " + std::to_string(kCompleteMs / 1000) + " s"));
     const double wallSeconds = (GetTickCount() - startTick) / 1000.0;
+    // The engraver refuses what a real one would; the run sent none of it.
+    const std::string account = LastReport(engraver_);
+    if (account.find(" refused=0") == std::string::npos) {
+        std::string refusals;
+        engraver_.Ask("refusals", refusals, kAnswerMs);
+        return Finish(
+            Fail("the engraver refused what the control panel sent (" + account + "): " + refusals));
+    }
 
     // What the laser burnt.
     const std::wstring burns = work_.Path() + L"\\burns.bin";

@@ -65,7 +65,14 @@ std::string RunConsoleCommand(PluggedEngraver& plugged, const std::string& line)
                " steps=" + std::to_string(engraver.ExecutedSteps()) +
                " laser=" + std::to_string(engraver.LaserEvents().size()) +
                " halts=" + std::to_string(sent.halts) + " commands=" + std::to_string(sent.commands) +
-               " reports=" + std::to_string(engraver.Capture().size());
+               " reports=" + std::to_string(engraver.Capture().size()) +
+               " refused=" + std::to_string(engraver.Refusals().size());
+    }
+    if (line == "refusals") {
+        std::string answer = "refusals";
+        for (const SimRefusal& r : engraver.Refusals())
+            answer += " [" + std::to_string(r.command.opcode) + " " + r.reason + "]";
+        return answer;
     }
     if (line.rfind("burns ", 0) == 0) {
         const BurnRecord record = RecordOf(engraver);

@@ -4,7 +4,8 @@
 //   key start | key pause    the front panel's START or PAUSE key, pressed once
 //   report                   "report connected=<0|1> started=<0|1> queued=<moves> steps=<steps>
 //                            laser=<times it went on or off> halts=<halt commands> commands=<received>
-//                            reports=<packets exchanged>"
+//                            reports=<packets exchanged> refused=<commands and move data refused>"
+//   refusals                 "refusals [<opcode> <reason>]..." for each command or move write refused
 //   burns <file>             what the laser did so far, as a burn record
 //   remove                   the engraver is pulled out
 // Answers begin with "ok" or "error".

@@ -37,22 +37,27 @@ bool CommandPipe::Send(uint8_t opcode, uint8_t length, uint32_t param1, uint32_t
     if (!IsOpen() || (data != nullptr && n > kCommandMaxData)) return false;
 
     // The previous command may still be leaving from the packet buffer, so the
-    // new one is put there only once it has gone.
-    if (IsPending()) {
+    // new one is put there only once it has gone. The buffer is taken in the
+    // same step as it is found free: the front-panel sender writes through
+    // this pipe from a thread of its own, and the two must not both fill it.
+    if (!TryClaim()) {
         const DWORD start = clock_.Ticks();
-        while (IsPending() && IsOpen()) {
+        while (!TryClaim()) {
+            if (!IsOpen()) return false;
             if (clock_.Ticks() - start >= kCommandLeaveLimitMs) {
                 if (onTimeout_ != nullptr) onTimeout_(timeoutArgument_);
                 return false;
             }
             clock_.Sleep(1, true);
         }
-        if (!IsOpen()) return false;
+    }
+    if (!IsOpen()) {
+        SetIdle();
+        return false;
     }
     const size_t size = EncodeCommand(packet_, opcode, length, param1, param2, data, n);
 
     NotificationEvents::Signal(kNoteTx);
-    SetPending();
     io_.requested = static_cast<DWORD>(size);
     io_.transferred = 0;
     io_.error = 0;

@@ -43,6 +43,12 @@ public:
     void SetIdle() { io_.state = kIoIdle; }
     void SetPending() { io_.state = kIoPending; }
     void SetComplete() { io_.state = kIoComplete; }
+    // Takes the channel for a new operation unless one is still on its way,
+    // in one step: two threads that write one channel never both take it.
+    bool TryClaim() {
+        return InterlockedCompareExchange(&io_.state, kIoPending, kIoIdle) == kIoIdle ||
+               InterlockedCompareExchange(&io_.state, kIoPending, kIoComplete) == kIoComplete;
+    }
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
     void Cancel() { CancelIo(handle_); }
     void SetStartTick() { io_.started = clock_.Ticks(); }

@@ -46,9 +46,14 @@ protected:
         }
         return true;
     }
-    // Reads status reports until one answers `opcode`.
+    // Reads status reports until one answers `opcode`: at least 50 reports
+    // and 750 ms, for a loaded machine serves many reports before the
+    // engraver's command thread has run.
     bool ReadReply(StatusReader& reader, uint8_t opcode) {
-        for (int i = 0; i < 50; ++i) {
+        constexpr int kMinReports = 50;
+        constexpr DWORD kMinWaitMs = 750;
+        const DWORD start = GetTickCount();
+        for (int i = 0; i < kMinReports || GetTickCount() - start < kMinWaitMs; ++i) {
             reader.SetIdle();
             if (!reader.RequestRead() || !Complete(reader)) return false;
             if (reader.status.replyCode == opcode) return true;
@@ -324,6 +329,36 @@ TEST_F(UsbLinkTest, StalledMoveWriteStaysPending) {
     ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& s) { return !s.LaserEvents().empty(); }, 3000));
     EXPECT_TRUE(simulator.LaserEvents()[0].on);
     EXPECT_EQ(simulator.LaserEvents()[0].x, 1);
+}
+
+// The machine thread and the short-lived front-panel sender write through
+// the one command pipe: each command leaves whole, never written over by the
+// other's while it waits to leave.
+TEST_F(UsbLinkTest, TwoWritersNeverShareTheCommandPacket) {
+    ASSERT_TRUE(pipes.Open());
+    CommandPipe commands(pipes, events);
+    constexpr int kEach = 300;
+    struct Sender {
+        CommandPipe* pipe;
+        static DWORD WINAPI Run(void* context) {
+            const uint8_t record[5] = {1, 2, 3, 4, 5};  // a short front-panel record
+            for (int i = 0; i < kEach; ++i)
+                static_cast<Sender*>(context)->pipe->Send(kFrontPanelOpcode, 5, 0, 0, record, 5, false);
+            SleepEx(100, TRUE);  // its last write completes on this thread
+            return 0;
+        }
+    } sender{&commands};
+    HANDLE thread = CreateThread(nullptr, 0, Sender::Run, &sender, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    for (int i = 0; i < kEach; ++i) commands.CommandWith(kCmdPenCommandByte, 3);
+    SleepEx(100, TRUE);
+    WaitForSingleObject(thread, 30000);
+    CloseHandle(thread);
+    ASSERT_TRUE(
+        simulator.WaitUntil([](EngraverSimulator& e) { return e.Commands().size() == 2 * kEach; }, 5000))
+        << simulator.Commands().size();
+    for (const SimRefusal& r : simulator.Refusals())
+        ADD_FAILURE() << "refused " << int(r.command.opcode) << ": " << r.reason;
 }
 
 TEST_F(UsbLinkTest, CommandsAreEchoedWithTheirReplyValues) {

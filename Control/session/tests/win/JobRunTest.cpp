@@ -102,6 +102,9 @@ Bytes WritePage(const Page& page) {
 
 Line Solid(int32_t y, uint8_t level, bool east = true) { return Line{1000, y, east, Bytes(120, level)}; }
 
+// How long, in real time, Start waits for the engraver's first report, ms.
+constexpr DWORD kFirstReportWaitMs = 10000;
+
 class JobRunTest : public ::testing::Test {
 protected:
     void SetUp() override { set_planner_traces(false); }
@@ -145,7 +148,12 @@ protected:
         probe->SetFamily(1);
         load_motion_parameters(motion_parameters(), registry, 12);
         ASSERT_TRUE(build_all_ramps(ramp_table(), motion_parameters()));
-        probe->TakeReport();
+        // The session's own wait for the first report runs on the test's
+        // clock; a slow machine (heap checking) may need more turns of it.
+        const DWORD began = GetTickCount();
+        do {
+            probe->TakeReport();
+        } while (!probe->Read().report.doors.AllClosed() && GetTickCount() - began < kFirstReportWaitMs);
         ASSERT_TRUE(probe->Read().report.doors.AllClosed());
     }
     size_t CountOf(uint8_t opcode) {

@@ -73,15 +73,18 @@ macro(klv_add_googletest)
 endmacro()
 
 # klv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [WINDOWED] [WINDOWS_ONLY]
-#              [RUN_UNDER <command...>])
+#              [HEAP_CHECK] [RUN_UNDER <command...>])
 #
 # One test program, one ctest entry. Windows test programs are linked
 # statically so that Wine needs no runtime DLLs beside them; WINDOWED marks
 # programs that create windows (they need the display the test script sets up).
+# HEAP_CHECK runs a Windows program with Wine's heap checking, which fills
+# freed blocks: a thread that reads what another freed crashes the test
+# instead of reading old bytes.
 # RUN_UNDER starts the program through a command of its own (which receives
 # the program's command line, Wine included, as its last arguments).
 function(klv_add_test name)
-    cmake_parse_arguments(T "WINDOWED;WINDOWS_ONLY" "" "SOURCES;LIBS;RUN_UNDER" ${ARGN})
+    cmake_parse_arguments(T "WINDOWED;WINDOWS_ONLY;HEAP_CHECK" "" "SOURCES;LIBS;RUN_UNDER" ${ARGN})
     if(T_WINDOWS_ONLY AND NOT WIN32)
         return()
     endif()
@@ -112,6 +115,10 @@ function(klv_add_test name)
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(WIN32 AND T_HEAP_CHECK)
+        # scripts/wine-run keeps a WINEDEBUG that is set.
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEDEBUG=warn+heap")
+    endif()
 endfunction()
 
 # klv_add_deliverable_dll(<name> DEF <file.def> SOURCES <files...> [LIBS ...]

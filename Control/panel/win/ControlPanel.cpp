@@ -111,7 +111,8 @@ void ControlPanel::RegisterNotifications() {
 }
 
 void ControlPanel::KillAllTimers() {
-    for (UINT_PTR id : {kTimerStatusPoll, kTimerPush, kTimerJobProgress, kTimerEstimate, kTimerRescan})
+    for (UINT_PTR id :
+         {kTimerStatusPoll, kTimerPush, kTimerJobProgress, kTimerEstimate, kTimerRescan, kTimerProcessorDrop})
         KillTimer(window_, id);
     for (UINT_PTR id = kTimerLastJog; id >= kTimerFirstJog; --id) KillTimer(window_, id);
 }

@@ -33,7 +33,8 @@ enum PanelTimer : UINT_PTR {
     kTimerJobProgress = 5,  // job progress
     kTimerFirstJog = 6,     // 6..11: the jog control's auto-repeat
     kTimerLastJog = 11,
-    kTimerConnect = 12,  // connect
+    kTimerConnect = 12,        // connect
+    kTimerProcessorDrop = 13,  // a job processor the machine thread still read is let go
 };
 constexpr UINT kConnectDelayMs = 2000;  // the first connect after start-up
 

@@ -157,6 +157,7 @@ bool EngraverLink::WaitForMachineThread() {
     });
     if (session_ != nullptr && !MachineThreadRunning()) {
         session_.reset();
+        ++sessionEpoch_;
         thread_.Reset();
     }
     if (ending_.session != nullptr && *ending_.running == 0) {
@@ -197,6 +198,7 @@ void EngraverLink::ConnectEngraver() {
     }
     session_.reset(new (std::nothrow)
                        MachineSession(jobRun_.RunningSlot(), SystemLinkClock(), nullptr, &queue_));
+    ++sessionEpoch_;
     if (session_ == nullptr) return;
     if (!session_->PipesOpen()) {
         DisconnectEngraver();
@@ -218,6 +220,7 @@ void EngraverLink::ConnectEngraver() {
     if (!StartMachineThread()) {
         OutputDebugStringA("ControlPanel::ConnectEngraver:  the machine thread cannot start.\n");
         session_.reset();
+        ++sessionEpoch_;
         return;
     }
     snapshot_.machineThreadRunning = true;
@@ -227,6 +230,10 @@ void EngraverLink::DisconnectEngraver() {
     // The waits pump messages: a message that disconnects again waits for this one.
     if (disconnecting_) return;
     disconnecting_ = true;
+    // An exchange still held would keep the machine thread parked: it could
+    // never see QUIT. Whoever held it finds the link let go.
+    if (held_ && session_ != nullptr) session_->EndExchange();
+    held_ = false;
     if (session_ != nullptr && MachineThreadRunning()) {
         jobRun_.StopJobTimers();
         // The halt must reach the engraver: STOP goes while the pipes are
@@ -244,6 +251,9 @@ void EngraverLink::DisconnectEngraver() {
     }
     snapshot_ = MachineSnapshot{};
     if (session_ != nullptr) {
+        // A hand-shake waiting further up the stack (its pump brought this
+        // disconnect) tells by this that its session went.
+        ++sessionEpoch_;
         if (FateOfSession(!MachineThreadRunning()) == SessionFate::kDelete) {
             session_.reset();
             thread_.Reset();
@@ -380,6 +390,7 @@ bool EngraverLink::SyncMachine() {
     if (session_ == nullptr || !MachineThreadRunning()) return false;
     handShakeGuard_ = true;
     MachineSession* session = session_.get();
+    const uint32_t epoch = sessionEpoch_;
     bool taken = false;
     // An offer still standing answers an earlier request that stopped
     // waiting. Taken now, it would leave this request's signal behind, and
@@ -394,15 +405,14 @@ bool EngraverLink::SyncMachine() {
             if (GetTickCount() - start >= kHandShakeWaitMs || !MachineThreadRunning()) break;
             Sleep(0);
             if (host_.pumpMessages) host_.pumpMessages();
+            // A message pumped here (a device removal, a suspend, WM_CLOSE, a
+            // session lock) may have disconnected, and the session is gone
+            // then: the hand-shake gives up without touching it again.
+            if (sessionEpoch_ != epoch) break;
         }
     }
     handShakeGuard_ = false;
-    // The pump may have disconnected meanwhile.
     if (!taken) return false;
-    if (session_.get() != session) {
-        session->EndExchange();
-        return false;
-    }
     held_ = true;
     RefreshMachineState();
     RefreshMachineLimits();

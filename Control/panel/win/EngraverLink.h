@@ -162,6 +162,9 @@ private:
     };
     EndingSession ending_;
 
+    // Counts the sessions made and let go: a wait that pumps messages tells
+    // by it that a message it pumped took its session away.
+    uint32_t sessionEpoch_ = 0;
     bool handShakeGuard_ = false;  // a hand-shake waits further up the stack
     bool held_ = false;            // the exchange is held
     bool disconnecting_ = false;   // a disconnect waits further up the stack

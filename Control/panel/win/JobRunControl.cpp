@@ -32,6 +32,9 @@ constexpr DWORD kPanelProgressPeriodMs = 1000;
 // The estimate's progress timer: first tick, then the period, ms.
 constexpr UINT kEstimateFirstMs = 1000;
 constexpr UINT kEstimatePeriodMs = 500;
+// A running processor kept for the job run that still reads it is tried
+// again this often until the run has ended, ms.
+constexpr UINT kProcessorDropRetryMs = 250;
 // The system page's autofocus height teach is asked with this request code.
 constexpr int32_t kTeachRequestCode = 2;
 
@@ -102,6 +105,7 @@ JobRunControl::JobRunControl(EngraverLink& link, JobQueue& queue, UserMessages& 
 
 JobRunControl::~JobRunControl() {
     StopJobTimers();
+    if (const HWND window = link_.Window()) KillTimer(window, kTimerProcessorDrop);
     // The link has let go of any machine thread that could still read them.
     DeleteProcessor(processors_.running);
     DeleteProcessor(processors_.preview);
@@ -270,18 +274,22 @@ bool JobRunControl::DropProcessors(bool runningAndPreview, bool estimate) {
         Trace("ControlPanel::DeleteProcessors:  the machine thread is not parked; the processors stay.\n");
         return false;
     }
-    // Parked inside a job run or an estimate, the machine thread goes on with
-    // the processor it reads once it is let go: that one stays until the run
-    // has ended (the next start, the completion or the disconnect drops it).
+    // Parked inside a job run, the machine thread goes on with the processor
+    // it reads once it is let go, in whatever state (the stop, the move home
+    // and the air-off waits after it included): that one stays until the run
+    // has ended. The preview is the view's alone. The estimate reads its
+    // processor afresh after every wait, so it may go at once.
     const MachineSession* session = link_.ParkedSession();
-    const int32_t state = session != nullptr ? session->State() : kStateIdle;
-    const bool runGoesOn =
-        link_.MachineThreadRunning() && (state == kStateJobRunning || state == kStateJobRun10);
-    if (runningAndPreview && runGoesOn)
-        Trace("ControlPanel::DeleteProcessors:  the job run goes on; its processor stays until it ends.\n");
-    if (runningAndPreview && !runGoesOn) {
-        DeleteProcessor(processors_.running);
+    const bool runGoesOn = link_.MachineThreadRunning() && session != nullptr && session->RunsJob() &&
+                           processors_.running != nullptr;
+    if (runningAndPreview) {
         DeleteProcessor(processors_.preview);
+        if (runGoesOn) {
+            DropRunningLater();
+        } else {
+            DeleteProcessor(processors_.running);
+            dropRunningLater_ = false;
+        }
     }
     if (estimate) {
         if (MachineSession* parked = link_.ParkedSession()) parked->SetEstimateJob(nullptr);
@@ -291,11 +299,29 @@ bool JobRunControl::DropProcessors(bool runningAndPreview, bool estimate) {
     return !(runningAndPreview && runGoesOn);
 }
 
+void JobRunControl::DropRunningLater() {
+    if (!dropRunningLater_)
+        Trace("ControlPanel::DeleteProcessors:  the job run goes on; its processor stays until it ends.\n");
+    dropRunningLater_ = true;
+    if (const HWND window = link_.Window())
+        SetTimer(window, kTimerProcessorDrop, kProcessorDropRetryMs, nullptr);
+}
+
+void JobRunControl::OnProcessorDropTimer() {
+    if (const HWND window = link_.Window()) KillTimer(window, kTimerProcessorDrop);
+    if (!dropRunningLater_) return;
+    DropProcessors(true, false);
+    // Not parked this time, or the run still goes on: the next tick tries again.
+    if (dropRunningLater_ && link_.Window() != nullptr)
+        SetTimer(link_.Window(), kTimerProcessorDrop, kProcessorDropRetryMs, nullptr);
+}
+
 void JobRunControl::HandOverProcessors(PJP* (&out)[3]) {
     out[0] = processors_.running;
     out[1] = processors_.preview;
     out[2] = processors_.estimate;
     processors_ = Processors{};
+    dropRunningLater_ = false;
 }
 
 void JobRunControl::PauseOrResume(int32_t fault) {
@@ -408,6 +434,7 @@ void JobRunControl::OnJobComplete() {
 void JobRunControl::OnTimer(UINT_PTR id) {
     if (id == kTimerJobProgress) JobProgress();
     if (id == kTimerEstimate) EstimateProgress();
+    if (id == kTimerProcessorDrop) OnProcessorDropTimer();
 }
 
 void JobRunControl::JobProgress() {
@@ -447,13 +474,19 @@ void JobRunControl::StartEstimate() {
         DeleteProcessor(fresh);
         return;
     }
-    // Parked: the old estimate goes and the new one is the session's.
+    // Parked: the old estimate goes and the new one is the session's. An
+    // estimate under way reads its job afresh after the wait it is parked
+    // in: it starts over on the new one, and is not asked for again.
     DropProcessors(false, true);
     processors_.estimate = fresh;
-    if (MachineSession* session = link_.ParkedSession()) session->SetEstimateJob(fresh);
+    bool estimating = false;
+    if (MachineSession* session = link_.ParkedSession()) {
+        session->SetEstimateJob(fresh);
+        estimating = session->State() == kStateEstimating;
+    }
     link_.ReleaseMachine();
     queue_.SetDisplayedJob(queue_.GetSelectedIndex());
-    SignalCommand(kCmdEvJobEstimate);
+    if (!estimating) SignalCommand(kCmdEvJobEstimate);
     if (const HWND window = link_.Window()) SetTimer(window, kTimerEstimate, kEstimateFirstMs, nullptr);
 }
 

@@ -61,7 +61,8 @@ public:
     // Drops the running, preview and estimate processors; only while the
     // machine thread is parked (it is parked here when it is not) or ended.
     // False when the machine thread could not be parked (nothing dropped) or
-    // was parked inside a job run, which keeps its processor until it ends.
+    // was parked inside a job run: the run's processor then stays until the
+    // run has ended, and is dropped by the processor-drop timer after it.
     bool DeleteProcessors();
 
     void PauseOrResume(int32_t fault);
@@ -74,7 +75,7 @@ public:
     bool RequestAutofocusTeach();
     void OnJobComplete();
 
-    // Timers 2 (estimate progress) and 5 (job progress).
+    // Timers 2 (estimate progress), 5 (job progress) and 13 (processor drop).
     void OnTimer(UINT_PTR id);
     void JobProgress();
     void StartEstimate();
@@ -122,12 +123,17 @@ private:
     // Drops the running processor with its preview, the estimate processor,
     // or both, as DeleteProcessors does.
     bool DropProcessors(bool runningAndPreview, bool estimate);
+    // The running processor that a job run still read when it was to go:
+    // tried again on the processor-drop timer until the run has ended.
+    void DropRunningLater();
+    void OnProcessorDropTimer();
 
     EngraverLink& link_;
     JobQueue& queue_;
     UserMessages& messages_;
     Processors processors_;
     RunClock clock_;
+    bool dropRunningLater_ = false;  // the running processor goes once its run has ended
 };
 
 }  // namespace klv

@@ -187,7 +187,8 @@ void ControlPanel::OnTimer(UINT_PTR id) {
     case kTimerStatusPoll:
     case kTimerConnect: parts_.machine->OnConnectionTimer(id); break;
     case kTimerEstimate:
-    case kTimerJobProgress: parts_.machine->OnJobTimer(id); break;
+    case kTimerJobProgress:
+    case kTimerProcessorDrop: parts_.machine->OnJobTimer(id); break;
     default: break;  // 6..11 are the jog control's; others are not ours
     }
 }

@@ -144,7 +144,14 @@ public:
         state_.requests.focusGotoRequest = true;
         state_.panel.raisedFocusGoto = false;
     }
+    // The estimate reads the job given here afresh after each of its waits:
+    // a job changed meanwhile is estimated from its start, and the one it
+    // replaced is not read again.
     void SetEstimateJob(PJP* job) { estimateJob_ = job; }
+    // The machine thread is inside a job run, from its start to the end of
+    // the move home after it, whatever the machine state says: the running
+    // job's processor must stay until it has left.
+    bool RunsJob() const { return jobRunDepth_ != 0; }
     // The pen of the path being executed and the job's saved pen.
     void SetJobPen(int32_t pen);
     void UpdatePrintJob();
@@ -392,6 +399,18 @@ private:
     static void QuitThunk(void* self);
     static void OutputThunk(void* self);
 
+    // Marks the machine thread inside a job run for as long as it lives.
+    class JobRunScope {
+    public:
+        explicit JobRunScope(volatile LONG& depth) : depth_(depth) { InterlockedIncrement(&depth_); }
+        ~JobRunScope() { InterlockedDecrement(&depth_); }
+        JobRunScope(const JobRunScope&) = delete;
+        JobRunScope& operator=(const JobRunScope&) = delete;
+
+    private:
+        volatile LONG& depth_;
+    };
+
     // Where the data exchange stands.
     enum Exchange : LONG {
         kExchangeNone = 0,     // the machine thread goes its way
@@ -435,6 +454,7 @@ private:
     // The panel sender has seen no exchange held and may write: the user
     // interface does not take the exchange meanwhile (TakeExchange).
     volatile LONG panelWriting_ = 0;
+    volatile LONG jobRunDepth_ = 0;               // JobRunScope: inside a job run
 
     SessionState state_;
     CriticalSection lock_;                           // serialises the front-panel traffic

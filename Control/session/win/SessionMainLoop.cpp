@@ -251,6 +251,8 @@ void MachineSession::StartOrResume(bool resume) {
     bool homeAfter = false;
     const bool nothingToResume = resume && (machineState_ != kStateStopped || job == nullptr);
     if (!nothingToResume) {
+        // The job is read up to the end of the move home below.
+        const JobRunScope inRun(jobRunDepth_);
         if (!CheckPlatform()) return;
         if (HasPowerButton(state_.identity.family) && state_.report.airAssistInstalled) {
             state_.air.airAssistOn = true;
@@ -441,13 +443,17 @@ void MachineSession::EstimateJob() {
         job->SetEstimateMs(0);
         return;
     }
-    job->SetHead(state_.position.posX * kSixteenthsPerMil, state_.position.posY * kSixteenthsPerMil);
     const LONG before = machineState_;
     SetState(kStateEstimating);
     WakeParent();
-    job->SeekRecord(0);
-    state_.run.estimatePlanned = false;
     double totalMs = 0;
+    const auto begin = [&] {
+        job->SetHead(state_.position.posX * kSixteenthsPerMil, state_.position.posY * kSixteenthsPerMil);
+        job->SeekRecord(0);
+        state_.run.estimatePlanned = false;
+        totalMs = 0;
+    };
+    begin();
     bool done = false;
     DeferredCommandEvents kept(quitting_);
     while (!done && !quitting_) {
@@ -470,8 +476,15 @@ void MachineSession::EstimateJob() {
             break;
         default: NestedEvent(r, kept); break;
         }
+        // Parked in the wait, the control panel may have replaced or dropped
+        // the job: the one it replaced may be gone and is not read again.
+        if (estimateJob_ != job) {
+            job = estimateJob_;
+            if (job == nullptr) break;
+            begin();
+        }
     }
-    job->SetEstimateMs(totalMs);
+    if (job != nullptr) job->SetEstimateMs(totalMs);
     SetState(before);
     WakeParent();
 }

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <dbt.h>
 
 #include <atomic>
+#include <cwchar>
 #include <memory>
 #include <string>
 
 #include "Control/link/ByteOrder.h"
 #include "Control/link/CommandSet.h"
+#include "Control/link/DeviceDiscovery.h"
 #include "Control/link/tests/win/SimulatedDeviceControl.h"
 #include "Control/link/win/EventSets.h"
 #include "Control/panel/AppMessages.h"
@@ -39,6 +42,24 @@ public:
     void AskYesNo(const std::wstring&, const std::wstring&, std::function<void()>) override {}
     int errors = 0;
     int warnings = 0;
+};
+
+// The system's word that the engraver went: a device-interface broadcast of
+// the USB device class for a path with the engraver's vendor id.
+struct EngraverRemoval {
+    DEV_BROADCAST_DEVICEINTERFACE_W head{};
+    wchar_t room[96] = {};  // the rest of the device path
+    EngraverRemoval() {
+        static const GUID kUsbDeviceInterface = {
+            0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+        head.dbcc_size = sizeof *this;
+        head.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        head.dbcc_classguid = kUsbDeviceInterface;
+        const std::wstring vendor(reinterpret_cast<const wchar_t*>(UsbVendorId()));
+        const std::wstring path = L"\\\\?\\USB#Vid_" + vendor + L"&Pid_00a5#1#{a5dcbf10}";
+        wcsncpy(head.dbcc_name, path.c_str(), path.size() + 1);
+    }
+    const DEV_BROADCAST_HDR* Header() const { return reinterpret_cast<const DEV_BROADCAST_HDR*>(&head); }
 };
 
 bool WaitFor(const std::function<bool()>& done, DWORD ms) {
@@ -221,6 +242,28 @@ TEST_F(EngraverLinkTest, StopReachesTheEngraverBeforeTheSessionGoes) {
     EXPECT_EQ(link->Session(), nullptr);
     EXPECT_FALSE(link->HoldsEndingSession());
     EXPECT_EQ(queue.GetMode(), kQueueIdle);
+}
+
+// The hand-shake pumps the control panel's messages while it waits; the
+// engraver's removal arrives among them and disconnects there and then,
+// deleting the session. The hand-shake must not touch it afterwards (the
+// test's heap makes a deleted session unreadable), and the removal is
+// carried out, not lost.
+TEST_F(EngraverLinkTest, ADeviceRemovalInsideTheHandShakesPumpIsCarriedOutAndEndsTheHandShake) {
+    Connect();
+    const EngraverRemoval removal;
+    int removals = 0;
+    EngraverLinkHost host;
+    host.pumpMessages = [&] {
+        if (removals++ == 0) link->OnDeviceRemoval(removal.Header());
+    };
+    link->Attach(host);
+    EXPECT_FALSE(link->SyncMachine());
+    EXPECT_GT(removals, 0);
+    EXPECT_EQ(link->Session(), nullptr);
+    EXPECT_FALSE(link->MachineThreadRunning());
+    EXPECT_FALSE(link->Parked());
+    EXPECT_FALSE(link->HoldsEndingSession());
 }
 
 TEST_F(EngraverLinkTest, ASessionWhoseThreadDoesNotEndIsNotDeletedUnderIt) {

@@ -37,6 +37,8 @@ constexpr int32_t kModel = test::kLinkTestModel;
 // The early pause is pressed at least this long before the debounce ends,
 // so that it still counts as early when it is handled, ms.
 constexpr DWORD kSchedulingSlackMs = 500;
+// The engraver reports itself too hot with bit 0 of status byte A.
+constexpr uint8_t kStatusAOverTemperature = 0x01;
 
 std::wstring Text(uint32_t id) {
     const std::u16string text = LoadLocalizedWString(id);
@@ -64,11 +66,11 @@ std::vector<uint8_t> PlainJob(uint32_t stepDpi = 2) {
     return test::WriteSampleJob({page});
 }
 
-// The task-bar window's part: timers 2 and 5 go to the link.
+// The task-bar window's part: timers 2, 5 and 13 go to the link.
 EngraverLink* timerTarget = nullptr;
 LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER && timerTarget != nullptr &&
-        (wParam == kTimerJobProgress || wParam == kTimerEstimate)) {
+        (wParam == kTimerJobProgress || wParam == kTimerEstimate || wParam == kTimerProcessorDrop)) {
         timerTarget->OnJobTimer(wParam);
         return 0;
     }
@@ -348,9 +350,42 @@ TEST_F(JobRunTest, AnAbortingFaultLeavesTheRunItsJobUntilTheRunEnds) {
     EXPECT_TRUE(stopSeen.load());
     EXPECT_TRUE(jobAfterStop.load());  // not dropped under the run
     EXPECT_EQ(completions, 0);         // an aborted job is not complete
-    // The next start drops it: the engraver no longer runs the job.
-    link->DeleteJobProcessors();
-    EXPECT_EQ(link->JobRun().Running(), nullptr);
+    // Dropped once the run (its move home included) has ended.
+    EXPECT_TRUE(PumpUntil([&] { return link->JobRun().Running() == nullptr; }, 30000));
+}
+
+// A fault that stops a running job reaches the panel while the machine
+// thread moves the head home (state 3), reading the job's processor between
+// its waits; the fault aborts the job and drops the processors. The one the
+// run reads stays until the run has ended, and goes then.
+TEST_F(JobRunTest, AnAbortingFaultDuringTheMoveHomeAfterAStopLeavesTheRunItsJob) {
+    Connect();
+    QueueJob();
+    simulator.SetRealTimeMoves(true);
+    const size_t movesBefore = simulator.Moves().size();
+    link->OnStartKey();
+    ASSERT_EQ(queue->GetMode(), kQueueProcessing);
+    MachineSession& session = *link->Session();
+    const SessionProbe probe(session);
+    ASSERT_TRUE(PumpUntil([&] { return simulator.Moves().size() > movesBefore; }, 60000));
+    // The engraver overheats: the run stops and the head goes home.
+    simulator.EditStatus([](StatusPacket& s) { s.statusA |= kStatusAOverTemperature; });
+    ASSERT_TRUE(PumpUntil([&] { return probe.State() == kStateHoming; }, 30000));
+    // The panel's wake-up handler: the machine's fault, which ends the job.
+    ASSERT_TRUE(link->SyncMachine());
+    const int32_t fault = link->TakePendingFault();
+    link->ReleaseMachine();
+    EXPECT_EQ(fault, kErrOverTemperature);
+    link->PauseOrResume(fault);
+    EXPECT_EQ(queue->GetMode(), kQueueIdle);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(link->JobRun().Running(), nullptr);  // the move home still reads it
+    EXPECT_EQ(link->JobRun().Preview(), nullptr);
+    // The run ends after its move home; the processor goes after it.
+    ASSERT_TRUE(PumpUntil([&] { return !session.RunsJob(); }, 60000));
+    EXPECT_TRUE(PumpUntil([&] { return link->JobRun().Running() == nullptr; }, 5000));
+    EXPECT_EQ(probe.State(), kStateStopped);
+    EXPECT_EQ(completions, 0);
 }
 
 TEST_F(JobRunTest, AnUnreadableJobFileIsToldAndNothingStarts) {
@@ -389,6 +424,30 @@ TEST_F(JobRunTest, AnEstimateIsStoredAndOneOfZeroKeepsTheStoredEstimate) {
     ASSERT_TRUE(PumpUntil([&] { return queue->GetMode() == kQueueIdle; }, 60000));
     EXPECT_EQ(job->GetEstimatedTime(), 1234);
     EXPECT_EQ(InfoFileValue(L"EstimatdTime"), 1234);
+}
+
+// A second estimate asked while the first runs: the machine thread goes on
+// with the new job's processor, and the first one, dropped meanwhile, is
+// not read again.
+TEST_F(JobRunTest, ASecondEstimateWhileOneRunsEstimatesTheNewOne) {
+    Connect();
+    PrintJob* job = QueueJob();
+    link->StartEstimate();
+    SessionProbe session(*link->Session());
+    ASSERT_TRUE(PumpUntil([&] { return session.State() == kStateEstimating; }, 10000));
+    const PJP* first = link->JobRun().Estimate();
+    ASSERT_NE(first, nullptr);
+    // Asked again until the hand-shake takes it (a machine thread busy
+    // planning a long record may not park within the hand-shake's wait).
+    for (int ask = 0; ask < 10 && link->JobRun().Estimate() == first; ++ask) {
+        ASSERT_EQ(session.State(), kStateEstimating);
+        link->StartEstimate();
+    }
+    ASSERT_NE(link->JobRun().Estimate(), first);  // the first one went, while it was estimated
+    EXPECT_EQ(queue->GetMode(), kQueueDisplaying);
+    ASSERT_TRUE(PumpUntil([&] { return queue->GetMode() == kQueueIdle; }, 60000));
+    EXPECT_GT(job->GetEstimatedTime(), 0);
+    EXPECT_EQ(link->JobRun().Estimate(), nullptr);
 }
 
 TEST_F(JobRunTest, ThePowerButtonAsksBeforeHaltingARunningJob) {

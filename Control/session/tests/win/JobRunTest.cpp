@@ -703,6 +703,33 @@ TEST_F(EstimateTest, SkipPenSectionTakesNoTime) {
     EXPECT_DOUBLE_EQ(Estimate(), without);
 }
 
+// A second estimate asked while one runs: the control panel, holding the
+// machine thread parked in one of the estimate's waits, gives it the new
+// job and deletes the one it replaced. The estimate starts over on the new
+// job and never reads the old one again.
+TEST_F(EstimateTest, AJobReplacedDuringTheEstimateIsEstimatedFromItsStart) {
+    Start(SmallJob(), "estimate-replaced");
+    OwnProcessor();
+    const double whole = Estimate();
+    ASSERT_GT(whole, 0.0);
+    std::unique_ptr<PJP> second(new PJP(current->FileName(), nullptr, 0));
+    ASSERT_TRUE(second->MapJobFile(0, 0));
+    ASSERT_TRUE(second->ParseHeader());
+    bool replaced = false;
+    clock.onSleep = [&](DWORD) {
+        if (replaced) return;
+        replaced = true;
+        session->SetEstimateJob(second.get());
+        estimate->UnmapJobFile();
+        estimate.reset();
+    };
+    probe->EstimateJob();
+    clock.onSleep = nullptr;
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(second->EstimateMs(), whole);
+    second->UnmapJobFile();
+}
+
 TEST_F(EstimateTest, StopDuringTheEstimateGivesZero) {
     Start(SmallJob(), "estimate-stop");
     OwnProcessor();

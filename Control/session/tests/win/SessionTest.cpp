@@ -1223,7 +1223,8 @@ TEST_F(SessionTest, CoarseZStepStartsHalfwayAndMovesTheWholeStep) {
     simulator.SetHeadPosition(0, 0, 50000, 0);
     EXPECT_FALSE(s.StepZ(kStepPlus));
     EXPECT_EQ(s.State(), kStateIdle);
-    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.ExecutedSteps() >= 9600; }, 5000));
+    // At the engraver's pace; a loaded machine (heap checking, busy cores) needs longer.
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.ExecutedSteps() >= 9600; }, 20000));
     EXPECT_EQ(simulator.Moves().back().z, 59600);
     uint32_t stepsBeforeStart = 0;
     for (const CapturedPacket& p : simulator.Capture()) {
@@ -1388,6 +1389,8 @@ TEST_F(HomingTest, SoftwareHomingRunsTheFourStagesOfEachAxis) {
     simulator.SetConnecting(true);      // connect reports carry the switches meanwhile
     EXPECT_TRUE(probe->HomeAll());
     EXPECT_EQ(probe->State(), kStateConnecting);
+    // The last command may still be on its way to the engraver.
+    simulator.WaitUntil([&](EngraverSimulator&) { return HomeCodes().size() >= 16; }, 5000);
     EXPECT_EQ(HomeCodes(), (std::vector<uint32_t>{1, 5, 8, 9, 8, 8, 9, 8, 4, 7, 6, 7, 7, 6, 7, 2}));
     // A halt after each stage, a second one after the first three of X, one at the end.
     EXPECT_EQ(CountOf(kCmdHalt), 4u + 4u + 3u + 1u);

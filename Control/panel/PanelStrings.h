@@ -52,6 +52,9 @@ enum PanelString : uint32_t {
     kStrArrivalNotKept = 2903,     // "... could not be added to the queue and could not be kept ..."
     kStrJobRunCaption = 2904,      // "Job Not Started"
     kStrJobRunUnavailable = 2905,  // this build queues jobs but cannot run them
+    // A resume the panel refuses, as the status text.
+    kStrResumeWhileGoingHome = 2906,  // "Resume refused: the head is still on its way home."
+    kStrResumeBeforeStopped = 2907,   // "Resume refused: the engraver has not stopped yet."
 };
 
 }  // namespace klv

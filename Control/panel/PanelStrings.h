@@ -50,6 +50,9 @@ enum PanelString : uint32_t {
     kStrArrivalKept = 2901,      // "... could not be added to the queue ... kept as:" + path
     kStrArrivalNoFolder = 2902,  // "... the shared data folder cannot be read ..."
     kStrArrivalNotKept = 2903,   // "... could not be added to the queue and could not be kept ..."
+    // A resume the panel refuses, as the status text.
+    kStrResumeWhileGoingHome = 2906,  // "Resume refused: the head is still on its way home."
+    kStrResumeBeforeStopped = 2907,   // "Resume refused: the engraver has not stopped yet."
 };
 
 }  // namespace klv

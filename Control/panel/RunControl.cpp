@@ -89,9 +89,13 @@ PauseAction DecidePauseOrResume(const PauseRequest& r) {
         if (PauseTooSoon(r.now, r.lastStartOrResume) || !r.pauseEnabled) return PauseAction::kNothing;
         return PauseAction::kPause;
     }
-    if (r.queueMode == kQueueStopped && r.pauseEnabled && r.machineState == kStateStopped)
-        return PauseAction::kResume;
+    if (r.queueMode == kQueueStopped && r.pauseEnabled)
+        return r.machineState == kStateStopped ? PauseAction::kResume : PauseAction::kRefuseResume;
     return PauseAction::kNothing;
+}
+
+uint32_t ResumeRefusalTextId(int32_t machineState) {
+    return machineState == kStateHoming ? kStrResumeWhileGoingHome : kStrResumeBeforeStopped;
 }
 
 bool MachineFaultMessage(int32_t code, const OpenDoors& doors, FaultMessage& out) {

@@ -40,8 +40,14 @@ enum class PauseAction {
     kStopEstimate,  // STOP, and the displayed job's stored estimate read again
     kPause,
     kResume,
+    // A paused job resumes only from a stopped machine: the press is refused
+    // aloud (the status text says why) while the machine still stops or the
+    // head still goes home.
+    kRefuseResume,
 };
 PauseAction DecidePauseOrResume(const PauseRequest& request);
+// The status text that refuses a resume pressed in `machineState`.
+uint32_t ResumeRefusalTextId(int32_t machineState);
 
 // The message of a machine fault code passed with a pause.
 struct FaultMessage {

@@ -21,6 +21,9 @@ enum : int32_t {
     kReady = 11,
 };
 
+// The queue mode of a paused job.
+constexpr int32_t kQueuePaused = 2;
+
 // Queue modes in which an interrupted job counts as paused: running, paused, shown.
 bool QueueHoldsJob(int32_t mode) { return mode >= 1 && mode <= 3; }
 
@@ -55,8 +58,14 @@ uint32_t FaultTextId(const DisplayStatus& s, bool dualLaserModel) {
     return 0;
 }
 
+bool RefusalStands(const StatusInputs& in) {
+    return in.refusal.textId != 0 && in.machineThreadRunning && in.queueMode == kQueuePaused &&
+           in.machineState == in.refusal.machineState;
+}
+
 uint32_t StatusTextId(const StatusInputs& in) {
     if (!in.machineThreadRunning) return in.slowDeviceOpen ? kStrRequiresHighSpeed : kStrDisconnected;
+    if (RefusalStands(in)) return in.refusal.textId;
     switch (in.machineState) {
     case kInterrupted: return RestingText(in, QueueHoldsJob(in.queueMode) ? kStrPaused : kStrJobAborted);
     case kInitialising: return kStrInitializing;

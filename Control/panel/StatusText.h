@@ -7,6 +7,14 @@
 
 namespace klv {
 
+// A key press the panel refused, shown as the status text for as long as
+// the machine stays in the state it was refused in and the job stays paused:
+// an operator who looks up a moment later still reads why nothing happened.
+struct ShownRefusal {
+    uint32_t textId = 0;  // 0: none
+    int32_t machineState = 0;
+};
+
 struct StatusInputs {
     bool machineThreadRunning = false;
     bool slowDeviceOpen = false;  // a session holds an open device that is not high speed
@@ -14,7 +22,11 @@ struct StatusInputs {
     int32_t queueMode = 0;        // the job queue's mode
     bool dualLaserModel = false;  // the model has a top and a bottom laser position
     DisplayStatus status = {};
+    ShownRefusal refusal;
 };
+
+// Whether a shown refusal still stands.
+bool RefusalStands(const StatusInputs& in);
 
 // The first alarm or fault text that applies, 0 when none does.
 uint32_t FaultTextId(const DisplayStatus& status, bool dualLaserModel);

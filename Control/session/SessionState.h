@@ -284,6 +284,9 @@ struct FocusProgress {
 struct PanelFlags {
     bool panelReset = false;       // the next panel record starts over with 'D'
     bool inDeviceMessage = false;  // a device message is being handled
+    // A message whose report came while the lock was busy: the engraver
+    // reports a message once, so it is kept for the next report (0: none).
+    uint8_t keptMessage[3] = {};
     // Requests the panel raised. A report without a panel message withdraws
     // these, and only these: a request of the user interface stands until
     // it is served.

@@ -4,8 +4,10 @@
 // USB device) and the panel connects to it; the sample document is printed
 // through the graphics driver, the spooler stand-in, the port monitor and
 // zrvsignal into the panel's queue; the engraver's START key starts it, its
-// PAUSE key pauses and resumes it, and it runs to completion on the
-// engraver's clock (real time sped up). What the laser burnt is held against
+// PAUSE key pauses it and, once the head is home, resumes it (each key
+// pressed once, when the panel takes it: a press the engraver does not
+// answer fails the run), and it runs to completion on the engraver's clock
+// (real time sped up). What the laser burnt is held against
 // the page; a picture of the panel during the run is taken; the job's run
 // time and stored estimate are read back; then the engraver is pulled out
 // and the panel closed. Prints a summary; exit code 0 only when every step
@@ -65,11 +67,13 @@ constexpr DWORD kAnswerMs = 20000;             // one answer of the engraver pro
 constexpr DWORD kConnectMs = 60000;            // the panel connects after the arrival
 constexpr DWORD kSettleAfterConnectMs = 2000;  // the machine thread reaches its main loop
 constexpr DWORD kKeyTakenMs = 15000;           // a key press shows on the engraver (lead-in moves first)
-constexpr int kStartPresses = 2;
-constexpr DWORD kPauseDebounceMs = 2000;  // the panel drops a pause this soon after a start
+constexpr DWORD kPauseDebounceMs = 2000;       // the panel drops a pause this soon after a start
 constexpr DWORD kPauseMarginMs = 1000;
-constexpr DWORD kStandStillMs = 1000;        // a paused engraver burns nothing for this long
-constexpr DWORD kResumeAfterPauseMs = 1500;  // the operator resumes while the head still goes home
+constexpr DWORD kStandStillMs = 1000;  // a paused engraver burns nothing for this long
+constexpr DWORD kHomeMs = 60000;       // the head goes home after the halt, on the sped-up clock
+// Positioning commands (202) of the move home after a stop: one before it,
+// one once it is over, after which the machine is stopped and resumes.
+constexpr unsigned long kMoveHomePositionings = 2;
 constexpr DWORD kPictureAfterStartMs = 1000;
 constexpr DWORD kCompleteMs = 180000;  // the whole page on the sped-up clock, and more
 constexpr DWORD kPollMs = 200;
@@ -102,19 +106,24 @@ void EngravePageSettings(EngraverDevMode& dm) {
 // The engraver's own account: "report connected=1 started=0 queued=0 steps=0 laser=0 ...".
 struct EngraverReport {
     bool connected = false;
-    bool started = false;      // moves run: START given, no halt since
-    unsigned long queued = 0;  // moves waiting to run
-    unsigned long steps = 0;   // steps run in this stream
-    unsigned long laser = 0;   // times the laser went on or off
-    unsigned long halts = 0;   // halt commands the link sent
+    bool started = false;            // moves run: START given, no halt since
+    unsigned long queued = 0;        // moves waiting to run
+    unsigned long steps = 0;         // steps run in this stream
+    unsigned long laser = 0;         // times the laser went on or off
+    unsigned long halts = 0;         // halt commands the link sent
+    unsigned long positionings = 0;  // commands 202: before and after each positioning move
 };
 
 bool Report(EngraverProcess& engraver, EngraverReport& report) {
     std::string line;
     if (!engraver.Ask("report", line, kAnswerMs)) return false;
     int connected = 0, started = 0;
-    if (std::sscanf(line.c_str(), "report connected=%d started=%d queued=%lu steps=%lu laser=%lu halts=%lu",
-                    &connected, &started, &report.queued, &report.steps, &report.laser, &report.halts) != 6)
+    unsigned long commands = 0, reports = 0;
+    if (std::sscanf(line.c_str(),
+                    "report connected=%d started=%d queued=%lu steps=%lu laser=%lu halts=%lu commands=%lu "
+                    "reports=%lu positionings=%lu",
+                    &connected, &started, &report.queued, &report.steps, &report.laser, &report.halts,
+                    &commands, &reports, &report.positionings) != 9)
         return false;
     report.connected = connected != 0;
     report.started = started != 0;
@@ -247,18 +256,14 @@ int MainJob::Run() {
         "the panel queued it as %s\n",
         kEngraveDpi, Narrow(infoFile.substr(infoFile.find_last_of(L'\\') + 1)).c_str());
 
-    // START on the engraver's front panel: the laser starts burning.
+    // START on the engraver's front panel, once: the laser starts burning.
     EngraverReport idle;
     if (!Report(engraver_, idle)) return Finish(Fail("the engraver program does not answer"));
-    bool burning = false;
-    for (int press = 0; press < kStartPresses && !burning; ++press) {
-        if (!Press(engraver_, "start")) return Finish(Fail("the engraver program took no START key"));
-        burning = WaitForEngraver(engraver_, kKeyTakenMs,
-                                  [&](const EngraverReport& r) { return r.laser > idle.laser; });
-    }
-    if (!burning)
+    if (!Press(engraver_, "start")) return Finish(Fail("the engraver program took no START key"));
+    if (!WaitForEngraver(engraver_, kKeyTakenMs,
+                         [&](const EngraverReport& r) { return r.laser > idle.laser; }))
         return Finish(
-            Fail("the job did not start: the engraver's START key went to the control panel, but the "
+            Fail("the job did not start: START was pressed once on the engraver's front panel, but the "
                  "engraver burnt nothing (" +
                  LastReport(engraver_) + ")"));
     const DWORD startTick = GetTickCount();
@@ -279,8 +284,9 @@ int MainJob::Run() {
     if (!WaitForEngraver(engraver_, kKeyTakenMs,
                          [&](const EngraverReport& r) { return r.halts > running.halts; }))
         return Finish(Fail("the engraver was not halted on PAUSE (" + LastReport(engraver_) + ")"));
-    // The halt ends the burning at once; the head then travels home, and the
-    // operator resumes whenever he likes, the head on its way or not.
+    // The halt ends the burning at once; the head then travels home. A paused
+    // job resumes only from a stopped machine, which it is once the move home
+    // is over: the operator resumes then (earlier, the panel refuses).
     EngraverReport still;
     if (!WaitForStandStill(engraver_, kKeyTakenMs, still))
         return Finish(Fail("the engraver did not stop burning on PAUSE (" + LastReport(engraver_) + ")"));
@@ -288,15 +294,21 @@ int MainJob::Run() {
         "paused       PAUSE on the engraver: the panel paused the job, the laser stopped (the laser went on "
         "or off %lu times so far)\n",
         still.laser);
-    Sleep(kResumeAfterPauseMs);
-    burning = false;
-    for (int press = 0; press < kStartPresses && !burning; ++press) {
-        if (!Press(engraver_, "pause")) return Finish(Fail("the engraver program took no PAUSE key"));
-        burning = WaitForEngraver(engraver_, kKeyTakenMs,
-                                  [&](const EngraverReport& r) { return r.laser > still.laser; });
-    }
-    if (!burning)
-        return Finish(Fail("the job did not resume on the second PAUSE (" + LastReport(engraver_) + ")"));
+    EngraverReport home;
+    if (!WaitForEngraver(engraver_, kHomeMs, [&](const EngraverReport& r) {
+            return r.positionings >= running.positionings + kMoveHomePositionings && r.queued == 0;
+        }))
+        return Finish(Fail("the head did not go home after the pause (" + LastReport(engraver_) + ")"));
+    if (!Report(engraver_, home)) return Finish(Fail("the engraver program does not answer"));
+    if (home.laser != still.laser) return Finish(Fail("the engraver burnt on its way home"));
+    std::printf("home         the head went home, the machine is stopped\n");
+    if (!Press(engraver_, "pause")) return Finish(Fail("the engraver program took no PAUSE key"));
+    if (!WaitForEngraver(engraver_, kKeyTakenMs,
+                         [&](const EngraverReport& r) { return r.laser > home.laser; }))
+        return Finish(
+            Fail("the job did not resume: PAUSE was pressed once with the head home, but the "
+                 "engraver burnt nothing (" +
+                 LastReport(engraver_) + ")"));
     std::printf("resumed      PAUSE again: the panel resumed the job, the laser burns on\n");
 
     // Completion: the panel stores the run time, the engraver has nothing left.

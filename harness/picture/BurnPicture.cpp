@@ -1,11 +1,17 @@
 #include "harness/picture/BurnPicture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace klv::picture {
 
 namespace {
+
+// The energy drawn darkest: this share of the burnt pixels took at most it.
+// The few above (where a cut crosses a fill, or the head turns on the spot)
+// would otherwise wash out every fill.
+constexpr double kFullBurnQuantile = 0.99;
 
 bool Inside(int32_t x, int32_t y, int32_t w, int32_t h) { return x >= 0 && y >= 0 && x < w && y < h; }
 
@@ -24,6 +30,19 @@ bool Near(const Lit& lit, int32_t w, int32_t h, int32_t x, int32_t y, int32_t sl
     return false;
 }
 
+// The energy of the page's fullest burns.
+uint64_t FullBurn(const BurnMap& burns) {
+    std::vector<uint64_t> burnt;
+    for (uint64_t e : burns.energy)
+        if (e != 0) burnt.push_back(e);
+    if (burnt.empty()) return 0;
+    // The nearest rank: the smallest energy that this share of the pixels does not exceed.
+    const size_t rank = static_cast<size_t>(std::ceil(static_cast<double>(burnt.size()) * kFullBurnQuantile));
+    const size_t at = std::max<size_t>(rank, 1) - 1;
+    std::nth_element(burnt.begin(), burnt.begin() + static_cast<std::ptrdiff_t>(at), burnt.end());
+    return burnt[at];
+}
+
 }  // namespace
 
 BurnMap MapBurns(const std::vector<BurnStep>& steps, int32_t countsPerPixel, int32_t width, int32_t height) {
@@ -36,28 +55,26 @@ BurnMap EmptyBurnMap(int32_t width, int32_t height) {
     BurnMap map;
     map.width = width;
     map.height = height;
-    map.share.assign(static_cast<size_t>(width) * height, 0.0f);
+    map.energy.assign(static_cast<size_t>(width) * height, 0);
     return map;
 }
 
 void AddBurn(BurnMap& map, const BurnStep& s, int32_t countsPerPixel) {
-    if (countsPerPixel <= 0 || s.pulse == 0 || s.dwell == 0 || s.x < 0 || s.y < 0) return;
+    if (countsPerPixel <= 0 || s.pulse == 0 || s.x < 0 || s.y < 0) return;
     const int32_t px = s.x / countsPerPixel, py = s.y / countsPerPixel;
     if (!Inside(px, py, map.width, map.height)) return;
-    const float share = std::min(1.0f, static_cast<float>(s.pulse) / static_cast<float>(s.dwell));
-    float& at = map.share[static_cast<size_t>(py) * map.width + px];
-    at = std::max(at, share);
+    map.energy[static_cast<size_t>(py) * map.width + px] += s.pulse;
 }
 
 RgbImage RenderBurns(const BurnMap& burns) {
     RgbImage image(burns.width, burns.height);
-    float darkest = 0;
-    for (float s : burns.share) darkest = std::max(darkest, s);
-    if (darkest <= 0) return image;
+    const uint64_t full = FullBurn(burns);
+    if (full == 0) return image;
     for (int32_t y = 0; y < burns.height; ++y) {
         for (int32_t x = 0; x < burns.width; ++x) {
-            const float s = burns.At(x, y) / darkest;
-            if (s <= 0) continue;
+            const uint64_t e = burns.At(x, y);
+            if (e == 0) continue;
+            const double s = std::min(1.0, static_cast<double>(e) / static_cast<double>(full));
             // From light tan to dark brown as the burn deepens.
             uint8_t* p = image.At(x, y);
             p[0] = static_cast<uint8_t>(230 - 170 * s);
@@ -88,7 +105,7 @@ BurnAgreement CompareBurns(const std::vector<uint8_t>& expected, const BurnMap& 
                            int32_t slackY) {
     BurnAgreement a;
     const int32_t w = burns.width, h = burns.height;
-    if (expected.size() != burns.share.size()) return a;
+    if (expected.size() != burns.energy.size()) return a;
     const auto job = [&](int32_t x, int32_t y) { return expected[static_cast<size_t>(y) * w + x] != 0; };
     const auto laser = [&](int32_t x, int32_t y) { return burns.At(x, y) > 0; };
     size_t covered = 0, stray = 0;

@@ -9,8 +9,11 @@
 
 namespace klv::picture {
 
-// One step the engraver ran with the laser on: where the head got to
-// (position counts) and how long the laser was on against the step's length.
+// One step the engraver ran with the laser on, as it ran it: where the head
+// got to (position counts), how long the laser fired and how long the step
+// took. The pulse is the laser's on-time, which the job's power sets: the
+// energy the step puts into the material. The step's length only says how
+// fast the head went, which marks nothing by itself.
 struct BurnStep {
     int32_t x = 0;
     int32_t y = 0;
@@ -19,12 +22,15 @@ struct BurnStep {
 };
 
 // Burnt pixels of a page, `countsPerPixel` position counts a pixel, with the
-// darkest share of the laser's on-time each pixel had (0 = not burnt).
+// energy each pixel took: the laser's on-time summed over the pixel's steps
+// (dwell units; 0 = not burnt). That, not the head's speed, marks the
+// material: a fill burnt evenly while the head speeds up and slows down
+// comes out even.
 struct BurnMap {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<float> share;
-    float At(int32_t x, int32_t y) const { return share[static_cast<size_t>(y) * width + x]; }
+    std::vector<uint64_t> energy;
+    uint64_t At(int32_t x, int32_t y) const { return energy[static_cast<size_t>(y) * width + x]; }
 };
 
 BurnMap MapBurns(const std::vector<BurnStep>& steps, int32_t countsPerPixel, int32_t width, int32_t height);
@@ -33,7 +39,9 @@ BurnMap MapBurns(const std::vector<BurnStep>& steps, int32_t countsPerPixel, int
 BurnMap EmptyBurnMap(int32_t width, int32_t height);
 void AddBurn(BurnMap& map, const BurnStep& step, int32_t countsPerPixel);
 
-// Scorched wood on white: darker where the laser was on longer.
+// Scorched wood on white: darker where the pixel took more energy, measured
+// against the page's fullest burns (a few pixels where a cut crosses a fill
+// or the head turns take far more, and are drawn as dark as the fullest).
 RgbImage RenderBurns(const BurnMap& burns);
 
 // Which pixels the job says are burnt: every raster pen's levels above 0

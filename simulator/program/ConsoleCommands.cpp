@@ -19,11 +19,13 @@ std::wstring Wide(const std::string& text) {
     return wide;
 }
 
-// What the link has sent: every command, the halts among them, and whether
-// it ended its connect sequence (with the idle command).
+// What the link has sent: every command, the halts and the positioning
+// commands among them, and whether it ended its connect sequence (with the
+// idle command).
 struct Sent {
     size_t commands = 0;
     size_t halts = 0;
+    size_t positionings = 0;
     bool connected = false;
 };
 
@@ -32,6 +34,7 @@ Sent CommandsSent(EngraverSimulator& engraver) {
     for (const SimCommand& c : engraver.Commands()) {
         ++sent.commands;
         if (c.opcode == kCmdHalt) ++sent.halts;
+        if (c.opcode == kCmdBeforePositioning) ++sent.positionings;
         if (c.opcode == kCmdIdle) sent.connected = true;
     }
     return sent;
@@ -66,6 +69,7 @@ std::string RunConsoleCommand(PluggedEngraver& plugged, const std::string& line)
                " laser=" + std::to_string(engraver.LaserEvents().size()) +
                " halts=" + std::to_string(sent.halts) + " commands=" + std::to_string(sent.commands) +
                " reports=" + std::to_string(engraver.Capture().size()) +
+               " positionings=" + std::to_string(sent.positionings) +
                " refused=" + std::to_string(engraver.Refusals().size());
     }
     if (line == "refusals") {

@@ -4,7 +4,10 @@
 //   key start | key pause    the front panel's START or PAUSE key, pressed once
 //   report                   "report connected=<0|1> started=<0|1> queued=<moves> steps=<steps>
 //                            laser=<times it went on or off> halts=<halt commands> commands=<received>
-//                            reports=<packets exchanged> refused=<commands and move data refused>"
+//                            reports=<packets exchanged> positionings=<commands 202 received>
+//                            refused=<commands and move data refused>"
+//                            (the link sends 202 before a positioning move, such as the move
+//                            home after a stop, and again once it is over)
 //   refusals                 "refusals [<opcode> <reason>]..." for each command or move write refused
 //   burns <file>             what the laser did so far, as a burn record
 //   remove                   the engraver is pulled out

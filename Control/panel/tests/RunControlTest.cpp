@@ -4,7 +4,9 @@
 
 #include "Control/jobs/processor/PJP.h"
 #include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "Control/panel/PanelStrings.h"
 #include "Control/panel/RunControl.h"
+#include "Control/panel/StatusText.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/PrintJob.h"
 #include "Control/session/SessionState.h"
@@ -69,11 +71,59 @@ TEST(RunControl, APauseWithinTwoSecondsOfAStartOrResumeIsDropped) {
         {"the tick count wrapped, 0.2 s after", at(wrapped, 0x100u), PauseAction::kNothing},
         {"pause button disabled", disabledButton, PauseAction::kNothing},
         {"paused and stopped: resume", at(paused, 10100), PauseAction::kResume},
-        {"paused, machine still running", at(pausedNotStopped, 20000), PauseAction::kNothing},
+        {"paused, machine still running: refused aloud", at(pausedNotStopped, 20000),
+         PauseAction::kRefuseResume},
         {"an estimate shows: stop it", at(estimate, 10100), PauseAction::kStopEstimate},
         {"a machine fault 0.1 s after the start", at(refused, 10100), PauseAction::kPause},
     };
     for (const Case& c : cases) EXPECT_EQ(DecidePauseOrResume(c.request), c.action) << c.name;
+}
+
+// A paused job resumes only from a stopped machine. A resume pressed while
+// the head still goes home after the stop, or before the machine has taken
+// the stop, is refused with a status text that says why, never dropped in
+// silence; the text stands while the machine stays where it refused.
+TEST(RunControl, AResumeBeforeTheMachineHasStoppedIsRefusedAloud) {
+    struct Case {
+        const char* name;
+        int32_t machineState;
+        PauseAction action;
+        uint32_t text;  // the refusal's status text, 0 when none
+    };
+    const Case cases[] = {
+        {"stopped: resumed", kStateStopped, PauseAction::kResume, 0},
+        {"the head on its way home", kStateHoming, PauseAction::kRefuseResume, kStrResumeWhileGoingHome},
+        {"the stop not yet taken", kStateJobRunning, PauseAction::kRefuseResume, kStrResumeBeforeStopped},
+        {"the record loop not yet left", kStateJobRun10, PauseAction::kRefuseResume, kStrResumeBeforeStopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PauseRequest r;
+        r.queueMode = kQueueStopped;
+        r.machineState = c.machineState;
+        r.now = 50000;
+        ASSERT_EQ(DecidePauseOrResume(r), c.action);
+        if (c.action != PauseAction::kRefuseResume) continue;
+        EXPECT_EQ(ResumeRefusalTextId(c.machineState), c.text);
+
+        StatusInputs in;
+        in.machineThreadRunning = true;
+        in.queueMode = kQueueStopped;
+        in.machineState = c.machineState;
+        in.refusal = {c.text, c.machineState};
+        EXPECT_EQ(StatusTextId(in), c.text) << "while the machine stays there";
+        in.machineState = kStateStopped;
+        EXPECT_EQ(StatusTextId(in), static_cast<uint32_t>(kStrPaused)) << "once it has stopped";
+        in.machineState = c.machineState;
+        in.queueMode = kQueueIdle;
+        EXPECT_NE(StatusTextId(in), c.text) << "once the job is no longer paused";
+    }
+    // A paused job whose resume button is disabled (a modal action) takes no press at all.
+    PauseRequest disabled;
+    disabled.queueMode = kQueueStopped;
+    disabled.machineState = kStateHoming;
+    disabled.pauseEnabled = false;
+    EXPECT_EQ(DecidePauseOrResume(disabled), PauseAction::kNothing);
 }
 
 TEST(RunControl, PressingPauseTwiceWithinTwoSecondsOfAResumeLeavesTheJobRunning) {

@@ -278,8 +278,15 @@ void ControlPanel::UpdateStatusText() {
     in.queueMode = parts_.queue->GetMode();
     in.dualLaserModel = parts_.services->IsDualLaserModel(now.modelCode);
     in.status = now.status;
+    in.refusal = refusal_;
+    if (!RefusalStands(in)) refusal_ = {};
     const uint32_t id = StatusTextId(in);
     if (id != statusId_) SetStatusText(id);
+}
+
+void ControlPanel::ShowRefusal(uint32_t id, int32_t machineState) {
+    refusal_ = {id, machineState};
+    SetStatusText(id);
 }
 
 void ControlPanel::OnExitCommand() {

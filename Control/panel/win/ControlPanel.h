@@ -15,6 +15,7 @@
 #include "Control/link/win/EventSets.h"
 #include "Control/panel/EventDispatch.h"
 #include "Control/panel/JobArrival.h"
+#include "Control/panel/StatusText.h"
 #include "Control/panel/win/MachineControl.h"
 #include "Control/panel/win/PanelServices.h"
 #include "Control/panel/win/PortAcknowledger.h"
@@ -76,6 +77,8 @@ public:
     uint32_t StatusId() const { return statusId_; }
     void SetStatusText(uint32_t id);
     void UpdateStatusText();
+    // A refused key press: its text stands while the machine stays in `machineState`.
+    void ShowRefusal(uint32_t id, int32_t machineState);
     // Keyboard arrows from the pump; true when a step began or ended.
     bool OnArrowKeyDown(WPARAM virtualKey);
     bool OnArrowKeyUp(WPARAM virtualKey);
@@ -140,6 +143,7 @@ private:
     TrayIcon tray_;
     NotificationEvents events_;
     uint32_t statusId_;
+    ShownRefusal refusal_;
 };
 
 // Debug traces of the control panel: the function's name, a colon, two blanks.

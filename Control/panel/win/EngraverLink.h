@@ -45,6 +45,8 @@ struct EngraverLinkHost {
     std::function<void(uint32_t)> showStatus;
     std::function<int32_t(const wchar_t* key)> readSetting;  // a machine option, 0 when missing
     std::function<void()> updateStatusText;                  // the status text from the machine state
+    // A refused key press as the status text, while the machine stays in the state.
+    std::function<void(uint32_t id, int32_t machineState)> showRefusal;
 };
 
 class EngraverLink final : public MachineControl {
@@ -105,6 +107,9 @@ public:
     // A pause keeps the shown machine state for a while.
     void NotePause(DWORD tick) { lastPause_ = tick; }
     void UpdateStatusText();
+    void ShowRefusal(uint32_t id, int32_t machineState) {
+        if (host_.showRefusal) host_.showRefusal(id, machineState);
+    }
 
     // Closes a running older control panel below the version the connection
     // needs; true when one was closed (the connection is tried on the next tick).

@@ -345,6 +345,12 @@ void JobRunControl::PauseOrResume(int32_t fault) {
         if (ShowMachineFault(fault)) DeleteProcessors();
         break;
     case PauseAction::kResume: ResumeJob(); break;
+    case PauseAction::kRefuseResume:
+        // Carried out later it would surprise the operator; dropped, it would
+        // leave him waiting for nothing: he reads why and presses again.
+        Trace("ControlPanel::PauseOrResume:  resume refused, the machine has not stopped.\n");
+        link_.ShowRefusal(ResumeRefusalTextId(request.machineState), request.machineState);
+        break;
     case PauseAction::kNothing: break;
     }
 }

@@ -126,6 +126,7 @@ int RunControlPanel(HINSTANCE instance) {
         link.showStatus = [&started](uint32_t id) { started.SetStatusText(id); };
         link.readSetting = [&services](const wchar_t* key) { return services.ReadSetting(key, 0); };
         link.updateStatusText = [&started] { started.UpdateStatusText(); };
+        link.showRefusal = [&started](uint32_t id, int32_t state) { started.ShowRefusal(id, state); };
         machine.Attach(link);
         result = started.EventLoop();
         mutex.Reset();

@@ -2,6 +2,8 @@
 // become notification events, its requests are answered with records
 // (command 136), and pen values set on the panel go into the running job and
 // its record. FrontPanelLink builds what is sent.
+#include <cstring>
+
 #include "Control/jobs/processor/PJP.h"
 #include "Control/link/ByteOrder.h"
 #include "Control/session/win/MachineSession.h"
@@ -32,13 +34,23 @@ bool MachineSession::HandleDeviceMessage() {
     if (flags.inDeviceMessage) return false;
     flags.inDeviceMessage = true;
     bool served = false;
+    uint8_t* message = statusReader_.status.message;
     {
-        // The panel sender of a running job holds the lock: the message
-        // stays for the next report.
+        // The panel sender of a running job holds the lock: the engraver
+        // reports a message once, so it is kept for the next report.
         TryScopedLock hold(lock_);
         if (hold.Held()) {
+            if (flags.keptMessage[0] != kNoMessage) {
+                // The kept one first; this report's own, if any, waits for the next.
+                uint8_t own[sizeof flags.keptMessage];
+                std::memcpy(own, message, sizeof own);
+                std::memcpy(message, flags.keptMessage, sizeof own);
+                std::memcpy(flags.keptMessage, own, sizeof own);
+            }
             ServeDeviceMessage();
             served = true;
+        } else if (message[0] != kNoMessage && flags.keptMessage[0] == kNoMessage) {
+            std::memcpy(flags.keptMessage, message, sizeof flags.keptMessage);
         }
     }
     flags.inDeviceMessage = false;

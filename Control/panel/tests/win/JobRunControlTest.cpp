@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Control/jobs/processor/tests/SampleJobStream.h"
 #include "Control/link/tests/win/SimulatedDeviceControl.h"
@@ -17,6 +18,7 @@
 #include "Control/localisation/ProcessLocalisation.h"
 #include "Control/localisation/win/ModuleStrings.h"
 #include "Control/panel/tests/win/LinkTestEngraver.h"
+#include "Control/panel/PanelStrings.h"
 #include "Control/panel/tests/win/PanelTestParts.h"
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/win/EngraverLink.h"
@@ -113,6 +115,7 @@ protected:
         linkHost.window = window;
         linkHost.pumpMessages = [] { PumpOnce(); };
         linkHost.readSetting = [](const wchar_t*) { return 0; };
+        linkHost.showRefusal = [this](uint32_t id, int32_t state) { refusals.push_back({id, state}); };
         link->Attach(linkHost);
     }
 
@@ -200,6 +203,7 @@ protected:
     std::unique_ptr<SessionProbe> probe;
     std::atomic<int> runs{0};
     int completions = 0;
+    std::vector<ShownRefusal> refusals;  // the status texts of refused presses
 };
 
 TEST_F(JobRunTest, AJobRunsFromAnIdleQueueToItsCompletion) {
@@ -307,6 +311,62 @@ TEST_F(JobRunTest, AnEarlyPauseIsDroppedALaterOnePausesAndTheNextPressResumes) {
     ASSERT_TRUE(PumpUntil([&] { return completions > 0; }, 20000));
     EXPECT_EQ(runs.load(), 2);
     EXPECT_EQ(queue->GetMode(), kQueueIdle);
+}
+
+// A resume pressed while the head still goes home after the stop is refused
+// aloud (the status text says why) and the job stays paused; pressed once the
+// machine has stopped, it resumes the job.
+TEST_F(JobRunTest, AResumeWhileTheHeadGoesHomeIsRefusedAloudAndTheNextOneResumes) {
+    Connect();
+    QueueJob();
+    std::atomic<bool> home{false};
+    FitRunner([&](SessionProbe& s, bool resume) {
+        if (resume) return int32_t(kStateIdle);  // the rest of the job
+        s.SetState(kStateJobRunning);
+        UniqueHandle stop(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.STOP"));
+        UniqueHandle exchange(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.DATAEXCHANGE"));
+        const HANDLE events[] = {stop.Get(), exchange.Get()};
+        // The run answers the panel's hand-shakes; after STOP the head goes
+        // home (state 3) until the test lets it arrive.
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !home;) {
+            const DWORD r = WaitForMultipleObjects(2, events, FALSE, 20);
+            if (r == WAIT_OBJECT_0) {
+                ResetEvent(stop.Get());
+                s.SetState(kStateHoming);
+            } else if (r == WAIT_OBJECT_0 + 1) {
+                ResetEvent(exchange.Get());
+                s.OnDataExchange();
+            }
+        }
+        return int32_t(kStateStopped);
+    });
+    const DWORD started = GetTickCount();
+    link->OnStartKey();
+    ASSERT_TRUE(PumpUntil([&] { return runs == 1; }, 10000));
+    PumpUntil([&] { return GetTickCount() - started > kPauseDebounceMs + 100; }, 5000);
+    link->PauseOrResume(0);
+    ASSERT_EQ(queue->GetMode(), kQueueStopped);
+    ASSERT_TRUE(PumpUntil([&] { return probe->State() == kStateHoming; }, 10000));
+    PumpUntil([] { return false; }, 800);  // past the paused state's hold
+
+    link->PauseOrResume(0);
+    EXPECT_EQ(queue->GetMode(), kQueueStopped);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].textId, static_cast<uint32_t>(kStrResumeWhileGoingHome));
+    EXPECT_EQ(refusals[0].machineState, kStateHoming);
+
+    // Home: the run ends stopped, and the main loop's own move home closes
+    // with its second positioning command, after which the machine is stopped.
+    const size_t positionings = CountOf(kCmdBeforePositioning);
+    home = true;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return CountOf(kCmdBeforePositioning) >= positionings + 2 && probe->State() == kStateStopped; },
+        20000));
+    link->PauseOrResume(0);
+    EXPECT_EQ(queue->GetMode(), kQueueProcessing);
+    ASSERT_TRUE(PumpUntil([&] { return completions > 0; }, 20000));
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_EQ(refusals.size(), 1u);
 }
 
 // A fault that aborts a running job (17, no response) pauses it and drops

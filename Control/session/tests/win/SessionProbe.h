@@ -30,6 +30,8 @@ public:
         s_.HandleStatusReport();
     }
     void OnDataExchange() { s_.OnDataExchange(); }
+    // The lock the running job's front-panel sender takes.
+    CriticalSection& PanelLock() { return s_.lock_; }
     // The job processor the machine thread reads now (null: none).
     PJP* Job() const { return s_.Job(); }
     bool SetModelConstants(int32_t modelCode) { return s_.SetModelConstants(modelCode); }

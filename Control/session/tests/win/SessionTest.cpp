@@ -1092,6 +1092,31 @@ TEST_F(SessionTest, AReportWithoutPanelMessageWithdrawsOnlyThePanelsRequests) {
     EXPECT_TRUE(s.Read().requests.parkRequest);
 }
 
+// The engraver reports a front-panel key once. A key whose report comes
+// while the running job's panel sender holds the lock is kept and served
+// with the next report, not lost (a PAUSE pressed then left the job running).
+TEST_F(SessionTest, AKeyReportedWhileThePanelSenderHoldsTheLockIsServedWithTheNextReport) {
+    StartEngraver(L"00a5", 12, false);
+    SessionProbe& s = *probe;
+    s.SetState(kStateJobRunning);
+    UniqueHandle keyPause(CreateEventW(nullptr, TRUE, FALSE, L"ZRV.KEYPAUSE"));
+    ASSERT_TRUE(keyPause);
+    ResetEvent(keyPause.Get());
+    std::atomic<bool> held{false}, release{false};
+    Thread sender([&] {
+        const ScopedLock hold(s.PanelLock());
+        held = true;
+        while (!release) Sleep(1);
+    });
+    while (!held) Sleep(1);
+    s.HandleReport(PanelMessage('0', 0));
+    release = true;
+    sender.Join();
+    EXPECT_NE(WaitForSingleObject(keyPause.Get(), 0), WAIT_OBJECT_0) << "served under the sender's lock";
+    s.HandleReport(PanelMessage(0, 0));  // the next report carries no message of its own
+    EXPECT_EQ(WaitForSingleObject(keyPause.Get(), 0), WAIT_OBJECT_0) << "the PAUSE key was lost";
+}
+
 // A command's reply wait serves a panel request that arrives meanwhile; the
 // record's echo must not end the command's wait, which goes on until its
 // own echo comes.

@@ -454,7 +454,7 @@ private:
     // The panel sender has seen no exchange held and may write: the user
     // interface does not take the exchange meanwhile (TakeExchange).
     volatile LONG panelWriting_ = 0;
-    volatile LONG jobRunDepth_ = 0;               // JobRunScope: inside a job run
+    volatile LONG jobRunDepth_ = 0;  // JobRunScope: inside a job run
 
     SessionState state_;
     CriticalSection lock_;                           // serialises the front-panel traffic

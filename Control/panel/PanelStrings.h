@@ -53,6 +53,10 @@ enum PanelString : uint32_t {
     // A resume the panel refuses, as the status text.
     kStrResumeWhileGoingHome = 2906,  // "Resume refused: the head is still on its way home."
     kStrResumeBeforeStopped = 2907,   // "Resume refused: the engraver has not stopped yet."
+    // A start the panel refuses, as the status text.
+    kStrStartWhileGoingHome = 2908,  // "Start refused: the head is still on its way home."
+    kStrStartBeforeStopped = 2909,   // "Start refused: the engraver has not stopped yet."
+    kStrStartWhileBusy = 2910,       // "Start refused: the engraver is busy."
 };
 
 }  // namespace klv

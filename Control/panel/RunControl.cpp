@@ -77,6 +77,17 @@ bool MayStartJob(int32_t queueMode, int32_t machineState) {
     return machineState == kStateIdle || machineState == kStateStopped || machineState == kStateJobRun11;
 }
 
+uint32_t StartRefusalTextId(int32_t queueMode, int32_t machineState) {
+    if (queueMode == kQueueProcessing || MayStartJob(queueMode, machineState)) return 0;
+    switch (machineState) {
+    case kStateHoming: return kStrStartWhileGoingHome;
+    case kStateJobRunning:
+    case kStateJobRun10:
+    case kStateJobResult12: return kStrStartBeforeStopped;  // a stopped run still winds down
+    default: return kStrStartWhileBusy;
+    }
+}
+
 bool PauseTooSoon(uint32_t now, uint32_t lastStartOrResume) {
     return now - lastStartOrResume < kPauseDebounceMs;
 }

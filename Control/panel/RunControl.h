@@ -19,6 +19,11 @@ constexpr uint32_t kPauseDebounceMs = 2000;
 // while the machine is idle, stopped or ready (never while it jogs, homes or
 // runs).
 bool MayStartJob(int32_t queueMode, int32_t machineState);
+// The status text that refuses a start MayStartJob turned down, so that the
+// press is never lost in silence (a stopped run still winds down, the head
+// still goes home, the machine is busy); 0 while a job runs, where the press
+// changes nothing the operator does not already see.
+uint32_t StartRefusalTextId(int32_t queueMode, int32_t machineState);
 
 // True when a pause at `now` comes too soon after the start or resume at
 // `lastStartOrResume` (ticks, ms; wraps).

@@ -21,9 +21,6 @@ enum : int32_t {
     kReady = 11,
 };
 
-// The queue mode of a paused job.
-constexpr int32_t kQueuePaused = 2;
-
 // Queue modes in which an interrupted job counts as paused: running, paused, shown.
 bool QueueHoldsJob(int32_t mode) { return mode >= 1 && mode <= 3; }
 
@@ -59,7 +56,7 @@ uint32_t FaultTextId(const DisplayStatus& s, bool dualLaserModel) {
 }
 
 bool RefusalStands(const StatusInputs& in) {
-    return in.refusal.textId != 0 && in.machineThreadRunning && in.queueMode == kQueuePaused &&
+    return in.refusal.textId != 0 && in.machineThreadRunning && in.queueMode == in.refusal.queueMode &&
            in.machineState == in.refusal.machineState;
 }
 

@@ -8,11 +8,13 @@
 namespace klv {
 
 // A key press the panel refused, shown as the status text for as long as
-// the machine stays in the state it was refused in and the job stays paused:
-// an operator who looks up a moment later still reads why nothing happened.
+// the machine stays in the state it was refused in and the queue in the mode
+// it was refused in: an operator who looks up a moment later still reads why
+// nothing happened.
 struct ShownRefusal {
     uint32_t textId = 0;  // 0: none
     int32_t machineState = 0;
+    int32_t queueMode = 0;
 };
 
 struct StatusInputs {

@@ -110,7 +110,7 @@ TEST(RunControl, AResumeBeforeTheMachineHasStoppedIsRefusedAloud) {
         in.machineThreadRunning = true;
         in.queueMode = kQueueStopped;
         in.machineState = c.machineState;
-        in.refusal = {c.text, c.machineState};
+        in.refusal = {c.text, c.machineState, kQueueStopped};
         EXPECT_EQ(StatusTextId(in), c.text) << "while the machine stays there";
         in.machineState = kStateStopped;
         EXPECT_EQ(StatusTextId(in), static_cast<uint32_t>(kStrPaused)) << "once it has stopped";
@@ -124,6 +124,47 @@ TEST(RunControl, AResumeBeforeTheMachineHasStoppedIsRefusedAloud) {
     disabled.machineState = kStateHoming;
     disabled.pauseEnabled = false;
     EXPECT_EQ(DecidePauseOrResume(disabled), PauseAction::kNothing);
+}
+
+// A start the machine cannot take yet (a stopped run still winds down, the
+// head still goes home after it, the machine is busy) is refused aloud, not in
+// silence; the text stands while the machine and the queue stay as they were
+// refused, in an idle queue (an aborted job) as in a paused one.
+TEST(RunControl, AStartBeforeTheMachineCanTakeItIsRefusedAloud) {
+    struct Case {
+        const char* name;
+        int32_t queueMode, machineState;
+        uint32_t text;  // the refusal's status text, 0 when none
+    };
+    const Case cases[] = {
+        {"paused, the head on its way home", kQueueStopped, kStateHoming, kStrStartWhileGoingHome},
+        {"aborted, the head on its way home", kQueueIdle, kStateHoming, kStrStartWhileGoingHome},
+        {"paused, the stop not yet taken", kQueueStopped, kStateJobRunning, kStrStartBeforeStopped},
+        {"paused, the record loop not yet left", kQueueStopped, kStateJobRun10, kStrStartBeforeStopped},
+        {"idle, the head moved by hand", kQueueIdle, kStateZMove, kStrStartWhileBusy},
+        {"an estimate runs", kQueueDisplaying, kStateEstimating, kStrStartWhileBusy},
+        {"a job runs: nothing to say", kQueueProcessing, kStateJobRunning, 0},
+        {"stopped: started", kQueueStopped, kStateStopped, 0},
+        {"idle: started", kQueueIdle, kStateIdle, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StartRefusalTextId(c.queueMode, c.machineState), c.text);
+        if (c.text == 0) continue;
+        EXPECT_FALSE(MayStartJob(c.queueMode, c.machineState));
+
+        StatusInputs in;
+        in.machineThreadRunning = true;
+        in.queueMode = c.queueMode;
+        in.machineState = c.machineState;
+        in.refusal = {c.text, c.machineState, c.queueMode};
+        EXPECT_EQ(StatusTextId(in), c.text) << "while the machine stays there";
+        in.machineState = kStateStopped;
+        EXPECT_NE(StatusTextId(in), c.text) << "once it has stopped";
+        in.machineState = c.machineState;
+        in.queueMode = c.queueMode == kQueueProcessing ? kQueueIdle : kQueueProcessing;
+        EXPECT_NE(StatusTextId(in), c.text) << "once the queue has moved on";
+    }
 }
 
 TEST(RunControl, PressingPauseTwiceWithinTwoSecondsOfAResumeLeavesTheJobRunning) {

@@ -285,7 +285,7 @@ void ControlPanel::UpdateStatusText() {
 }
 
 void ControlPanel::ShowRefusal(uint32_t id, int32_t machineState) {
-    refusal_ = {id, machineState};
+    refusal_ = {id, machineState, parts_.queue->GetMode()};
     SetStatusText(id);
 }
 

@@ -77,7 +77,8 @@ public:
     uint32_t StatusId() const { return statusId_; }
     void SetStatusText(uint32_t id);
     void UpdateStatusText();
-    // A refused key press: its text stands while the machine stays in `machineState`.
+    // A refused key press: its text stands while the machine stays in
+    // `machineState` and the queue in the mode it is in now.
     void ShowRefusal(uint32_t id, int32_t machineState);
     // Keyboard arrows from the pump; true when a step began or ended.
     bool OnArrowKeyDown(WPARAM virtualKey);

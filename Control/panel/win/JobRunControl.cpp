@@ -157,7 +157,16 @@ void JobRunControl::OnStartKey() {
 
 void JobRunControl::StartJob() {
     const int32_t mode = queue_.GetMode();
-    if (!MayStartJob(mode, link_.Snapshot().machineState)) return;
+    const int32_t machineState = link_.Snapshot().machineState;
+    if (!MayStartJob(mode, machineState)) {
+        // Dropped in silence, the press would leave the operator waiting for
+        // a job that never starts: he reads why and presses again.
+        const uint32_t refusal = StartRefusalTextId(mode, machineState);
+        if (refusal == 0) return;
+        Trace("ControlPanel::StartJob:  start refused, the machine is not ready for a job.\n");
+        link_.ShowRefusal(refusal, machineState);
+        return;
+    }
     if (queue_.IsEmpty()) return;
     PrintJob* job = queue_.GetSelectedJob();
     if (job == nullptr || !PrepareJob(*job)) return;

@@ -21,6 +21,7 @@
 #include "Control/panel/win/PanelMessageVouchers.h"
 #include "Control/panel/win/PanelStartup.h"
 #include "Control/queue/win/Win32QueueHost.h"
+#include "Control/session/SessionState.h"
 #include "common/base/win/UniqueHandle.h"
 #include "common/protocol/JobArrivalProtocol.h"
 #include "harness/spooler/TestFolder.h"
@@ -350,6 +351,27 @@ TEST_F(Panel, StatusTextFollowsTheMachine) {
     machine_.snapshot.machineThreadRunning = false;
     panel_->UpdateStatusText();
     EXPECT_EQ(panel_->StatusId(), kStrDisconnected);
+}
+
+// A start refused while the head goes home after an aborted job (the queue
+// idle) keeps its text through the status refreshes until the machine has
+// stopped; a refused resume keeps its text only while the job stays paused.
+TEST_F(Panel, ARefusedPressStandsWhileTheMachineAndTheQueueStayAsRefused) {
+    machine_.snapshot.machineState = kStateHoming;
+    queue_->SetMode(kQueueIdle);
+    panel_->ShowRefusal(kStrStartWhileGoingHome, kStateHoming);
+    panel_->UpdateStatusText();
+    EXPECT_EQ(panel_->StatusId(), static_cast<uint32_t>(kStrStartWhileGoingHome));
+    machine_.snapshot.machineState = kStateStopped;
+    panel_->UpdateStatusText();
+    EXPECT_EQ(panel_->StatusId(), kStrJobAborted);
+
+    machine_.snapshot.machineState = kStateHoming;
+    queue_->SetMode(kQueueStopped);
+    panel_->ShowRefusal(kStrResumeWhileGoingHome, kStateHoming);
+    queue_->SetMode(kQueueIdle);  // the job was aborted meanwhile
+    panel_->UpdateStatusText();
+    EXPECT_EQ(panel_->StatusId(), kStrHoming);
 }
 
 TEST_F(Panel, AJobArrivingOnPort3IsQueuedAcknowledgedAndSelected) {

@@ -369,6 +369,65 @@ TEST_F(JobRunTest, AResumeWhileTheHeadGoesHomeIsRefusedAloudAndTheNextOneResumes
     EXPECT_EQ(refusals.size(), 1u);
 }
 
+// A start pressed while the head still goes home after a stop is refused
+// aloud (the status text says why), and the queue does not claim a job
+// running. Pressed once the machine has stopped, it starts
+// the job afresh.
+TEST_F(JobRunTest, AStartWhileTheHeadGoesHomeAfterAStopIsRefusedAloudAndTheNextOneStarts) {
+    Connect();
+    QueueJob();
+    std::atomic<bool> home{false};
+    FitRunner([&](SessionProbe& s, bool) {
+        if (runs > 1) return int32_t(kStateIdle);  // the job started afresh
+        s.SetState(kStateJobRunning);
+        UniqueHandle stop(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.STOP"));
+        UniqueHandle exchange(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.DATAEXCHANGE"));
+        const HANDLE events[] = {stop.Get(), exchange.Get()};
+        // The run answers the panel's hand-shakes; after STOP the head goes
+        // home (state 3) until the test lets it arrive.
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !home;) {
+            const DWORD r = WaitForMultipleObjects(2, events, FALSE, 20);
+            if (r == WAIT_OBJECT_0) {
+                ResetEvent(stop.Get());
+                s.SetState(kStateHoming);
+            } else if (r == WAIT_OBJECT_0 + 1) {
+                ResetEvent(exchange.Get());
+                s.OnDataExchange();
+            }
+        }
+        return int32_t(kStateStopped);
+    });
+    const DWORD started = GetTickCount();
+    link->OnStartKey();
+    ASSERT_TRUE(PumpUntil([&] { return runs == 1; }, 10000));
+    PumpUntil([&] { return GetTickCount() - started > kPauseDebounceMs + 100; }, 5000);
+    link->PauseOrResume(0);
+    ASSERT_EQ(queue->GetMode(), kQueueStopped);
+    ASSERT_TRUE(PumpUntil([&] { return probe->State() == kStateHoming; }, 10000));
+    PumpUntil([] { return false; }, 800);  // past the paused state's hold
+
+    link->OnStartKey();
+    EXPECT_EQ(queue->GetMode(), kQueueStopped);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].textId, static_cast<uint32_t>(kStrStartWhileGoingHome));
+    EXPECT_EQ(refusals[0].machineState, kStateHoming);
+
+    // Home: the run ends stopped and the main loop's own move home closes
+    // with its second positioning command, after which the machine is stopped.
+    const size_t positionings = CountOf(kCmdBeforePositioning);
+    home = true;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return CountOf(kCmdBeforePositioning) >= positionings + 2 && probe->State() == kStateStopped; },
+        20000));
+    EXPECT_EQ(runs.load(), 1);
+    link->OnStartKey();
+    EXPECT_EQ(queue->GetMode(), kQueueProcessing);
+    ASSERT_TRUE(PumpUntil([&] { return completions > 0; }, 20000));
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(queue->GetMode(), kQueueIdle);
+}
+
 // A fault that aborts a running job (17, no response) pauses it and drops
 // its processors; the run, parked meanwhile for the panel's hand-shakes,
 // goes on once let go and must still find its job until it has ended.

@@ -492,6 +492,16 @@ void EngraverSimulator::StallWrites(int pipe, bool stalled) {
     if (pipe == kMovePipe || pipe == kCommandPipe) writesStalled_[pipe] = stalled;
 }
 
+void EngraverSimulator::StallWritesAfter(int pipe, size_t writes) {
+    ScopedLock guard(lock_);
+    if (pipe == kMovePipe || pipe == kCommandPipe) writesBeforeStall_[pipe] = writes;
+}
+
+bool EngraverSimulator::WritesStalled(int pipe) const {
+    ScopedLock guard(lock_);
+    return (pipe == kMovePipe || pipe == kCommandPipe) && writesStalled_[pipe];
+}
+
 std::vector<CapturedPacket> EngraverSimulator::Capture() const {
     ScopedLock guard(lock_);
     return capture_;

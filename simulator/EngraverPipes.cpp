@@ -215,6 +215,9 @@ void EngraverSimulator::ServeWrites(Server& server) {
             OnCommand(message.data(), used);
         else
             OnMoves(message.data(), used);
+        ScopedLock guard(lock_);
+        size_t& left = writesBeforeStall_[server.pipe];
+        if (left != 0 && --left == 0) writesStalled_[server.pipe] = true;
     }
 }
 

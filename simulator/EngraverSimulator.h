@@ -153,6 +153,10 @@ public:
     void SendDeviceMessage(uint8_t code, uint16_t value);  // front-panel message, once
     void StallReports(bool stalled);                       // no report is sent while set
     void StallWrites(int pipe, bool stalled);              // pipe 1 or 2 is not read while set
+    // Pipe 1 or 2 takes `writes` more writes and then stalls (as StallWrites),
+    // so that a test can hold back one write of a stream; 0 counts nothing.
+    void StallWritesAfter(int pipe, size_t writes);
+    bool WritesStalled(int pipe) const;
     void SetConfigurationDescriptor(const std::vector<uint8_t>& bytes, bool queryWorks);
     void SetReenumerateResult(bool ok);
     // The engraver refuses every command with this opcode (not carried out,
@@ -225,6 +229,7 @@ private:
     bool connecting_ = true;
     bool reportsStalled_ = false;
     bool writesStalled_[3] = {};
+    size_t writesBeforeStall_[3] = {};  // by pipe: writes still taken before it stalls, or 0
     std::vector<std::vector<uint8_t>> replies_;
     int32_t heldOpcode_ = -1;                        // echoes kept back, or -1
     std::vector<std::vector<uint8_t>> heldReplies_;  // in the order they were made

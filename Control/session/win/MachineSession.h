@@ -225,6 +225,10 @@ private:
     void WaitAirOff();
     void StopStream();
     void EndStream();
+    // Halts the engraver and stops the stream once the move write on its way
+    // was taken (or, past a bound, cancelled): a move given up leaves no
+    // motion open for the next stream end or mode.
+    void HaltAndStopStream();
     void SetStreamMode(int32_t mode);
     bool StartWithPen(uint8_t penByte);
     void ReadProgress();

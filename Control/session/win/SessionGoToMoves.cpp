@@ -191,8 +191,12 @@ bool MachineSession::GoToXY(int32_t x, int32_t y) {
     if (n != 0) end = StreamPlannedMove(plan.steps, n, kBatchModeGoTo, remembered);
     plan = PathPlan{};
     if (end != PlanEnd::kQuit && !quitting_) {
+        // A STOP may leave batches unsent: a stream end would find the
+        // motion open.
+        if (end == PlanEnd::kStopped) HaltAndStopStream();
         EndStream();
-        if (end != PlanEnd::kFailed) {
+        // A head stopped on its way is where the engraver's reports have it.
+        if (end == PlanEnd::kDone) {
             at.posX = x;
             at.posY = y;
         }

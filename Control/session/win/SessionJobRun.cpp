@@ -626,7 +626,12 @@ int32_t MachineSession::MoveHomeAndStart(int32_t retry) {
                 lastExecuted = executed;
                 progressTick = Now();
             }
-            if (Now() - progressTick >= kHomeStallMs) break;  // the engraver does nothing with it
+            if (Now() - progressTick >= kHomeStallMs) {
+                // The engraver does nothing with it: what it holds or still
+                // waits for is abandoned, no motion left open.
+                HaltAndStopStream();
+                break;
+            }
             if (!commandPipe_.IsPending()) {
                 if (!modeSent) {
                     CommandWith(kCmdStreamMode, 0);
@@ -643,6 +648,7 @@ int32_t MachineSession::MoveHomeAndStart(int32_t retry) {
                         // Nothing moved: try again from where the head is. Both
                         // positions in mils.
                         t = Now();
+                        if (batchesLeft) HaltAndStopStream();  // the motion is left open
                         if (HeadAwayFromPark(model, at.posX, at.posY)) {
                             if (retry != 0) {
                                 HomeXY();
@@ -659,6 +665,7 @@ int32_t MachineSession::MoveHomeAndStart(int32_t retry) {
                     const BatchOutcome outcome = EncodeJobSteps(JobSteps(*job, false), 0);
                     anySent = true;
                     if (outcome == kBatchFailed) {
+                        HaltAndStopStream();  // the batches written before are left open
                         SetState(kStateStopped);
                         WakeParent();
                         break;
@@ -673,7 +680,11 @@ int32_t MachineSession::MoveHomeAndStart(int32_t retry) {
                     CommandWith(kCmdStartMoves, static_cast<uint32_t>(motion_parameters().gHAP));
                     startMarkE = true;
                 }
-                if (executed != 0 && state_.report.motionIdle) {
+                // A report from before the last batch arrived shows the
+                // engraver idle too: the stream ends once the engraver has
+                // taken that batch and run every step sent.
+                if (executed != 0 && state_.report.motionIdle && !moveDataPipe_.IsPending() &&
+                    executed >= state_.stream.stepsSent) {
                     EndStream();
                     break;
                 }

@@ -17,6 +17,9 @@ constexpr DWORD kAirFlowLimitMs = 10000;
 constexpr DWORD kAirAssistSettleMs = 5000;
 // Steps the engraver may still have queued when a job wait counts as done.
 constexpr uint32_t kStepSlack = 50;
+// A move write still on its way when a move is given up is let in for this
+// long before it is cancelled, ms.
+constexpr DWORD kMoveWriteLeaveMs = 1000;
 
 }  // namespace
 
@@ -155,6 +158,23 @@ void MachineSession::StopStream() {
     state_.stream.readyForMoves = false;
     Command(kCmdStopMoveStream);
     WaitForReply();
+}
+
+void MachineSession::HaltAndStopStream() {
+    // A batch that arrived after the stop would open a motion again.
+    const DWORD began = Now();
+    while (moveDataPipe_.IsPending() && Now() - began < kMoveWriteLeaveMs) Sleep(1, true);
+    if (moveDataPipe_.IsPending()) {
+        moveDataPipe_.Cancel();
+        // Real time: the cancelled write's completion comes by itself.
+        const DWORD cancelled = GetTickCount();
+        while (moveDataPipe_.IsPending() && GetTickCount() - cancelled < kCancelledWriteLimitMs)
+            SleepEx(1, TRUE);
+    }
+    MarkWritesIdle();
+    Command(kCmdHalt);
+    WaitForReply();
+    StopStream();
 }
 
 void MachineSession::EndStream() {

@@ -89,6 +89,10 @@ protected:
         link->DisconnectEngraver();
         link.reset();
         queue.SetMode(kQueueIdle);
+        // The engraver took every command and move the link sent, its farewell included.
+        for (const SimRefusal& r : simulator.Refusals())
+            ADD_FAILURE() << "refused " << int(r.command.opcode) << " (length " << int(r.command.length)
+                          << "): " << r.reason;
         simulator.Stop();
     }
     // Connected, the machine thread in its main loop, the doors reported closed.

@@ -125,6 +125,10 @@ protected:
         link.reset();
         DestroyWindow(window);
         queue.reset();
+        // The engraver took every command and move the link sent, its farewell included.
+        for (const SimRefusal& r : simulator.Refusals())
+            ADD_FAILURE() << "refused " << int(r.command.opcode) << " (length " << int(r.command.length)
+                          << "): " << r.reason;
         simulator.Stop();
     }
 

@@ -18,6 +18,8 @@
 #include "Control/jobs/processor/PJP.h"
 #include "Control/jobs/processor/tests/SampleJobStream.h"
 #include "Control/link/ByteOrder.h"
+#include "Control/link/JobPackets.h"
+#include "Control/link/MovePackets.h"
 #include "Control/motion/MotionDebug.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/MotionRegistry.h"
@@ -39,6 +41,18 @@ using Bytes = std::vector<uint8_t>;
 
 // The engraver's first report reaches the test within this much real time, ms.
 constexpr DWORD kFirstReportRealMs = 10000;
+// Where the head stands for a move home of many batches, mils.
+constexpr int32_t kFarX = 0;
+constexpr int32_t kFarY = 12000;
+// The move home's START goes out once 409600 bytes are written: after this
+// many batches of 3570 packets.
+constexpr size_t kBatchesBeforeStart = 9;
+// The move home's last batch is held back this long once the engraver has
+// run the others, ms of the session's clock.
+constexpr DWORD kLastBatchHeldMs = 1000;
+// The session's clock jumps on this much at every sleep while the engraver
+// takes nothing, ms.
+constexpr DWORD kStallFastForwardMs = 1000;
 
 // Time that the session and the test's hooks move on together.
 class HookedFakeClock final : public LinkClock {
@@ -179,6 +193,35 @@ protected:
         for (const SimMove& m : simulator.Moves())
             if (m.laserOn && !m.closing) rows.insert(m.y);
         return rows;
+    }
+    // Puts the head at (x, y) mils, for the session and the engraver alike,
+    // and returns how many batches the move home from there is written in.
+    size_t PlaceHeadForTheMoveHome(int32_t x, int32_t y) {
+        probe->SetPosition(x, y);
+        simulator.SetHeadPosition(8 * x, 8 * y, 0, 0);
+        const ModelConstants& model = probe->Read().identity.model;
+        current->SetHead(16 * x, 16 * y);
+        current->processHomeVector(model.parkX, model.parkY);
+        const StepArrays& s = current->Steps();
+        const uint32_t n = current->NumMoves();
+        const std::vector<int32_t> noPulses(n, 0);
+        JobStepSource source;
+        source.moveX = s.moveX.data();
+        source.moveY = s.moveY.data();
+        source.dwell = s.dwell.data();
+        source.pulses = noPulses.data();
+        source.powerPairs = s.motorPower.data();
+        source.count = s.motorPower.size() >= 2 * size_t{n} ? n : 0;
+        std::vector<MovePacket> buffer(kMoveBufferPackets);
+        size_t batches = 0;
+        for (uint32_t next = 0; next < n; ++batches) {
+            const JobBatch batch =
+                EncodeJobBatch(source, next, JobBatchOptions{}, buffer.data(), buffer.size());
+            if (!batch.ok) return 0;
+            next = batch.nextStep;
+        }
+        current->FreeStepArrays();
+        return batches;
     }
     // The engraver runs moves only as the session's clock passes.
     void RunOnTheSessionClock() {
@@ -466,6 +509,60 @@ TEST_F(JobRunTest, AResumeDuringTheMoveHomeIsKeptForTheMainLoop) {
     ASSERT_TRUE(resume);
     EXPECT_EQ(WaitForSingleObject(resume.Get(), 0), DWORD(WAIT_OBJECT_0));
     ResetEvent(resume.Get());
+}
+
+// The move home's batches are written as the engraver takes them, START
+// once enough is buffered. A report from before the last batch arrived may
+// show the engraver idle with the earlier batches run: the stream used to be
+// ended then, and the stream end found the motion without its closing packet.
+// It ends once the engraver has taken that batch and run every step sent.
+TEST_F(JobRunTest, TheMoveHomeEndsItsStreamOnlyOnceItsLastBatchHasRun) {
+    Start(Page{}, "home-last-batch");
+    const size_t batches = PlaceHeadForTheMoveHome(kFarX, kFarY);
+    ASSERT_GT(batches, kBatchesBeforeStart + 1);  // START goes out before the last batch
+    RunOnTheSessionClock();
+    simulator.StallWritesAfter(kMovePipe, batches - 1);  // the last batch is held back
+    DWORD idleSince = 0;
+    clock.onSleep = [&](DWORD ms) {
+        simulator.AdvanceClock(ms);
+        // Once the engraver has run all it took, it stays idle a while before
+        // it takes the last batch.
+        if (!simulator.WritesStalled(kMovePipe) || simulator.QueuedMoves() != 0 ||
+            simulator.ExecutedSteps() == 0)
+            return;
+        if (idleSince == 0) idleSince = clock.now;
+        if (clock.now - idleSince >= kLastBatchHeldMs) simulator.StallWrites(kMovePipe, false);
+    };
+    probe->MoveHomeAndStart(0);
+    ASSERT_NE(idleSince, 0u);
+    EXPECT_TRUE(simulator.Refusals().empty());
+    const std::vector<SimCommand> commands = simulator.Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().opcode, kCmdEndMoveStream);
+    EXPECT_EQ(simulator.QueuedMoves(), 0u);
+    const ModelConstants& model = probe->Read().identity.model;
+    EXPECT_EQ(probe->Read().position.posX, model.parkX / 16);
+    EXPECT_EQ(probe->Read().position.posY, model.parkY / 16);
+}
+
+// An engraver that runs none of the move home is given up on after the stall
+// bound. What it was sent, batches still to come, is halted and the stream
+// stopped, so that the next stream end finds no motion open.
+TEST_F(JobRunTest, AMoveHomeTheEngraverNeverRunsIsHaltedWhenGivenUp) {
+    Start(Page{}, "home-stall");
+    const size_t batches = PlaceHeadForTheMoveHome(kFarX, kFarY);
+    ASSERT_GT(batches, kBatchesBeforeStart + 1);
+    simulator.SetMoveTiming(MoveTiming::kManualClock);   // started moves never run
+    simulator.StallWritesAfter(kMovePipe, batches - 1);  // nor is the last batch taken
+    // The wait for the stall bound passes quickly once nothing more is taken.
+    clock.onSleep = [&](DWORD) {
+        if (simulator.WritesStalled(kMovePipe)) clock.now += kStallFastForwardMs;
+    };
+    probe->MoveHomeAndStart(0);
+    clock.onSleep = nullptr;
+    EXPECT_GE(CountOf(kCmdHalt), 1u);
+    EXPECT_GE(CountOf(kCmdStopMoveStream), 2u);  // the move home's own, and the one after the halt
+    probe->EndStream();                          // taken: no motion is open
 }
 
 // A START pressed while a stopped stream winds down (the panel's next start

@@ -1777,6 +1777,34 @@ TEST_F(MoveTest, CommandsDuringAGoToAreCarriedOutOrKept) {
     }
 }
 
+// A STOP while a long go-to still has batches to send: the engraver is
+// halted and the stream stopped before the stream is ended (a stream end
+// that finds a motion without its closing packet is refused), and the head
+// is where the engraver says it stopped, not at the target.
+TEST_F(MoveTest, AStopDuringALongGoToHaltsBeforeTheStreamEndsAndKeepsWhereTheHeadStopped) {
+    constexpr int32_t kTargetX = 6000;        // mils: 48000 steps, 14 batches
+    constexpr size_t kBatchesTaken = 10;      // START goes out after the ninth
+    constexpr double kRunBeforeStopMs = 200;  // of the engraver's clock: part of the way
+    simulator.SetMoveTiming(MoveTiming::kManualClock);
+    simulator.StallWritesAfter(kMovePipe, kBatchesTaken);
+    ReportHead(0, 0, 0);
+    Thread presser([&] {
+        WaitForCommand(kCmdStartMoves, 0);
+        simulator.AdvanceClock(kRunBeforeStopMs);
+        SignalCommandEvent(kCmdEvStop);
+    });
+    EXPECT_FALSE(probe->GoToXY(kTargetX, 0));
+    presser.Join();
+    EXPECT_EQ(probe->State(), kStateIdle);
+    EXPECT_GE(CountOf(kCmdHalt), 1u);
+    EXPECT_EQ(OpcodesSince(0).back(), kCmdEndMoveStream);
+    const SimMove last = LastMove();
+    EXPECT_GT(last.x, 0);
+    EXPECT_LT(last.x, kTargetX * 8);
+    EXPECT_EQ(probe->Read().position.posX, last.x / 8);
+    EXPECT_EQ(probe->Read().position.posY, 0);
+}
+
 // MoveY drives the rotary fixture when it is attached, from its position.
 TEST_F(MoveTest, MoveYTurnsTheRotaryFixture) {
     simulator.EditStatus(

@@ -243,7 +243,14 @@ TEST_F(JobRunTest, AJobAtAResolutionTheEngraverCannotRasterIsRefused) {
     for (const wchar_t* dpi : {L"200 DPI", L"1000 DPI", L"500 DPI"}) text.replace(text.find(L"%s"), 2, dpi);
     EXPECT_EQ(messages.shown[0], Text(2491) + L": " + text);
     PumpUntil([] { return false; }, 1000);  // what a start would have sent by now
-    EXPECT_EQ(simulator.Commands().size(), commands);
+    // The link's own traffic (status, pushes) goes on; nothing of a job's start does.
+    const std::vector<SimCommand> sent = simulator.Commands();
+    for (size_t i = commands; i < sent.size(); ++i) {
+        const uint8_t op = sent[i].opcode;
+        EXPECT_TRUE(op != kCmdStartMoves && op != kCmdStreamMode && op != kCmdStreamModeOne &&
+                    op != kCmdBeforePositioning && op != kCmdStopMoveStream && op != kCmdEndMoveStream)
+            << "a job's command " << int(op) << " was sent";
+    }
     EXPECT_EQ(simulator.Moves().size(), moves);
     EXPECT_EQ(completions, 0);
 }

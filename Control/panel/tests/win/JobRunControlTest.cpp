@@ -324,6 +324,28 @@ TEST_F(JobRunTest, AnEarlyPauseIsDroppedALaterOnePausesAndTheNextPressResumes) {
     EXPECT_EQ(queue->GetMode(), kQueueIdle);
 }
 
+// A run that answers the panel's hand-shakes until STOP, then keeps the
+// head going home (state 3) until the test lets it arrive; it ends stopped.
+int32_t RunUntilStoppedAndHome(SessionProbe& s, const std::atomic<bool>& home) {
+    s.SetState(kStateJobRunning);
+    UniqueHandle stop(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.STOP"));
+    UniqueHandle exchange(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.DATAEXCHANGE"));
+    const HANDLE events[] = {stop.Get(), exchange.Get()};
+    // The run answers the panel's hand-shakes; after STOP the head goes
+    // home (state 3) until the test lets it arrive.
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !home;) {
+        const DWORD r = WaitForMultipleObjects(2, events, FALSE, 20);
+        if (r == WAIT_OBJECT_0) {
+            ResetEvent(stop.Get());
+            s.SetState(kStateHoming);
+        } else if (r == WAIT_OBJECT_0 + 1) {
+            ResetEvent(exchange.Get());
+            s.OnDataExchange();
+        }
+    }
+    return int32_t(kStateStopped);
+}
+
 // A resume pressed while the head still goes home after the stop is refused
 // aloud (the status text says why) and the job stays paused; pressed once the
 // machine has stopped, it resumes the job.
@@ -333,23 +355,7 @@ TEST_F(JobRunTest, AResumeWhileTheHeadGoesHomeIsRefusedAloudAndTheNextOneResumes
     std::atomic<bool> home{false};
     FitRunner([&](SessionProbe& s, bool resume) {
         if (resume) return int32_t(kStateIdle);  // the rest of the job
-        s.SetState(kStateJobRunning);
-        UniqueHandle stop(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.STOP"));
-        UniqueHandle exchange(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.DATAEXCHANGE"));
-        const HANDLE events[] = {stop.Get(), exchange.Get()};
-        // The run answers the panel's hand-shakes; after STOP the head goes
-        // home (state 3) until the test lets it arrive.
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !home;) {
-            const DWORD r = WaitForMultipleObjects(2, events, FALSE, 20);
-            if (r == WAIT_OBJECT_0) {
-                ResetEvent(stop.Get());
-                s.SetState(kStateHoming);
-            } else if (r == WAIT_OBJECT_0 + 1) {
-                ResetEvent(exchange.Get());
-                s.OnDataExchange();
-            }
-        }
-        return int32_t(kStateStopped);
+        return RunUntilStoppedAndHome(s, home);
     });
     const DWORD started = GetTickCount();
     link->OnStartKey();
@@ -390,23 +396,7 @@ TEST_F(JobRunTest, AStartWhileTheHeadGoesHomeAfterAStopIsRefusedAloudAndTheNextO
     std::atomic<bool> home{false};
     FitRunner([&](SessionProbe& s, bool) {
         if (runs > 1) return int32_t(kStateIdle);  // the job started afresh
-        s.SetState(kStateJobRunning);
-        UniqueHandle stop(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.STOP"));
-        UniqueHandle exchange(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"ZRV.DATAEXCHANGE"));
-        const HANDLE events[] = {stop.Get(), exchange.Get()};
-        // The run answers the panel's hand-shakes; after STOP the head goes
-        // home (state 3) until the test lets it arrive.
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !home;) {
-            const DWORD r = WaitForMultipleObjects(2, events, FALSE, 20);
-            if (r == WAIT_OBJECT_0) {
-                ResetEvent(stop.Get());
-                s.SetState(kStateHoming);
-            } else if (r == WAIT_OBJECT_0 + 1) {
-                ResetEvent(exchange.Get());
-                s.OnDataExchange();
-            }
-        }
-        return int32_t(kStateStopped);
+        return RunUntilStoppedAndHome(s, home);
     });
     const DWORD started = GetTickCount();
     link->OnStartKey();

@@ -1396,9 +1396,16 @@ TEST_F(SessionTest, Family3ConnectHomesBothAxesAndZAndBacksXOff) {
         lowestZ = m.z < lowestZ ? m.z : lowestZ;
         mostRight = m.x > mostRight ? m.x : mostRight;
     }
+    // The back-off is the last run of moves that never goes right; it starts
+    // where the homing left the head, which a late report can put past the
+    // switch and left of where a fast search overshot.
+    size_t backOffStart = moves.size() - 1;
+    while (backOffStart > 0 && moves[backOffStart - 1].x >= moves[backOffStart].x) --backOffStart;
+    const int32_t homedX = moves[backOffStart].x;
     EXPECT_EQ(lowestZ, 10000);   // onto the lower limit
     EXPECT_GE(mostRight, 4000);  // onto the X home switch
-    EXPECT_EQ(moves.back().x, mostRight - 200 * 8);
+    EXPECT_GE(homedX, 4000);
+    EXPECT_EQ(moves.back().x, homedX - 200 * 8);
     EXPECT_LE(moves.back().y, 1000);
     EXPECT_GE(CountOf(kCmdHomeZ), 1u);
     EXPECT_EQ(session->TakeErrorCode(), 0);

@@ -186,15 +186,12 @@ bool JobQueue::DeleteJob(uint32_t position) {
         const std::u16string target = GetInfoFileName(k);
         if (files.Exists(target)) files.Delete(target);
         if (files.Rename(GetInfoFileName(k + 1), target)) continue;
+        // The files no longer match the list. The list is kept, whether a job
+        // runs or not, and the info files from here on are written afresh:
+        // an emptied list would let the next arrival write over a job that
+        // is still in the folder.
         PrepareFolder();
-        if (state_.mode == kQueueIdle) {
-            // The files no longer match the list: it starts empty again.
-            ClearAll();
-        } else {
-            // A job is running, stopped or shown and its record must stay:
-            // the list is kept and its info files are written afresh.
-            RewriteInfoFilesFrom(k);
-        }
+        RewriteInfoFilesFrom(k);
         break;
     }
     return true;

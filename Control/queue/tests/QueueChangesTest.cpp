@@ -263,11 +263,25 @@ TEST_F(QueueChangesTest, AFailedRenameWhileAJobRunsKeepsTheRecords) {
     EXPECT_EQ(queue->GetActiveJob(), running);
     EXPECT_EQ(ListedNames(*queue), (Names{u"job 3", u"job 2", u"job 1"}));
     EXPECT_EQ(InfoFileNames(), ListedNames(*queue));
+}
 
-    queue->SetMode(kQueueIdle);  // idle, the list starts empty as before
-    files.failRenameTo = u"~KLV000.DAT";
+// The same failure with no job running used to empty the list: the next
+// arrival wrote "~KLV000.DAT" over a job that was still there, and after a
+// restart one job of four was listed.
+TEST_F(QueueChangesTest, AFailedRenameWhileIdleLosesNoJob) {
+    auto queue = QueueOf(5);
+    files.failRenameTo = u"~KLV001.DAT";
     ASSERT_TRUE(queue->DeleteJob(0));
-    EXPECT_EQ(queue->GetCount(), 0u);
+    const Names left{u"job 4", u"job 3", u"job 2", u"job 1"};
+    EXPECT_EQ(ListedNames(*queue), left);
+    EXPECT_EQ(InfoFileNames(), left);
+
+    ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 6"), 0, true));
+    queue.reset();
+    const Names all{u"job 6", u"job 4", u"job 3", u"job 2", u"job 1"};
+    EXPECT_EQ(InfoFileNames(), all);
+    auto again = LoadedQueue();
+    EXPECT_EQ(ListedNames(*again), all);
 }
 
 // A background save writes a file of its own and puts it in place under

@@ -34,11 +34,11 @@ PrintJob& JobQueue::Placeholder() {
 
 JobQueue::JobQueue(const QueueHost& host) : host_(host) {
     uint32_t stored = 0;
-    // A stored size outside what the queue can keep is brought into range.
-    if (host_.platform->ReadQueueSize(stored))
-        state_.queueSize = stored < kQueueSizeMin   ? kQueueSizeMin
-                           : stored > kQueueSizeMax ? kQueueSizeMax
-                                                    : stored;
+    // A stored size is used as it is, above what the size setting offers
+    // too: the queue may have grown that far, and a smaller size would leave
+    // its older jobs behind a gap in the numbering. Only a size that keeps no
+    // job is refused.
+    if (host_.platform->ReadQueueSize(stored) && stored >= kQueueSizeMin) state_.queueSize = stored;
     std::u16string folder;
     if (host_.platform->QueueFolder(folder)) {
         host_.platform->PrepareFolder(folder);

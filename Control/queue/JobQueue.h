@@ -32,8 +32,9 @@ enum QueueMode : int32_t {
     kQueueDisplaying = 3,  // the displayed job is shown on the machine
 };
 
-constexpr uint32_t kQueueSizeMax = 2000;  // the most jobs the queue keeps
-constexpr uint32_t kQueueSizeMin = 1;
+constexpr uint32_t kQueueSizeDefault = 2000;  // jobs kept when no size is stored
+constexpr uint32_t kQueueSizeMax = 2000;      // the largest size the size setting takes
+constexpr uint32_t kQueueSizeMin = 1;         // a queue of no job cannot take one
 
 class JobQueue final : public JobSaveTarget {
 public:
@@ -115,7 +116,7 @@ public:
 private:
     // The list and the positions; guarded by lock_.
     struct State {
-        uint32_t queueSize = kQueueSizeMax;
+        uint32_t queueSize = kQueueSizeDefault;
         uint32_t selected = 0;
         uint32_t active = 0;
         uint32_t displayed = 0;

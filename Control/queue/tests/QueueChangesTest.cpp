@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "Control/queue/tests/QueueFixture.h"
 
@@ -28,6 +30,17 @@ protected:
              std::filesystem::directory_iterator(std::filesystem::u8path(test::Native(files.folder))))
             ++entries;
         return entries;
+    }
+    // An info file written directly, as an earlier run of the queue left it.
+    void WriteInfoFile(uint32_t position, const std::string& jobName, bool permanent) {
+        char name[32];
+        std::snprintf(name, sizeof name, "~KLV%03u.DAT", static_cast<unsigned>(position));
+        files.WriteBytes(test::Utf16(name),
+                         "[PRINTJOB]\nJobName=" + jobName + "\nPermanent=" + (permanent ? "1" : "0") + "\n");
+    }
+    bool SavesRunning(JobQueue& queue, const PrintJob& job) {
+        ScopedLock hold(queue.Lock());
+        return job.SavesRunning();
     }
     // The job's stream file name and its two thumbnails, made in the folder.
     std::u16string WithThumbnails(PrintJob& job) {
@@ -136,6 +149,33 @@ TEST_F(QueueChangesTest, PermanentJobsAreNeverTrimmed) {
     ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 5"), 0, true));
     EXPECT_EQ(ListedNames(*queue), (Names{u"job 5", u"job 4", u"job 3", u"job 2", u"job 1"}));
     EXPECT_EQ(InfoFileNames(), ListedNames(*queue));
+}
+
+// The queue has grown past 2000 jobs under a larger stored size. The size
+// used to be cut to 2000: the first arrival then deleted the info file of the
+// job at 2000 (a permanent one), and the jobs behind it sat after a gap,
+// never listed again.
+TEST_F(QueueChangesTest, AStoredSizeAboveTwoThousandKeepsEveryJob) {
+    constexpr uint32_t kStoredSize = 5000;
+    constexpr uint32_t kOnDisk = 2003;
+    constexpr uint32_t kPermanentAt = 2000;
+    constexpr int kLoadWaitMs = 60000;  // thousands of files on a loaded machine
+    files.hasQueueSize = true;
+    files.storedQueueSize = kStoredSize;
+    files.PrepareFolder(files.folder);
+    for (uint32_t i = 0; i < kOnDisk; ++i)
+        WriteInfoFile(i, i == kPermanentAt ? "kept" : "job " + std::to_string(i), i == kPermanentAt);
+    auto queue = std::make_unique<JobQueue>(host);
+    for (int i = 0; i < kLoadWaitMs && !queue->IsLoaded(); ++i) files.Sleep(1);
+    ASSERT_TRUE(queue->IsLoaded());
+    ASSERT_EQ(queue->GetCount(), kOnDisk);
+
+    ASSERT_TRUE(queue->AddJob(SpoolJob(u"new"), 0, true));
+    EXPECT_EQ(queue->GetCount(), kOnDisk + 1);
+    EXPECT_EQ(queue->GetJobAt(kPermanentAt + 1)->GetJobName(), u"kept");
+    const Names onDisk = InfoFileNames();
+    EXPECT_EQ(onDisk.size(), kOnDisk + 1);
+    EXPECT_TRUE(onDisk == ListedNames(*queue));  // (not printed: thousands of names)
 }
 
 TEST_F(QueueChangesTest, ARunningJobOfAnAllPermanentQueueRefusesNewJobs) {

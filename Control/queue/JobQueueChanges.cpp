@@ -36,10 +36,8 @@ void JobQueue::PrepareFolder() {
 
 // A job the machine works on: the running or stopped job, or the shown one.
 bool JobQueue::BusyWith(uint32_t position) {
-    ScopedLock hold(lock_);
-    const int32_t mode = state_.mode;
-    return ((mode == kQueueProcessing || mode == kQueueStopped) && position == state_.active) ||
-           (mode == kQueueDisplaying && position == state_.displayed);
+    uint32_t busy = 0;
+    return BusyPosition(busy) && busy == position;
 }
 
 bool JobQueue::AddJob(const std::u16string& path, uint32_t position, bool move) {
@@ -225,15 +223,8 @@ bool JobQueue::SetQueueSize(uint32_t size) {
             state_.queueSize = size;
             host_.platform->WriteQueueSize(size);
         }
-        // Reading the folder again releases every record: not while the
-        // machine works on one of them.
-        if (state_.mode != kQueueIdle) {
-            state_.reloadWhenIdle = true;
-            return true;
-        }
-        ClearAll();
     }
-    return StartLoad();
+    return ReadFolderAgain();
 }
 
 bool JobQueue::CopyInfoFile(const std::u16string& path, uint32_t position) {

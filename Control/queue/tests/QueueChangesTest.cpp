@@ -291,6 +291,54 @@ TEST_F(QueueChangesTest, ChangingTheSizeWhileAJobRunsKeepsItsRecord) {
     EXPECT_EQ(ListedNames(*queue), (Names{u"job 3", u"job 2", u"job 1"}));
 }
 
+// A size set while a job runs takes effect at once: the folder is read again
+// past the jobs listed and jobs past the new size leave the list, but never
+// the record the machine works on. The reading used to wait for the next
+// return to idle.
+TEST_F(QueueChangesTest, ChangingTheSizeWhileAJobRunsReadsTheFolderAroundItsRecord) {
+    auto queue = QueueOf(4);
+    ASSERT_TRUE(queue->SetQueueSize(2));
+    WaitLoaded(*queue);
+    ASSERT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 3"}));
+    queue->Select(1);
+    queue->ProcessSelected();
+    PrintJob* running = queue->GetActiveJob();
+
+    EXPECT_TRUE(queue->SetQueueSize(10));
+    WaitLoaded(*queue);
+    EXPECT_EQ(queue->GetQueueSize(), 10u);
+    EXPECT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 3", u"job 2", u"job 1"}));
+    EXPECT_EQ(queue->GetActiveJob(), running);
+    EXPECT_EQ(running->GetState(), kJobActive);
+
+    EXPECT_TRUE(queue->SetQueueSize(1));
+    WaitLoaded(*queue);
+    EXPECT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 3"}));  // up to the running job
+    EXPECT_EQ(queue->GetActiveJob(), running);
+    queue->SetMode(kQueueIdle);
+    WaitLoaded(*queue);
+    EXPECT_EQ(queue->GetActiveJob(), running);
+}
+
+// The end of an estimate takes the shown job, returns the queue to idle and
+// then stores the estimate through the record. A size set while the job was
+// shown used to read the folder again at that mode change, freeing the
+// record under its caller.
+TEST_F(QueueChangesTest, NoModeChangeFreesARecordItsCallerHolds) {
+    auto queue = QueueOf(3);
+    queue->Select(1);
+    queue->DisplaySelected();
+    PrintJob* shown = queue->GetDisplayedJob();
+    EXPECT_TRUE(queue->SetQueueSize(10));
+    WaitLoaded(*queue);
+    queue->SetMode(kQueueIdle);
+    WaitLoaded(*queue);
+    shown->SetEstimatedTime(1234);
+    shown->SaveEstimatedTime(queue->GetInfoFileName(1));
+    EXPECT_EQ(queue->GetJobAt(1), shown);
+    EXPECT_EQ(files.Key(u"~KLV001.DAT", u"EstimatdTime"), u"1234");
+}
+
 // A rename that fails while renumbering used to release every record, the
 // running one included.
 TEST_F(QueueChangesTest, AFailedRenameWhileAJobRunsKeepsTheRecords) {

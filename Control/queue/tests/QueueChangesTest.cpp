@@ -415,6 +415,72 @@ TEST_F(QueueChangesTest, BackgroundSavesLandWhereTheirJobIsWhenTheyEnd) {
     EXPECT_EQ(FolderEntries(), 2u);  // its info file and its stream file: no save is left behind
 }
 
+// A background save writes the whole file under a name of its own and then
+// puts it in place. A single key written meanwhile used to be lost under the
+// older copy: a job made permanent while its record saved became temporary
+// again, and could be trimmed.
+TEST_F(QueueChangesTest, SingleKeysWrittenDuringABackgroundSaveAreKept) {
+    // The save of a job file (not an info file) stops once it has taken its
+    // values, until the test lets it go on.
+    std::atomic<bool> holding{false}, held{false};
+    files.beforeWrite = [&](const std::u16string& file, std::u16string_view key) {
+        if (!holding || file.find(u"~KLV") != std::u16string::npos || key != u"PenParam7") return;
+        held = true;
+        while (holding) files.Sleep(1);
+    };
+    using Write = void (*)(PrintJob&, const std::u16string&);
+    const struct {
+        const char16_t* key;
+        const char16_t* value;
+        Write write;
+    } cases[] = {
+        {u"Permanent", u"1",
+         [](PrintJob& j, const std::u16string& f) { j.SetPermanent(1), j.SavePermanent(f); }},
+        {u"Timer", u"4321", [](PrintJob& j, const std::u16string& f) { j.SetTimer(4321), j.SaveTimer(f); }},
+        {u"EstimatdTime", u"987",
+         [](PrintJob& j, const std::u16string& f) { j.SetEstimatedTime(987), j.SaveEstimatedTime(f); }},
+        {u"rcZoom", u"1 2 3 4",
+         [](PrintJob& j, const std::u16string& f) {
+             j.SetZoomRect({1, 2, 3, 4}), j.SaveZoomRect(f);
+         }},
+        {u"rcZoomOptimal", u"5 6 7 8",
+         [](PrintJob& j, const std::u16string& f) {
+             j.SetOptimalZoomRect({5, 6, 7, 8}), j.SaveOptimalZoomRect(f);
+         }},
+        {u"Relocation", u"9 10",
+         [](PrintJob& j, const std::u16string& f) {
+             j.SetRelocation({9, 10}), j.SaveRelocation(f);
+         }},
+        {u"DisplayedAxes", u"11 12",
+         [](PrintJob& j, const std::u16string& f) {
+             j.SetDisplayedAxes({11, 12}), j.SaveDisplayedAxes(f);
+         }},
+        {u"Timer1", u"55",
+         [](PrintJob& j, const std::u16string& f) {
+             int32_t page = 0;
+             j.StepPage(kNextPage, page);
+             j.SetTimer(55);
+             j.SaveTimer(f);
+             j.StepPage(kFirstPage, page);
+         }},
+    };
+    auto queue = QueueOf(2);
+    PrintJob* job = queue->GetJobAt(1);
+    const std::u16string info = queue->GetInfoFileName(1);
+    for (const auto& c : cases) {
+        holding = true;
+        ASSERT_TRUE(queue->SaveInBackground(1));
+        while (!held) files.Sleep(1);
+        held = false;
+        c.write(*job, info);
+        holding = false;
+        while (SavesRunning(*queue, *job)) files.Sleep(1);
+        EXPECT_EQ(files.Key(u"~KLV001.DAT", c.key), c.value) << test::Native(c.key);
+    }
+    // What every save took from the record is there too.
+    EXPECT_EQ(files.Key(u"~KLV001.DAT", u"JobName"), u"job 1");
+}
+
 TEST_F(QueueChangesTest, CopiesReplaceAJobsInfoFileAndThumbnails) {
     auto queue = QueueOf(2);
     files.WriteBytes(u"..\\saved.DAT", "");

@@ -16,6 +16,7 @@ constexpr uint32_t kStopPollMs = 10;  // how often destruction looks at the load
 struct LoadRequest {
     JobQueue* queue;
     uint32_t generation;
+    bool keepList;
 };
 
 }  // namespace
@@ -34,17 +35,17 @@ PrintJob& JobQueue::Placeholder() {
 
 JobQueue::JobQueue(const QueueHost& host) : host_(host) {
     uint32_t stored = 0;
-    // A stored size outside what the queue can keep is brought into range.
-    if (host_.platform->ReadQueueSize(stored))
-        state_.queueSize = stored < kQueueSizeMin   ? kQueueSizeMin
-                           : stored > kQueueSizeMax ? kQueueSizeMax
-                                                    : stored;
+    // A stored size is used as it is, above what the size setting offers
+    // too: the queue may have grown that far, and a smaller size would leave
+    // its older jobs behind a gap in the numbering. Only a size that keeps no
+    // job is refused.
+    if (host_.platform->ReadQueueSize(stored) && stored >= kQueueSizeMin) state_.queueSize = stored;
     std::u16string folder;
     if (host_.platform->QueueFolder(folder)) {
         host_.platform->PrepareFolder(folder);
         folder_ = folder;
     }
-    StartLoad();
+    StartLoad(false);
     OnSelectionChanged();
     SetMode(kQueueIdle);
 }
@@ -186,22 +187,19 @@ void JobQueue::DisplaySelected() {
     SetDisplayedJob(state_.selected);
 }
 
+// Only the records' states change: callers hold records across a mode
+// change (the end of an estimate stores its time through the shown job).
 void JobQueue::SetMode(int32_t mode) {
-    bool reload = false;
-    {
-        ScopedLock hold(lock_);
-        const int32_t old = state_.mode;
-        if (old == kQueueIdle && (mode == kQueueProcessing || mode == kQueueDisplaying))
-            GetSelectedJob()->SetState(mode);
-        else if (old == kQueueDisplaying && mode == kQueueIdle)
-            GetDisplayedJob()->SetState(kJobIdle);
-        else if ((old == kQueueProcessing || old == kQueueStopped) &&
-                 (mode == kQueueStopped || mode == kQueueIdle))
-            GetActiveJob()->SetState(mode);
-        state_.mode = mode;
-        reload = mode == kQueueIdle && state_.reloadWhenIdle;
-    }
-    if (reload) Reload();
+    ScopedLock hold(lock_);
+    const int32_t old = state_.mode;
+    if (old == kQueueIdle && (mode == kQueueProcessing || mode == kQueueDisplaying))
+        GetSelectedJob()->SetState(mode);
+    else if (old == kQueueDisplaying && mode == kQueueIdle)
+        GetDisplayedJob()->SetState(kJobIdle);
+    else if ((old == kQueueProcessing || old == kQueueStopped) &&
+             (mode == kQueueStopped || mode == kQueueIdle))
+        GetActiveJob()->SetState(mode);
+    state_.mode = mode;
 }
 
 uint32_t JobQueue::LastNonPermanentIndex() {
@@ -238,13 +236,12 @@ void JobQueue::ClearAll() {
     state_.jobs.clear();
 }
 
-bool JobQueue::StartLoad() {
-    auto* request = new (std::nothrow) LoadRequest{this, 0};
+bool JobQueue::StartLoad(bool keepList) {
+    auto* request = new (std::nothrow) LoadRequest{this, 0, keepList};
     {
         ScopedLock hold(lock_);
         state_.loaded = 0;
         state_.stopLoad = 0;
-        state_.reloadWhenIdle = false;
         ++state_.loadGeneration;
         if (request != nullptr) request->generation = state_.loadGeneration;
     }
@@ -257,8 +254,43 @@ bool JobQueue::StartLoad() {
     return false;
 }
 
+bool JobQueue::BusyPosition(uint32_t& position) {
+    ScopedLock hold(lock_);
+    switch (state_.mode) {
+    case kQueueProcessing:
+    case kQueueStopped: position = state_.active; return true;
+    case kQueueDisplaying: position = state_.displayed; return true;
+    default: return false;
+    }
+}
+
+bool JobQueue::ReadFolderAgain() {
+    bool keepList = false;
+    {
+        ScopedLock hold(lock_);
+        uint32_t busy = 0;
+        if (BusyPosition(busy) && busy < state_.jobs.size()) {
+            // The machine thread and the run's caller hold the record the
+            // machine works on: it is not freed, and neither moved. The list
+            // mirrors the folder, so only the jobs past the new size (and
+            // past that record) leave it, and the load reads on from its end.
+            const uint32_t keep = state_.queueSize > busy + 1 ? state_.queueSize : busy + 1;
+            while (state_.jobs.size() > keep) {
+                PrintJob* job = state_.jobs.back();
+                state_.jobs.pop_back();
+                ReleaseRecord(job);
+            }
+            if (state_.selected >= state_.jobs.size()) state_.selected = 0;
+            keepList = true;
+        } else {
+            ClearAll();
+        }
+    }
+    return StartLoad(keepList);
+}
+
 bool JobQueue::Reload() {
-    const bool started = StartLoad();
+    const bool started = ReadFolderAgain();
     lock_.LockedWrite(state_.mode, kQueueIdle);
     return started;
 }
@@ -266,22 +298,24 @@ bool JobQueue::Reload() {
 void JobQueue::LoadThread(void* context) {
     auto* request = static_cast<LoadRequest*>(context);
     JobQueue* queue = request->queue;
-    queue->LoadAll(request->generation);
+    queue->LoadAll(request->generation, request->keepList);
     delete request;
     // Last: once the count is down the queue may be gone.
     --queue->loadThreadRunning_;
 }
 
-void JobQueue::LoadAll(uint32_t generation) {
+void JobQueue::LoadAll(uint32_t generation, bool keepList) {
     auto current = [this, generation] { return state_.loadGeneration == generation && state_.stopLoad == 0; };
     uint32_t size = 0;
+    uint32_t first = 0;
     {
         ScopedLock hold(lock_);
         if (!current()) return;
-        ClearAll();
+        if (!keepList) ClearAll();
+        first = static_cast<uint32_t>(state_.jobs.size());
         size = state_.queueSize;
     }
-    for (uint32_t i = 0; i < size; ++i) {
+    for (uint32_t i = first; i < size; ++i) {
         // Loading stops at the first missing number.
         const std::u16string name = GetInfoFileName(i);
         if (folder_.empty() || !host_.files->Exists(name)) break;
@@ -298,7 +332,8 @@ void JobQueue::LoadAll(uint32_t generation) {
     }
     ScopedLock hold(lock_);
     if (state_.loadGeneration != generation) return;
-    state_.selected = state_.active = state_.displayed = 0;
+    // A fresh list starts at its front; a kept one keeps its positions.
+    if (!keepList) state_.selected = state_.active = state_.displayed = 0;
     state_.loaded = 1;
 }
 

@@ -32,8 +32,9 @@ enum QueueMode : int32_t {
     kQueueDisplaying = 3,  // the displayed job is shown on the machine
 };
 
-constexpr uint32_t kQueueSizeMax = 2000;  // the most jobs the queue keeps
-constexpr uint32_t kQueueSizeMin = 1;
+constexpr uint32_t kQueueSizeDefault = 2000;  // jobs kept when no size is stored
+constexpr uint32_t kQueueSizeMax = 2000;      // the largest size the size setting takes
+constexpr uint32_t kQueueSizeMin = 1;         // a queue of no job cannot take one
 
 class JobQueue final : public JobSaveTarget {
 public:
@@ -91,7 +92,8 @@ public:
     uint32_t CountNonPermanent();
     std::u16string GetInfoFileName(uint32_t position) const;
     void ClearAll();
-    // Loading again on the load thread; the mode returns to idle.
+    // Loading again on the load thread; the mode returns to idle. The
+    // record the machine works on is kept.
     bool Reload();
     // Deletes a file when it is there; false when there was none.
     bool DeleteJobFile(const std::u16string& path);
@@ -115,7 +117,7 @@ public:
 private:
     // The list and the positions; guarded by lock_.
     struct State {
-        uint32_t queueSize = kQueueSizeMax;
+        uint32_t queueSize = kQueueSizeDefault;
         uint32_t selected = 0;
         uint32_t active = 0;
         uint32_t displayed = 0;
@@ -123,15 +125,19 @@ private:
         std::deque<PrintJob*> jobs;  // owned
         int32_t loaded = 0;
         int32_t stopLoad = 0;
-        // The queue size changed while a job ran or was shown: the folder is
-        // read again when the queue next becomes idle.
-        bool reloadWhenIdle = false;
         uint32_t loadGeneration = 0;  // a later load makes an earlier one stale
     };
 
     static void LoadThread(void* queue);
-    void LoadAll(uint32_t generation);
-    bool StartLoad();
+    // A fresh load empties the list and reads the folder from the first
+    // info file; a load that keeps the list reads on past its last job.
+    void LoadAll(uint32_t generation, bool keepList);
+    bool StartLoad(bool keepList);
+    // Reads the folder again up to the queue size, keeping the record the
+    // machine works on (and the jobs before it) when there is one.
+    bool ReadFolderAgain();
+    // The position of the running, stopped or shown job; none when idle.
+    bool BusyPosition(uint32_t& position);
     void OnSelectionChanged();
     PrintJob* JobAt(uint32_t position);  // null when not in the list
     int32_t StatePageOf(uint32_t position);

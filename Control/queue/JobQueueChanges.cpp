@@ -36,10 +36,8 @@ void JobQueue::PrepareFolder() {
 
 // A job the machine works on: the running or stopped job, or the shown one.
 bool JobQueue::BusyWith(uint32_t position) {
-    ScopedLock hold(lock_);
-    const int32_t mode = state_.mode;
-    return ((mode == kQueueProcessing || mode == kQueueStopped) && position == state_.active) ||
-           (mode == kQueueDisplaying && position == state_.displayed);
+    uint32_t busy = 0;
+    return BusyPosition(busy) && busy == position;
 }
 
 bool JobQueue::AddJob(const std::u16string& path, uint32_t position, bool move) {
@@ -186,15 +184,12 @@ bool JobQueue::DeleteJob(uint32_t position) {
         const std::u16string target = GetInfoFileName(k);
         if (files.Exists(target)) files.Delete(target);
         if (files.Rename(GetInfoFileName(k + 1), target)) continue;
+        // The files no longer match the list. The list is kept, whether a job
+        // runs or not, and the info files from here on are written afresh:
+        // an emptied list would let the next arrival write over a job that
+        // is still in the folder.
         PrepareFolder();
-        if (state_.mode == kQueueIdle) {
-            // The files no longer match the list: it starts empty again.
-            ClearAll();
-        } else {
-            // A job is running, stopped or shown and its record must stay:
-            // the list is kept and its info files are written afresh.
-            RewriteInfoFilesFrom(k);
-        }
+        RewriteInfoFilesFrom(k);
         break;
     }
     return true;
@@ -228,15 +223,8 @@ bool JobQueue::SetQueueSize(uint32_t size) {
             state_.queueSize = size;
             host_.platform->WriteQueueSize(size);
         }
-        // Reading the folder again releases every record: not while the
-        // machine works on one of them.
-        if (state_.mode != kQueueIdle) {
-            state_.reloadWhenIdle = true;
-            return true;
-        }
-        ClearAll();
     }
-    return StartLoad();
+    return ReadFolderAgain();
 }
 
 bool JobQueue::CopyInfoFile(const std::u16string& path, uint32_t position) {

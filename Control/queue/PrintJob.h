@@ -9,6 +9,8 @@
 // which is the queue's own (the placeholder job borrows a process-wide one).
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/framework/CriticalSection.h"
 #include "common/framework/DateText.h"
@@ -334,6 +336,11 @@ private:
     void StorePageValue(Setter set, T& own, const T& value);
     // Writes one key of the info file, in the current page's form.
     void SavePageKey(const std::u16string& file, std::u16string_view key, const std::u16string& value);
+    // Every single-key writer's write, noted for a background save under way.
+    void WriteSingleKey(const std::u16string& file, const std::u16string& key, const std::u16string& value);
+    // Writes the keys noted during the saves into the save's copy (under
+    // the lock, before the copy is put in place).
+    void WriteKeysNotedDuringSave(const std::u16string& copy);
     std::u16string CurrentPageKey(std::u16string_view key, bool& skip) const;
     void TakeBusy();
     void ReleaseBusy();
@@ -363,7 +370,13 @@ private:
     const QueueHost* host_;
     JobSaveTarget* saveTarget_ = nullptr;
     int32_t savesRunning_ = 0;  // under the lock
-    bool released_ = false;     // the queue let go of it while a save ran
+    // The single keys written while a background save ran, as (key, value),
+    // under the lock. The save writes its copy of the whole file and then
+    // puts it in place of the info file; it writes these into the copy last,
+    // so that a key written meanwhile is not undone by the older copy. Kept
+    // until the last save running has ended.
+    std::vector<std::pair<std::u16string, std::u16string>> keysDuringSave_;
+    bool released_ = false;  // the queue let go of it while a save ran
 };
 
 }  // namespace klv

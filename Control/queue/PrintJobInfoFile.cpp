@@ -1,5 +1,6 @@
 // A job record's info file: section "PRINTJOB" of an ini-format UTF-16 file,
 // written whole, read whole, or one key at a time.
+#include <algorithm>
 #include <cstdio>
 
 #include "Control/jobs/pages/InfoFileValues.h"
@@ -311,7 +312,32 @@ void PrintJob::SavePageKey(const std::u16string& file, std::u16string_view key, 
     bool skip = false;
     const std::u16string pageKey = CurrentPageKey(key, skip);
     if (skip) return;
-    if (auto section = host_->files->OpenSection(file, kSection)) section->WriteText(pageKey, value);
+    WriteSingleKey(file, pageKey, value);
+}
+
+void PrintJob::WriteSingleKey(const std::u16string& file, const std::u16string& key,
+                              const std::u16string& value) {
+    {
+        // Noted before the write: a save that puts its copy in place after
+        // this point carries the value, one that did so before has ended.
+        ScopedLock hold(*lock_);
+        if (savesRunning_ > 0) {
+            auto noted = std::find_if(keysDuringSave_.begin(), keysDuringSave_.end(),
+                                      [&key](const auto& entry) { return entry.first == key; });
+            if (noted != keysDuringSave_.end())
+                noted->second = value;
+            else
+                keysDuringSave_.emplace_back(key, value);
+        }
+    }
+    if (auto section = host_->files->OpenSection(file, kSection)) section->WriteText(key, value);
+}
+
+void PrintJob::WriteKeysNotedDuringSave(const std::u16string& copy) {
+    if (keysDuringSave_.empty()) return;
+    // The section is closed (and the copy complete) before the copy moves.
+    if (auto section = host_->files->OpenSection(copy, kSection))
+        for (const auto& [key, value] : keysDuringSave_) section->WriteText(key, value);
 }
 
 void PrintJob::SaveTimer(const std::u16string& file) {
@@ -348,14 +374,12 @@ void PrintJob::LoadEstimatedTime(const std::u16string& file) {
 
 void PrintJob::SavePermanent(const std::u16string& file) {
     if (host_ == nullptr) return;
-    if (auto section = host_->files->OpenSection(file, kSection))
-        section->WriteText(u"Permanent", Decimal(values_.permanent));
+    WriteSingleKey(file, u"Permanent", Decimal(values_.permanent));
 }
 
 void PrintJob::SaveDisplayedAxes(const std::u16string& file) {
     if (host_ == nullptr) return;
-    if (auto section = host_->files->OpenSection(file, kSection))
-        section->WriteText(u"DisplayedAxes", PairText(displayedAxes_));
+    WriteSingleKey(file, u"DisplayedAxes", PairText(displayedAxes_));
 }
 
 bool PrintJob::SaveInBackground(const std::u16string& folder, uint32_t index) {
@@ -406,9 +430,11 @@ void PrintJob::RunBackgroundSave() {
             std::snprintf(name, sizeof name, "\\~KLV%03u.DAT", static_cast<unsigned>(values_.queueIndex));
             infoFile = folder + WidenAscii(name);
         }
+        if (!written.empty() && !infoFile.empty()) WriteKeysNotedDuringSave(written);
         if (!written.empty() && (infoFile.empty() || !files.Replace(written, infoFile)))
             files.Delete(written);
         --savesRunning_;
+        if (savesRunning_ == 0) keysDuringSave_.clear();
         freeRecord = released_ && savesRunning_ == 0;
     }
     if (freeRecord) delete this;

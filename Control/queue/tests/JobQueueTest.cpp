@@ -133,13 +133,15 @@ TEST_F(JobQueueTest, LoadingStopsAtTheFirstMissingNumber) {
     EXPECT_EQ(queue->LastNonPermanentIndex(), 0u);
 }
 
-// The stored size is brought into the range the queue can keep.
-TEST_F(JobQueueTest, StoredQueueSizeIsBounded) {
+// A stored size is taken as it is: the queue may have grown past what the
+// size setting offers, and those jobs stay listed. Only a size that keeps no
+// job is refused. It used to be cut to 2000.
+TEST_F(JobQueueTest, AStoredQueueSizeIsUsedUnchanged) {
     const struct {
         bool stored;
         uint32_t value, expected;
-    } cases[] = {
-        {false, 0, 2000}, {true, 25, 25}, {true, 5000, 2000}, {true, 0, 1}, {true, 0xFFFFFFFF, 2000}};
+    } cases[] = {{false, 0, 2000}, {true, 25, 25}, {true, 5000, 5000},
+                 {true, 0, 2000},  {true, 1, 1},   {true, 0xFFFFFFFF, 0xFFFFFFFF}};
     for (const auto& c : cases) {
         files.hasQueueSize = c.stored;
         files.storedQueueSize = c.value;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "Control/queue/tests/QueueFixture.h"
 
@@ -28,6 +30,17 @@ protected:
              std::filesystem::directory_iterator(std::filesystem::u8path(test::Native(files.folder))))
             ++entries;
         return entries;
+    }
+    // An info file written directly, as an earlier run of the queue left it.
+    void WriteInfoFile(uint32_t position, const std::string& jobName, bool permanent) {
+        char name[32];
+        std::snprintf(name, sizeof name, "~KLV%03u.DAT", static_cast<unsigned>(position));
+        files.WriteBytes(test::Utf16(name),
+                         "[PRINTJOB]\nJobName=" + jobName + "\nPermanent=" + (permanent ? "1" : "0") + "\n");
+    }
+    bool SavesRunning(JobQueue& queue, const PrintJob& job) {
+        ScopedLock hold(queue.Lock());
+        return job.SavesRunning();
     }
     // The job's stream file name and its two thumbnails, made in the folder.
     std::u16string WithThumbnails(PrintJob& job) {
@@ -136,6 +149,33 @@ TEST_F(QueueChangesTest, PermanentJobsAreNeverTrimmed) {
     ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 5"), 0, true));
     EXPECT_EQ(ListedNames(*queue), (Names{u"job 5", u"job 4", u"job 3", u"job 2", u"job 1"}));
     EXPECT_EQ(InfoFileNames(), ListedNames(*queue));
+}
+
+// The queue has grown past 2000 jobs under a larger stored size. The size
+// used to be cut to 2000: the first arrival then deleted the info file of the
+// job at 2000 (a permanent one), and the jobs behind it sat after a gap,
+// never listed again.
+TEST_F(QueueChangesTest, AStoredSizeAboveTwoThousandKeepsEveryJob) {
+    constexpr uint32_t kStoredSize = 5000;
+    constexpr uint32_t kOnDisk = 2003;
+    constexpr uint32_t kPermanentAt = 2000;
+    constexpr int kLoadWaitMs = 60000;  // thousands of files on a loaded machine
+    files.hasQueueSize = true;
+    files.storedQueueSize = kStoredSize;
+    files.PrepareFolder(files.folder);
+    for (uint32_t i = 0; i < kOnDisk; ++i)
+        WriteInfoFile(i, i == kPermanentAt ? "kept" : "job " + std::to_string(i), i == kPermanentAt);
+    auto queue = std::make_unique<JobQueue>(host);
+    for (int i = 0; i < kLoadWaitMs && !queue->IsLoaded(); ++i) files.Sleep(1);
+    ASSERT_TRUE(queue->IsLoaded());
+    ASSERT_EQ(queue->GetCount(), kOnDisk);
+
+    ASSERT_TRUE(queue->AddJob(SpoolJob(u"new"), 0, true));
+    EXPECT_EQ(queue->GetCount(), kOnDisk + 1);
+    EXPECT_EQ(queue->GetJobAt(kPermanentAt + 1)->GetJobName(), u"kept");
+    const Names onDisk = InfoFileNames();
+    EXPECT_EQ(onDisk.size(), kOnDisk + 1);
+    EXPECT_TRUE(onDisk == ListedNames(*queue));  // (not printed: thousands of names)
 }
 
 TEST_F(QueueChangesTest, ARunningJobOfAnAllPermanentQueueRefusesNewJobs) {
@@ -251,6 +291,54 @@ TEST_F(QueueChangesTest, ChangingTheSizeWhileAJobRunsKeepsItsRecord) {
     EXPECT_EQ(ListedNames(*queue), (Names{u"job 3", u"job 2", u"job 1"}));
 }
 
+// A size set while a job runs takes effect at once: the folder is read again
+// past the jobs listed and jobs past the new size leave the list, but never
+// the record the machine works on. The reading used to wait for the next
+// return to idle.
+TEST_F(QueueChangesTest, ChangingTheSizeWhileAJobRunsReadsTheFolderAroundItsRecord) {
+    auto queue = QueueOf(4);
+    ASSERT_TRUE(queue->SetQueueSize(2));
+    WaitLoaded(*queue);
+    ASSERT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 3"}));
+    queue->Select(1);
+    queue->ProcessSelected();
+    PrintJob* running = queue->GetActiveJob();
+
+    EXPECT_TRUE(queue->SetQueueSize(10));
+    WaitLoaded(*queue);
+    EXPECT_EQ(queue->GetQueueSize(), 10u);
+    EXPECT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 3", u"job 2", u"job 1"}));
+    EXPECT_EQ(queue->GetActiveJob(), running);
+    EXPECT_EQ(running->GetState(), kJobActive);
+
+    EXPECT_TRUE(queue->SetQueueSize(1));
+    WaitLoaded(*queue);
+    EXPECT_EQ(ListedNames(*queue), (Names{u"job 4", u"job 3"}));  // up to the running job
+    EXPECT_EQ(queue->GetActiveJob(), running);
+    queue->SetMode(kQueueIdle);
+    WaitLoaded(*queue);
+    EXPECT_EQ(queue->GetActiveJob(), running);
+}
+
+// The end of an estimate takes the shown job, returns the queue to idle and
+// then stores the estimate through the record. A size set while the job was
+// shown used to read the folder again at that mode change, freeing the
+// record under its caller.
+TEST_F(QueueChangesTest, NoModeChangeFreesARecordItsCallerHolds) {
+    auto queue = QueueOf(3);
+    queue->Select(1);
+    queue->DisplaySelected();
+    PrintJob* shown = queue->GetDisplayedJob();
+    EXPECT_TRUE(queue->SetQueueSize(10));
+    WaitLoaded(*queue);
+    queue->SetMode(kQueueIdle);
+    WaitLoaded(*queue);
+    shown->SetEstimatedTime(1234);
+    shown->SaveEstimatedTime(queue->GetInfoFileName(1));
+    EXPECT_EQ(queue->GetJobAt(1), shown);
+    EXPECT_EQ(files.Key(u"~KLV001.DAT", u"EstimatdTime"), u"1234");
+}
+
 // A rename that fails while renumbering used to release every record, the
 // running one included.
 TEST_F(QueueChangesTest, AFailedRenameWhileAJobRunsKeepsTheRecords) {
@@ -263,11 +351,25 @@ TEST_F(QueueChangesTest, AFailedRenameWhileAJobRunsKeepsTheRecords) {
     EXPECT_EQ(queue->GetActiveJob(), running);
     EXPECT_EQ(ListedNames(*queue), (Names{u"job 3", u"job 2", u"job 1"}));
     EXPECT_EQ(InfoFileNames(), ListedNames(*queue));
+}
 
-    queue->SetMode(kQueueIdle);  // idle, the list starts empty as before
-    files.failRenameTo = u"~KLV000.DAT";
+// The same failure with no job running used to empty the list: the next
+// arrival wrote "~KLV000.DAT" over a job that was still there, and after a
+// restart one job of four was listed.
+TEST_F(QueueChangesTest, AFailedRenameWhileIdleLosesNoJob) {
+    auto queue = QueueOf(5);
+    files.failRenameTo = u"~KLV001.DAT";
     ASSERT_TRUE(queue->DeleteJob(0));
-    EXPECT_EQ(queue->GetCount(), 0u);
+    const Names left{u"job 4", u"job 3", u"job 2", u"job 1"};
+    EXPECT_EQ(ListedNames(*queue), left);
+    EXPECT_EQ(InfoFileNames(), left);
+
+    ASSERT_TRUE(queue->AddJob(SpoolJob(u"job 6"), 0, true));
+    queue.reset();
+    const Names all{u"job 6", u"job 4", u"job 3", u"job 2", u"job 1"};
+    EXPECT_EQ(InfoFileNames(), all);
+    auto again = LoadedQueue();
+    EXPECT_EQ(ListedNames(*again), all);
 }
 
 // A background save writes a file of its own and puts it in place under
@@ -311,6 +413,72 @@ TEST_F(QueueChangesTest, BackgroundSavesLandWhereTheirJobIsWhenTheyEnd) {
     }
     EXPECT_EQ(InfoFileNames(), (Names{u"job 1 saved"}));
     EXPECT_EQ(FolderEntries(), 2u);  // its info file and its stream file: no save is left behind
+}
+
+// A background save writes the whole file under a name of its own and then
+// puts it in place. A single key written meanwhile used to be lost under the
+// older copy: a job made permanent while its record saved became temporary
+// again, and could be trimmed.
+TEST_F(QueueChangesTest, SingleKeysWrittenDuringABackgroundSaveAreKept) {
+    // The save of a job file (not an info file) stops once it has taken its
+    // values, until the test lets it go on.
+    std::atomic<bool> holding{false}, held{false};
+    files.beforeWrite = [&](const std::u16string& file, std::u16string_view key) {
+        if (!holding || file.find(u"~KLV") != std::u16string::npos || key != u"PenParam7") return;
+        held = true;
+        while (holding) files.Sleep(1);
+    };
+    using Write = void (*)(PrintJob&, const std::u16string&);
+    const struct {
+        const char16_t* key;
+        const char16_t* value;
+        Write write;
+    } cases[] = {
+        {u"Permanent", u"1",
+         [](PrintJob& j, const std::u16string& f) { j.SetPermanent(1), j.SavePermanent(f); }},
+        {u"Timer", u"4321", [](PrintJob& j, const std::u16string& f) { j.SetTimer(4321), j.SaveTimer(f); }},
+        {u"EstimatdTime", u"987",
+         [](PrintJob& j, const std::u16string& f) { j.SetEstimatedTime(987), j.SaveEstimatedTime(f); }},
+        {u"rcZoom", u"1 2 3 4",
+         [](PrintJob& j, const std::u16string& f) {
+             j.SetZoomRect({1, 2, 3, 4}), j.SaveZoomRect(f);
+         }},
+        {u"rcZoomOptimal", u"5 6 7 8",
+         [](PrintJob& j, const std::u16string& f) {
+             j.SetOptimalZoomRect({5, 6, 7, 8}), j.SaveOptimalZoomRect(f);
+         }},
+        {u"Relocation", u"9 10",
+         [](PrintJob& j, const std::u16string& f) {
+             j.SetRelocation({9, 10}), j.SaveRelocation(f);
+         }},
+        {u"DisplayedAxes", u"11 12",
+         [](PrintJob& j, const std::u16string& f) {
+             j.SetDisplayedAxes({11, 12}), j.SaveDisplayedAxes(f);
+         }},
+        {u"Timer1", u"55",
+         [](PrintJob& j, const std::u16string& f) {
+             int32_t page = 0;
+             j.StepPage(kNextPage, page);
+             j.SetTimer(55);
+             j.SaveTimer(f);
+             j.StepPage(kFirstPage, page);
+         }},
+    };
+    auto queue = QueueOf(2);
+    PrintJob* job = queue->GetJobAt(1);
+    const std::u16string info = queue->GetInfoFileName(1);
+    for (const auto& c : cases) {
+        holding = true;
+        ASSERT_TRUE(queue->SaveInBackground(1));
+        while (!held) files.Sleep(1);
+        held = false;
+        c.write(*job, info);
+        holding = false;
+        while (SavesRunning(*queue, *job)) files.Sleep(1);
+        EXPECT_EQ(files.Key(u"~KLV001.DAT", c.key), c.value) << test::Native(c.key);
+    }
+    // What every save took from the record is there too.
+    EXPECT_EQ(files.Key(u"~KLV001.DAT", u"JobName"), u"job 1");
 }
 
 TEST_F(QueueChangesTest, CopiesReplaceAJobsInfoFileAndThumbnails) {

@@ -51,6 +51,15 @@ struct BandBits {
     int32_t lStride;  // bytes from one line to the next
 };
 
+// Where the engine last read the band back to blend onto it (an alpha or
+// transparent blit it draws itself): copying that bitmap back onto the band
+// is writing back, not a new photograph.
+struct BandReadBack {
+    const void* surface;  // the engine's bitmap the band was copied to; none when null
+    ArtworkRect band;     // the band pixels read
+    int32_t bandCode;     // the pass and band they were read in
+};
+
 struct PDEV {
     uint32_t ulBegId;
     uint32_t cjPDev;
@@ -101,6 +110,7 @@ struct PDEV {
     CrtRandom noise;          // the dither noise, seeded at every page start
     const DriverHost* pHost;  // the platform the job runs on
     RenderStages* pStages;    // band and page work of the later stages, or none
+    BandReadBack readBack;
     uint32_t ulEndId;
 };
 

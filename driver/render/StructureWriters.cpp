@@ -208,7 +208,11 @@ int SpoolPageHeader(PDEV& p) {
     int ok = SpoolComment(p, "PAGEHEADER");
     if (gen < 7) ok &= Legacy(p, LegacyItem::PageHeaderStart);
     if (dm.SuperMode) {
-        ok &= SpoolDeflection(p, GetTwinbeamDeflection(p), true);
+        // A record stream's page stands alone (its own header, read as a job of
+        // its own), so it always says its deflection; the legacy stream is one
+        // job whose engraver keeps the last deflection, sent again only when it
+        // changes (the vector section sets it to 0).
+        ok &= SpoolDeflection(p, GetTwinbeamDeflection(p), gen >= 7);
         ok &= SpoolLaserCalib(p, dm.TwinbeamLaserLevel1, dm.TwinbeamLaserLevel2);
     } else if (gen >= 6) {
         ok &= SpoolLaserCalib(p, dm.DisableLaser1 ? 0 : 100, dm.DisableLaser2 ? 0 : 100);

@@ -19,7 +19,7 @@ int PenUp(PDEV& pdev);
 int PenDown(PDEV& pdev);
 int ForcePenUp(PDEV& pdev);
 // `always` writes the value even when it was the last one sent, so that every
-// page of a two-beam job carries its own deflection.
+// self-contained page of a record stream carries its own deflection.
 int SpoolDeflection(PDEV& pdev, int32_t value, bool always);
 int SpoolLaserCalib(PDEV& pdev, int32_t first, int32_t second);
 int SpoolResolution(PDEV& pdev);

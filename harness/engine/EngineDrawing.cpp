@@ -93,20 +93,25 @@ Figures FiguresOf(PATHOBJ* path) {
     return out;
 }
 
-// Any ternary raster operation; GDI takes its index from bits 16..23. (A
-// ROP4 whose background differs from its foreground needs a mask, which the
-// harness does not play: EngBitBlt refuses it.)
-DWORD GdiRop3(ROP4 rop4) { return (rop4 & 0xFF) << 16; }
+// Any ternary raster operation; GDI takes its index from bits 16..23.
+DWORD GdiRop3(ULONG rop3) { return (rop3 & 0xFF) << 16; }
+
+// A ROP4 whose background byte differs from its foreground byte is played
+// through a 1-bit mask: the foreground operation where the mask is set, the
+// background one where it is clear.
+bool IsMasked(ROP4 rop4) { return ((rop4 >> 8) & 0xFF) != (rop4 & 0xFF); }
 
 bool UsesSource(ROP4 rop4) {
-    const ULONG rop3 = rop4 & 0xFF;
-    return ((rop3 >> 2) ^ rop3) & 0x33;
+    const ULONG rops = rop4 & 0xFFFF;
+    return ((rops >> 2) ^ rops) & 0x3333;
 }
 
 bool UsesPattern(ROP4 rop4) {
-    const ULONG rop3 = rop4 & 0xFF;
-    return ((rop3 >> 4) ^ rop3) & 0x0F;
+    const ULONG rops = rop4 & 0xFFFF;
+    return ((rops >> 4) ^ rops) & 0x0F0F;
 }
+
+HBITMAP MaskDibOf(SURFOBJ* mask) { return mask && mask->iBitmapFormat == BMF_1BPP ? DibOf(mask) : nullptr; }
 
 // The engine's clip objects: a CLIPOBJ the driver fills in itself.
 struct OwnClip {
@@ -176,10 +181,11 @@ __declspec(dllexport) CLIPOBJ* APIENTRY EngCreateClip() {
 __declspec(dllexport) VOID APIENTRY EngDeleteClip(CLIPOBJ* pco) { delete reinterpret_cast<OwnClip*>(pco); }
 
 __declspec(dllexport) WINBOOL APIENTRY
-    EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclTrg,
-              POINTL* pptlSrc, POINTL*, BRUSHOBJ* pbo, POINTL*, ROP4 rop4) {
-    if (((rop4 >> 8) & 0xFF) != (rop4 & 0xFF)) return FALSE;  // a mask operation
-    const DWORD rop = GdiRop3(rop4);
+    EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclTrg,
+              POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL*, ROP4 rop4) {
+    const bool masked = IsMasked(rop4);
+    HBITMAP mask = masked ? MaskDibOf(psoMask) : nullptr;
+    if (masked && (!mask || !pptlMask)) return FALSE;
     if (!prclTrg || (UsesPattern(rop4) && !pbo)) return FALSE;
     SurfaceDc target(psoTrg, pco);
     if (!target.Get()) return FALSE;
@@ -193,9 +199,16 @@ __declspec(dllexport) WINBOOL APIENTRY
     }
     HBRUSH brush = pbo ? CreateSolidBrush(ToColorRef(pbo->iSolidColor)) : nullptr;
     HGDIOBJ oldBrush = brush ? SelectObject(target.Get(), brush) : nullptr;
-    const BOOL ok = BitBlt(target.Get(), prclTrg->left, prclTrg->top, prclTrg->right - prclTrg->left,
-                           prclTrg->bottom - prclTrg->top, sourceDc, pptlSrc ? pptlSrc->x : 0,
-                           pptlSrc ? pptlSrc->y : 0, rop);
+    const int width = prclTrg->right - prclTrg->left;
+    const int height = prclTrg->bottom - prclTrg->top;
+    const int sourceX = pptlSrc ? pptlSrc->x : 0;
+    const int sourceY = pptlSrc ? pptlSrc->y : 0;
+    const DWORD fore = GdiRop3(rop4 & 0xFF);
+    const BOOL ok =
+        masked ? MaskBlt(target.Get(), prclTrg->left, prclTrg->top, width, height, sourceDc, sourceX, sourceY,
+                         mask, pptlMask->x, pptlMask->y, MAKEROP4(fore, GdiRop3((rop4 >> 8) & 0xFF)))
+               : BitBlt(target.Get(), prclTrg->left, prclTrg->top, width, height, sourceDc, sourceX, sourceY,
+                        fore);
     if (brush) {
         SelectObject(target.Get(), oldBrush);
         DeleteObject(brush);

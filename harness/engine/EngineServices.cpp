@@ -71,6 +71,12 @@ HarnessSurface* NewSurface(SIZEL size, ULONG format, ULONG type) {
 }
 
 constexpr int kBytesPerPixel24 = 3;
+constexpr LONG kBitsPerByte = 8;
+constexpr LONG kLineAlignment = 4;  // bytes: a bitmap's lines start on a 32-bit boundary
+
+// The formats the harness draws on: 24-bit colour, and 1-bit masks (1 =
+// white, where a ROP4's foreground operation acts).
+LONG BitsPerPixel(ULONG format) { return format == BMF_24BPP ? 24 : format == BMF_1BPP ? 1 : 0; }
 
 }  // namespace
 
@@ -80,20 +86,27 @@ extern "C" {
 
 __declspec(dllexport) HBITMAP APIENTRY
     EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
-    if (iFormat != BMF_24BPP || sizl.cx <= 0 || sizl.cy <= 0) return nullptr;
-    const LONG stride = (sizl.cx * kBytesPerPixel24 + 3) & ~3L;
+    const LONG bitsPerPixel = BitsPerPixel(iFormat);
+    if (bitsPerPixel == 0 || sizl.cx <= 0 || sizl.cy <= 0) return nullptr;
+    const LONG lineBytes = (sizl.cx * bitsPerPixel + kBitsPerByte - 1) / kBitsPerByte;
+    const LONG stride = (lineBytes + kLineAlignment - 1) & ~(kLineAlignment - 1);
     if (lWidth != 0 && lWidth != stride) return nullptr;
     HarnessSurface* surface = NewSurface(sizl, iFormat, STYPE_BITMAP);
     void* bits = pvBits;
     if (!bits) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = sizl.cx;
-        info.bmiHeader.biHeight = (fl & BMF_TOPDOWN) ? -sizl.cy : sizl.cy;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
-        surface->dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[2];  // a mask's black and white
+        } info{};
+        info.header.biSize = sizeof(info.header);
+        info.header.biWidth = sizl.cx;
+        info.header.biHeight = (fl & BMF_TOPDOWN) ? -sizl.cy : sizl.cy;
+        info.header.biPlanes = 1;
+        info.header.biBitCount = static_cast<WORD>(bitsPerPixel);
+        info.header.biCompression = BI_RGB;
+        info.colors[1] = {0xFF, 0xFF, 0xFF, 0};
+        surface->dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
+                                        nullptr, 0);
         if (!surface->dib) {
             State().surfaces.erase(surface);
             delete surface;

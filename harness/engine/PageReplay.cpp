@@ -8,7 +8,6 @@ namespace {
 
 constexpr int kFixShift = 4;  // FIX is 28.4
 constexpr ROP4 kPatCopy = 0xF0F0;
-constexpr ROP4 kSrcCopy = 0xCCCC;
 constexpr MIX kCopyPen = (R2_COPYPEN << 8) | R2_COPYPEN;
 
 RECTL Intersect(const RECTL& a, const RECTL& b) {
@@ -44,6 +43,8 @@ public:
         clip_.co.rclBounds = clipBounds;
         brush_.iSolidColor = item.color;
         brush_.flColorType = 1;
+        background_.iSolidColor = item.background;
+        background_.flColorType = 1;
         for (const POINTL& p : item.points) {
             points_.push_back({(p.x - origin.x) << kFixShift, (p.y - origin.y) << kFixShift});
         }
@@ -79,12 +80,14 @@ public:
     LINEATTRS* Line() { return &line_; }
     RECTL* Rect() { return &rect_; }
     RECTL* SourceRect() { return &sourceRect_; }
+    BRUSHOBJ* Background() { return &background_; }
     STROBJ* String() { return &string_.so; }
     FONTOBJ* Font() { return &font_.fo; }
 
 private:
     HarnessClip clip_{};
     BRUSHOBJ brush_{};
+    BRUSHOBJ background_{};
     HarnessPath path_{};
     LINEATTRS line_{};
     RECTL rect_{};
@@ -95,6 +98,69 @@ private:
     ULONG size_ = 0;
     BOOL closedFlag_ = FALSE;
 };
+
+// A 24-bit surface of the engine's own, deleted with it.
+class EngineBitmap {
+public:
+    explicit EngineBitmap(SIZEL size) {
+        handle_ = EngCreateBitmap(size, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+        surface_ = handle_ ? EngLockSurface(reinterpret_cast<HSURF>(handle_)) : nullptr;
+    }
+    ~EngineBitmap() {
+        if (surface_) EngUnlockSurface(surface_);
+        if (handle_) EngDeleteSurface(reinterpret_cast<HSURF>(handle_));
+    }
+    EngineBitmap(const EngineBitmap&) = delete;
+    EngineBitmap& operator=(const EngineBitmap&) = delete;
+    SURFOBJ* Surface() const { return surface_; }
+
+private:
+    HBITMAP handle_ = nullptr;
+    SURFOBJ* surface_ = nullptr;
+};
+
+BYTE* PixelOf(SURFOBJ* surface, LONG x, LONG y) {
+    constexpr LONG kBytesPerPixel = 3;
+    return static_cast<BYTE*>(surface->pvScan0) + y * surface->lDelta + x * kBytesPerPixel;
+}
+
+// The engine's blend onto a surface whose pixels only the driver can reach:
+// the part of the band the bitmap covers is read into a bitmap of the
+// engine's, blended there and written back, both through the driver's copy.
+BOOL BlendThrough(const PageItem& item, const DrawingHooks& hooks, SURFOBJ* surface, POINTL origin,
+                  const RECTL& clipBounds) {
+    constexpr int kChannels = 3;
+    constexpr int kOpaque = 255;
+    const LONG width = clipBounds.right - clipBounds.left;
+    const LONG height = clipBounds.bottom - clipBounds.top;
+    EngineBitmap copy(SIZEL{width, height});
+    if (!copy.Surface()) return FALSE;
+    RECTL whole{0, 0, width, height};
+    POINTL bandCorner{clipBounds.left, clipBounds.top};
+    if (!hooks.copyBits(copy.Surface(), surface, nullptr, nullptr, &whole, &bandCorner)) return FALSE;
+    // The bitmap's pixel under the copy's (0, 0).
+    const RECTL placed = Moved(ItemBounds(item), origin);
+    const LONG offsetX = clipBounds.left - placed.left;
+    const LONG offsetY = clipBounds.top - placed.top;
+    for (LONG y = 0; y < height; ++y) {
+        for (LONG x = 0; x < width; ++x) {
+            BYTE* under = PixelOf(copy.Surface(), x, y);
+            const BYTE* over = PixelOf(item.source, x + offsetX, y + offsetY);
+            for (int c = 0; c < kChannels; ++c) {
+                under[c] =
+                    static_cast<BYTE>((over[c] * item.alpha + under[c] * (kOpaque - item.alpha)) / kOpaque);
+            }
+        }
+    }
+    HarnessClip clip{};
+    clip.co.iDComplexity = DC_RECT;
+    clip.co.iFComplexity = FC_RECT;
+    clip.co.iMode = TC_RECTANGLES;
+    clip.co.rclBounds = clipBounds;
+    RECTL back = clipBounds;
+    POINTL copyCorner{0, 0};
+    return hooks.copyBits(surface, copy.Surface(), &clip.co, nullptr, &back, &copyCorner);
+}
 
 BOOL Draw(const PageItem& item, const DrawingHooks& hooks, SURFOBJ* surface, POINTL origin,
           const RECTL& clipBounds) {
@@ -113,17 +179,22 @@ BOOL Draw(const PageItem& item, const DrawingHooks& hooks, SURFOBJ* surface, POI
     case PageItem::Blit:
         return item.source && hooks.copyBits &&
                hooks.copyBits(surface, item.source, o.Clip(), nullptr, o.Rect(), &zero);
-    case PageItem::Photo:
+    case PageItem::Photo: {
+        POINTL maskOrigin{0, 0};
         return item.source && hooks.bitBlt &&
-               hooks.bitBlt(surface, item.source, nullptr, o.Clip(), nullptr, o.Rect(), &zero, nullptr,
-                            nullptr, nullptr, kSrcCopy);
+               hooks.bitBlt(surface, item.source, item.mask, o.Clip(), nullptr, o.Rect(), &zero,
+                            item.mask ? &maskOrigin : nullptr, nullptr, nullptr, item.rop4);
+    }
+    case PageItem::Blend:
+        return item.source && hooks.copyBits && BlendThrough(item, hooks, surface, origin, clipBounds);
     case PageItem::Stretch:
         return item.source && hooks.stretchBlt &&
                hooks.stretchBlt(surface, item.source, nullptr, o.Clip(), nullptr, nullptr, &zero, o.Rect(),
                                 o.SourceRect(), nullptr, HALFTONE);
     case PageItem::Text:
-        return hooks.textOut && hooks.textOut(surface, o.String(), o.Font(), o.Clip(), nullptr, nullptr,
-                                              o.Brush(), nullptr, &zero, kCopyPen);
+        return hooks.textOut && hooks.textOut(surface, o.String(), o.Font(), o.Clip(), nullptr,
+                                              item.boxed ? o.Rect() : nullptr, o.Brush(),
+                                              item.boxed ? o.Background() : nullptr, &zero, kCopyPen);
     }
     return FALSE;
 }
@@ -193,6 +264,27 @@ PageItem TextLine(ULONG color, POINTL topLeft, LONG height, std::wstring text) {
     return item;
 }
 
+PageItem MaskedBlit(SURFOBJ* source, SURFOBJ* mask, POINTL topLeft, ROP4 rop4) {
+    PageItem item = Photograph(source, topLeft);
+    item.mask = mask;
+    item.rop4 = rop4;
+    return item;
+}
+
+PageItem TextOnBox(ULONG color, ULONG background, POINTL topLeft, LONG height, std::wstring text) {
+    PageItem item = TextLine(color, topLeft, height, std::move(text));
+    item.boxed = true;
+    item.background = background;
+    return item;
+}
+
+PageItem Blended(SURFOBJ* source, POINTL topLeft, BYTE alpha) {
+    PageItem item = Photograph(source, topLeft);
+    item.kind = PageItem::Blend;
+    item.alpha = alpha;
+    return item;
+}
+
 RECTL ItemBounds(const PageItem& item) {
     const std::vector<POINTL>& p = item.points;
     if (p.empty()) return {0, 0, 0, 0};
@@ -203,7 +295,8 @@ RECTL ItemBounds(const PageItem& item) {
         return {std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x),
                 std::max(p[0].y, p[1].y)};
     case PageItem::Blit:
-    case PageItem::Photo: {
+    case PageItem::Photo:
+    case PageItem::Blend: {
         if (!item.source) return {0, 0, 0, 0};
         const SIZEL size = item.source->sizlBitmap;
         return {p[0].x, p[0].y, p[0].x + size.cx, p[0].y + size.cy};

@@ -24,6 +24,8 @@ struct PageItem {
         Photo,        // a 24-bit bitmap blitted with SRCCOPY and no brush: DrvBitBlt
         Stretch,      // a 24-bit bitmap stretched onto a rectangle: DrvStretchBlt
         Text,         // a line of text in a TrueType face: DrvTextOut
+        Blend,        // a 24-bit bitmap blended onto the page as the engine does it for a driver:
+                      // the band read back (DrvCopyBits from the band), blended, written back
     };
     Kind kind = FillRect;
     ULONG color = 0;
@@ -37,6 +39,11 @@ struct PageItem {
     std::wstring text;          // Text
     LONG height = 0;            // Text: the cell height in pixels
     std::wstring face = L"DejaVu Sans";
+    ROP4 rop4 = 0xCCCC;       // Photo: the raster operation (SRCCOPY)
+    SURFOBJ* mask = nullptr;  // Photo: a 1-bit mask of the source's size, for a ROP4 whose bytes differ
+    bool boxed = false;       // Text: on an opaque box of `background`
+    ULONG background = 0;     // Text: the box's colour
+    BYTE alpha = 0;           // Blend: the bitmap's weight, 0..255
 };
 
 // The scene's objects.
@@ -47,6 +54,10 @@ PageItem CopiedBitmap(SURFOBJ* source, POINTL topLeft);
 PageItem Photograph(SURFOBJ* source, POINTL topLeft);
 PageItem Stretched(SURFOBJ* source, POINTL topLeft, POINTL bottomRight);
 PageItem TextLine(ULONG color, POINTL topLeft, LONG height, std::wstring text);
+// A bitmap blitted with any ROP4, through `mask` when its two bytes differ.
+PageItem MaskedBlit(SURFOBJ* source, SURFOBJ* mask, POINTL topLeft, ROP4 rop4);
+PageItem TextOnBox(ULONG color, ULONG background, POINTL topLeft, LONG height, std::wstring text);
+PageItem Blended(SURFOBJ* source, POINTL topLeft, BYTE alpha);
 
 struct DrawingHooks {
     PFN_DrvBitBlt bitBlt = nullptr;

@@ -220,6 +220,32 @@ TEST_F(LegacyStreamTest, TwoBeamPageHeaderAndTheOldestModels) {
     for (const std::string& c : Commands()) EXPECT_NE(c.rfind("ESC x", 0), 0u) << c;
 }
 
+// The legacy stream is one job: the engraver keeps the deflection, so a page
+// header sends it only when it differs from the last one sent (the vector
+// section sets it to 0 for its one beam).
+TEST_F(LegacyStreamTest, TwoBeamPageHeaderSendsTheDeflectionOnlyWhenItChanged) {
+    Make(u"Model 48", [](EngraverDevMode& dm) {
+        dm.SuperMode = 1;
+        dm.LPI = 500;
+    });
+    const auto deflections = [&] {
+        const std::vector<std::string> commands = Commands();
+        return std::count_if(commands.begin(), commands.end(),
+                             [](const std::string& c) { return c.rfind("ESC d", 0) == 0; });
+    };
+    SpoolPageHeader(*pdev);
+    EXPECT_EQ(deflections(), 1) << "first page";
+    SpoolPageHeader(*pdev);
+    EXPECT_EQ(deflections(), 0) << "second page, same deflection";
+    SpoolVectorPrologue(*pdev);
+    EXPECT_EQ(deflections(), 1) << "vectors: deflection 0";
+    SpoolPageHeader(*pdev);
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{"ESC j PAGEHEADER", "ESC b 1", "ESC d 26", "ESC # 100 100", "ESC r 5",
+                                        "ESC R 54", "TEXT \\r\\n;PU;\\r\\n"}))
+        << "after the vectors";
+}
+
 TEST_F(LegacyStreamTest, PageTrailerSendsTheFirstUsedPenAgain) {
     Make(u"Model 47", [](EngraverDevMode& dm) {
         for (PenSettings& pen : dm.Pens) pen.Speed = 1000;

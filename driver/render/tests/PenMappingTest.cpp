@@ -123,6 +123,42 @@ TEST_F(DecisionTest, PhotographBesideARedShapeIsEngravedInTheGreyPassOnly) {
     Check(*pdev, DrawCall::BitBlt, kRed, false, {DrawAction::Draw, kBlack}, "red pass red");
 }
 
+// Blits in the red pass over a red shape: only a blit that replaces its
+// whole target from its source paints it white; one that keeps part of its
+// target (a transparent sprite, a masked blit, the band written back after
+// the engine blended onto it) is drawn with a white brush and its own raster
+// operation, so the red shape beneath keeps its pixels.
+TEST_F(DecisionTest, OnlyABlitThatReplacesItsTargetPaintsItWhiteInAnotherPensPass) {
+    Make(PrintModeNormal, {});
+    struct Case {
+        uint32_t rop4;
+        bool replaces;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0xCCCC, true, "SRCCOPY"},         {0x3333, true, "NOTSRCCOPY"},
+        {0x8888, false, "SRCAND"},         {0xEEEE, false, "SRCPAINT"},
+        {0x6666, false, "SRCINVERT"},      {0xAACC, false, "SRCCOPY through a mask"},
+        {0xCCAA, false, "a mask's holes"}, {0x33AA, false, "NOTSRCCOPY through a mask"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RopReplacesTarget(c.rop4), c.replaces) << c.what;
+        Pass(2000);
+        Check(*pdev, DrawCall::BitBlt, BitBltBrushColor(c.rop4, false, 0), RopReplacesTarget(c.rop4),
+              c.replaces ? Expect{DrawAction::Erase, 0} : Expect{DrawAction::Draw, kWhite}, c.what);
+        Pass(1000);
+        Check(*pdev, DrawCall::BitBlt, BitBltBrushColor(c.rop4, false, 0), RopReplacesTarget(c.rop4),
+              {DrawAction::Draw, 0}, c.what);
+    }
+    // The band read back and written again is copied in every raster pass.
+    Pass(2000);
+    Check(*pdev, DrawCall::CopyBits, kBlack, false, {DrawAction::Draw, 0}, "red pass write-back");
+    EXPECT_TRUE(DecideDraw(*pdev, DrawCall::CopyBits, kBlack, false).recordExtents);
+    Make(PrintModeNormal, {{1, PenVector}});
+    Pass(2000);
+    Check(*pdev, DrawCall::CopyBits, kBlack, false, {DrawAction::Erase, 0}, "grey pen cuts only");
+}
+
 TEST_F(DecisionTest, GreyOnlyModesDrawEveryPenGreyInThePenOnePass) {
     Make(PrintModeClipart, {});
     Pass(0);
@@ -149,13 +185,16 @@ TEST_F(DecisionTest, SkipPenShapesAreWhiteAndCallsOutsideAPassAreRefused) {
 }
 
 TEST(BrushColor, OfEachCall) {
-    EXPECT_EQ(BitBltBrushColor(0x0000, true, kRed), kBlack);        // BLACKNESS
-    EXPECT_EQ(BitBltBrushColor(0xFFFF, true, kRed), kWhite);        // WHITENESS
-    EXPECT_EQ(BitBltBrushColor(0xF0F0, true, kRed), kRed);          // PATCOPY
-    EXPECT_EQ(BitBltBrushColor(0x5A5A, true, kRed), kRed);          // PATINVERT
-    EXPECT_EQ(BitBltBrushColor(0xCCCC, true, kRed), kBlack);        // a source: the grey pen
-    EXPECT_EQ(BitBltBrushColor(0x5555, true, kRed), kBlack);        // DSTINVERT with a brush
-    EXPECT_EQ(BitBltBrushColor(0x5555, false, kRed), kWhite);       // no brush, no source
+    EXPECT_EQ(BitBltBrushColor(0x0000, true, kRed), kBlack);   // BLACKNESS
+    EXPECT_EQ(BitBltBrushColor(0xFFFF, true, kRed), kWhite);   // WHITENESS
+    EXPECT_EQ(BitBltBrushColor(0xF0F0, true, kRed), kRed);     // PATCOPY
+    EXPECT_EQ(BitBltBrushColor(0x5A5A, true, kRed), kRed);     // PATINVERT
+    EXPECT_EQ(BitBltBrushColor(0xFBFB, true, kRed), kRed);     // PATPAINT reads a source, yet is the brush's
+    EXPECT_EQ(BitBltBrushColor(0xFBFB, false, 0), kBlack);     // PATPAINT without a brush: the source's
+    EXPECT_EQ(BitBltBrushColor(0xCCCC, false, 0), kBlack);     // a photograph without a brush
+    EXPECT_EQ(BitBltBrushColor(0xCCCC, true, kRed), kBlack);   // a source: the grey pen
+    EXPECT_EQ(BitBltBrushColor(0x5555, true, kRed), kBlack);   // DSTINVERT with a brush
+    EXPECT_EQ(BitBltBrushColor(0x5555, false, kRed), kWhite);  // no brush, no source
     EXPECT_EQ(BitBltBrushColor(0xF0F0, true, 0xFFFFFFFF), kBlack);  // a pattern brush
     EXPECT_EQ(TextBrushColor(0x0101, true, kRed, false, 0), kBlack);
     EXPECT_EQ(TextBrushColor(0x0D0D, false, 0, true, kRed), kRed);

@@ -72,7 +72,10 @@ MIX PassMix(MIX mix) {
 }
 ROP4 PassRop(ROP4 rop4) {
     const ULONG fore = rop4 & 0xFF;
-    return fore == 0x00 || fore == 0xFF ? kPatCopy : rop4;
+    const ULONG back = (rop4 >> 8) & 0xFF;
+    if (fore != 0x00 && fore != 0xFF) return rop4;
+    // Through a mask only the foreground operation becomes the copy.
+    return back == fore ? kPatCopy : (back << 8) | (kPatCopy & 0xFF);
 }
 
 BOOL EraseTarget(PDEV& pdev, CLIPOBJ* clip, RECTL* target) {
@@ -80,6 +83,30 @@ BOOL EraseTarget(PDEV& pdev, CLIPOBJ* clip, RECTL* target) {
     POINTL origin{0, 0};
     return EngBitBlt(BandSurface(pdev), nullptr, nullptr, clip, nullptr, target, nullptr, nullptr,
                      reinterpret_cast<BRUSHOBJ*>(&white), &origin, kPatCopy);
+}
+
+RECTL Rect(const ArtworkRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+bool Within(const RECTL& inner, const RECTL& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// The engine reads the band into a bitmap of its own to blend onto it.
+void NoteReadBack(PDEV& owner, const SURFOBJ* copy, const RECTL& to, const POINTL& from) {
+    owner.readBack.surface = copy;
+    owner.readBack.band = {from.x, from.y, from.x + (to.right - to.left), from.y + (to.bottom - to.top)};
+    owner.readBack.bandCode = owner.bs.iBandCode;
+}
+
+// The bitmap the band was last read into, copied back within what was read in
+// the same band: the engine writing back its blend. Forgotten once written back.
+bool TakeWriteBack(PDEV& pdev, const SURFOBJ* source, const RECTL& target) {
+    BandReadBack& r = pdev.readBack;
+    const bool writeBack =
+        r.surface && r.surface == source && r.bandCode == pdev.bs.iBandCode && Within(target, Rect(r.band));
+    if (writeBack) r.surface = nullptr;
+    return writeBack;
 }
 
 // The engine's path enumeration, for the vector path cache.
@@ -132,9 +159,9 @@ BOOL APIENTRY DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
     const bool usesSource = RopUsesSource(rop4);
     if (usesSource && (!psoSrc || !pptlSrc)) return TRUE;
     CallClip clip(pco, *prclTrg);
-    const DrawDecision d =
-        DecideDraw(*pdev, DrawCall::BitBlt,
-                   BitBltBrushColor(rop4, pbo != nullptr, pbo ? pbo->iSolidColor : 0), usesSource);
+    const DrawDecision d = DecideDraw(*pdev, DrawCall::BitBlt,
+                                      BitBltBrushColor(rop4, pbo != nullptr, pbo ? pbo->iSolidColor : 0),
+                                      RopReplacesTarget(rop4));
     BOOL result = TRUE;
     if (!Prepare(*pdev, d, clip, prclTrg, result)) return result;
     POINTL origin{0, 0};
@@ -167,12 +194,15 @@ BOOL APIENTRY DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATE
         // Reading back from the band: the source is our band bitmap.
         PDEV* owner = GetSurfacePPDEV(psoSrc);
         if (!owner || !owner->psoRastSurf) return TRUE;
+        NoteReadBack(*owner, psoDest, *prclDest, *pptlSrc);
         return EngCopyBits(psoDest, BandSurface(*owner), pco, pxlo, prclDest, pptlSrc);
     }
     PDEV* pdev = GetSurfacePPDEV(psoDest);
     if (!pdev || !psoSrc) return TRUE;
     CallClip clip(pco, *prclDest);
-    const DrawDecision d = DecideDraw(*pdev, DrawCall::CopyBits, kBlack, true);
+    // Writing back what was read keeps the other pens' artwork it holds.
+    const bool writeBack = !sourceOurs && TakeWriteBack(*pdev, psoSrc, *prclDest);
+    const DrawDecision d = DecideDraw(*pdev, DrawCall::CopyBits, kBlack, !writeBack);
     BOOL result = TRUE;
     if (!Prepare(*pdev, d, clip, prclDest, result)) return result;
     return EngCopyBits(BandSurface(*pdev), Resolve(*pdev, psoSrc), clip.Get(), pxlo, prclDest, pptlSrc);
@@ -187,14 +217,25 @@ BOOL APIENTRY DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
     const uint32_t color = TextBrushColor(mix, pboFore != nullptr, pboFore ? pboFore->iSolidColor : 0,
                                           pboOpaque != nullptr, pboOpaque ? pboOpaque->iSolidColor : 0);
     const DrawDecision d = DecideDraw(*pdev, DrawCall::Text, color, false);
+    if (d.action == DrawAction::Refuse) return kCallError;
+    // An opaque background is an object of its own, a filled box: its own pen
+    // (marked used in the preview pass), colour and extents in each pass.
+    const bool boxed = prclOpaque && pboOpaque;
+    const DrawDecision box =
+        boxed ? DecideDraw(*pdev, DrawCall::BitBlt, SolidBrushColor(pboOpaque->iSolidColor), false) : d;
+    const bool boxDrawn = boxed && box.action == DrawAction::Draw;
+    if (boxDrawn && box.recordExtents) RecordDrawExtents(*pdev, clip.Bounds());
+    DriverBrush opaque{box.color, nullptr, 1};
     BOOL result = TRUE;
-    if (!Prepare(*pdev, d, clip, nullptr, result)) return result;
-    // An opaque background is its own object: it takes its own colour for the pass.
-    DriverBrush opaque{kWhite, nullptr, 1};
-    if (pboOpaque) opaque.iSolidColor = AdjustBGRColor(*pdev, pboOpaque->iSolidColor & 0xFFFFFF);
+    if (!Prepare(*pdev, d, clip, nullptr, result)) {
+        if (!boxDrawn) return result;
+        POINTL origin{0, 0};
+        return EngBitBlt(BandSurface(*pdev), nullptr, nullptr, clip.Get(), nullptr, prclOpaque, nullptr,
+                         nullptr, reinterpret_cast<BRUSHOBJ*>(&opaque), &origin, kPatCopy);
+    }
     POINTL origin{0, 0};
-    return EngTextOut(BandSurface(*pdev), pstro, pfo, clip.Get(), prclExtra, prclOpaque,
-                      PassBrush(*pdev, d.color), reinterpret_cast<BRUSHOBJ*>(&opaque),
+    return EngTextOut(BandSurface(*pdev), pstro, pfo, clip.Get(), prclExtra, boxDrawn ? prclOpaque : nullptr,
+                      PassBrush(*pdev, d.color), boxDrawn ? reinterpret_cast<BRUSHOBJ*>(&opaque) : nullptr,
                       pptlOrg ? pptlOrg : &origin, PassMix(mix));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "driver/render/BandLoop.h"
@@ -13,6 +14,8 @@
 #include "harness/engine/EngineControl.h"
 #include "harness/engine/EngineRunner.h"
 #include "harness/engine/PageReplay.h"
+#include "harness/engine/tests/TestBitmaps.h"
+#include "harness/picture/ScanPicture.h"
 
 namespace klv::engine {
 namespace {
@@ -223,6 +226,94 @@ TEST_F(DriverThroughEngine, ArtworkDrawnThroughTheHooksBecomesRasterLines) {
     };
     EXPECT_EQ(scans(pen("PENCOLOR(0)"), pen("PENCOLOR(1)")), 20);  // one line per line of the black box
     EXPECT_EQ(scans(pen("PENCOLOR(1)"), records.end()), 10);
+}
+
+constexpr ULONG kRed = 0xFF0000;
+constexpr ULONG kBlack = 0x000000;
+constexpr ULONG kWhite = 0xFFFFFF;
+constexpr int32_t kBlackPen = 0;  // pen indices of the SCAN records' PENCOLOR
+constexpr int32_t kRedPen = 1;
+
+// The page `job` spooled, read back as levels per pen.
+picture::PageLevels SpooledLevels(const EngraverDevMode& settings) {
+    const std::string path = ::testing::TempDir() + "engine-page.job";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(KlvEngineSpooledBytes()),
+               static_cast<std::streamsize>(KlvEngineSpooledSize()));
+    picture::PageLevels levels;
+    std::string error;
+    const int32_t dpi = static_cast<int32_t>(settings.DPI);
+    EXPECT_TRUE(picture::ReadPageLevels(path, 0, 0, dpi, static_cast<int32_t>(settings.LPI),
+                                        PageWidthPixels(settings), PageHeightLines(settings), levels, error))
+        << error;
+    return levels;
+}
+
+// The pixels of `box` that `pen` engraves.
+int EngravedIn(const picture::PageLevels& levels, int32_t pen, const RECTL& box) {
+    if (!levels.pens.count(pen)) return 0;
+    int count = 0;
+    for (LONG y = box.top; y < box.bottom; ++y) {
+        for (LONG x = box.left; x < box.right; ++x) count += levels.Level(pen, x, y) != 0;
+    }
+    return count;
+}
+
+LONG Area(const RECTL& r) { return (r.right - r.left) * (r.bottom - r.top); }
+
+// Blits that keep part of their target over a red shape: a transparent
+// sprite (SRCAND of a white bitmap, which changes nothing), a blit through a
+// mask, and a blend the engine makes by reading the band back and writing it
+// again. Painting any of their rectangles white in the red pass would cut a
+// hole in the red shape.
+TEST_F(DriverThroughEngine, BlitsThatKeepTheirTargetLeaveTheShapesBeneathWhole) {
+    EngineJob job(driver);
+    ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
+    ASSERT_TRUE(job.StartDoc(L"Sprites", 11));
+    Bitmap white(10, 10);
+    white.Fill(kWhite);
+    Bitmap photo(10, 10);
+    photo.Fill(kBlack);
+    MaskBitmap mask(10, 10);
+    mask.Set(0, 0);
+    Bitmap shade(10, 10);
+    shade.Fill(kBlack);
+    const RECTL red{20, 300, 80, 340};
+    const std::vector<PageItem> page = {
+        FilledRect(kRed, {red.left, red.top}, {red.right, red.bottom}),
+        MaskedBlit(white.Surface(), nullptr, {25, 305}, 0x8888),         // SRCAND
+        MaskedBlit(photo.Surface(), mask.Surface(), {40, 305}, 0xAACC),  // the photo's one pixel
+        Blended(shade.Surface(), {60, 320}, 128),
+    };
+    auto counts = std::make_shared<ReplayCounts>();
+    EXPECT_EQ(job.PlayPage(ReplayPage(page, DriverDrawingHooks(driver), counts)), 4 + 1 + 1 + 1);
+    EXPECT_EQ(counts->refused, 0);
+    const picture::PageLevels levels = SpooledLevels(settings);
+    EXPECT_EQ(EngravedIn(levels, kRedPen, red), Area(red)) << "the red shape is engraved whole";
+    // The grey pen engraves the photo's pixel and the blend, never the red shape.
+    EXPECT_NE(levels.Level(kBlackPen, 40, 305), 0);
+    EXPECT_EQ(levels.Level(kBlackPen, 41, 305), 0);
+    EXPECT_EQ(levels.Level(kBlackPen, 30, 310), 0);
+    EXPECT_GT(EngravedIn(levels, kBlackPen, {60, 320, 70, 330}), 0);
+}
+
+// Text on an opaque box: the box is an object of its own pen, engraved whole
+// in that pen's pass with the glyphs left out, while the grey pen engraves the
+// glyphs alone.
+TEST_F(DriverThroughEngine, TextOnAnOpaqueBoxEngravesTheBoxInItsOwnPen) {
+    EngineJob job(driver);
+    ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
+    ASSERT_TRUE(job.StartDoc(L"Label", 9));
+    const PageItem label = TextOnBox(kBlack, kRed, {10, 300}, 30, L"KLV");
+    const RECTL box = ItemBounds(label);
+    ASSERT_GT(Area(box), 0);
+    auto counts = std::make_shared<ReplayCounts>();
+    EXPECT_EQ(job.PlayPage(ReplayPage({label}, DriverDrawingHooks(driver), counts)), 4 + 1 + 1 + 1);
+    EXPECT_EQ(counts->refused, 0);
+    const picture::PageLevels levels = SpooledLevels(settings);
+    const int glyphs = EngravedIn(levels, kBlackPen, box);
+    EXPECT_GT(glyphs, 20);
+    EXPECT_EQ(EngravedIn(levels, kRedPen, box) + glyphs, Area(box));
 }
 
 // Band dumps of an earlier debug run are cleared only by a job that writes

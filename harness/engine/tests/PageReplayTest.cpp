@@ -5,6 +5,7 @@
 
 #include "harness/engine/EngineControl.h"
 #include "harness/engine/PageReplay.h"
+#include "harness/engine/tests/TestBitmaps.h"
 
 namespace klv::engine {
 namespace {
@@ -13,41 +14,6 @@ constexpr ULONG kWhite = 0xFFFFFF;
 constexpr ULONG kRed = 0xFF0000;
 constexpr ULONG kBlue = 0x0000FF;
 constexpr ULONG kBlack = 0x000000;
-
-class Bitmap {
-public:
-    Bitmap(LONG width, LONG height) {
-        handle_ = EngCreateBitmap(SIZEL{width, height}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
-        surface_ = EngLockSurface(reinterpret_cast<HSURF>(handle_));
-    }
-    ~Bitmap() {
-        EngUnlockSurface(surface_);
-        EngDeleteSurface(reinterpret_cast<HSURF>(handle_));
-    }
-    SURFOBJ* Surface() const { return surface_; }
-    void Fill(ULONG color) {
-        for (LONG y = 0; y < surface_->sizlBitmap.cy; ++y) {
-            for (LONG x = 0; x < surface_->sizlBitmap.cx; ++x) Set(x, y, color);
-        }
-    }
-    ULONG At(LONG x, LONG y) const {
-        const BYTE* p = Pixel(x, y);
-        return (ULONG{p[2]} << 16) | (ULONG{p[1]} << 8) | p[0];
-    }
-    void Set(LONG x, LONG y, ULONG color) {
-        BYTE* p = const_cast<BYTE*>(Pixel(x, y));
-        p[0] = static_cast<BYTE>(color);
-        p[1] = static_cast<BYTE>(color >> 8);
-        p[2] = static_cast<BYTE>(color >> 16);
-    }
-
-private:
-    const BYTE* Pixel(LONG x, LONG y) const {
-        return static_cast<const BYTE*>(surface_->pvScan0) + y * surface_->lDelta + x * 3;
-    }
-    HBITMAP handle_;
-    SURFOBJ* surface_;
-};
 
 TEST(PageReplay, BandHoldsThePageAtItsOrigin) {
     Bitmap stamp(4, 4);
@@ -131,6 +97,41 @@ TEST(PageReplay, PhotographsStretchedBitmapsTextAndWidePens) {
     EXPECT_EQ(outside, 0);
 }
 
+// Through a 1-bit mask a ROP4 acts by its foreground byte where the mask is
+// set and by its background byte where it is clear; a blend reads the band
+// back through the copy hook, blends and writes it back.
+TEST(PageReplay, MaskedBlitsAndBlends) {
+    Bitmap photo(4, 4);
+    photo.Fill(kBlack);
+    MaskBitmap mask(4, 4);
+    mask.Set(0, 0);
+    mask.Set(3, 3);
+    Bitmap shade(2, 2);
+    shade.Fill(kBlack);
+    const std::vector<PageItem> page = {
+        FilledRect(kRed, {0, 0}, {20, 10}),
+        MaskedBlit(photo.Surface(), mask.Surface(), {2, 2},
+                   0xAACC),  // the photo where set, the page elsewhere
+        MaskedBlit(photo.Surface(), mask.Surface(), {10, 2}, 0xCCAA),  // the other way round
+        Blended(shade.Surface(), {16, 2}, 128),
+    };
+    Bitmap band(20, 10);
+    band.Fill(kWhite);
+    auto counts = std::make_shared<ReplayCounts>();
+    ReplayPage(page, EngineDrawingRoutines(), counts)(band.Surface(), nullptr, POINTL{0, 0}, SIZEL{20, 10});
+    EXPECT_EQ(counts->refused, 0);
+    struct Probe {
+        LONG x;
+        LONG y;
+        ULONG color;
+    };
+    const Probe probes[] = {
+        {2, 2, kBlack}, {5, 5, kBlack},  {3, 2, kRed},    {4, 4, kRed},      {6, 6, kRed},      {10, 2, kRed},
+        {13, 5, kRed},  {11, 2, kBlack}, {12, 4, kBlack}, {16, 2, 0x7F0000}, {17, 3, 0x7F0000}, {18, 3, kRed},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(band.At(p.x, p.y), p.color) << p.x << "," << p.y;
+}
+
 TEST(PageReplay, EngineRefusesWhatItCannotDraw) {
     Bitmap band(8, 8);
     RECTL rect{0, 0, 8, 8};
@@ -140,7 +141,7 @@ TEST(PageReplay, EngineRefusesWhatItCannotDraw) {
         << "a pattern without a brush";
     EXPECT_FALSE(EngBitBlt(band.Surface(), band.Surface(), nullptr, nullptr, nullptr, &rect, &zero, nullptr,
                            nullptr, &zero, 0xAACC))
-        << "a mask operation";
+        << "a mask operation without its mask";
     EXPECT_FALSE(EngTextOut(band.Surface(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                             &zero, 0x0D0D));
     CLIPOBJ* clip = EngCreateClip();

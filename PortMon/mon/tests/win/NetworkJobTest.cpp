@@ -17,6 +17,8 @@ using test::TestFtpServer;
 
 const std::vector<DWORD> kSent{JOB_CONTROL_SENT_TO_PRINTER};
 
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
 uint32_t AddressValue(const std::wstring& text) {
     unsigned a = 0, b = 0, c = 0, d = 0;
     swscanf(text.c_str(), L"%u.%u.%u.%u", &a, &b, &c, &d);
@@ -53,7 +55,7 @@ TEST_F(NetworkJob, JobByAddressLandsOnTheServerAndIsMarkedSent) {
     Configure(ConnectionFixedIp, AddressValue(TestFtpServer::Address()), u"ZRV");
     TestFtpServer::Store(L"NEWFILE0.TMP", "waiting job");
     const JobResult r = RunJob(2, 51, kJob);
-    EXPECT_TRUE(r.ok) << r.error << " " << std::string(Status(51).begin(), Status(51).end());
+    EXPECT_TRUE(r.ok) << r.error << " " << Narrow(Status(51));
     EXPECT_EQ(TestFtpServer::Read(L"NEWFILE1.TMP"), kJob);
     EXPECT_EQ(TestFtpServer::Count("USER anonymous"), 1);
     EXPECT_EQ(Commands(51), kSent);

@@ -39,7 +39,9 @@ public:
     // A name the server has but will neither send nor store over: a folder.
     // Every server answers 550 to its download and refuses a store there,
     // also when it runs as root (to whom a file's mode 000 is no bar).
-    static void StoreUnreadable(const std::wstring& name) { CreateDirectoryW(RootFile(name).c_str(), nullptr); }
+    static void StoreUnreadable(const std::wstring& name) {
+        CreateDirectoryW(RootFile(name).c_str(), nullptr);
+    }
 
     // Empties the server's folder and log and makes it a plain server again.
     static void Reset() {
@@ -58,7 +60,7 @@ public:
         DeleteFileW((Folder() + L"\\log").c_str());
         SetMode("");
     }
-    // See ftp_server.py: "", "busy", "refuse-stor", "probe-busy", "probe-drop".
+    // See ftp_server.py: "", "busy", "refuse-stor", "stor-full", "probe-busy", "probe-drop".
     static void SetMode(const char* mode) { std::ofstream(Narrow(Folder() + L"\\mode")) << mode << "\n"; }
 
     // The sessions and commands the server saw, one a line ("SESSION", "STOR NEWFILE2.TMP").

@@ -14,6 +14,7 @@ How it answers is read from <folder>/mode before each session and command:
     (empty or missing)  a plain server; RETR of a missing file answers 550
     busy                every session is refused with 421 "too many connections"
     refuse-stor         STOR answers 550 and stores nothing
+    stor-full           STOR answers 452 (no room) and stores nothing
     probe-busy          RETR answers 450 (file busy) instead of sending
     probe-drop          RETR closes the connection without an answer
 Every session and command is appended to <folder>/log, one line each.
@@ -55,6 +56,7 @@ VSFTPD = "/usr/sbin/vsftpd"
 BUSY_REPLY = b"421 Too many connections. Service temporarily unavailable.\r\n"
 PROBE_BUSY_REPLY = b"450 File busy, try later.\r\n"
 STORE_REFUSED_REPLY = b"550 Storage refused.\r\n"
+STORE_FULL_REPLY = b"452 Insufficient storage space.\r\n"
 
 
 class State:
@@ -97,6 +99,9 @@ class EngraverHandler(FTPHandler):
             return
         if cmd == "STOR" and current == "refuse-stor":
             self.respond("550 Storage refused.")
+            return
+        if cmd == "STOR" and current == "stor-full":
+            self.respond("452 Insufficient storage space.")
             return
         super().pre_process_command(line, cmd, arg)
 
@@ -208,6 +213,9 @@ class Relay:
             return False
         if cmd == b"STOR" and current == "refuse-stor":
             self.to_client(STORE_REFUSED_REPLY)
+            return True
+        if cmd == b"STOR" and current == "stor-full":
+            self.to_client(STORE_FULL_REPLY)
             return True
         self.server.sendall(line + b"\r\n")
         return True

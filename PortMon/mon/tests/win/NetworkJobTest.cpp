@@ -62,6 +62,17 @@ TEST_F(NetworkJob, JobByAddressLandsOnTheServerAndIsMarkedSent) {
     EXPECT_FALSE(Exists(SpoolFile(2)));
 }
 
+// A job whose first free-looking name the engraver will not store under
+// goes under the next one, and so does every job after it.
+TEST_F(NetworkJob, NameTheEngraverRefusesIsPassedOver) {
+    Configure(ConnectionFixedIp, AddressValue(TestFtpServer::Address()), u"ZRV");
+    TestFtpServer::StoreUnreadable(L"NEWFILE0.TMP");
+    const JobResult r = RunJob(2, 53, kJob);
+    EXPECT_TRUE(r.ok) << r.error << " " << Narrow(Status(53));
+    EXPECT_EQ(TestFtpServer::Read(L"NEWFILE1.TMP"), kJob);
+    EXPECT_EQ(Commands(53), kSent);
+}
+
 TEST_F(NetworkJob, JobByNetworkIdLandsOnTheServer) {
     if (!TestFtpServer::NamesResolve()) GTEST_SKIP() << "network ids do not resolve here";
     Configure(ConnectionNetworkId, 0xFFFFFFFF, u"ZRV07");
@@ -81,7 +92,8 @@ TEST_F(NetworkJob, UndeliveredJobsStayQueuedWithTheirReason) {
         const wchar_t* reason;
     };
     const Case cases[] = {
-        {"server refuses the store", "refuse-stor", false, ERROR_WRITE_FAULT, L"did not store the job (550"},
+        {"server has no room for the job", "stor-full", false, ERROR_WRITE_FAULT,
+         L"did not store the job (452"},
         {"connection lost while probing names", "probe-drop", false, ERROR_WRITE_FAULT,
          L"did not say which job names are free"},
         {"no server at the address", "", true, ERROR_UNKNOWN_PORT, L"cannot be reached"},

@@ -136,8 +136,9 @@ TEST_F(FtpUpload, ServerRefusingTheSessionIsNotReached) {
     EXPECT_EQ(r.failedAt, UploadStep::Connect);
     // Wine's WinINet fails the login that follows the refusal (12110, no
     // server answer), and then the reply is not the error's to show.
-    if (r.error == ERROR_INTERNET_EXTENDED_ERROR)
+    if (r.error == ERROR_INTERNET_EXTENDED_ERROR) {
         EXPECT_NE(r.reply.find(L"421"), std::wstring::npos) << "the server's own answer is kept";
+    }
     EXPECT_EQ(calls.connects, 1) << "only the session limit error is asked again";
     EXPECT_EQ(TestFtpServer::Count("SESSION refused"), 1);
     EXPECT_EQ(TestFtpServer::Count("STOR"), 0);

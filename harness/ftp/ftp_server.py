@@ -24,7 +24,7 @@ it with its defaults but for anonymous uploads. vsftpd runs without root
 from a private configuration, on a free high port of the same address, and
 a relay on port 21 passes each session's commands on to it: the relay logs
 them and answers for the modes above, and vsftpd gives every other answer.
-Like the engravers' own servers, vsftpd stores an anonymous upload readable
+As other real servers may, vsftpd stores an anonymous upload readable
 by its owner alone, and then answers 550 for it and refuses to store over it.
 
 It stops on SIGTERM, when its parent ends, or after --max-seconds.

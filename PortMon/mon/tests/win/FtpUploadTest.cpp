@@ -204,7 +204,7 @@ TEST_F(FtpUpload, NameTheServerWillNotSendIsPassedOver) {
     EXPECT_EQ(TestFtpServer::Read(L"NEWFILE1.TMP"), kJobBytes);
 }
 
-// vsftpd, as the engravers' servers do, keeps an anonymous upload from
+// vsftpd, as other real servers may, keeps an anonymous upload from
 // anonymous readers: the next job finds its name unreadable, not taken.
 TEST_F(FtpUpload, JobsInARowGetNamesOfTheirOwn) {
     const std::string jobs[] = {"first " + kJobBytes, "second " + kJobBytes, "third " + kJobBytes};

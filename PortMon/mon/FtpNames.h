@@ -12,8 +12,12 @@ namespace klv {
 // in number order and removes each once it has run it.
 constexpr unsigned kRemoteNameCount = 1000;
 
-// The server's reply to a request for a file it does not have.
+// The server's reply to a request for a file it does not have, or may not
+// read or write.
 constexpr unsigned kFtpFileUnavailable = 550;
+// The server's refusal to store under a name (one that exists and may not be
+// written over, for one).
+constexpr unsigned kFtpFileNameNotAllowed = 553;
 
 // "NEWFILE<number>.TMP".
 std::u16string RemoteJobName(unsigned number);

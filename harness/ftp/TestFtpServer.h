@@ -19,6 +19,11 @@ public:
     // Whether the network ids ZRV07 (this server) and ZRV13 (nobody) resolve.
     static bool NamesResolve() { return Env("KLV_FTP_NAMES") == L"1"; }
     static std::wstring Address() { return Env("KLV_FTP_ADDRESS"); }
+    // Which server it is ("pyftpdlib", "vsftpd"), for a failure's message.
+    static std::string Kind() {
+        const char* kind = std::getenv("KLV_FTP_SERVER");
+        return kind ? kind : "pyftpdlib";
+    }
     // An address whose port 21 refuses every connection.
     static std::wstring UnreachableAddress() { return Env("KLV_FTP_SPARE"); }
 
@@ -31,6 +36,12 @@ public:
     static void Store(const std::wstring& name, const std::string& bytes) {
         std::ofstream(Narrow(RootFile(name)), std::ios::binary) << bytes;
     }
+    // A name the server has but will neither send nor store over: a folder.
+    // Every server answers 550 to its download and refuses a store there,
+    // also when it runs as root (to whom a file's mode 000 is no bar).
+    static void StoreUnreadable(const std::wstring& name) {
+        CreateDirectoryW(RootFile(name).c_str(), nullptr);
+    }
 
     // Empties the server's folder and log and makes it a plain server again.
     static void Reset() {
@@ -38,15 +49,18 @@ public:
         HANDLE search = FindFirstFileW((Folder() + L"\\root\\*").c_str(), &found);
         if (search != INVALID_HANDLE_VALUE) {
             do {
+                const std::wstring name = found.cFileName;
                 if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    DeleteFileW(RootFile(found.cFileName).c_str());
+                    DeleteFileW(RootFile(name).c_str());
+                else if (name != L"." && name != L"..")
+                    RemoveDirectoryW(RootFile(name).c_str());  // StoreUnreadable's, always empty
             } while (FindNextFileW(search, &found));
             FindClose(search);
         }
         DeleteFileW((Folder() + L"\\log").c_str());
         SetMode("");
     }
-    // See ftp_server.py: "", "busy", "refuse-stor", "probe-busy", "probe-drop".
+    // See ftp_server.py: "", "busy", "refuse-stor", "stor-full", "probe-busy", "probe-drop".
     static void SetMode(const char* mode) { std::ofstream(Narrow(Folder() + L"\\mode")) << mode << "\n"; }
 
     // The sessions and commands the server saw, one a line ("SESSION", "STOR NEWFILE2.TMP").

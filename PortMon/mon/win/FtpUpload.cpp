@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "PortMon/mon/FtpNames.h"
+#include "PortMon/mon/win/UploadHostLock.h"
 #include "common/base/win/UniqueHandle.h"
 
 namespace klv {
@@ -28,10 +29,28 @@ private:
 
 const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
+unsigned ReplyCode(const std::wstring& reply) {
+    return FtpReplyCode(std::u16string_view(reinterpret_cast<const char16_t*>(reply.c_str()), reply.size()));
+}
+
+// The server's reply to the call that failed with `error`. WinINet keeps the
+// thread's last reply, which after any other error is a reply of an earlier
+// call, even of another session ("226 Transfer complete.").
+std::wstring ReplyTo(WinInet& calls, DWORD error) {
+    return error == ERROR_INTERNET_EXTENDED_ERROR ? calls.LastReply() : std::wstring();
+}
+
 bool IsNoSuchFile(DWORD error, const std::wstring& reply) {
+    return error == ERROR_INTERNET_EXTENDED_ERROR && ReplyCode(reply) == kFtpFileUnavailable;
+}
+
+// A store the server refused for its name, not for want of room or a lost
+// connection: a file of that name it would not send (so the probe took the
+// name for free) and will not write over.
+bool IsRefusedForItsName(DWORD error, const std::wstring& reply) {
+    const unsigned code = ReplyCode(reply);
     return error == ERROR_INTERNET_EXTENDED_ERROR &&
-           FtpReplyCode(std::u16string_view(reinterpret_cast<const char16_t*>(reply.c_str()),
-                                            reply.size())) == kFtpFileUnavailable;
+           (code == kFtpFileUnavailable || code == kFtpFileNameNotAllowed);
 }
 
 UploadResult Failed(int code, UploadStep step, DWORD error, std::wstring reply = std::wstring()) {
@@ -73,6 +92,10 @@ BOOL WinInet::PutFile(HINTERNET connection, const wchar_t* localPath, const wcha
 
 void WinInet::Close(HINTERNET handle) { InternetCloseHandle(handle); }
 
+BOOL WinInet::SetOption(HINTERNET session, DWORD option, DWORD value) {
+    return InternetSetOptionW(session, option, &value, sizeof value);
+}
+
 std::wstring WinInet::LastReply() {
     const DWORD error = GetLastError();
     wchar_t text[kReplyChars] = {};
@@ -91,21 +114,19 @@ WinInet& SystemWinInet() {
     return calls;
 }
 
-NameSearch FindFreeRemoteName(WinInet& calls, HINTERNET connection, wchar_t* name, UploadResult& result) {
-    for (unsigned number = 0; number < kRemoteNameCount; ++number) {
-        const std::u16string candidate = RemoteJobName(number);
-        HINTERNET remote = calls.OpenRemoteFile(connection, W(candidate));
+NameSearch FindFreeRemoteName(WinInet& calls, HINTERNET connection, unsigned& number, UploadResult& result) {
+    for (; number < kRemoteNameCount; ++number) {
+        HINTERNET remote = calls.OpenRemoteFile(connection, W(RemoteJobName(number)));
         if (remote != nullptr) {
             calls.Close(remote);
             continue;  // taken
         }
         const DWORD error = GetLastError();
-        std::wstring reply = calls.LastReply();
+        std::wstring reply = ReplyTo(calls, error);
         if (!IsNoSuchFile(error, reply)) {
             result = Failed(kUploadNotStored, UploadStep::NameProbe, error, std::move(reply));
             return NameSearch::ProbeFailed;
         }
-        wmemcpy(name, W(candidate), candidate.size() + 1);
         return NameSearch::Free;
     }
     // Overwriting one would destroy a job the engraver has not run yet.
@@ -116,8 +137,18 @@ NameSearch FindFreeRemoteName(WinInet& calls, HINTERNET connection, wchar_t* nam
 UploadResult UploadSpoolFile(WinInet& calls, const wchar_t* userAgent, const wchar_t* host,
                              const wchar_t* path) {
     if (!HasBytes(path)) return UploadResult();
+    // From before the probe that finds a name free until the store under it
+    // ends; the whole session, so that a job waiting for its turn holds no
+    // idle session the server may drop or count against its limit.
+    const UploadHostLock hostLock(host);
+    if (!hostLock.Held()) return Failed(kUploadNotStored, UploadStep::HostBusy, ERROR_BUSY);
     InternetHandle session(calls, calls.Open(userAgent));
     if (session.Get() == nullptr) return Failed(kUploadNotReached, UploadStep::Session, GetLastError());
+    // A timeout that cannot be set leaves the system's default: no reason to
+    // keep the job from the engraver.
+    calls.SetOption(session.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
+    calls.SetOption(session.Get(), INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs);
+    calls.SetOption(session.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
 
     HINTERNET opened = nullptr;
     for (int attempt = 1;; ++attempt) {
@@ -125,20 +156,30 @@ UploadResult UploadSpoolFile(WinInet& calls, const wchar_t* userAgent, const wch
         if (opened != nullptr) break;
         const DWORD error = GetLastError();
         if (error != ERROR_REMOTE_SESSION_LIMIT_EXCEEDED || attempt == kConnectAttempts)
-            return Failed(kUploadNotReached, UploadStep::Connect, error, calls.LastReply());
+            return Failed(kUploadNotReached, UploadStep::Connect, error, ReplyTo(calls, error));
         calls.Pause(kConnectRetryPauseMs);
     }
     InternetHandle connection(calls, opened);
 
-    UploadResult result;
-    wchar_t remoteName[MAX_PATH] = {};
-    if (FindFreeRemoteName(calls, connection.Get(), remoteName, result) != NameSearch::Free) return result;
-    if (!calls.PutFile(connection.Get(), path, remoteName)) {
+    UploadResult refused;  // the last store refused for its name
+    for (unsigned number = 0; number < kRemoteNameCount; ++number) {
+        UploadResult result;
+        const NameSearch search = FindFreeRemoteName(calls, connection.Get(), number, result);
+        if (search == NameSearch::ProbeFailed) return result;
+        // Its answer says more than "no free name" when a refusal used up the last one.
+        if (search == NameSearch::AllTaken) return refused.failedAt == UploadStep::Put ? refused : result;
+        const std::u16string remoteName = RemoteJobName(number);
+        if (calls.PutFile(connection.Get(), path, W(remoteName))) {
+            result.remoteName = W(remoteName);
+            return result;
+        }
         const DWORD error = GetLastError();
-        return Failed(kUploadNotStored, UploadStep::Put, error, calls.LastReply());
+        std::wstring reply = ReplyTo(calls, error);
+        const bool nextName = IsRefusedForItsName(error, reply);
+        refused = Failed(kUploadNotStored, UploadStep::Put, error, std::move(reply));
+        if (!nextName) return refused;
     }
-    result.remoteName = remoteName;
-    return result;
+    return refused;
 }
 
 }  // namespace klv

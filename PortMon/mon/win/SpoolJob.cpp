@@ -128,6 +128,10 @@ HandOver Uploaded(const UploadResult& upload, const std::wstring& host) {
         return {false, ERROR_UNKNOWN_PORT,
                 L"Not sent: " + engraver + L" cannot be reached" + ShownReply(upload.reply) +
                     L". Check that it is on and that the port names it, then restart this job."};
+    case UploadStep::HostBusy:
+        return {false, ERROR_BUSY,
+                L"Not sent: another job to " + engraver +
+                    L" was still being sent after 10 minutes. Restart this job."};
     case UploadStep::NoFreeName:
         return {false, ERROR_FILE_EXISTS,
                 L"Not sent: " + engraver +

@@ -17,6 +17,8 @@ using test::TestFtpServer;
 
 const std::vector<DWORD> kSent{JOB_CONTROL_SENT_TO_PRINTER};
 
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
 uint32_t AddressValue(const std::wstring& text) {
     unsigned a = 0, b = 0, c = 0, d = 0;
     swscanf(text.c_str(), L"%u.%u.%u.%u", &a, &b, &c, &d);
@@ -53,11 +55,22 @@ TEST_F(NetworkJob, JobByAddressLandsOnTheServerAndIsMarkedSent) {
     Configure(ConnectionFixedIp, AddressValue(TestFtpServer::Address()), u"ZRV");
     TestFtpServer::Store(L"NEWFILE0.TMP", "waiting job");
     const JobResult r = RunJob(2, 51, kJob);
-    EXPECT_TRUE(r.ok) << r.error << " " << std::string(Status(51).begin(), Status(51).end());
+    EXPECT_TRUE(r.ok) << r.error << " " << Narrow(Status(51));
     EXPECT_EQ(TestFtpServer::Read(L"NEWFILE1.TMP"), kJob);
     EXPECT_EQ(TestFtpServer::Count("USER anonymous"), 1);
     EXPECT_EQ(Commands(51), kSent);
     EXPECT_FALSE(Exists(SpoolFile(2)));
+}
+
+// A job whose first free-looking name the engraver will not store under
+// goes under the next one, and so does every job after it.
+TEST_F(NetworkJob, NameTheEngraverRefusesIsPassedOver) {
+    Configure(ConnectionFixedIp, AddressValue(TestFtpServer::Address()), u"ZRV");
+    TestFtpServer::StoreUnreadable(L"NEWFILE0.TMP");
+    const JobResult r = RunJob(2, 53, kJob);
+    EXPECT_TRUE(r.ok) << r.error << " " << Narrow(Status(53));
+    EXPECT_EQ(TestFtpServer::Read(L"NEWFILE1.TMP"), kJob);
+    EXPECT_EQ(Commands(53), kSent);
 }
 
 TEST_F(NetworkJob, JobByNetworkIdLandsOnTheServer) {
@@ -79,7 +92,8 @@ TEST_F(NetworkJob, UndeliveredJobsStayQueuedWithTheirReason) {
         const wchar_t* reason;
     };
     const Case cases[] = {
-        {"server refuses the store", "refuse-stor", false, ERROR_WRITE_FAULT, L"did not store the job (550"},
+        {"server has no room for the job", "stor-full", false, ERROR_WRITE_FAULT,
+         L"did not store the job (452"},
         {"connection lost while probing names", "probe-drop", false, ERROR_WRITE_FAULT,
          L"did not say which job names are free"},
         {"no server at the address", "", true, ERROR_UNKNOWN_PORT, L"cannot be reached"},

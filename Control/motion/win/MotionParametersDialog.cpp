@@ -242,8 +242,8 @@ void Hidden::PrintParameters() {
     const StringSource* strings = CurrentFrameworkBuild().strings;
     if (!ShowFileDialog(GetHandle(), request, true, strings ? *strings : kNoStrings, *host_.fileDialog))
         return;
-    // The section goes into the file in the file's own encoding: appended as
-    // 8-bit lines, it used to corrupt a UTF-16 profile file.
+    // The section goes into the file in the file's own encoding: 8-bit lines
+    // in a UTF-16 profile file would leave text the profile functions misread.
     std::string before, after;
     if (!read_file(request.file, before) ||
         !set_ini_section_in_file(before, kMotionPrintSection, motion_print_entries(copy_), after)) {

@@ -133,7 +133,7 @@ void FrontPanelLink::BuildStatusRecord() {
         ScopedLock hold(queue_.Lock());
         const bool running = queue_.IsProcessing();
         const uint32_t position = running ? queue_.GetActiveIndex() : queue_.GetSelectedIndex();
-        PrintJob* job = running ? queue_.GetActiveJob() : queue_.GetSelectedJob();
+        PrintJob* job = DisplayedJob();
         const uint32_t count = queue_.GetCount();
         const int32_t elapsed = job->GetTimer();
         const int32_t last = job->GetSavedTimer();
@@ -169,6 +169,9 @@ void FrontPanelLink::SetJobName(std::u16string_view name) {
 }
 
 void FrontPanelLink::StepPen(int direction) {
+    // The user interface may delete the shown job: it is looked up and used
+    // under the queue's lock, which the deletion takes too.
+    ScopedLock hold(queue_.Lock());
     PrintJob* job = DisplayedJob();
     uint8_t pen = PenOrZero(job->GetCurrentPen());
     if (direction < 0) pen = pen == 0 ? kLastPen : static_cast<uint8_t>(pen - 1);
@@ -184,11 +187,13 @@ void FrontPanelLink::StepPen(int direction) {
 }
 
 void FrontPanelLink::SetPen(uint8_t index) {
+    ScopedLock hold(queue_.Lock());  // as in StepPen
     penIndex_ = index;
     DisplayedJob()->SetCurrentPen(index);
 }
 
 void FrontPanelLink::ApplyPenChange() {
+    ScopedLock hold(queue_.Lock());  // as in StepPen
     PrintJob* job = DisplayedJob();
     job->SetCurrentPen(penIndex_);
     // The pen as the panel was shown it, material adjustment included.

@@ -77,9 +77,8 @@ public:
     uint16_t Ppi() const { return ppi_; }
     const PanelStatusRecord& Record() const { return record_; }
 
-    // The queue's active job while one runs, else the selected job, and its
-    // position.
-    PrintJob* DisplayedJob();
+    // The position of the job the panel shows: the queue's active job while
+    // one runs, else the selected job.
     uint32_t DisplayedPosition();
     void BuildStatusRecord();
     void SetJobName(std::u16string_view name);
@@ -94,6 +93,9 @@ public:
     size_t HandleRequest(char request, uint16_t value, uint8_t* out, bool& changed, int32_t machineState);
 
 private:
+    // The job the panel shows; only with the queue's lock held, which keeps
+    // the record from being deleted while it is used.
+    PrintJob* DisplayedJob();
     size_t CopyStatusRecord(uint8_t* out);
     size_t ShortRecord(char letter, size_t bytes, uint8_t* out);
 

@@ -411,6 +411,8 @@ private:
     int FindKeywordAt(const char* text, size_t length, size_t& position) const;
     void ExtractArgText(const char* text, size_t length);
     VectorPen PenForVectors() const;
+    // "AllMoveData.txt" of the line just prepared (n steps, its own pulses).
+    void DumpRasterLine(uint32_t n, const std::vector<int32_t>& pulses) const;
     void VectorWorker();
     void PlanPathPieces(const PlanPoint* points, uint32_t count, VectorPen pen);
     void PlanPiece(const PlanPoint* points, uint32_t count, const VectorPen& pen);

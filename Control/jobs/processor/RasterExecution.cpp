@@ -12,6 +12,7 @@
 #include "Control/jobs/processor/RasterLevels.h"
 #include "Control/motion/MotionDebug.h"
 #include "Control/motion/MotionParameters.h"
+#include "Control/motion/PlannerDumps.h"
 #include "Control/motion/RasterLinePlanner.h"
 #include "common/jobstream/JobStreamReader.h"
 
@@ -228,12 +229,22 @@ uint32_t PJP::PrepareRasterLine(ScanLine& line, int32_t tweak, int32_t powerVari
             headY16 = line.y;
         }
         ++linesPlanned;
+        if (params.PrintToFile) DumpRasterLine(n, reuse ? steps.pulses2 : steps.pulses);
         return n;
     } catch (const std::bad_alloc&) {
         steps = StepArrays{};
         nNumMoves = 0;
         return 0;
     }
+}
+
+void PJP::DumpRasterLine(uint32_t n, const std::vector<int32_t>& pulses) const {
+    // A partner line runs on the first line's motion, power bytes included.
+    const bool pairs = steps.motorPower.size() >= 2 * size_t{n};
+    // The pulses are never negative: the dump shows them unsigned.
+    dump_raster_move_data(steps.moveX.data(), steps.moveY.data(), steps.dwell.data(),
+                          pairs ? steps.motorPower.data() : nullptr,
+                          reinterpret_cast<const uint32_t*>(pulses.data()), n);
 }
 
 uint64_t PJP::SeekPausedLine(uint8_t* buffer, uint32_t bufferSize) {

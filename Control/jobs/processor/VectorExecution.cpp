@@ -9,6 +9,7 @@
 #include "Control/jobs/processor/PJP.h"
 #include "Control/motion/MotionDebug.h"
 #include "Control/motion/MotionParameters.h"
+#include "Control/motion/PlannerDumps.h"
 #include "Control/motion/VectorPathSplitter.h"
 #include "common/jobstream/JobStreamReader.h"
 
@@ -74,8 +75,13 @@ uint32_t PJP::PlanVectors(const PlanPoint* points, int32_t count, bool withPulse
             headY16 = points[count - 1].y;
         }
         // The vector move dump comes with the planner's diagnostic files.
-        if (params.PrintToFile && withPulses && vectors.firstPiece && !steps.xPower.empty())
+        if (params.PrintToFile && withPulses && vectors.firstPiece && !steps.xPower.empty()) {
             planner_trace("PRINT Vector Move Data\n");
+            // The pulses are never negative: the dump shows them unsigned.
+            dump_vector_move_data(steps.moveX.data(), steps.moveY.data(), steps.dwell.data(),
+                                  steps.xPower.data(), steps.yPower.data(),
+                                  reinterpret_cast<const uint32_t*>(steps.pulses.data()), n);
+        }
         return n;
     } catch (const std::bad_alloc&) {
         steps = StepArrays{};

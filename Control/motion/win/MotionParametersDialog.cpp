@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Control/motion/MotionDialogIds.h"
+#include "Control/motion/MotionPrintFile.h"
 #include "Control/motion/MotionRegistry.h"
 #include "Control/motion/RampTable.h"
 #include "common/framework/win/FrameworkBuild.h"
@@ -16,6 +17,13 @@ namespace {
 constexpr uint32_t kSaveFileAsTitle = 2051;         // "Save File As..."
 constexpr uint32_t kMotionParametersFilter = 2066;  // "Motion Parameters"
 constexpr wchar_t kPrintExtension[] = L"ini";
+
+// The Print file is left alone when it cannot be read, or holds no text the
+// section can be set in without damaging it (a binary file, UTF-16 without
+// its byte-order mark).
+constexpr wchar_t kPrintRefusedText[] =
+    L"The motion parameters were not printed: the file cannot be read as an ini file.";
+constexpr wchar_t kPrintRefusedCaption[] = L"Print";
 
 constexpr wchar_t kUnknownModelText[] = L"Warning:  Unknown Engraver Model";
 constexpr wchar_t kUnknownModelCaption[] = L"Warning";
@@ -42,14 +50,21 @@ HiddenHost control_panel_host() {
     return host;
 }
 
-std::string read_file(const wchar_t* path) {
-    std::string text;
+// The file's bytes; a file that is not there reads as empty. False when it
+// is there but cannot be read whole: writing then would lose its text.
+bool read_file(const wchar_t* path, std::string& bytes) {
+    bytes.clear();
+    if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    }
     std::FILE* file = _wfopen(path, L"rb");
-    if (!file) return text;
+    if (!file) return false;
     char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
+    const bool whole = std::ferror(file) == 0;
     std::fclose(file);
-    return text;
+    return whole;
 }
 
 // A failed write is not reported: the print is a note for the engineer.
@@ -227,9 +242,15 @@ void Hidden::PrintParameters() {
     const StringSource* strings = CurrentFrameworkBuild().strings;
     if (!ShowFileDialog(GetHandle(), request, true, strings ? *strings : kNoStrings, *host_.fileDialog))
         return;
-    const std::string text =
-        set_ini_section(read_file(request.file), kMotionPrintSection, motion_print_entries(copy_));
-    write_file(request.file, text);
+    // The section goes into the file in the file's own encoding: 8-bit lines
+    // in a UTF-16 profile file would leave text the profile functions misread.
+    std::string before, after;
+    if (!read_file(request.file, before) ||
+        !set_ini_section_in_file(before, kMotionPrintSection, motion_print_entries(copy_), after)) {
+        ShowMessageBox(GetHandle(), kPrintRefusedText, kPrintRefusedCaption, MB_ICONERROR | MB_OK);
+        return;
+    }
+    write_file(request.file, after);
 }
 
 INT_PTR ShowMotionParametersDialog(HWND owner, int32_t* modelCode) {

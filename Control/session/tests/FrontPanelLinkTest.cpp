@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "Control/session/FrontPanelLink.h"
 #include "Control/queue/tests/QueueFixture.h"
+#include "common/base/Thread.h"
 
 namespace klv {
 namespace {
@@ -134,6 +136,48 @@ TEST_F(FrontPanelTest, PenValuesSetOnThePanelGoBackIntoTheJob) {
     EXPECT_EQ(pen.rate, 250u);
     EXPECT_EQ(job->GetMaterialCode(), 0);
     EXPECT_EQ(panel.Record().power, 650);
+}
+
+// The user interface deletes the shown job while the machine thread serves
+// the panel's pen requests. The deleter takes the queue's lock the moment the
+// panel lets go of it, wherever that is: a pen request that used the job
+// outside the lock would touch a deleted record (which the sanitizer reports).
+TEST_F(FrontPanelTest, PenRequestsNeverUseAJobTheUserInterfaceDeletes) {
+    constexpr uint32_t kJobs = 40;
+    // The deleter gives up on a lock it never finds free after this many tries.
+    constexpr long kMaxTries = 100000000;
+    auto queue = QueueOf(kJobs);
+    queue->Select(kJobs - 1);
+    FrontPanelLink panel(*queue);
+    std::atomic<uint32_t> requests{0};
+    std::atomic<bool> done{false};
+    std::atomic<uint32_t> deleted{0};
+    Thread deleter([&] {
+        for (uint32_t left = kJobs; left > 1; --left) {
+            // Each deletion lands somewhere in a later request.
+            const uint32_t seen = requests.load();
+            for (long i = 0; i < kMaxTries && requests.load() == seen; ++i) {
+            }
+            long tries = 0;
+            while (!queue->Lock().TryEnter() && ++tries < kMaxTries) {
+            }
+            if (tries == kMaxTries) break;
+            // The selected job is the last; the one before it is selected next.
+            if (queue->DeleteJob(queue->GetSelectedIndex())) ++deleted;
+            queue->Lock().Leave();
+        }
+        done = true;
+    });
+    ASSERT_TRUE(deleter.Started());
+    while (!done) {
+        panel.StepPen(+1);
+        panel.SetPen(static_cast<uint8_t>(requests.load() % 8));
+        panel.ApplyPenChange();
+        ++requests;
+    }
+    deleter.Join();
+    EXPECT_EQ(deleted.load(), kJobs - 1);
+    EXPECT_EQ(queue->GetCount(), 1u);
 }
 
 TEST(PanelKeys, ReportStepKeysEveryTimeAndHeldMovesOnlyWhenIdle) {

@@ -550,6 +550,7 @@ void MachineSession::UpdatePrintJob() {
     job->SetPenPower(n, pen.power);
     job->SetPenSpeed(n, pen.speed);
     job->SetPenRate(n, pen.rate);
+    job->BuildPowerLevels();  // the raster pulses follow the reloaded power at once
 }
 
 void MachineSession::UseSingleBeamVectorRamp() { motion_parameters().VectorRampSlot = kSingleBeamVectorSlot; }

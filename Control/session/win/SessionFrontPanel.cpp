@@ -113,7 +113,12 @@ void MachineSession::ApplyPanelPenValue(char request) {
         // The pen the panel's record shows.
         const uint32_t pen = panel_.Record().penIndex;
         switch (request) {
-        case 'U': job->SetPenPower(pen, panel_.Power()); break;
+        case 'U':
+            job->SetPenPower(pen, panel_.Power());
+            // The raster pulses take their power from the levels: the new
+            // power burns from the next line on, not from the next pen change.
+            job->BuildPowerLevels();
+            break;
         case 'V': job->SetPenSpeed(pen, panel_.Speed()); break;
         default: job->SetPenRate(pen, panel_.Ppi()); break;
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/tests/DumpFolder.h"
 #include "Control/motion/MotionDebug.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/RampTable.h"

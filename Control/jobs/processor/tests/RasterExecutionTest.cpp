@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Control/jobs/processor/tests/ExecutionFixture.h"
@@ -279,6 +280,50 @@ TEST_F(RasterExecution, PartnerLineRunsOnTheFirstLinesMotionAsBeamTwo) {
     // A partner that does not come: beam 2 is dark.
     EXPECT_TRUE(job_.ClearBeam2Pulses());
     EXPECT_EQ(job_.Steps().pulses2, std::vector<int32_t>(n, 0));
+}
+
+// "AllMoveData.txt" of a prepared line, as the dump of its steps writes it:
+// moves, dwell, pulse, the X and Y power bytes and the step number.
+std::string RasterDump(const StepArrays& s, const std::vector<int32_t>& pulses, uint32_t n) {
+    std::string text = "X\tY\tDwell\tPulse\tPIX\tPIY\tIndex\n";
+    for (uint32_t i = 0; i < n; ++i) {
+        text += std::to_string(s.moveX[i]) + "\t" + std::to_string(s.moveY[i]) + "\t" +
+                std::to_string(s.dwell[i]) + "\t" + std::to_string(static_cast<uint32_t>(pulses[i])) + "\t" +
+                std::to_string(s.motorPower[2 * i]) + "\t" + std::to_string(s.motorPower[2 * i + 1]) + "\t" +
+                std::to_string(i) + "\n";
+    }
+    return text;
+}
+
+// With PrintToFile on, every prepared line (a partner line with its own
+// pulses) is dumped for checking by hand; a line that is not planned leaves
+// the last dump.
+TEST_F(RasterExecution, PrintToFileDumpsEachPreparedLine) {
+    test::DumpFolder folder;
+    Bytes quiet(30, 255);
+    ScanLine unseen = Line(16 * 2000, 160, 'E', quiet);
+    ASSERT_GT(job_.PrepareRasterLine(unseen, 0, 0, 16 * 20000), 0u);
+    EXPECT_FALSE(folder.Exists("AllMoveData.txt")) << "dumped with PrintToFile off";
+
+    params_.PrintToFile = true;
+    Bytes first(30, 255), second(30, 128);
+    ScanLine a = Line(16 * 3000, 176, 'W', first);
+    const uint32_t n = job_.PrepareRasterLine(a, 0, 0, 16 * 20000);
+    ASSERT_GT(n, 0u);
+    ASSERT_GE(job_.Steps().motorPower.size(), 2 * size_t{n});
+    EXPECT_EQ(folder.Read("AllMoveData.txt"), RasterDump(job_.Steps(), job_.Steps().pulses, n));
+
+    ScanLine b = Line(16 * 3000, 192, 'W', second);
+    b.presetSteps = n;
+    b.presetTravel = job_.PenUpIndex();
+    ASSERT_EQ(job_.PrepareRasterLine(b, 0, 0, 16 * 20000), n);
+    const std::string partner = RasterDump(job_.Steps(), job_.Steps().pulses2, n);
+    EXPECT_EQ(folder.Read("AllMoveData.txt"), partner);
+
+    Bytes pixels(20, 255);
+    ScanLine north = Line(0, 16, 'N', pixels);
+    EXPECT_EQ(job_.PrepareRasterLine(north, 0, 0, 16 * 20000), 0u);
+    EXPECT_EQ(folder.Read("AllMoveData.txt"), partner);
 }
 
 TEST_F(RasterExecution, LinesThatAreNotPlanned) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -241,12 +243,40 @@ TEST_F(VectorExecution, ShortPathsArePlannedAtOnceAndHomeMovesRespectTheirSwitch
 }
 
 TEST_F(VectorExecution, PrintToFileLeavesNothingBufferedAndStartsNoWorker) {
+    test::DumpFolder folder;
     params_.PrintToFile = true;
     const Points path = Line(2000);  // long enough for the worker
     EXPECT_TRUE(job_.BufferVectorData(path.data(), 2, false));
     EXPECT_FALSE(job_.WorkerBusy());
     EXPECT_FALSE(job_.VectorBuffered());
     EXPECT_TRUE(job_.Chunks().Empty());
+    EXPECT_TRUE(folder.Exists("AllMoveData.txt"));
+}
+
+// With PrintToFile on, a planned path's first piece is dumped step by step
+// for checking by hand: moves, dwell, pulse, the X and Y power bytes.
+TEST_F(VectorExecution, PrintToFileDumpsThePlannedPath) {
+    test::DumpFolder folder;
+    const PlanPoint points[] = {{0, 0}, {16 * 300, 16 * 40}};
+    const VectorPen pen{50, 50, 500, 0, 0};
+    const double velocity = pen.speedPercent * params_.MaxVelVect;
+    ASSERT_GT(job_.PlanVectors(points, 2, true, false, false, velocity, pen), 0u);
+    EXPECT_FALSE(folder.Exists("AllMoveData.txt")) << "dumped with PrintToFile off";
+
+    params_.PrintToFile = true;
+    job_.SetHead(0, 0);
+    const uint32_t n = job_.PlanVectors(points, 2, true, false, false, velocity, pen);
+    ASSERT_GT(n, 0u);
+    const StepArrays& s = job_.Steps();
+    std::string expected = "X\tY\tDwell\tPulse\tPIX\tPIY\tIndex\n";
+    for (uint32_t i = 0; i < n; ++i) {
+        expected += std::to_string(s.moveX[i]) + "\t" + std::to_string(s.moveY[i]) + "\t" +
+                    std::to_string(s.dwell[i]) + "\t" + std::to_string(static_cast<uint32_t>(s.pulses[i])) +
+                    "\t" + std::to_string(s.xPower[i]) + "\t" + std::to_string(s.yPower[i]) + "\t" +
+                    std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(folder.Read("AllMoveData.txt"), expected);
+    EXPECT_NE(std::count(s.pulses.begin(), s.pulses.end(), 0), std::ptrdiff_t{n}) << "a path that burns";
 }
 
 // A planner that takes its time: it waits before it plans, the way a long

@@ -324,6 +324,71 @@ TEST_F(MotionDialogTest, PrintWritesTheExactKeys) {
     EXPECT_EQ(::GetFileAttributesW(gPrintPath), INVALID_FILE_ATTRIBUTES);
 }
 
+std::string FileBytes(const wchar_t* path) {
+    std::string bytes;
+    if (std::FILE* file = _wfopen(path, L"rb")) {
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+void WriteBytes(const wchar_t* path, const std::string& bytes) {
+    if (std::FILE* file = _wfopen(path, L"wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
+// The system's own profile files are UTF-16: Print sets the section in such
+// a file as UTF-16 and keeps what it held (8-bit lines appended used to leave
+// a file the profile functions misread). A file that holds no text the
+// section can go into is left alone, and the engineer is told.
+TEST_F(MotionDialogTest, PrintKeepsAProfileFileInUtf16AndLeavesABinaryFileAlone) {
+    wchar_t folder[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, folder);
+    std::swprintf(gPrintPath, MAX_PATH, L"%lsklv-motion-print-utf16-%lu.ini", folder,
+                  ::GetCurrentProcessId());
+    // Made as the system makes its profile files: the UTF-16 mark first.
+    WriteBytes(gPrintPath, "\xFF\xFE");
+    const wchar_t kName[] = L"Caf\u00e9 \u2603";
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"PRINTJOB", L"JobName", kName, gPrintPath));
+    Run(kModel38, [&](DWORD ui) {
+        const HWND dialog = WaitForWindow(ui, kModelTitle);
+        ASSERT_NE(dialog, nullptr);
+        Press(dialog, IDC_MOTION_PRINT);
+        Press(dialog, IDCANCEL);
+        EnsureClosed(dialog);
+    });
+    const std::string bytes = FileBytes(gPrintPath);
+    ASSERT_EQ(bytes.size() % 2, 0u);
+    ASSERT_EQ(bytes.rfind("\xFF\xFE", 0), 0u);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    EXPECT_NE(text.find(L"\r\n[MOTION PARAMETERS]\r\nShort Length =50\r\nK Short =0.999900\r\n"),
+              std::wstring::npos)
+        << "the section as UTF-16";
+    wchar_t read[64] = {};
+    ::GetPrivateProfileStringW(L"PRINTJOB", L"JobName", L"", read, 64, gPrintPath);
+    EXPECT_STREQ(read, kName);
+    ::GetPrivateProfileStringW(L"MOTION PARAMETERS", L"SHPIX", L"", read, 64, gPrintPath);
+    EXPECT_STREQ(read, L"TBL2");
+
+    const std::string binary("MZ\x90\0\x03\0\0\0\x04\0\n", 11);
+    WriteBytes(gPrintPath, binary);
+    Run(kModel38, [&](DWORD ui) {
+        const HWND dialog = WaitForWindow(ui, kModelTitle);
+        ASSERT_NE(dialog, nullptr);
+        // Posted: the press returns only once its message box is answered.
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_MOTION_PRINT, BN_CLICKED), 0);
+        EXPECT_TRUE(AnswerWarning(ui, IDOK)) << "the refusal is shown";
+        Press(dialog, IDCANCEL);
+        EnsureClosed(dialog);
+    });
+    EXPECT_EQ(FileBytes(gPrintPath), binary);
+    ::DeleteFileW(gPrintPath);
+}
+
 // Model 0: the warning at open (Cancel ends the dialog at once) and again at
 // OK (Cancel keeps the dialog open and applies nothing).
 TEST_F(MotionDialogTest, UnknownModelWarnsAtOpenAndAtOk) {

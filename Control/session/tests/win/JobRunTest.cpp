@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Control/jobs/processor/PJP.h"
+#include "Control/jobs/processor/tests/DumpFolder.h"
 #include "Control/jobs/processor/tests/SampleJobStream.h"
 #include "Control/link/ByteOrder.h"
 #include "Control/link/JobPackets.h"
@@ -449,6 +450,7 @@ TEST_F(JobRunTest, PlannerDumpsStreamNothingAndTheLoopEnds) {
     Page page;
     page.sections = {{Solid(500, 200), Solid(501, 200)}};
     Start(page, "dumps");
+    test::DumpFolder folder;
     motion_parameters().PrintToFile = true;
     set_planner_traces(false);
     const int32_t state = probe->RunJob();
@@ -456,6 +458,7 @@ TEST_F(JobRunTest, PlannerDumpsStreamNothingAndTheLoopEnds) {
     EXPECT_NE(state, kStateStopped);
     EXPECT_TRUE(MovePackets().empty());
     EXPECT_EQ(current->LinesPlanned(), 2u);
+    EXPECT_TRUE(folder.Exists("AllMoveData.txt"));
 }
 
 // A record larger than the record buffer is never consumed: the loop stops

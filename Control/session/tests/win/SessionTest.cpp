@@ -1079,6 +1079,58 @@ TEST_F(SessionTest, PowerSetOnThePanelIsWrittenBackToTheJobsPen) {
     EXPECT_EQ(CountOf(kCmdFrontPanelRecord), 0u);  // 'U' is not answered
 }
 
+// A job processor of an enhanced-raster job whose current pen 0 burns at
+// `perMille`, its raster levels built.
+void EnhancedRasterJob(PJP& processor, uint32_t perMille) {
+    processor.SetRasterEnhanced(true);
+    processor.SetPenPower(0, perMille);
+    processor.BuildPowerLevels();
+}
+
+// The plain burn level of the enhanced raster carries the pen's power.
+constexpr int kBurnLevel = 10;
+
+// During an enhanced-raster job the pulses take their power from the raster
+// levels: a power set on the panel must rebuild them, or it would burn only
+// from the next pen change on.
+TEST_F(SessionTest, PowerSetOnThePanelReachesTheRunningJobsRasterLevels) {
+    OneJobQueue jobs(u"levels");
+    ASSERT_TRUE(jobs.Added());
+    queue = &jobs.Queue();
+    PJP processor("panel", nullptr, 0);
+    EnhancedRasterJob(processor, 800);
+    ASSERT_EQ(processor.PowerTable()[kBurnLevel], 800u);
+    job = &processor;
+    StartEngraver(L"00a5", 12, false);
+    probe->HandleReport(PanelMessage('U', 450));
+    EXPECT_EQ(processor.Pen().powerPrcntg, 45.0);
+    EXPECT_EQ(processor.PowerTable()[kBurnLevel], 450u);
+    probe->HandleReport(PanelMessage('V', 300));  // speed alone leaves the levels
+    EXPECT_EQ(processor.PowerTable()[kBurnLevel], 450u);
+    job = nullptr;
+}
+
+// The user interface's UPDATEPRINTJOB reloads the running pen from the job's
+// record; its power reaches the raster levels at once too.
+TEST_F(SessionTest, AReloadedPenPowerReachesTheRunningJobsRasterLevels) {
+    OneJobQueue jobs(u"reload");
+    ASSERT_TRUE(jobs.Added());
+    queue = &jobs.Queue();
+    PrintJob& record = jobs.Job();
+    record.SetMaterialCode(0);  // the pen as stored, no material adjustment
+    record.SetMaxZMils(100);
+    ASSERT_TRUE(record.SetPenParam(0, PenParam{400, 300, 500, 0, 0, 0, 0, 0, 0, 0}));
+    jobs.Queue().ProcessSelected();  // the job runs
+    PJP processor("reload", nullptr, 0);
+    processor.ChangePen(0);
+    EnhancedRasterJob(processor, 800);
+    job = &processor;
+    StartEngraver(L"00a5", 12, false);
+    session->UpdatePrintJob();
+    EXPECT_EQ(processor.PowerTable()[kBurnLevel], 300u);
+    job = nullptr;
+}
+
 // Every report without a panel message withdraws what the panel asked for,
 // but a request of the user interface waits for the main loop.
 TEST_F(SessionTest, AReportWithoutPanelMessageWithdrawsOnlyThePanelsRequests) {

@@ -4,8 +4,10 @@
 #include "driver/render/win/MaterialProgram.h"
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <atomic>
+#include <vector>
 
 #include "common/base/Thread.h"
 #include "driver/render/DeviceRecord.h"
@@ -97,6 +99,24 @@ bool RunHostProgram(const wchar_t* program, const std::string& arguments, Done d
         Sleep(kPollMs);
     }
     return done();
+}
+
+// The owner of a file or folder as SID text; empty when it cannot be read.
+std::wstring OwnerOf(const std::wstring& path) {
+    DWORD needed = 0;
+    GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &needed);
+    if (needed == 0) return {};
+    std::vector<BYTE> descriptor(needed);
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    wchar_t* text = nullptr;
+    if (!GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, descriptor.data(), needed, &needed) ||
+        !GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted) || !owner ||
+        !ConvertSidToStringSidW(owner, &text))
+        return {};
+    std::wstring sid(text);
+    LocalFree(text);
+    return sid;
 }
 
 bool IsLink(const std::wstring& path) {
@@ -286,6 +306,29 @@ TEST_F(MaterialProgramTest, ResultFolderThatIsALinkIsRefused) {
     EXPECT_EQ(Log(), "");
     EXPECT_TRUE(RunHostProgram(L"Z:\\bin\\rm", linkHost, [&] { return !IsLink(folder); }));
     CreateDirectoryW(folder.c_str(), nullptr);
+}
+
+// A result folder another account made first (and so may change) is not
+// used. Wine gives a folder the owner of the host's file, so the host's
+// chown hands it to another; skipped where that is not allowed.
+TEST_F(MaterialProgramTest, ResultFolderOfAnotherAccountIsRefused) {
+    Script("write\n[KLVDB]\r\nExitCode=0\r\n");
+    const std::wstring folder = FolderOf(resultPath);
+    const std::wstring ours = OwnerOf(folder);
+    const std::string folderHost = HostPath(folder);
+    constexpr char kAnotherHostUser[] = "12345";
+    if (ours.empty() || folderHost.empty() ||
+        !RunHostProgram(L"Z:\\bin\\chown", std::string(kAnotherHostUser) + " " + folderHost,
+                        [&] { return OwnerOf(folder) != ours; }))
+        GTEST_SKIP() << "the folder cannot be given to another account here";
+    MaterialResult result;
+    EXPECT_EQ(RunMaterialProgram(*Device(), result), MaterialProgramRun::Refused);
+    EXPECT_EQ(Log(), "");
+    // Made again, the folder is the driver's own.
+    DeleteFileW(resultPath);
+    ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+    EXPECT_EQ(RunMaterialProgram(*Device(), result), MaterialProgramRun::Answered);
+    EXPECT_EQ(OwnerOf(folder), ours);
 }
 
 // Any user may take the run lock and keep it: a job waits for it only so

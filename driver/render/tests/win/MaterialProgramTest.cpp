@@ -7,6 +7,7 @@
 #include <sddl.h>
 
 #include <atomic>
+#include <ostream>
 #include <vector>
 
 #include "common/base/Thread.h"
@@ -18,6 +19,13 @@
 #include "harness/spooler/TestFolder.h"
 
 namespace klv {
+
+// Outcomes by name in the tests' failure reports.
+void PrintTo(MaterialProgramRun run, std::ostream* out) {
+    constexpr const char* kNames[] = {"Missing", "NotStarted", "Cancelled", "Answered", "Busy", "Refused"};
+    *out << kNames[static_cast<int>(run)];
+}
+
 namespace {
 
 constexpr wchar_t kPrinter[] = L"Engraver";
@@ -359,7 +367,7 @@ TEST_F(MaterialProgramTest, RunLockKeptByAnotherIsGivenUpAfterTheBound) {
     CloseHandle(taken);
     CloseHandle(release);
     // Once let go, the next job runs.
-    EXPECT_EQ(RunMaterialProgram(*Device(), result), MaterialProgramRun::Answered);
+    EXPECT_EQ(RunMaterialProgram(*Device(), result), MaterialProgramRun::Answered) << Log();
 }
 
 // The spooler renders a job as the user who printed it; the result file is

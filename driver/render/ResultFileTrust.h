@@ -28,6 +28,9 @@ struct ResultEntryFacts {
     uint32_t names = 1;         // hard links of a file
     uint64_t bytes = 0;         // size of a file
     std::u16string_view owner;  // SID text; empty when it could not be read
+    // False on a volume that keeps no owners and access lists (FAT): every
+    // user may change everything there, so an owner tells nothing.
+    bool ownersKept = true;
 };
 
 enum class ResultEntryVerdict {

@@ -64,6 +64,22 @@ TEST(ResultFileTrust, File) {
     }
 }
 
+// A volume without owners (FAT) cannot be secured; a link is still refused.
+TEST(ResultFileTrust, VolumeWithoutOwners) {
+    ResultEntryFacts folder;
+    folder.attributes = kAttributeDirectory;
+    folder.ownersKept = false;
+    EXPECT_EQ(JudgeResultFolder(folder, kDriver), ResultEntryVerdict::Trusted);
+    folder.attributes |= kAttributeReparsePoint;
+    EXPECT_EQ(JudgeResultFolder(folder, kDriver), ResultEntryVerdict::Link);
+    ResultEntryFacts file;
+    file.attributes = kNormalFile;
+    file.ownersKept = false;
+    EXPECT_EQ(JudgeResultFile(file, kDriver), ResultEntryVerdict::Trusted);
+    file.bytes = kLargestResultFileBytes + 1;
+    EXPECT_EQ(JudgeResultFile(file, kDriver), ResultEntryVerdict::TooLarge);
+}
+
 TEST(ResultFileTrust, UnknownDriverAccountTrustsOnlyTheSystemAndAdministrators) {
     EXPECT_TRUE(OwnerTrusted(kSystemAccount, u""));
     EXPECT_TRUE(OwnerTrusted(kAdministratorsGroup, u""));

@@ -64,6 +64,17 @@ std::wstring OwnerOf(HANDLE entry) {
     return SidText(owner);
 }
 
+// Whether the volume of `path` keeps owners and access lists; assumed so
+// when it cannot be told, so that the checks apply.
+bool OwnersKept(const wchar_t* path) {
+    wchar_t root[MAX_PATH] = {};
+    DWORD flags = 0;
+    if (!GetVolumePathNameW(path, root, MAX_PATH) ||
+        !GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+        return true;
+    return (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
 // The open entry's attributes, names, size and owner. The path's own
 // attributes are added: some file systems report a link only there.
 bool FactsOf(HANDLE entry, const wchar_t* path, ResultEntryFacts& facts, std::wstring& owner) {
@@ -76,6 +87,7 @@ bool FactsOf(HANDLE entry, const wchar_t* path, ResultEntryFacts& facts, std::ws
     facts.bytes = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     owner = OwnerOf(entry);
     facts.owner = Text16(owner);
+    facts.ownersKept = OwnersKept(path);
     return true;
 }
 

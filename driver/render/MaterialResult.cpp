@@ -98,6 +98,15 @@ std::u16string NotNumbersReport(const std::vector<std::string>& keys) {
            u").\nTheir defaults are used for this job.";
 }
 
+constexpr uint32_t kMsPerMinute = 60 * 1000;
+
+std::u16string BusyReport() {
+    const std::string minutes = std::to_string(kMaterialRunLockWaitMs / kMsPerMinute);
+    return u"KLVDB.EXE was still busy with another job after " +
+           std::u16string(minutes.begin(), minutes.end()) +
+           u" minutes.\nThis job is not printed; print it again later.";
+}
+
 }  // namespace
 
 const std::vector<std::string>& MaterialResultKeys() {
@@ -214,6 +223,16 @@ int RunMaterialDatabase(PDEV& p) {
     case MaterialProgramRun::NotStarted:
         show(u"Printer driver is unable to launch KLVDB.EXE\nPlease re-install.", u"Aborting",
              kMsgIconExclamation);
+        return 0;
+    case MaterialProgramRun::Busy: show(BusyReport().c_str(), u"ABORT JOB", kMsgIconExclamation); return 0;
+    case MaterialProgramRun::Refused:
+        show(
+            u"The result file of KLVDB.EXE cannot be trusted: the folder KLVPL in the common application "
+            u"data "
+            u"folder, or its file klvdb.ini, is a link, belongs to another user or is held open.\nThis job "
+            u"is "
+            u"not printed. An administrator must remove them.",
+            u"ABORT JOB", kMsgIconExclamation);
         return 0;
     case MaterialProgramRun::Cancelled: return 0;  // the user cancelled the job: nothing to tell
     case MaterialProgramRun::Answered: break;

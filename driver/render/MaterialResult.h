@@ -18,7 +18,16 @@ enum class MaterialProgramRun {
     NotStarted,  // no user to run it for, or it could not be started
     Cancelled,   // the job was cancelled or the spooler stopped while it ran
     Answered,    // it ended; its result file was read
+    Busy,        // another job's run kept the run lock longer than kMaterialRunLockWaitMs
+    Refused,     // the result folder or file is not the driver's own: a link, another user's, or held open
 };
+
+// How long a job waits for the run of another job to end. A run lasts as
+// long as a person takes to choose a material at the console, minutes at
+// most; a lock kept longer was left behind or is held by someone else (any
+// user may take it), and the job fails rather than keep the spooler's
+// rendering thread waiting without end.
+constexpr uint32_t kMaterialRunLockWaitMs = 10 * 60 * 1000;
 
 // The keys present in the result file, with their text.
 struct MaterialResult {

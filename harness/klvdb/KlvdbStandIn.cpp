@@ -7,7 +7,8 @@
 //   wait         wait until the file "klvdb-go" appears beside it (at most a minute)
 //   none         end without writing a result
 //   write        the lines after this one are the whole result file, as they
-//                stand ("%RUN%" becomes the number of this run)
+//                stand ("%RUN%" becomes the number of this run); the file
+//                must be there already
 // Every run appends "start <n>", then "end <n>" or "refused <why>", to
 // "klvdb.log" beside the program.
 #include <windows.h>
@@ -40,9 +41,12 @@ std::string ReadFile(const std::wstring& path, bool& found) {
     return text;
 }
 
+// Only into a file that is there: the driver makes the result file before
+// each run, and its folder lets no user but the system and the
+// administrators make one.
 bool WriteWhole(const std::wstring& path, const std::string& bytes) {
-    HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

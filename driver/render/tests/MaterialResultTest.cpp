@@ -198,6 +198,15 @@ TEST_F(MaterialRunTest, ProgramThatDidNotRun) {
         {MaterialProgramRun::NotStarted,
          u"Aborting|Printer driver is unable to launch KLVDB.EXE\nPlease re-install."},
         {MaterialProgramRun::Cancelled, nullptr},  // the user cancelled: nothing more to tell
+        {MaterialProgramRun::Busy,
+         u"ABORT JOB|KLVDB.EXE was still busy with another job after 10 minutes.\nThis job is not printed; "
+         u"print it again later."},
+        {MaterialProgramRun::Refused,
+         u"ABORT JOB|The result file of KLVDB.EXE cannot be trusted: the folder KLVPL in the common "
+         u"application "
+         u"data folder, or its file klvdb.ini, is a link, belongs to another user or is held open.\nThis job "
+         u"is "
+         u"not printed. An administrator must remove them."},
     };
     for (auto [run, message] : cases) {
         host.messages.clear();

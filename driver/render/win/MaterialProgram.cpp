@@ -9,6 +9,7 @@
 #include "common/base/win/UniqueHandle.h"
 #include "driver/render/DriverHost.h"
 #include "driver/render/Pdev.h"
+#include "driver/render/win/MaterialResultFile.h"
 #include "driver/settings/win/SpoolerSettingsStore.h"
 #include "driver/settings/win/UserSessionMessage.h"
 
@@ -45,6 +46,7 @@ using UniqueServiceHandle = UniqueResource<ServiceHandleTraits>;
 
 ConsoleShellFinder gShellFinder = nullptr;
 JobCancelCheck gCancelCheck = nullptr;
+DWORD gRunLockWaitMs = kMaterialRunLockWaitMs;
 
 const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
@@ -87,7 +89,9 @@ bool JobBeingDeleted(const PDEV& p) {
 // The run lock, held for one job's whole run.
 class RunLock {
 public:
-    bool Acquire(const PDEV& p) {
+    enum class Taken { Held, Cancelled, Busy, Failed };
+
+    Taken Acquire(const PDEV& p) {
         SECURITY_ATTRIBUTES attributes{sizeof(attributes), nullptr, FALSE};
         PSECURITY_DESCRIPTOR descriptor = nullptr;
         if (ConvertStringSecurityDescriptorToSecurityDescriptorW(kRunLockAccess, SDDL_REVISION_1, &descriptor,
@@ -96,11 +100,18 @@ public:
         mutex_.Reset(CreateMutexW(&attributes, FALSE, kMaterialRunMutexName));
         if (descriptor) LocalFree(descriptor);
         if (!mutex_) mutex_.Reset(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kMaterialRunMutexName));
-        if (!mutex_) return false;
+        if (!mutex_) return Taken::Failed;
+        // Any user may take the lock and keep it: the wait is bounded.
+        const DWORD started = GetTickCount();
         for (;;) {
             const DWORD waited = WaitForSingleObject(mutex_.Get(), kMaterialProgramPollMs);
-            if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return held_ = true;
-            if (waited != WAIT_TIMEOUT || JobCancelled(p)) return false;
+            if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+                held_ = true;
+                return Taken::Held;
+            }
+            if (JobCancelled(p)) return Taken::Cancelled;
+            if (waited != WAIT_TIMEOUT) return Taken::Failed;
+            if (GetTickCount() - started >= gRunLockWaitMs) return Taken::Busy;
         }
     }
     ~RunLock() {
@@ -118,14 +129,6 @@ bool ProgramReadable(const std::wstring& program) {
     return file.Valid();
 }
 
-// "ExitCode" = "-1", so that a program that ends without answering leaves no answer.
-bool ResetResult(const wchar_t* path) {
-    std::wstring folder(path);
-    folder.resize(folder.find_last_of(L'\\'));
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return WritePrivateProfileStringW(W(kMaterialResultSection), L"ExitCode", L"-1", path) != FALSE;
-}
-
 void ReadResult(const wchar_t* path, MaterialResult& result) {
     std::vector<wchar_t> value(kMaterialResultValueLength + 1);
     for (const std::string& key : MaterialResultKeys()) {
@@ -141,6 +144,7 @@ void ReadResult(const wchar_t* path, MaterialResult& result) {
 
 void SetConsoleShellFinder(ConsoleShellFinder finder) { gShellFinder = finder; }
 void SetJobCancelCheck(JobCancelCheck check) { gCancelCheck = check; }
+void SetRunLockWait(DWORD ms) { gRunLockWaitMs = ms != 0 ? ms : kMaterialRunLockWaitMs; }
 
 bool JobCancelled(const PDEV& p) {
     if (gCancelCheck) return gCancelCheck(p);
@@ -170,10 +174,13 @@ bool GetDatabaseIniPath(wchar_t* buffer, size_t capacity) {
     return true;
 }
 
-RunAsUserResult RunAsProcessUser(const PDEV& p, const wchar_t* program, const wchar_t* folder) {
+namespace {
+
+// The console user's token, opened to start the program with and to name the
+// user the result file lets write; Finished when opened.
+RunAsUserResult OpenRunUserToken(const PDEV& p, UniqueHandle& token) {
     UniqueHandle shell(gShellFinder ? gShellFinder() : FindConsoleShell());
     if (!shell) return RunAsUserResult::NoUser;
-    UniqueHandle token;
     if (!OpenProcessToken(shell.Get(), kTokenRights, token.Put())) {
         const DWORD error = GetLastError();
         if (p.pHost) {
@@ -185,6 +192,20 @@ RunAsUserResult RunAsProcessUser(const PDEV& p, const wchar_t* program, const wc
         }
         return RunAsUserResult::NotStarted;
     }
+    return RunAsUserResult::Finished;
+}
+
+// The token's user, held in `buffer`; null when it cannot be read.
+PSID TokenUserSid(HANDLE token, std::vector<BYTE>& buffer) {
+    DWORD needed = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+    if (needed < sizeof(TOKEN_USER)) return nullptr;
+    buffer.resize(needed);
+    if (!GetTokenInformation(token, TokenUser, buffer.data(), needed, &needed)) return nullptr;
+    return reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+}
+
+RunAsUserResult RunAsUser(const PDEV& p, HANDLE token, const wchar_t* program, const wchar_t* folder) {
     STARTUPINFOW startup{};
     GetStartupInfoW(&startup);
     startup.cb = sizeof(startup);
@@ -193,8 +214,8 @@ RunAsUserResult RunAsProcessUser(const PDEV& p, const wchar_t* program, const wc
     lstrcpyW(desktop, kUserDesktop);
     startup.lpDesktop = desktop;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessAsUserW(token.Get(), program, nullptr, nullptr, nullptr, FALSE,
-                              CREATE_UNICODE_ENVIRONMENT, nullptr, folder, &startup, &info))
+    if (!CreateProcessAsUserW(token, program, nullptr, nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                              nullptr, folder, &startup, &info))
         return RunAsUserResult::NotStarted;
     UniqueHandle process(info.hProcess);
     UniqueHandle thread(info.hThread);
@@ -212,6 +233,34 @@ RunAsUserResult RunAsProcessUser(const PDEV& p, const wchar_t* program, const wc
     }
 }
 
+MaterialProgramRun ProgramRunOf(RunAsUserResult run) {
+    switch (run) {
+    case RunAsUserResult::Finished: return MaterialProgramRun::Answered;
+    case RunAsUserResult::Cancelled: return MaterialProgramRun::Cancelled;
+    case RunAsUserResult::NoUser:
+    case RunAsUserResult::NotStarted: break;
+    }
+    return MaterialProgramRun::NotStarted;
+}
+
+MaterialProgramRun ProgramRunOf(ResultFileState state) {
+    switch (state) {
+    case ResultFileState::Ready: return MaterialProgramRun::Answered;
+    case ResultFileState::Refused: return MaterialProgramRun::Refused;
+    case ResultFileState::Failed: break;
+    }
+    return MaterialProgramRun::NotStarted;
+}
+
+}  // namespace
+
+RunAsUserResult RunAsProcessUser(const PDEV& p, const wchar_t* program, const wchar_t* folder) {
+    UniqueHandle token;
+    const RunAsUserResult opened = OpenRunUserToken(p, token);
+    if (opened != RunAsUserResult::Finished) return opened;
+    return RunAsUser(p, token.Get(), program, folder);
+}
+
 MaterialProgramRun RunMaterialProgram(PDEV& p, MaterialResult& result) {
     std::wstring program, folder;
     if (!GetMaterialProgramPath(program, folder) || !ProgramReadable(program))
@@ -219,15 +268,28 @@ MaterialProgramRun RunMaterialProgram(PDEV& p, MaterialResult& result) {
     wchar_t path[MAX_PATH] = {};
     if (!GetDatabaseIniPath(path, MAX_PATH)) return MaterialProgramRun::NotStarted;
     RunLock lock;
-    if (!lock.Acquire(p))
-        return JobCancelled(p) ? MaterialProgramRun::Cancelled : MaterialProgramRun::NotStarted;
-    if (!ResetResult(path)) return MaterialProgramRun::NotStarted;
-    switch (RunAsProcessUser(p, program.c_str(), folder.c_str())) {
-    case RunAsUserResult::Finished: break;
-    case RunAsUserResult::Cancelled: return MaterialProgramRun::Cancelled;
-    case RunAsUserResult::NoUser:
-    case RunAsUserResult::NotStarted: return MaterialProgramRun::NotStarted;
+    switch (lock.Acquire(p)) {
+    case RunLock::Taken::Held: break;
+    case RunLock::Taken::Cancelled: return MaterialProgramRun::Cancelled;
+    case RunLock::Taken::Busy: return MaterialProgramRun::Busy;
+    case RunLock::Taken::Failed: return MaterialProgramRun::NotStarted;
     }
+    UniqueHandle token;
+    if (const RunAsUserResult opened = OpenRunUserToken(p, token); opened != RunAsUserResult::Finished)
+        return ProgramRunOf(opened);
+    std::vector<BYTE> user;
+    const PSID runUser = TokenUserSid(token.Get(), user);
+    if (!runUser) return MaterialProgramRun::NotStarted;
+    {
+        const ActingAsProcess self;
+        const MaterialProgramRun prepared = ProgramRunOf(PrepareResultFile(path, runUser));
+        if (prepared != MaterialProgramRun::Answered) return prepared;
+    }
+    const MaterialProgramRun ran = ProgramRunOf(RunAsUser(p, token.Get(), program.c_str(), folder.c_str()));
+    if (ran != MaterialProgramRun::Answered) return ran;
+    const ActingAsProcess self;
+    const MaterialProgramRun checked = ProgramRunOf(CheckResultFile(path));
+    if (checked != MaterialProgramRun::Answered) return checked;
     ReadResult(path, result);
     return MaterialProgramRun::Answered;
 }

@@ -39,7 +39,9 @@ enum class RunAsUserResult { Finished, NoUser, NotStarted, Cancelled };
 // program still running when the job is cancelled is ended.
 RunAsUserResult RunAsProcessUser(const PDEV& pdev, const wchar_t* program, const wchar_t* folder);
 
-// The whole run: locate, serialise, reset the answer, run, read the answer.
+// The whole run: locate, serialise (waiting at most kMaterialRunLockWaitMs),
+// make a new result file only the run's user may write, run, check the file
+// is still the driver's own and read the answer.
 MaterialProgramRun RunMaterialProgram(PDEV& pdev, MaterialResult& result);
 
 // Test seams: the shell whose user runs the program, and the cancel check;
@@ -48,5 +50,7 @@ using ConsoleShellFinder = HANDLE (*)();
 void SetConsoleShellFinder(ConsoleShellFinder finder);
 using JobCancelCheck = bool (*)(const PDEV& pdev);
 void SetJobCancelCheck(JobCancelCheck check);
+// How long a job waits for the run lock; 0 restores kMaterialRunLockWaitMs.
+void SetRunLockWait(DWORD ms);
 
 }  // namespace klv

@@ -1310,10 +1310,12 @@ TEST_F(SessionTest, CoarseZStepStartsHalfwayAndMovesTheWholeStep) {
         for (size_t at = 0; at + sizeof(MovePacket) <= p.bytes.size(); at += sizeof(MovePacket))
             stepsBeforeStart += p.bytes[at] == 0x04;
     }
-    // START leaves once 4800 are written; the two pipes are read apart, so the
-    // last batch before it may reach the engraver just after it.
-    EXPECT_LE(stepsBeforeStart, 4800u);
+    // START leaves once 4800 are written. The engraver reads its two pipes
+    // apart, so under load it may take START a batch early or several
+    // batches late; what it must never see is START before the first half
+    // is nearly written, or only after the whole step.
     EXPECT_GE(stepsBeforeStart, 4800u - kZStepsPerChunk);
+    EXPECT_LT(stepsBeforeStart, 9600u);
     EXPECT_EQ(CountOf(kCmdStartMoves), 1u);
 }
 

@@ -119,6 +119,17 @@ protected:
         return result;
     }
 
+    // Opens the dialog for model 38, presses Print and cancels.
+    void PrintThenCancel() {
+        Run(kModel38, [&](DWORD ui) {
+            const HWND dialog = WaitForWindow(ui, kModelTitle);
+            ASSERT_NE(dialog, nullptr);
+            Press(dialog, IDC_MOTION_PRINT);
+            Press(dialog, IDCANCEL);
+            EnsureClosed(dialog);
+        });
+    }
+
     // Types the text into an edit and leaves it, as tabbing out does.
     static void Type(HWND dialog, int id, const wchar_t* text) {
         ::SetDlgItemTextW(dialog, id, text);
@@ -313,13 +324,7 @@ TEST_F(MotionDialogTest, PrintWritesTheExactKeys) {
     ::DeleteFileW(gPrintPath);
 
     host_.fileDialog = &kCancelFile;
-    Run(kModel38, [&](DWORD ui) {
-        const HWND dialog = WaitForWindow(ui, kModelTitle);
-        ASSERT_NE(dialog, nullptr);
-        Press(dialog, IDC_MOTION_PRINT);
-        Press(dialog, IDCANCEL);
-        EnsureClosed(dialog);
-    });
+    PrintThenCancel();
     EXPECT_EQ(gSaveDialogs, 2);
     EXPECT_EQ(::GetFileAttributesW(gPrintPath), INVALID_FILE_ATTRIBUTES);
 }
@@ -354,13 +359,7 @@ TEST_F(MotionDialogTest, PrintKeepsAProfileFileInUtf16AndLeavesABinaryFileAlone)
     WriteBytes(gPrintPath, "\xFF\xFE");
     const wchar_t kName[] = L"Caf\u00e9 \u2603";
     ASSERT_TRUE(::WritePrivateProfileStringW(L"PRINTJOB", L"JobName", kName, gPrintPath));
-    Run(kModel38, [&](DWORD ui) {
-        const HWND dialog = WaitForWindow(ui, kModelTitle);
-        ASSERT_NE(dialog, nullptr);
-        Press(dialog, IDC_MOTION_PRINT);
-        Press(dialog, IDCANCEL);
-        EnsureClosed(dialog);
-    });
+    PrintThenCancel();
     const std::string bytes = FileBytes(gPrintPath);
     ASSERT_EQ(bytes.size() % 2, 0u);
     ASSERT_EQ(bytes.rfind("\xFF\xFE", 0), 0u);

@@ -72,8 +72,31 @@ macro(klv_add_googletest)
     endif()
 endmacro()
 
+# Every test's time limit, in seconds: a few times its usual run on a two-core
+# machine, so that a test that hangs costs a minute or two, not the run. Most
+# tests end within seconds; the longer ones name their own limit (SECONDS).
+set(KLV_TEST_SECONDS_DEFAULT 60)
+# How long before its limit a Windows test stops itself (scripts/wine-run) and
+# reports the Wine processes still running, before ctest kills it unreported.
+set(KLV_TEST_REPORT_SECONDS 15)
+
+# klv_test_time(<test> [<seconds>])
+#
+# Gives a test its time limit (KLV_TEST_SECONDS_DEFAULT unless named).
+function(klv_test_time test)
+    set(seconds ${KLV_TEST_SECONDS_DEFAULT})
+    if(ARGC GREATER 1)
+        set(seconds ${ARGV1})
+    endif()
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
+    if(WIN32)
+        math(EXPR own "${seconds} - ${KLV_TEST_REPORT_SECONDS}")
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "KLV_TEST_SECONDS=${own}")
+    endif()
+endfunction()
+
 # klv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [WINDOWED] [WINDOWS_ONLY]
-#              [HEAP_CHECK] [RUN_UNDER <command...>])
+#              [HEAP_CHECK] [SECONDS <limit>] [RUN_UNDER <command...>])
 #
 # One test program, one ctest entry. Windows test programs are linked
 # statically so that Wine needs no runtime DLLs beside them; WINDOWED marks
@@ -84,7 +107,7 @@ endmacro()
 # RUN_UNDER starts the program through a command of its own (which receives
 # the program's command line, Wine included, as its last arguments).
 function(klv_add_test name)
-    cmake_parse_arguments(T "WINDOWED;WINDOWS_ONLY;HEAP_CHECK" "" "SOURCES;LIBS;RUN_UNDER" ${ARGN})
+    cmake_parse_arguments(T "WINDOWED;WINDOWS_ONLY;HEAP_CHECK" "SECONDS" "SOURCES;LIBS;RUN_UNDER" ${ARGN})
     if(T_WINDOWS_ONLY AND NOT WIN32)
         return()
     endif()
@@ -113,12 +136,12 @@ function(klv_add_test name)
     if(T_WINDOWED)
         list(APPEND labels windowed)
     endif()
-    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     if(WIN32 AND T_HEAP_CHECK)
         # scripts/wine-run keeps a WINEDEBUG that is set.
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEDEBUG=warn+heap")
     endif()
+    klv_test_time(${name} ${T_SECONDS})
 endfunction()
 
 # klv_add_deliverable_dll(<name> DEF <file.def> SOURCES <files...> [LIBS ...]

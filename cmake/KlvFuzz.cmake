@@ -41,14 +41,16 @@ function(klv_add_fuzz_target name)
         add_dependencies(klv_fuzz_targets ${name}_fuzz)
         # libFuzzer reads case folders recursively; -runs=0 replays them only.
         add_test(NAME ${name}_fuzz_cases COMMAND ${name}_fuzz -runs=0 -close_fd_mask=1 ${folders})
-        set_tests_properties(${name}_fuzz_cases PROPERTIES LABELS fuzz TIMEOUT 300)
+        set_tests_properties(${name}_fuzz_cases PROPERTIES LABELS fuzz)
+        klv_test_time(${name}_fuzz_cases)
         list(JOIN F_SEEDS " " seeds)
         file(APPEND ${KLV_FUZZ_LIST} "${name} ${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzz ${cases} ${seeds}\n")
     else()
         add_executable(${name}_cases ${F_SOURCES} ${PROJECT_SOURCE_DIR}/common/fuzz/RunFuzzCases.cpp)
         target_link_libraries(${name}_cases PRIVATE ${F_LIBS})
         add_test(NAME ${name}_cases COMMAND ${name}_cases ${folders})
-        set_tests_properties(${name}_cases PROPERTIES LABELS "portable;fuzz" TIMEOUT 300
+        set_tests_properties(${name}_cases PROPERTIES LABELS "portable;fuzz"
                              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        klv_test_time(${name}_cases)
     endif()
 endfunction()

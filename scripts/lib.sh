@@ -89,7 +89,15 @@ start_wine_session() {
 }
 
 stop_wine_session() {
-    [ -n "${WINE_SESSION_OWN_SERVER:-}" ] && WINEPREFIX="$WINE_SESSION_PREFIX" wineserver -k 2>/dev/null
+    if [ -n "${WINE_SESSION_OWN_SERVER:-}" ]; then
+        WINEPREFIX="$WINE_SESSION_PREFIX" wineserver -k 2>/dev/null
+        WINEPREFIX="$WINE_SESSION_PREFIX" timeout 20 wineserver -w 2>/dev/null
+        # Every Wine process of the session ends with its server; say so if one did not.
+        local left
+        left=$(grep -lzx "WINEPREFIX=$WINE_SESSION_PREFIX" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | paste -sd,)
+        [ -n "$left" ] && left=$(ps -o pid=,args= -p "$left" | grep -E '\.exe|wineserver')
+        [ -n "$left" ] && printf 'test: Wine processes left running after the session:\n%s\n' "$left" >&2
+    fi
     [ -n "${WINE_SESSION_XVFB:-}" ] && kill "$WINE_SESSION_XVFB" 2>/dev/null
     return 0
 }

@@ -448,14 +448,21 @@ TEST_F(SessionTest, StartAndResumeChecks) {
         {"resume without a job", kCmdEvResume, 1, 0, nullptr, -1, 0, kStateIdle},
     };
     PJP rotaryJob("job", nullptr, 0);
+    // A case's report is told from the one before by a plain report between
+    // them: on a busy machine a fixed pause may end before the next report.
+    const auto plain = [](const EngraverReport& r) {
+        return r.statusWord == 0 && !r.lowBattery && !r.overTemperature && r.cuttingTable;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         simulator.EditStatus([&](StatusPacket& p) {
             p = StatusPacket{};
             p.statusC = 0x08;
+        });
+        ASSERT_TRUE(panel->WaitFor([&](SessionProbe& s) { return plain(s.Read().report); }));
+        simulator.EditStatus([&](StatusPacket& p) {
             if (c.engraver) c.engraver(p);
         });
-        Sleep(100);
         rotaryJob.SetFixtureType(c.fixture);
         const size_t commands = simulator.Commands().size();
         ASSERT_TRUE(panel->Exchange([&](SessionProbe& s) {

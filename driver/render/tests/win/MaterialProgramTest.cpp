@@ -213,15 +213,17 @@ TEST_F(MaterialProgramTest, MissingProgramOrUser) {
 
 TEST_F(MaterialProgramTest, CancellingTheJobEndsTheWaitAndTheProgram) {
     Script("wait\nwrite\n[KLVDB]\r\nExitCode=0\r\n");
-    Thread cancel([] {
-        Sleep(800);
+    // The job is cancelled once the program runs: on a busy machine starting
+    // it can take longer than any fixed pause.
+    Thread cancel([this] {
+        for (int waited = 0; Log().empty() && waited < 20000; waited += 50) Sleep(50);
         KlvSpoolSetJobState(kPrinter, kPrintingJob, JOB_STATUS_PRINTING | JOB_STATUS_DELETING);
     });
     MaterialResult result;
     const DWORD started = GetTickCount();
     EXPECT_EQ(RunMaterialProgram(*Device(), result), MaterialProgramRun::Cancelled);
     cancel.Join();
-    EXPECT_LT(GetTickCount() - started, 10000u);
+    EXPECT_LT(GetTickCount() - started, 30000u);
     // The program was ended before it answered, and cannot answer later.
     WriteText(Installed() + L"\\klvdb-go", "");
     Sleep(500);

@@ -72,10 +72,19 @@ macro(klv_add_googletest)
     endif()
 endmacro()
 
+# The test files' own code is compiled with little optimisation: it is most
+# of what the builds compile, and only the code under test (the libraries,
+# built as they ship) needs the tree's full optimisation. A build tree whose
+# test programs this host does not run (the 32-bit tree where the host runs
+# the 64-bit tests) still compiles and links every one of them, so that the
+# 32-bit code is known to build, but does not optimise them at all.
+option(KLV_TESTS_RUN "The test programs of this tree run on this host" ON)
+set(KLV_TEST_FILE_OPTIMISATION -O1)
+
 # Every test's time limit, in seconds: a few times its usual run on a two-core
 # machine, so that a test that hangs costs a minute or two, not the run. Most
 # tests end within seconds; the longer ones name their own limit (SECONDS).
-set(KLV_TEST_SECONDS_DEFAULT 60)
+set(KLV_TEST_SECONDS_DEFAULT 90)
 # How long before its limit a Windows test stops itself (scripts/wine-run) and
 # reports the Wine processes still running, before ctest kills it unreported.
 set(KLV_TEST_REPORT_SECONDS 15)
@@ -120,6 +129,11 @@ function(klv_add_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+    if(NOT KLV_TESTS_RUN)
+        target_compile_options(${name} PRIVATE -O0)
+    elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
+        target_compile_options(${name} PRIVATE ${KLV_TEST_FILE_OPTIMISATION})
+    endif()
     if(WIN32)
         target_link_options(${name} PRIVATE -static)
     endif()

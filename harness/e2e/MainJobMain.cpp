@@ -10,10 +10,11 @@
 // (real time sped up). What the laser burnt is held against
 // the page; a picture of the panel during the run is taken; the job's run
 // time and stored estimate are read back; then the engraver is pulled out
-// and the panel closed. Prints a summary; exit code 0 only when every step
-// worked.
+// and the panel closed. Tells each step and the figures (to the file named
+// with --summary, else among the traces on the standard output); exit code
+// 0 only when every step worked.
 //
-//   e2e_main_job [--speed factor]
+//   e2e_main_job [--speed factor] [--summary file]
 #include <windows.h>
 
 #include <cstdio>
@@ -29,11 +30,17 @@
 #include "harness/e2e/JobFileSummary.h"
 #include "harness/e2e/PrintPath.h"
 #include "harness/e2e/QueueReadBack.h"
+#include "harness/e2e/RunSummary.h"
 #include "harness/e2e/SamplePrinter.h"
 #include "harness/pictures/TaskBarDesktop.h"
 #include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
 #include "harness/usbstack/LoadIntoProcess.h"
+
+// The job processor, the planners and the control panel print their traces
+// to the standard output, which scripts/run keeps in its log: this
+// program's own lines go through Say, a printf here would hide among them.
+#pragma GCC poison printf fprintf
 
 namespace {
 
@@ -58,6 +65,10 @@ constexpr int32_t kEngravePageLines = kSamplePageLines * kEngraveDpi / kSampleDp
 // most this share of its burns where the job has none.
 constexpr double kLeastCovered = 0.97;
 constexpr double kMostStray = 0.03;
+// The pictures the run leaves in its working folder.
+constexpr wchar_t kPagePicture[] = L"main-job-page-1.png";    // what the job says
+constexpr wchar_t kBurntPicture[] = L"main-job-burnt-1.png";  // what the laser burnt
+constexpr wchar_t kPanelPicture[] = L"main-job-panel.png";    // the desktop during the run
 // The engraver runs its moves this many times faster than real time.
 constexpr double kDefaultSpeed = 8;
 
@@ -80,7 +91,7 @@ constexpr DWORD kPollMs = 200;
 constexpr DWORD kUsbStackLoadMs = 10000;
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "main job: FAILED: %s\n", message.c_str());
+    Say("main job: FAILED: %s\n", message.c_str());
     return 1;
 }
 
@@ -217,7 +228,7 @@ int MainJob::Run() {
     if (!path_.Open(work_.Path(), kPrinter, kModel, kPort, kUsbPort, error)) return Fail(error);
     if (!usb::LoadIntoProcess(path_.PanelProcess(), ProgramFolder() + L"\\klvusbstack.dll", kUsbStackLoadMs))
         return Fail("the USB stack's stand-in cannot be loaded into the control panel");
-    std::printf("panel        zrvcontrol.exe runs in its tray\n");
+    Say("panel        zrvcontrol.exe runs in its tray\n");
 
     // The engraver is plugged in.
     const std::wstring prefix = L"klvmain" + std::to_wstring(GetCurrentProcessId());
@@ -228,15 +239,15 @@ int MainJob::Run() {
                                  L" --no-rotary --homed --announce " +
                                  reinterpret_cast<const wchar_t*>(protocol::kPanelWindowClass);
     if (!engraver_.Start(ProgramFolder() + L"\\klvsim.exe", options, error)) return Fail(error);
-    std::printf("%s\n", engraver_.Greeting().c_str());
+    // The engraver program's own greeting goes with the traces.
+    std::fputs((engraver_.Greeting() + "\n").c_str(), stdout);
     if (!WaitForEngraver(engraver_, kConnectMs, [](const EngraverReport& r) { return r.connected; }))
         return Finish(
             Fail("the control panel did not connect to the engraver after its arrival (the engraver's "
                  "last " +
                  LastReport(engraver_) + ")"));
     Sleep(kSettleAfterConnectMs);
-    std::printf(
-        "engraver     klvsim.exe plugged in (product %s, model %d, moves %g times real time); the panel "
+    Say("engraver     klvsim.exe plugged in (product %s, model %d, moves %g times real time); the panel "
         "found it and connected\n",
         Narrow(kProductId).c_str(), kModelCode, speed_);
 
@@ -251,8 +262,7 @@ int MainJob::Run() {
     if (!path_.JobMarkedSent(kSampleJobId)) return Finish(Fail("the monitor did not mark the job as sent"));
     const std::wstring infoFile = QueuedInfoFile();
     if (infoFile.empty()) return Finish(Fail("the control panel's queue holds no job"));
-    std::printf(
-        "printed      the sample at %d dpi through KLV2000, the spooler stand-in, KLVMON and zrvsignal; "
+    Say("printed      the sample at %d dpi through KLV2000, the spooler stand-in, KLVMON and zrvsignal; "
         "the panel queued it as %s\n",
         kEngraveDpi, Narrow(infoFile.substr(infoFile.find_last_of(L'\\') + 1)).c_str());
 
@@ -267,10 +277,9 @@ int MainJob::Run() {
                  "engraver burnt nothing (" +
                  LastReport(engraver_) + ")"));
     const DWORD startTick = GetTickCount();
-    std::printf(
-        "started      START on the engraver's front panel: the panel started the job, the laser burns\n");
+    Say("started      START on the engraver's front panel: the panel started the job, the laser burns\n");
     Sleep(kPictureAfterStartMs);
-    const std::wstring picture = CurrentFolder() + L"\\main-job-panel.png";
+    const std::wstring picture = CurrentFolder() + L"\\" + kPanelPicture;
     if (!test::SaveDesktopPicture(picture))
         return Finish(Fail("cannot take the picture of the control panel"));
 
@@ -290,8 +299,7 @@ int MainJob::Run() {
     EngraverReport still;
     if (!WaitForStandStill(engraver_, kKeyTakenMs, still))
         return Finish(Fail("the engraver did not stop burning on PAUSE (" + LastReport(engraver_) + ")"));
-    std::printf(
-        "paused       PAUSE on the engraver: the panel paused the job, the laser stopped (the laser went on "
+    Say("paused       PAUSE on the engraver: the panel paused the job, the laser stopped (the laser went on "
         "or off %lu times so far)\n",
         still.laser);
     EngraverReport home;
@@ -301,7 +309,7 @@ int MainJob::Run() {
         return Finish(Fail("the head did not go home after the pause (" + LastReport(engraver_) + ")"));
     if (!Report(engraver_, home)) return Finish(Fail("the engraver program does not answer"));
     if (home.laser != still.laser) return Finish(Fail("the engraver burnt on its way home"));
-    std::printf("home         the head went home, the machine is stopped\n");
+    Say("home         the head went home, the machine is stopped\n");
     if (!Press(engraver_, "pause")) return Finish(Fail("the engraver program took no PAUSE key"));
     if (!WaitForEngraver(engraver_, kKeyTakenMs,
                          [&](const EngraverReport& r) { return r.laser > home.laser; }))
@@ -309,7 +317,7 @@ int MainJob::Run() {
             Fail("the job did not resume: PAUSE was pressed once with the head home, but the "
                  "engraver burnt nothing (" +
                  LastReport(engraver_) + ")"));
-    std::printf("resumed      PAUSE again: the panel resumed the job, the laser burns on\n");
+    Say("resumed      PAUSE again: the panel resumed the job, the laser burns on\n");
 
     // Completion: the panel stores the run time, the engraver has nothing left.
     const DWORD waitStart = GetTickCount();
@@ -342,7 +350,7 @@ int MainJob::Run() {
         return Finish(Fail("the control panel was not told of the engraver's removal: " + answer));
     if (!engraver_.Close()) return Finish(Fail("the engraver program did not end cleanly"));
     if (!path_.StopPanel()) return Fail("the control panel did not end by itself when closed");
-    std::printf("closed       the engraver pulled out, the panel let go of it and ended\n");
+    Say("closed       the engraver pulled out, the panel let go of it and ended\n");
 
     StoredJob stored;
     if (!ReadStoredJob(stored, error)) return Fail(error);
@@ -350,31 +358,28 @@ int MainJob::Run() {
     if (!e2e::SummarizeJobFile(Narrow(stored.printFile), job, error)) return Fail(error);
     if (job.pages.empty()) return Fail("the job has no page");
     BurntPage burnt;
-    const std::string said = Narrow(CurrentFolder() + L"\\main-job-page-1.png");
-    const std::string drawn = Narrow(CurrentFolder() + L"\\main-job-burnt-1.png");
+    const std::string said = Narrow(CurrentFolder() + L"\\" + kPagePicture);
+    const std::string drawn = Narrow(CurrentFolder() + L"\\" + kBurntPicture);
     if (!CompareBurntPage(burns, Narrow(stored.printFile), job.pages[0].offset, job.pages[0].length,
                           kEngraveDpi, kEngravePageWidth, kEngravePageLines, said, drawn, burnt, error))
         return Fail(error);
 
-    std::printf(
-        "run time     %.1f s stored by the panel (%.1f s on the wall, paused included); the engraver ran "
+    Say("run time     %.1f s stored by the panel (%.1f s on the wall, paused included); the engraver ran "
         "%llu move packets, %.1f s of its own time at %g times real time\n",
         stored.runTimeMs / 1000.0, wallSeconds, static_cast<unsigned long long>(burnt.movePackets),
         burnt.engraverSeconds, speed_);
-    std::printf(
-        "estimate     %d s stored for the job (the panel estimates a job when its main view asks; the main "
+    Say("estimate     %d s stored for the job (the panel estimates a job when its main view asks; the main "
         "view is not built, so nothing asked)\n",
         stored.estimate);
-    std::printf("burnt        %zu of the job's pixels, %.1f %% of them covered, %.1f %% of the burns stray\n",
-                burnt.agreement.expected, 100 * burnt.agreement.covered, 100 * burnt.agreement.stray);
-    std::printf(
-        "pictures     %s: what the job says\n             %s: what the laser burnt\n"
+    Say("burnt        %zu of the job's pixels, %.1f %% of them covered, %.1f %% of the burns stray\n",
+        burnt.agreement.expected, 100 * burnt.agreement.covered, 100 * burnt.agreement.stray);
+    Say("pictures     %s: what the job says\n             %s: what the laser burnt\n"
         "             %s: the control panel during the run\n",
-        said.c_str(), drawn.c_str(), Narrow(picture).c_str());
+        Narrow(kPagePicture).c_str(), Narrow(kBurntPicture).c_str(), Narrow(kPanelPicture).c_str());
     if (stored.runTimeMs <= 0) return Fail("the panel stored no run time");
     if (burnt.agreement.covered < kLeastCovered || burnt.agreement.stray > kMostStray)
         return Fail("the burnt picture does not match the page");
-    std::printf("main job: OK\n");
+    Say("main job: OK\n");
     return 0;
 }
 
@@ -390,6 +395,8 @@ int MainJob::Finish(int code) {
 
 int wmain(int argc, wchar_t** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::string error;
+    if (!TakeSummaryOption(argc, argv, error)) return Fail(error);
     double speed = kDefaultSpeed;
     bool inside = false;
     for (int i = 1; i < argc; ++i) {
@@ -399,14 +406,15 @@ int wmain(int argc, wchar_t** argv) {
         else if (arg == L"--speed" && i + 1 < argc)
             speed = std::wcstod(argv[++i], nullptr);
         else
-            return Fail("usage: e2e_main_job [--speed factor]");
+            return Fail("usage: e2e_main_job [--speed factor] [--summary file]");
     }
     if (!(speed > 0)) return Fail("the speed factor must be positive");
     if (!inside) {
         wchar_t text[32];
         swprintf(text, 32, L"%g", speed);
-        const DWORD code = test::RunInsideTaskBarDesktop(std::wstring(kInsideFlag) + L" --speed " + text,
-                                                         kDesktopSize, kWholeRunMs);
+        std::wstring arguments = std::wstring(kInsideFlag) + L" --speed " + text;
+        if (!SummaryFile().empty()) arguments += L" --summary \"" + SummaryFile() + L"\"";
+        const DWORD code = test::RunInsideTaskBarDesktop(arguments, kDesktopSize, kWholeRunMs);
         if (code == 0xDEAD)
             return Fail("the run inside the task bar desktop did not start or did not end in time");
         return static_cast<int>(code);

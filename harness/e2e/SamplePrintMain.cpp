@@ -7,7 +7,8 @@
 // and must find the job again, and the job file is read back: a record stream as the control panel's job
 // processor reads it, a legacy command stream (generation 6 and below) as the engraver takes it. A model of
 // UI class 11 first runs the materials program (the stand-in klvdb). Prints a summary; exit code 0 only when
-// every step worked.
+// every step worked. The summary lines go to the file named with --summary,
+// else among the traces on the standard output.
 //
 // --all-models prints one page of the sample for every row of the model
 // table instead, through the driver alone, and checks each.
@@ -36,6 +37,7 @@
 #include "harness/e2e/PageExecution.h"
 #include "harness/e2e/PrintPath.h"
 #include "harness/e2e/QueueReadBack.h"
+#include "harness/e2e/RunSummary.h"
 #include "harness/e2e/SampleDocument.h"
 #include "harness/engine/EngineControl.h"
 #include "harness/engine/EngineRunner.h"
@@ -46,6 +48,11 @@
 #include "harness/picture/ScanPicture.h"
 #include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
+
+// The job processor, the planners and the control panel print their traces
+// to the standard output, which scripts/run keeps in its log: this
+// program's own lines go through Say, a printf here would hide among them.
+#pragma GCC poison printf fprintf
 
 namespace {
 
@@ -97,7 +104,7 @@ std::string Narrow(const std::wstring& text) {
 }
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "e2e: FAILED: %s\n", message.c_str());
+    Say("e2e: FAILED: %s\n", message.c_str());
     return 1;
 }
 
@@ -137,8 +144,8 @@ bool InstallMaterialProgram(const std::wstring& work, std::string& error) {
 
 BOOL ToPort(void* context, const void* data, DWORD size) {
     if (static_cast<PrintPath*>(context)->Write(data, size)) return TRUE;
-    std::fprintf(stderr, "e2e: the port refused %lu bytes (error %lu)\n", static_cast<unsigned long>(size),
-                 static_cast<unsigned long>(GetLastError()));
+    Say("e2e: the port refused %lu bytes (error %lu)\n", static_cast<unsigned long>(size),
+        static_cast<unsigned long>(GetLastError()));
     return FALSE;
 }
 
@@ -204,11 +211,10 @@ bool WritePagePicture(const char* prefix, size_t page, const picture::PageLevels
     const std::string name = prefix + std::to_string(page) + ".png";
     if (!picture::WritePng(name, picture::RenderLevels(levels))) return error = "cannot write " + name, false;
     if (levels.polylines.empty())  // a legacy page: its plotter paths are not drawn
-        std::printf("picture      %s: %d raster lines in %zu pens, as the engraver will burn them\n",
-                    name.c_str(), levels.scanLines, levels.pens.size());
+        Say("picture      %s: %d raster lines in %zu pens, as the engraver will burn them\n", name.c_str(),
+            levels.scanLines, levels.pens.size());
     else
-        std::printf(
-            "picture      %s: %d raster lines in %zu pens and %zu polylines, as the engraver will burn and "
+        Say("picture      %s: %d raster lines in %zu pens and %zu polylines, as the engraver will burn and "
             "cut them\n",
             name.c_str(), levels.scanLines, levels.pens.size(), levels.polylines.size());
     return true;
@@ -229,11 +235,10 @@ bool ExecuteRecordPage(const std::string& file, const e2e::PageSummary& page, si
     if (!levels.polylines.empty() && run.paths == 0)
         return error = which + ": no polyline was planned", false;
     if (run.linesPlanned > 0)
-        std::printf("execution    page %zu: %d raster lines and %d paths planned, %llu motor steps\n", number,
-                    run.linesPlanned, run.paths, static_cast<unsigned long long>(run.steps));
+        Say("execution    page %zu: %d raster lines and %d paths planned, %llu motor steps\n", number,
+            run.linesPlanned, run.paths, static_cast<unsigned long long>(run.steps));
     else
-        std::printf(
-            "execution    page %zu: %d raster lines decoded, not planned at %d steps per pixel (the job run "
+        Say("execution    page %zu: %d raster lines decoded, not planned at %d steps per pixel (the job run "
             "plans 1 or 2); %d paths planned, %llu motor steps\n",
             number, run.linesDecoded, run.stepsPerPixel, run.paths,
             static_cast<unsigned long long>(run.steps));
@@ -291,12 +296,11 @@ bool HasRecord(const e2e::JobSummary&, const std::vector<uint8_t>& bytes, const 
 }
 
 void PrintRecordSummary(const e2e::JobSummary& job) {
-    std::printf("job file     %llu bytes, identical to what the driver wrote; %zu pages\n",
-                static_cast<unsigned long long>(job.fileBytes), job.pages.size());
+    Say("job file     %llu bytes, identical to what the driver wrote; %zu pages\n",
+        static_cast<unsigned long long>(job.fileBytes), job.pages.size());
     for (size_t i = 0; i < job.pages.size(); ++i) {
         const e2e::PageSummary& p = job.pages[i];
-        std::printf(
-            "page %zu       \"%s\" for %s (machine id %d), %d x %d dpi (%d x %d steps per inch / %d, %d), "
+        Say("page %zu       \"%s\" for %s (machine id %d), %d x %d dpi (%d x %d steps per inch / %d, %d), "
             "%u pens, pen %d selected\n",
             i + 1, ToUtf8(p.jobName).c_str(), ModelOfMachine(p.machineId).c_str(), p.machineId,
             p.stepDpi ? p.spiX / p.stepDpi : 0, p.stepLpi ? p.spiY / p.stepLpi : 0, p.spiX, p.spiY, p.stepDpi,
@@ -304,13 +308,13 @@ void PrintRecordSummary(const e2e::JobSummary& job) {
         std::string records;
         for (const auto& [name, count] : p.records)
             records += (records.empty() ? "" : ", ") + name + (count > 1 ? " x" + std::to_string(count) : "");
-        std::printf("             %d records: %s\n", p.recordCount, records.c_str());
+        Say("             %d records: %s\n", p.recordCount, records.c_str());
     }
 }
 
 void PrintLegacySummary(const std::vector<LegacyPage>& pages, size_t bytes) {
-    std::printf("job file     %zu bytes of legacy commands, identical to what the driver wrote; %zu pages\n",
-                bytes, pages.size());
+    Say("job file     %zu bytes of legacy commands, identical to what the driver wrote; %zu pages\n", bytes,
+        pages.size());
     for (size_t i = 0; i < pages.size(); ++i) {
         const LegacyPage& p = pages[i];
         std::string pens;
@@ -318,8 +322,7 @@ void PrintLegacySummary(const std::vector<LegacyPage>& pages, size_t bytes) {
             if (!pens.empty()) pens += ' ';
             pens += std::to_string(pen);
         }
-        std::printf(
-            "page %zu       \"%s~\" for %s (machine id %d), %d raster lines, %d vector paths, pen settings "
+        Say("page %zu       \"%s~\" for %s (machine id %d), %d raster lines, %d vector paths, pen settings "
             "for pens %s\n",
             i + 1, p.jobName.c_str(), ModelOfMachine(p.machineId).c_str(), p.machineId, p.rasterLines,
             p.vectorPaths, pens.c_str());
@@ -329,7 +332,7 @@ void PrintLegacySummary(const std::vector<LegacyPage>& pages, size_t bytes) {
             commands += (commands.empty() ? "" : ", ") + name + (n > 1 ? " x" + std::to_string(n) : "");
             count += static_cast<size_t>(n);
         }
-        std::printf("             %zu commands: %s\n", count, commands.c_str());
+        Say("             %zu commands: %s\n", count, commands.c_str());
     }
 }
 
@@ -363,18 +366,16 @@ int EngraveFirstPage(const std::string& file) {
     e2e::EngraveRun run;
     if (!e2e::EngravePage(file, page.offset, page.length, levels, kEngraveDpi, burnt, run, error))
         return Fail(error);
-    std::printf(
-        "engraver     page 1 at %d dpi: %llu move packets, %.1f s of engraving on the simulator's clock "
+    Say("engraver     page 1 at %d dpi: %llu move packets, %.1f s of engraving on the simulator's clock "
         "in %.1f s (%.0f times real time)\n",
         kEngraveDpi, static_cast<unsigned long long>(run.movePackets), run.plannedSeconds, run.wallSeconds,
         run.wallSeconds > 0 ? run.plannedSeconds / run.wallSeconds : 0.0);
-    std::printf("picture      %s: what the job says; %s: what the laser burnt\n", said.c_str(),
-                burnt.c_str());
-    std::printf("burnt        %zu of the job's pixels, %.1f %% of them covered, %.1f %% of the burns stray\n",
-                run.agreement.expected, 100 * run.agreement.covered, 100 * run.agreement.stray);
+    Say("picture      %s: what the job says; %s: what the laser burnt\n", said.c_str(), burnt.c_str());
+    Say("burnt        %zu of the job's pixels, %.1f %% of them covered, %.1f %% of the burns stray\n",
+        run.agreement.expected, 100 * run.agreement.covered, 100 * run.agreement.stray);
     if (run.agreement.covered < kLeastCovered || run.agreement.stray > kMostStray)
         return Fail("the burnt picture does not match the job");
-    std::printf("e2e: OK\n");
+    Say("e2e: OK\n");
     return 0;
 }
 
@@ -414,28 +415,26 @@ int Run(const Destination& to, const std::wstring& model, const wchar_t* keepJob
     for (const std::wstring& message : path.DriverMessages())
         return Fail("the driver showed " + Narrow(message));
 
-    std::printf("printer      %s (%s, generation %d) on port ZRV-%u, stand-in spooler\n",
-                Narrow(kPrinter).c_str(), Narrow(model).c_str(), dm.Model.Generation, kPort);
+    Say("printer      %s (%s, generation %d) on port ZRV-%u, stand-in spooler\n", Narrow(kPrinter).c_str(),
+        Narrow(model).c_str(), dm.Model.Generation, kPort);
     if (materials)
-        std::printf(
-            "materials    klvdb ran before the job: \"Birch plywood 3 mm\", pen 1 at 80 %% power, mark and "
+        Say("materials    klvdb ran before the job: \"Birch plywood 3 mm\", pen 1 at 80 %% power, mark and "
             "cut\n");
-    std::printf("driver       %d pages printed, %d writes, %zu bytes to WritePrinter\n", kPages,
-                KlvEngineWriteCount(), size);
-    std::printf("drawing      %d drawing calls replayed, %d refused by the driver\n", printer.Drawing().calls,
-                printer.Drawing().refused);
+    Say("driver       %d pages printed, %d writes, %zu bytes to WritePrinter\n", kPages,
+        KlvEngineWriteCount(), size);
+    Say("drawing      %d drawing calls replayed, %d refused by the driver\n", printer.Drawing().calls,
+        printer.Drawing().refused);
     if (to.network) {
-        std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP and was uploaded to the engraver %s\n",
-                    kPort, Narrow(to.host).c_str());
-        std::printf("engraver     its FTP server stored the job as %s; the spooler job is marked sent\n",
-                    Narrow(kFirstRemoteName).c_str());
+        Say("monitor      job landed in KLVPRINTFILE-%u.TMP and was uploaded to the engraver %s\n", kPort,
+            Narrow(to.host).c_str());
+        Say("engraver     its FTP server stored the job as %s; the spooler job is marked sent\n",
+            Narrow(kFirstRemoteName).c_str());
     } else {
-        std::printf("monitor      job landed in KLVPRINTFILE-%u.TMP, zrvsignal signalled the panel\n", kPort);
-        std::printf(
-            "panel        queued the file as %s (%s) and acknowledged; the spooler job is marked sent\n",
+        Say("monitor      job landed in KLVPRINTFILE-%u.TMP, zrvsignal signalled the panel\n", kPort);
+        Say("panel        queued the file as %s (%s) and acknowledged; the spooler job is marked sent\n",
             Narrow(FileName(queued.infoFile)).c_str(), Narrow(FileName(queued.printFile)).c_str());
-        std::printf("queue        a second start finds the job again: \"%s\", %d pages\n",
-                    ToUtf8(queued.name).c_str(), queued.pages);
+        Say("queue        a second start finds the job again: \"%s\", %d pages\n",
+            ToUtf8(queued.name).c_str(), queued.pages);
     }
     if (engrave) return EngraveFirstPage(Narrow(taken));
     const std::vector<uint8_t> bytes(spooled, spooled + size);
@@ -460,7 +459,7 @@ int Run(const Destination& to, const std::wstring& model, const wchar_t* keepJob
     }
     if (keepJobAs && !CopyFileW(taken.c_str(), keepJobAs, FALSE))
         return Fail("cannot keep a copy of the job file");
-    std::printf("e2e: OK\n");
+    Say("e2e: OK\n");
     return 0;
 }
 
@@ -528,14 +527,13 @@ int RunAllModels() {
     }
     int printed = 0;
     for (const auto& [generation, rows] : byGeneration) {
-        std::printf("generation %d  %2d rows, %s\n", generation, rows,
-                    generation <= 6 ? "legacy command stream" : "record stream");
+        Say("generation %d  %2d rows, %s\n", generation, rows,
+            generation <= 6 ? "legacy command stream" : "record stream");
         printed += rows;
     }
-    std::printf("two beams     %d rows printed in two-beam mode\n", twoBeam);
-    std::printf("materials     %d rows of UI class 11 printed with the materials program's settings\n",
-                materials);
-    std::printf("e2e: every model prints the sample: %d rows of the model table checked\n", printed);
+    Say("two beams     %d rows printed in two-beam mode\n", twoBeam);
+    Say("materials     %d rows of UI class 11 printed with the materials program's settings\n", materials);
+    Say("e2e: every model prints the sample: %d rows of the model table checked\n", printed);
     return 0;
 }
 
@@ -543,9 +541,12 @@ int RunAllModels() {
 
 // Arguments: [--network] [--engrave] [--model <name>] [a path that receives a copy of
 // the job file (the job reader's fuzz seeds are made this way)], or
-// --all-models alone.
+// --all-models alone; and, anywhere, [--summary <file>] for the lines that
+// tell the steps, kept apart from the traces.
 int wmain(int argc, wchar_t** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::string error;
+    if (!TakeSummaryOption(argc, argv, error)) return Fail(error);
     int next = 1;
     if (next < argc && std::wstring(argv[next]) == L"--all-models") return RunAllModels();
     Destination to;

@@ -35,6 +35,11 @@ LRESULT ControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_TIMER: OnTimer(wParam); return 1;
+    case WM_ACTIVATEAPP:
+        // Another program (or an error box's thread) takes the keyboard: the
+        // key-ups of held arrow keys go there.
+        if (wParam == FALSE) OnKeyboardLost();
+        break;
     case WM_POWERBROADCAST: OnPowerBroadcast(wParam); return 1;
     case WM_DEVICECHANGE: OnDeviceChange(wParam, lParam); return 1;
     case WM_WTSSESSION_CHANGE: OnSessionChange(wParam); return 1;
@@ -181,6 +186,7 @@ void ControlPanel::InHandShake(void (MachineControl::*change)()) {
 }
 
 void ControlPanel::OnTimer(UINT_PTR id) {
+    if (id >= kTimerFirstJog && id <= kTimerLastJog && jog_.OnTimer(static_cast<int>(id))) return;
     switch (id) {
     case kTimerRescan:
     case kTimerPush:
@@ -189,7 +195,7 @@ void ControlPanel::OnTimer(UINT_PTR id) {
     case kTimerEstimate:
     case kTimerJobProgress:
     case kTimerProcessorDrop: parts_.machine->OnJobTimer(id); break;
-    default: break;  // 6..11 are the jog control's; others are not ours
+    default: break;  // not ours
     }
 }
 

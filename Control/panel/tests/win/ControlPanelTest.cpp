@@ -332,6 +332,65 @@ TEST_F(Panel, ArrowKeysAreIgnoredWhileAJobRuns) {
     queue_->SetMode(kQueueIdle);
 }
 
+// The view page as the arrow keys see it.
+class OpenView final : public JogGate {
+public:
+    bool arrowKeys = true;
+    bool buttons = true;
+    bool ArrowKeysJog() const override { return arrowKeys; }
+    bool JogButtonEnabled(JogAxis) const override { return buttons; }
+};
+
+TEST_F(Panel, AFrontPanelMoveAfterAKeyboardJogIsHaltedByItsHaltKey) {
+    OpenView view;
+    panel_->SetJogGate(&view);
+    EXPECT_TRUE(panel_->OnArrowKeyDown(VK_LEFT));
+    EXPECT_TRUE(panel_->OnArrowKeyUp(VK_LEFT));
+    panel_->Run(11);  // KEYMOVELEFT
+    panel_->Run(21);  // KEYHALTX
+    EXPECT_EQ(machine_.log, "signal:8 signal:24 signal:14 signal:24");
+    machine_.log.clear();
+    panel_->Run(18);  // KEYMOVENORTHRIGHT
+    panel_->Run(22);  // KEYHALTY: X goes on
+    panel_->Run(21);  // KEYHALTX
+    EXPECT_EQ(machine_.log, "signal:16 signal:23 signal:24");
+    panel_->SetJogGate(nullptr);
+}
+
+TEST_F(Panel, FrontPanelKeysOfADisabledJogButtonAreDropped) {
+    OpenView view;
+    view.buttons = false;
+    panel_->SetJogGate(&view);
+    panel_->Run(5);   // KEYSTEPLEFT
+    panel_->Run(11);  // KEYMOVELEFT
+    EXPECT_EQ(machine_.log, "");
+    EXPECT_FALSE(panel_->OnArrowKeyDown(VK_LEFT));
+    view.buttons = true;
+    panel_->Run(5);
+    EXPECT_EQ(machine_.log, "signal:8 signal:24");
+    panel_->SetJogGate(nullptr);
+}
+
+TEST_F(Panel, LosingTheActivationEndsTheArrowKeysJog) {
+    OpenView view;
+    panel_->SetJogGate(&view);
+    EXPECT_TRUE(panel_->OnArrowKeyDown(VK_RIGHT));
+    Sleep(500);  // timer 8 turns the step into a move
+    MSG msg;
+    while (PeekMessageW(&msg, panel_->Window(), WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(machine_.log, "signal:9 signal:15");
+    machine_.log.clear();
+    Send(WM_ACTIVATEAPP, FALSE, 0);  // another program comes forward: the key-up goes there
+    EXPECT_EQ(machine_.log, "signal:24");
+    machine_.log.clear();
+    EXPECT_FALSE(panel_->OnArrowKeyUp(VK_RIGHT));  // a late key-up signals nothing more
+    EXPECT_EQ(machine_.log, "");
+    // With the page's text field holding the keyboard the keys do not jog.
+    view.arrowKeys = false;
+    EXPECT_FALSE(panel_->OnArrowKeyDown(VK_RIGHT));
+    panel_->SetJogGate(nullptr);
+}
+
 TEST_F(Panel, StatusTextFollowsTheMachine) {
     machine_.snapshot.machineState = 0;
     machine_.snapshot.status.alarmFlags = kAlarmFrontDoor;

@@ -64,7 +64,8 @@ int32_t QueueIndexForItem(int32_t count, int32_t item) {
 }
 
 std::u16string JobNumberText(int32_t count, int32_t selectedIndex, const std::u16string& of) {
-    if (count <= 0) return std::u16string();
+    // An empty queue, or a selection that names no job, shows no number.
+    if (count <= 0 || selectedIndex < 0 || selectedIndex >= count) return std::u16string();
     return Number(static_cast<long long>(count) - selectedIndex) + u" " + of + u" " + Number(count);
 }
 

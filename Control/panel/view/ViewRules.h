@@ -44,7 +44,8 @@ bool PauseShowsResume(int32_t queueMode, bool selectionIsActive);
 int32_t JobListItemForIndex(int32_t count, int32_t index);
 int32_t QueueIndexForItem(int32_t count, int32_t item);
 
-// "n of m" with n = count - selected index; empty for an empty queue.
+// "n of m" with n = count - selected index; empty for an empty queue or a
+// selection that names no job.
 std::u16string JobNumberText(int32_t count, int32_t selectedIndex, const std::u16string& of);
 // The number typed into the job number field (read as a leading unsigned
 // number, as the field's own "n of m" reads n): the queue index it selects,

@@ -75,6 +75,7 @@ TEST(ViewRules, JobListAndNumber) {
     EXPECT_EQ(JobListItemForIndex(0, 0), -1);
     EXPECT_EQ(Narrow(JobNumberText(5, 2, u"of")), "3 of 5");
     EXPECT_EQ(Narrow(JobNumberText(0, 0, u"of")), "");
+    EXPECT_EQ(Narrow(JobNumberText(2, 2, u"of")), "");  // a selection past the last job
     const struct {
         const char16_t* typed;
         int32_t index;

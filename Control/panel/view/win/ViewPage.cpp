@@ -203,6 +203,11 @@ INT_PTR ViewPage::OnInitDialog(WPARAM, LPARAM) {
     AttachButton(settings_, IDC_VIEW_SETTINGS, Text(kStrSettings).c_str(), kStrSettingsTip);
     AttachButton(close_, IDC_VIEW_CLOSE, Text(kStrClose).c_str(), kStrCloseTip);
     for (int i = 0; i < 4; ++i) AttachButton(pageButtons_[i], kPageButtonIds[i], kPageCaptions[i], 0);
+    // The machine buttons, Open, Settings and Close take the skin's button
+    // size; the small job and page buttons show the bitmap's left part.
+    for (OwnerDrawButton* button : {&start_, &pause_, &homeXY_, &homeZ_, &open_, &settings_, &close_})
+        button->SizeToBitmap();
+    for (OwnerDrawButton& button : jogButtons_) button.SizeToBitmap();
 
     const HWND modes = Control(IDC_VIEW_MODE_LIST);
     for (int i = 0; i < kViewModes; ++i) {
@@ -234,8 +239,10 @@ INT_PTR ViewPage::OnInitDialog(WPARAM, LPARAM) {
     // The machine column, the mode list and the run time keep their
     // distance to the sheet's right and top edges; settings and close to the
     // right and bottom.
+    // Anchored to the page's own rectangle: the page fills the sheet, and
+    // the sheet may still change its size after its pages are made.
     RECT sheetRect = {};
-    ::GetWindowRect(sheet_, &sheetRect);
+    GetWindowRect(&sheetRect);
     constexpr int kRight = 3, kTop = 0, kBottom = 1;
     const struct {
         int id;
@@ -286,7 +293,8 @@ void ViewPage::Layout() {
     if (!WindowRectChanged()) return;
     SaveWindowRect();
     RECT sheetRect = {};
-    KlvPropPage::Layout(sheet_, &sheetRect);
+    KlvPropPage::Layout(sheet_, nullptr);
+    GetWindowRect(&sheetRect);
     for (int i = 0; i < anchorCount_; ++i) anchors_[i].Reposition(GetHandle(), sheetRect);
     basic_.Layout(GetHandle(), sheetRect);
     UpdatePageStrip();
@@ -733,8 +741,9 @@ INT_PTR TbrViewPage::OnInitDialog(WPARAM wParam, LPARAM lParam) {
     power_.Attach(GetHandle(), IDC_VIEW_POWER);
     power_.SetBitmaps({IDB_BUTTON_NORMAL, IDB_BUTTON_PRESSED, IDB_BUTTON_HOVER, 0, IDB_BUTTON_DISABLED});
     power_.SetCaptionText(L"Power");
+    power_.SizeToBitmap();
     RECT sheetRect = {};
-    ::GetWindowRect(::GetParent(GetHandle()), &sheetRect);
+    GetWindowRect(&sheetRect);
     powerAnchor_.SetWindow(power_.GetHandle());
     powerAnchor_.Set(sheetRect, 3, 0);
     ::ShowWindow(power_.GetHandle(), SW_SHOW);
@@ -780,7 +789,7 @@ void TbrViewPage::Layout() {
     const bool changed = WindowRectChanged();
     ViewPage::Layout();
     if (!changed) return;
-    ::GetWindowRect(SheetWindow(), &sheetRect);
+    GetWindowRect(&sheetRect);
     powerAnchor_.Reposition(GetHandle(), sheetRect);
 }
 

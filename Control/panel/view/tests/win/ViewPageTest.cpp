@@ -157,7 +157,12 @@ protected:
             const std::wstring spool = spoolFolder_ + L"\\job" + std::to_wstring(i) + L".tmp";
             ASSERT_TRUE(WriteBytes(spool, test::WriteSampleJob(list)));
             ASSERT_TRUE(queue_->AddJob(std::u16string(spool.begin(), spool.end()), 0, true));
+            SYSTEMTIME now = {};
+            ::GetLocalTime(&now);
+            queue_->GetJobAt(0)->SetSpoolFileTime({now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour,
+                                                   now.wMinute, now.wSecond, now.wMilliseconds});
         }
+        queue_->Select(0);  // the newest, as the job arrival selects it
     }
 
     void Open(int32_t family = 0) {
@@ -377,40 +382,45 @@ TEST_F(ViewPageTest, AHeldJogButtonStepsThenMovesThenHalts) {
     EXPECT_TRUE(outputs_.signalled.empty());
 }
 
+// A timer of the test's thread, which runs also inside the modal dialog's
+// own message loop: it notes a Motion Parameters dialog and closes it.
+struct MotionDialogWatch {
+    static inline bool seen = false;
+    static inline bool jogDuring = true;
+    static inline const ViewPage* page = nullptr;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        const HWND dialog = test::FindThreadWindow(::GetCurrentThreadId(), [](HWND window) {
+            return test::WindowText(window).find(L"Motion Parameters") != std::wstring::npos;
+        });
+        if (dialog == nullptr || seen) return;
+        seen = true;
+        jogDuring = page->KeyJogAllowed();
+        ::PostMessageW(dialog, WM_CLOSE, IDCANCEL, 0);
+    }
+};
+
 TEST_F(ViewPageTest, TheHiddenButtonOpensMotionParametersOnlyWithShiftAndAlt) {
+    machine_.facts.modelCode = 65;  // a known model: the dialog asks nothing first
     Open();
-    const DWORD thread = ::GetCurrentThreadId();
-    auto isMotionDialog = [](HWND window) {
-        return Text(window).find(L"Motion Parameters") != std::wstring::npos;
-    };
-    {
-        bool seen = false;
-        test::WhenShown watch(thread, isMotionDialog, [&](HWND dialog) {
-            seen = true;
-            ::PostMessageW(dialog, WM_CLOSE, IDCANCEL, 0);
-        });
-        Click(IDC_VIEW_MOTION);  // neither Shift nor Alt
-        Pump(500);
-        EXPECT_FALSE(seen);
-    }
-    bool jogDuring = true;
-    bool seen = false;
-    {
-        test::WhenShown watch(thread, isMotionDialog, [&](HWND dialog) {
-            seen = true;
-            jogDuring = page_->KeyJogAllowed();
-            ::PostMessageW(dialog, WM_CLOSE, IDCANCEL, 0);
-        });
-        Key(VK_SHIFT, true);
-        Key(VK_MENU, true);
-        Pump(100);
-        Click(IDC_VIEW_MOTION);  // the modal dialog runs until the watcher closes it
-        Key(VK_MENU, false);
-        Key(VK_SHIFT, false);
-        Pump(100);
-    }
-    EXPECT_TRUE(seen);
-    EXPECT_FALSE(jogDuring);  // arrow jogging is off while the dialog is open
+    MotionDialogWatch::page = page_.get();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, &MotionDialogWatch::Tick);
+    ASSERT_NE(timer, 0u);
+    Click(IDC_VIEW_MOTION);  // neither Shift nor Alt
+    Pump(500);
+    EXPECT_FALSE(MotionDialogWatch::seen);
+
+    // Alt first: a key pressed while Alt is down keeps its release from
+    // opening the window menu.
+    Key(VK_MENU, true);
+    Key(VK_SHIFT, true);
+    Pump(100);
+    Click(IDC_VIEW_MOTION);  // the modal dialog runs until the watch closes it
+    Key(VK_SHIFT, false);
+    Key(VK_MENU, false);
+    Pump(100);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(MotionDialogWatch::seen);
+    EXPECT_FALSE(MotionDialogWatch::jogDuring);  // arrow jogging is off while the dialog is open
     EXPECT_TRUE(page_->KeyJogAllowed());
 }
 
@@ -444,8 +454,10 @@ TEST_F(ViewPageTest, BasicViewHidesWhenNotConnectedAndRewritesOnlyWhatChanged) {
 TEST_F(ViewPageTest, PictureOfAFamily2EngraversMainView) {
     AddJobs(2);
     machine_.facts.head = {4250, 1875, 120, 0};
-    machine_.facts.modelCode = 0;
+    machine_.facts.modelCode = 50;  // family 2
     Open(2);
+    EXPECT_EQ(::SendMessageW(Item(IDC_VIEW_JOB_LIST), CB_GETCURSEL, 0, 0), 1);  // queue index 0 of two
+    EXPECT_EQ(Text(Item(IDC_VIEW_JOB_NUMBER)), L"2 of 2");
     const HWND power = Item(IDC_VIEW_POWER);
     EXPECT_TRUE(::IsWindowVisible(power));
     EXPECT_TRUE(::IsWindowEnabled(power));

@@ -22,6 +22,7 @@
 #include "Control/panel/win/PanelStartup.h"
 #include "Control/queue/win/Win32QueueHost.h"
 #include "Control/session/SessionState.h"
+#include "common/base/Thread.h"
 #include "common/base/win/UniqueHandle.h"
 #include "common/protocol/JobArrivalProtocol.h"
 #include "harness/spooler/TestFolder.h"
@@ -388,6 +389,44 @@ TEST_F(Panel, LosingTheActivationEndsTheArrowKeysJog) {
     // With the page's text field holding the keyboard the keys do not jog.
     view.arrowKeys = false;
     EXPECT_FALSE(panel_->OnArrowKeyDown(VK_RIGHT));
+    panel_->SetJogGate(nullptr);
+}
+
+TEST_F(Panel, AnotherProgramsWindowComingForwardEndsTheArrowKeysJog) {
+    OpenView view;
+    panel_->SetJogGate(&view);
+    // A window of this thread holds the keyboard, as the sheet does.
+    const HWND own = CreateWindowExW(0, L"STATIC", L"own", WS_POPUP | WS_VISIBLE, 10, 10, 100, 50, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(own, nullptr);
+    SetForegroundWindow(own);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_TRUE(panel_->OnArrowKeyDown(VK_LEFT));
+    machine_.log.clear();
+    // Another thread's window comes forward while the key is held.
+    volatile LONG done = 0;
+    Thread other([&done] {
+        const HWND window = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 200, 10, 100, 50,
+                                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetForegroundWindow(window);
+        MSG m;
+        while (InterlockedCompareExchange(&done, 0, 0) == 0) {
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+            Sleep(10);
+        }
+        DestroyWindow(window);
+    });
+    const DWORD start = GetTickCount();
+    while (machine_.log.find("signal:24") == std::string::npos && GetTickCount() - start < 5000) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(10);
+    }
+    InterlockedExchange(&done, 1);
+    other.Join();
+    EXPECT_EQ(machine_.log.substr(0, 9), "signal:24");
+    EXPECT_FALSE(panel_->OnArrowKeyUp(VK_LEFT));
+    DestroyWindow(own);
     panel_->SetJogGate(nullptr);
 }
 

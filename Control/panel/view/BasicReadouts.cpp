@@ -2,7 +2,7 @@
 
 namespace klv {
 
-ReadoutPlan BasicReadouts::Update(const HeadPosition& position, bool connected) {
+ReadoutPlan BasicReadouts::Update(const ViewHeadPosition& position, bool connected) {
     ReadoutPlan plan;
     if (!connected) {
         plan.labels = ReadoutPlan::Labels::kHide;

@@ -7,7 +7,7 @@
 
 namespace klv {
 
-struct HeadPosition {
+struct ViewHeadPosition {
     int32_t x = 0, y = 0, z = 0;  // mils
     int32_t r = 0;                // rotary travel
 };
@@ -24,14 +24,14 @@ struct ReadoutPlan {
 
 class BasicReadouts {
 public:
-    ReadoutPlan Update(const HeadPosition& position, bool connected);
+    ReadoutPlan Update(const ViewHeadPosition& position, bool connected);
     bool LabelsShown() const { return labelsShown_; }
     // The window that shows them was made again: the next update writes all.
     void Forget() { labelsShown_ = false; }
 
 private:
     bool labelsShown_ = false;
-    HeadPosition last_;
+    ViewHeadPosition last_;
 };
 
 }  // namespace klv

@@ -20,6 +20,7 @@
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/win/PanelMessageVouchers.h"
 #include "Control/panel/win/PanelStartup.h"
+#include "Control/panel/win/PanelViewMachine.h"
 #include "Control/queue/win/Win32QueueHost.h"
 #include "Control/session/SessionState.h"
 #include "common/base/Thread.h"
@@ -428,6 +429,24 @@ TEST_F(Panel, AnotherProgramsWindowComingForwardEndsTheArrowKeysJog) {
     EXPECT_FALSE(panel_->OnArrowKeyUp(VK_LEFT));
     DestroyWindow(own);
     panel_->SetJogGate(nullptr);
+}
+
+TEST_F(Panel, TheViewPagesMessagesCarryTheProgramsVoucher) {
+    volatile LONG errorBox = 1;
+    PanelViewMachine view(machine_, panel_->Window(), &errorBox);
+    machine_.snapshot.machineReady = true;
+    machine_.snapshot.machineState = 3;
+    machine_.snapshot.position = {1234, -50, 7, 0};
+    const ViewMachineFacts facts = view.Facts();
+    EXPECT_TRUE(facts.connected);
+    EXPECT_TRUE(facts.errorBox);
+    EXPECT_EQ(facts.machineState, 3);
+    EXPECT_EQ(facts.head.x, 1234);
+    EXPECT_EQ(facts.head.y, -50);
+    machine_.log.clear();
+    view.SendToPanel(kMsgHomeXY, 0, 0);  // taken: sent by the program's own page
+    Send(kMsgHomeXY, 0, 0);              // refused: no voucher
+    EXPECT_EQ(machine_.log, "signal:4");
 }
 
 TEST_F(Panel, StatusTextFollowsTheMachine) {

@@ -17,7 +17,7 @@ struct ViewMachineFacts {
     int32_t machineState = 0;
     int32_t modelCode = 0;
     bool errorBox = false;                    // the control panel's threaded error box is shown
-    HeadPosition head;                        // mils
+    ViewHeadPosition head;                    // mils
     int32_t fieldWidth = 0, fieldHeight = 0;  // the engraving field, steps
     // -1 none detected, 1 rotary fixture, 2 cutting table, others the engraving table.
     int32_t tableKind = -1;

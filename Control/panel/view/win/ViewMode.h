@@ -27,7 +27,7 @@ public:
     virtual void Anchor(HWND page, const RECT& sheetRect) {}
     // Repositions its anchored controls for the sheet's new rectangle.
     virtual void Layout(HWND sheet, const RECT& rect) {}
-    virtual void Update(const HeadPosition& head, bool connected) {}
+    virtual void Update(const ViewHeadPosition& head, bool connected) {}
     // The selected job changed.
     virtual void Refresh() {}
     virtual void Activate() {}

@@ -61,7 +61,7 @@ void ViewModeNormal::WriteValue(HWND control, int32_t mils) {
     ++valuesWritten_;
 }
 
-void ViewModeNormal::Update(const HeadPosition& head, bool connected) {
+void ViewModeNormal::Update(const ViewHeadPosition& head, bool connected) {
     const ReadoutPlan plan = readouts_.Update(head, connected);
     for (int i = 0; i < kReadoutValues; ++i) {
         if (plan.labels == ReadoutPlan::Labels::kHide) ::ShowWindow(controls_[i], SW_HIDE);

@@ -19,7 +19,7 @@ public:
 
     void Anchor(HWND page, const RECT& sheetRect) override;
     void Layout(HWND sheet, const RECT& rect) override;
-    void Update(const HeadPosition& head, bool connected) override;
+    void Update(const ViewHeadPosition& head, bool connected) override;
     void Activate() override;
     void Deactivate() override;
     HBRUSH OnCtlColorStatic(HDC dc, HWND control) override;
@@ -37,8 +37,8 @@ private:
 
     const int32_t* machineState_;
     BasicReadouts readouts_;
-    HeadPosition lastSeen_;
-    HeadPosition current_;  // as the last update gave it
+    ViewHeadPosition lastSeen_;
+    ViewHeadPosition current_;  // as the last update gave it
     ControlAnchor anchors_[kControls];
     int valuesWritten_ = 0;
 };

@@ -21,9 +21,12 @@ constexpr DWORD kQueuedInput = kNotificationEventCount;
 // The status poll while a jog lasts.
 constexpr UINT kJogStatusPollMs = 200;
 
-static_assert(kJogStepNorth == kCmdEvStepNorth && kJogHalt == kCmdEvHalt && kJogMoveZDown == kCmdEvMoveZDown,
+static_assert(static_cast<int>(kJogStepNorth) == static_cast<int>(kCmdEvStepNorth) &&
+                  static_cast<int>(kJogHalt) == static_cast<int>(kCmdEvHalt) &&
+                  static_cast<int>(kJogMoveZDown) == static_cast<int>(kCmdEvMoveZDown),
               "the jog control numbers its commands as the command event set does");
-static_assert(kJogTimerZDown == kTimerFirstJog && kJogTimerNorth == kTimerLastJog,
+static_assert(static_cast<UINT_PTR>(kJogTimerZDown) == static_cast<UINT_PTR>(kTimerFirstJog) &&
+                  static_cast<UINT_PTR>(kJogTimerNorth) == static_cast<UINT_PTR>(kTimerLastJog),
               "the jog control's timers are the window's timers 6..11");
 
 // The jog control's direction of a front-panel key; kJogAxes for none.

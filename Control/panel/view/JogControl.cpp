@@ -233,6 +233,8 @@ bool JogControl::SignalFrontPanelMove(int command) {
     return SendAlways(command) == Sent::kSignalled;
 }
 
+bool JogControl::SignalOtherMotion(int command) { return SendAlways(command) == Sent::kSignalled; }
+
 bool JogControl::SignalFrontPanelHalt() {
     ClearEngaged();
     return SendAlways(kJogHalt) == Sent::kSignalled;

@@ -123,6 +123,9 @@ public:
     // direction (both of a diagonal) engaged. Signalled even when it repeats
     // the last command: the operator asked for it on the engraver itself.
     bool SignalFrontPanelMove(int command);
+    // A motion the jog control does not choose (home, go-to): signalled and
+    // recorded, so that a HALT that follows is not taken for a repeat.
+    bool SignalOtherMotion(int command);
     // The front panel's halt key: every engaged mark cleared, HALT signalled
     // and recorded.
     bool SignalFrontPanelHalt();

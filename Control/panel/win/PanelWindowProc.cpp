@@ -70,7 +70,7 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case kMsgJobArrived: OnJobArrived(wParam, lParam); break;
     case kMsgTrayNotify: OnTrayNotify(lParam); break;
-    case kMsgHomeXY: machine.SignalCommand(kCmdEvHomeXY); break;
+    case kMsgHomeXY: jog_.SignalOtherMotion(kCmdEvHomeXY); break;
     case kMsgHomeZ: break;  // asks first, and only while the sheet is open
     case kMsgPowerButton: machine.OnPowerButton(); break;
     case kMsgStatusText: OnStatusMessage(static_cast<uint32_t>(wParam)); break;
@@ -136,7 +136,7 @@ void ControlPanel::GotoXY(WPARAM x, LPARAM y) {
     if (MayGoTo(now.machineState) && !parts_.queue->IsProcessing()) {
         if (GotoXYInRange(x, static_cast<uint64_t>(y), now.limits)) {
             machine.SetGotoXY(static_cast<int32_t>(x), static_cast<int32_t>(y));
-            machine.SignalCommand(kCmdEvGotoXY);
+            jog_.SignalOtherMotion(kCmdEvGotoXY);
         } else {
             PanelTrace("ControlPanel::GotoXY:  the target lies outside the field.\n");
         }
@@ -151,7 +151,7 @@ void ControlPanel::GotoZ(LPARAM z) {
     if (MayGoTo(now.machineState) && !parts_.queue->IsProcessing()) {
         if (GotoZInRange(static_cast<uint64_t>(z), now.limits)) {
             machine.SetGotoZ(static_cast<int32_t>(z));
-            machine.SignalCommand(kCmdEvGotoZ);
+            jog_.SignalOtherMotion(kCmdEvGotoZ);
         } else {
             PanelTrace("ControlPanel::GotoZ:  the target lies outside the Z travel.\n");
         }

@@ -356,6 +356,11 @@ TEST_F(Panel, AFrontPanelMoveAfterAKeyboardJogIsHaltedByItsHaltKey) {
     panel_->Run(22);  // KEYHALTY: X goes on
     panel_->Run(21);  // KEYHALTX
     EXPECT_EQ(machine_.log, "signal:16 signal:23 signal:24");
+    // A home move counts as well: the front panel's X halt that follows is sent.
+    machine_.log.clear();
+    SendPanelMessage(panel_->Window(), kMsgHomeXY, 0, 0);
+    panel_->Run(21);  // KEYHALTX
+    EXPECT_EQ(machine_.log, "signal:4 signal:24");
     panel_->SetJogGate(nullptr);
 }
 

@@ -18,6 +18,39 @@ constexpr int kTaskBarHeight = 360;
 constexpr int kTipChars = 128;
 // The index NotificationEvents::Wait gives for input in the thread's queue.
 constexpr DWORD kQueuedInput = kNotificationEventCount;
+// The status poll while a jog lasts.
+constexpr UINT kJogStatusPollMs = 200;
+
+static_assert(static_cast<int>(kJogStepNorth) == static_cast<int>(kCmdEvStepNorth) &&
+                  static_cast<int>(kJogHalt) == static_cast<int>(kCmdEvHalt) &&
+                  static_cast<int>(kJogMoveZDown) == static_cast<int>(kCmdEvMoveZDown),
+              "the jog control numbers its commands as the command event set does");
+static_assert(static_cast<UINT_PTR>(kJogTimerZDown) == static_cast<UINT_PTR>(kTimerFirstJog) &&
+                  static_cast<UINT_PTR>(kJogTimerNorth) == static_cast<UINT_PTR>(kTimerLastJog),
+              "the jog control's timers are the window's timers 6..11");
+
+// The jog control's direction of a front-panel key; kJogAxes for none.
+JogAxis AxisOf(JogDirection direction) {
+    switch (direction) {
+    case JogDirection::kLeft: return kJogLeft;
+    case JogDirection::kRight: return kJogRight;
+    case JogDirection::kNorth: return kJogNorth;
+    case JogDirection::kSouth: return kJogSouth;
+    case JogDirection::kZUp: return kJogZUp;
+    case JogDirection::kZDown: return kJogZDown;
+    default: return kJogAxes;
+    }
+}
+
+JogAxis AxisOfKey(WPARAM key) {
+    switch (key) {
+    case VK_LEFT: return kJogLeft;
+    case VK_RIGHT: return kJogRight;
+    case VK_UP: return kJogNorth;
+    case VK_DOWN: return kJogSouth;
+    default: return kJogAxes;
+    }
+}
 
 }  // namespace
 
@@ -152,11 +185,8 @@ void ControlPanel::Run(int32_t index) {
     case PanelAction::kNoResponse: SetStatusText(kStrNoResponse); break;
     case PanelAction::kKeyStep: OnKeyStep(event.direction); break;
     case PanelAction::kKeyMove: OnKeyMove(event.direction); break;
-    case PanelAction::kKeyHaltX:
-    case PanelAction::kKeyHaltY:
-        // The held marks are the jog control's, which this build lacks: no move is held.
-        PanelTrace("ControlPanel::Run:  no jog control to end a held move.\n");
-        break;
+    case PanelAction::kKeyHaltX: OnKeyHaltX(); break;
+    case PanelAction::kKeyHaltY: OnKeyHaltY(); break;
     case PanelAction::kKeyHalt: OnKeyHalt(); break;
     case PanelAction::kStartKey: machine.OnStartKey(); break;
     case PanelAction::kPauseKey: machine.PauseOrResume(0); break;
@@ -192,14 +222,37 @@ void ControlPanel::OnWake() {
     }
 }
 
-void ControlPanel::OnKeyStep(JogDirection) {
-    if (!parts_.machine->Snapshot().machineThreadRunning) return;
-    // A step is the jog control's press and release, which this build lacks.
-    PanelTrace("ControlPanel::OnKeyStep:  no jog control to step with.\n");
+bool ControlPanel::FrontPanelMayJog(JogDirection direction) const {
+    if (!parts_.machine->Snapshot().machineThreadRunning) return false;
+    if (jogGate_ == nullptr) return true;
+    switch (direction) {
+    case JogDirection::kNorthLeft:
+        return jogGate_->JogButtonEnabled(kJogNorth) && jogGate_->JogButtonEnabled(kJogLeft);
+    case JogDirection::kNorthRight:
+        return jogGate_->JogButtonEnabled(kJogNorth) && jogGate_->JogButtonEnabled(kJogRight);
+    case JogDirection::kSouthLeft:
+        return jogGate_->JogButtonEnabled(kJogSouth) && jogGate_->JogButtonEnabled(kJogLeft);
+    case JogDirection::kSouthRight:
+        return jogGate_->JogButtonEnabled(kJogSouth) && jogGate_->JogButtonEnabled(kJogRight);
+    default: {
+        const JogAxis axis = AxisOf(direction);
+        return axis != kJogAxes && jogGate_->JogButtonEnabled(axis);
+    }
+    }
+}
+
+void ControlPanel::OnKeyStep(JogDirection direction) {
+    const JogAxis axis = AxisOf(direction);
+    if (axis == kJogAxes || !FrontPanelMayJog(direction)) return;
+    // A front-panel step is one press and its release.
+    jog_.Press(axis);
+    SetStatusText(kStrManualMotion);
+    SetTimer(window_, kTimerStatusPoll, kJogStatusPollMs, nullptr);
+    jog_.Release(axis);
 }
 
 void ControlPanel::OnKeyMove(JogDirection direction) {
-    if (!parts_.machine->Snapshot().machineThreadRunning) return;
+    if (!FrontPanelMayJog(direction)) return;
     int command = -1;
     switch (direction) {
     case JogDirection::kLeft: command = kCmdEvMoveLeft; break;
@@ -215,23 +268,53 @@ void ControlPanel::OnKeyMove(JogDirection direction) {
     default: return;
     }
     const bool zMove = direction == JogDirection::kZUp || direction == JogDirection::kZDown;
-    // A Z move waits while the machine is in manual motion.
-    if (!(zMove && parts_.machine->Snapshot().machineState == 4)) parts_.machine->SignalCommand(command);
+    // A Z move waits while the machine is in manual motion. The move goes
+    // through the jog control, whose record of the last command decides
+    // whether the front panel's halt keys that follow are signalled.
+    if (!(zMove && parts_.machine->Snapshot().machineState == 4)) jog_.SignalFrontPanelMove(command);
     SetStatusText(kStrManualMotion);
 }
 
-void ControlPanel::OnKeyHalt() { parts_.machine->SignalCommand(kCmdEvHalt); }
+void ControlPanel::OnKeyHaltX() { jog_.HaltX(); }
+void ControlPanel::OnKeyHaltY() { jog_.HaltY(); }
+void ControlPanel::OnKeyHalt() { jog_.SignalFrontPanelHalt(); }
 
 bool ControlPanel::OnArrowKeyDown(WPARAM key) {
-    if (key != VK_LEFT && key != VK_UP && key != VK_RIGHT && key != VK_DOWN) return false;
+    const JogAxis axis = AxisOfKey(key);
+    if (axis == kJogAxes) return false;
     if (parts_.queue->IsProcessing()) return false;
-    // A step needs the view page current, which needs the sheet.
-    return SheetOpen();
+    if (jogGate_ == nullptr || !jogGate_->ArrowKeysJog()) return false;
+    if (!parts_.machine->Snapshot().machineThreadRunning || !jogGate_->JogButtonEnabled(axis)) return false;
+    jog_.KeyDown(axis);
+    SetStatusText(kStrManualMotion);
+    return true;
 }
 
 bool ControlPanel::OnArrowKeyUp(WPARAM key) {
-    if (key != VK_LEFT && key != VK_UP && key != VK_RIGHT && key != VK_DOWN) return false;
-    return SheetOpen();
+    const JogAxis axis = AxisOfKey(key);
+    // A key that holds a jog ends it, whatever the page shows by now.
+    if (axis == kJogAxes || !jog_.KeyHeld(axis)) return false;
+    jog_.KeyUp(axis);
+    return true;
+}
+
+void ControlPanel::OnKeyboardLost() { jog_.ReleaseKeys(); }
+
+bool ControlPanel::JogWindowOutputs::Signal(int command) {
+    return panel_.parts_.machine->SignalCommand(command);
+}
+
+bool ControlPanel::JogWindowOutputs::StartTimer(int id) {
+    return panel_.window_ != nullptr &&
+           SetTimer(panel_.window_, static_cast<UINT_PTR>(id), kJogRepeatMs, nullptr) != 0;
+}
+
+void ControlPanel::JogWindowOutputs::StopTimer(int id) {
+    if (panel_.window_ != nullptr) KillTimer(panel_.window_, static_cast<UINT_PTR>(id));
+}
+
+void ControlPanel::JogWindowOutputs::PollStatusFast() {
+    if (panel_.window_ != nullptr) SetTimer(panel_.window_, kTimerStatusPoll, kJogStatusPollMs, nullptr);
 }
 
 void ControlPanel::OnModelChanged() {

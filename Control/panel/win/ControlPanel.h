@@ -16,6 +16,8 @@
 #include "Control/panel/EventDispatch.h"
 #include "Control/panel/JobArrival.h"
 #include "Control/panel/StatusText.h"
+#include "Control/panel/view/JogControl.h"
+#include "Control/panel/view/JogGate.h"
 #include "Control/panel/win/MachineControl.h"
 #include "Control/panel/win/PanelServices.h"
 #include "Control/panel/win/PortAcknowledger.h"
@@ -83,6 +85,15 @@ public:
     // Keyboard arrows from the pump; true when a step began or ended.
     bool OnArrowKeyDown(WPARAM virtualKey);
     bool OnArrowKeyUp(WPARAM virtualKey);
+    // The keyboard or the activation went elsewhere: the key-ups will not
+    // come here, so every jog an arrow key holds ends now.
+    void OnKeyboardLost();
+
+    // The one jog control: the view page's jog buttons and the focus
+    // dialogs press it; every jog command goes through it.
+    JogControl& Jog() { return jog_; }
+    // The view page while the sheet shows it (null: no sheet).
+    void SetJogGate(const JogGate* gate) { jogGate_ = gate; }
 
 private:
     static LRESULT CALLBACK TaskBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -113,7 +124,11 @@ private:
     void OnWake();
     void OnKeyStep(JogDirection direction);
     void OnKeyMove(JogDirection direction);
+    void OnKeyHaltX();
+    void OnKeyHaltY();
     void OnKeyHalt();
+    // A front-panel key of these directions may jog now.
+    bool FrontPanelMayJog(JogDirection direction) const;
     void OnModelChanged();
     void OnAutofocusError(uint32_t id);
     void OnAutomationInput();
@@ -145,6 +160,23 @@ private:
     NotificationEvents events_;
     uint32_t statusId_;
     ShownRefusal refusal_;
+
+    // The jog control's events and timers: the machine's command events and
+    // this window's timers 6..11 and 4.
+    class JogWindowOutputs final : public JogOutputs {
+    public:
+        explicit JogWindowOutputs(ControlPanel& panel) : panel_(panel) {}
+        bool Signal(int command) override;
+        bool StartTimer(int id) override;
+        void StopTimer(int id) override;
+        void PollStatusFast() override;
+
+    private:
+        ControlPanel& panel_;
+    };
+    JogWindowOutputs jogOutputs_{*this};
+    JogControl jog_{jogOutputs_};
+    const JogGate* jogGate_ = nullptr;
 };
 
 // Debug traces of the control panel: the function's name, a colon, two blanks.

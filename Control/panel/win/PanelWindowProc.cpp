@@ -35,6 +35,11 @@ LRESULT ControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_TIMER: OnTimer(wParam); return 1;
+    case WM_ACTIVATEAPP:
+        // Another program (or an error box's thread) takes the keyboard: the
+        // key-ups of held arrow keys go there.
+        if (wParam == FALSE) OnKeyboardLost();
+        break;
     case WM_POWERBROADCAST: OnPowerBroadcast(wParam); return 1;
     case WM_DEVICECHANGE: OnDeviceChange(wParam, lParam); return 1;
     case WM_WTSSESSION_CHANGE: OnSessionChange(wParam); return 1;
@@ -65,7 +70,7 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case kMsgJobArrived: OnJobArrived(wParam, lParam); break;
     case kMsgTrayNotify: OnTrayNotify(lParam); break;
-    case kMsgHomeXY: machine.SignalCommand(kCmdEvHomeXY); break;
+    case kMsgHomeXY: jog_.SignalOtherMotion(kCmdEvHomeXY); break;
     case kMsgHomeZ: break;  // asks first, and only while the sheet is open
     case kMsgPowerButton: machine.OnPowerButton(); break;
     case kMsgStatusText: OnStatusMessage(static_cast<uint32_t>(wParam)); break;
@@ -131,7 +136,7 @@ void ControlPanel::GotoXY(WPARAM x, LPARAM y) {
     if (MayGoTo(now.machineState) && !parts_.queue->IsProcessing()) {
         if (GotoXYInRange(x, static_cast<uint64_t>(y), now.limits)) {
             machine.SetGotoXY(static_cast<int32_t>(x), static_cast<int32_t>(y));
-            machine.SignalCommand(kCmdEvGotoXY);
+            jog_.SignalOtherMotion(kCmdEvGotoXY);
         } else {
             PanelTrace("ControlPanel::GotoXY:  the target lies outside the field.\n");
         }
@@ -146,7 +151,7 @@ void ControlPanel::GotoZ(LPARAM z) {
     if (MayGoTo(now.machineState) && !parts_.queue->IsProcessing()) {
         if (GotoZInRange(static_cast<uint64_t>(z), now.limits)) {
             machine.SetGotoZ(static_cast<int32_t>(z));
-            machine.SignalCommand(kCmdEvGotoZ);
+            jog_.SignalOtherMotion(kCmdEvGotoZ);
         } else {
             PanelTrace("ControlPanel::GotoZ:  the target lies outside the Z travel.\n");
         }
@@ -181,6 +186,7 @@ void ControlPanel::InHandShake(void (MachineControl::*change)()) {
 }
 
 void ControlPanel::OnTimer(UINT_PTR id) {
+    if (id >= kTimerFirstJog && id <= kTimerLastJog && jog_.OnTimer(static_cast<int>(id))) return;
     switch (id) {
     case kTimerRescan:
     case kTimerPush:
@@ -189,7 +195,7 @@ void ControlPanel::OnTimer(UINT_PTR id) {
     case kTimerEstimate:
     case kTimerJobProgress:
     case kTimerProcessorDrop: parts_.machine->OnJobTimer(id); break;
-    default: break;  // 6..11 are the jog control's; others are not ours
+    default: break;  // not ours
     }
 }
 

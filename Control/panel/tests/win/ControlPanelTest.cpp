@@ -20,8 +20,10 @@
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/win/PanelMessageVouchers.h"
 #include "Control/panel/win/PanelStartup.h"
+#include "Control/panel/win/PanelViewMachine.h"
 #include "Control/queue/win/Win32QueueHost.h"
 #include "Control/session/SessionState.h"
+#include "common/base/Thread.h"
 #include "common/base/win/UniqueHandle.h"
 #include "common/protocol/JobArrivalProtocol.h"
 #include "harness/spooler/TestFolder.h"
@@ -330,6 +332,126 @@ TEST_F(Panel, ArrowKeysAreIgnoredWhileAJobRuns) {
     queue_->SetMode(kQueueProcessing);
     EXPECT_FALSE(panel_->OnArrowKeyDown(VK_LEFT));
     queue_->SetMode(kQueueIdle);
+}
+
+// The view page as the arrow keys see it.
+class OpenView final : public JogGate {
+public:
+    bool arrowKeys = true;
+    bool buttons = true;
+    bool ArrowKeysJog() const override { return arrowKeys; }
+    bool JogButtonEnabled(JogAxis) const override { return buttons; }
+};
+
+TEST_F(Panel, AFrontPanelMoveAfterAKeyboardJogIsHaltedByItsHaltKey) {
+    OpenView view;
+    panel_->SetJogGate(&view);
+    EXPECT_TRUE(panel_->OnArrowKeyDown(VK_LEFT));
+    EXPECT_TRUE(panel_->OnArrowKeyUp(VK_LEFT));
+    panel_->Run(11);  // KEYMOVELEFT
+    panel_->Run(21);  // KEYHALTX
+    EXPECT_EQ(machine_.log, "signal:8 signal:24 signal:14 signal:24");
+    machine_.log.clear();
+    panel_->Run(18);  // KEYMOVENORTHRIGHT
+    panel_->Run(22);  // KEYHALTY: X goes on
+    panel_->Run(21);  // KEYHALTX
+    EXPECT_EQ(machine_.log, "signal:16 signal:23 signal:24");
+    // A home move counts as well: the front panel's X halt that follows is sent.
+    machine_.log.clear();
+    SendPanelMessage(panel_->Window(), kMsgHomeXY, 0, 0);
+    panel_->Run(21);  // KEYHALTX
+    EXPECT_EQ(machine_.log, "signal:4 signal:24");
+    panel_->SetJogGate(nullptr);
+}
+
+TEST_F(Panel, FrontPanelKeysOfADisabledJogButtonAreDropped) {
+    OpenView view;
+    view.buttons = false;
+    panel_->SetJogGate(&view);
+    panel_->Run(5);   // KEYSTEPLEFT
+    panel_->Run(11);  // KEYMOVELEFT
+    EXPECT_EQ(machine_.log, "");
+    EXPECT_FALSE(panel_->OnArrowKeyDown(VK_LEFT));
+    view.buttons = true;
+    panel_->Run(5);
+    EXPECT_EQ(machine_.log, "signal:8 signal:24");
+    panel_->SetJogGate(nullptr);
+}
+
+TEST_F(Panel, LosingTheActivationEndsTheArrowKeysJog) {
+    OpenView view;
+    panel_->SetJogGate(&view);
+    EXPECT_TRUE(panel_->OnArrowKeyDown(VK_RIGHT));
+    Sleep(500);  // timer 8 turns the step into a move
+    MSG msg;
+    while (PeekMessageW(&msg, panel_->Window(), WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(machine_.log, "signal:9 signal:15");
+    machine_.log.clear();
+    Send(WM_ACTIVATEAPP, FALSE, 0);  // another program comes forward: the key-up goes there
+    EXPECT_EQ(machine_.log, "signal:24");
+    machine_.log.clear();
+    EXPECT_FALSE(panel_->OnArrowKeyUp(VK_RIGHT));  // a late key-up signals nothing more
+    EXPECT_EQ(machine_.log, "");
+    // With the page's text field holding the keyboard the keys do not jog.
+    view.arrowKeys = false;
+    EXPECT_FALSE(panel_->OnArrowKeyDown(VK_RIGHT));
+    panel_->SetJogGate(nullptr);
+}
+
+TEST_F(Panel, AnotherProgramsWindowComingForwardEndsTheArrowKeysJog) {
+    OpenView view;
+    panel_->SetJogGate(&view);
+    // A window of this thread holds the keyboard, as the sheet does.
+    const HWND own = CreateWindowExW(0, L"STATIC", L"own", WS_POPUP | WS_VISIBLE, 10, 10, 100, 50, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(own, nullptr);
+    SetForegroundWindow(own);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_TRUE(panel_->OnArrowKeyDown(VK_LEFT));
+    machine_.log.clear();
+    // Another thread's window comes forward while the key is held.
+    volatile LONG done = 0;
+    Thread other([&done] {
+        const HWND window = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 200, 10, 100, 50,
+                                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetForegroundWindow(window);
+        MSG m;
+        while (InterlockedCompareExchange(&done, 0, 0) == 0) {
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+            Sleep(10);
+        }
+        DestroyWindow(window);
+    });
+    const DWORD start = GetTickCount();
+    while (machine_.log.find("signal:24") == std::string::npos && GetTickCount() - start < 5000) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(10);
+    }
+    InterlockedExchange(&done, 1);
+    other.Join();
+    EXPECT_EQ(machine_.log.substr(0, 9), "signal:24");
+    EXPECT_FALSE(panel_->OnArrowKeyUp(VK_LEFT));
+    DestroyWindow(own);
+    panel_->SetJogGate(nullptr);
+}
+
+TEST_F(Panel, TheViewPagesMessagesCarryTheProgramsVoucher) {
+    volatile LONG errorBox = 1;
+    PanelViewMachine view(machine_, panel_->Window(), &errorBox);
+    machine_.snapshot.machineReady = true;
+    machine_.snapshot.machineState = 3;
+    machine_.snapshot.position = {1234, -50, 7, 0};
+    const ViewMachineFacts facts = view.Facts();
+    EXPECT_TRUE(facts.connected);
+    EXPECT_TRUE(facts.errorBox);
+    EXPECT_EQ(facts.machineState, 3);
+    EXPECT_EQ(facts.head.x, 1234);
+    EXPECT_EQ(facts.head.y, -50);
+    machine_.log.clear();
+    view.SendToPanel(kMsgHomeXY, 0, 0);  // taken: sent by the program's own page
+    Send(kMsgHomeXY, 0, 0);              // refused: no voucher
+    EXPECT_EQ(machine_.log, "signal:4");
 }
 
 TEST_F(Panel, StatusTextFollowsTheMachine) {

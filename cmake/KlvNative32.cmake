@@ -18,4 +18,6 @@ else()
     find_program(KLV_QEMU_I386 qemu-i386 REQUIRED)
     message(STATUS "native32: this host cannot run 32-bit programs; the tests run under ${KLV_QEMU_I386}")
     set(CMAKE_CROSSCOMPILING_EMULATOR ${KLV_QEMU_I386})
+    # For the few tests that meet the emulator's own limits (they say which).
+    add_compile_definitions(KLV_UNDER_QEMU_USER)
 endif()

@@ -4,6 +4,8 @@
 #   win32 build   i686 mingw-w64: every deliverable and every test.
 #   win64 build   x86_64 mingw-w64: the same tests, for Wine on hosts that
 #                 cannot run 32-bit programs.
+#   native32      host g++ -m32: the portable libraries and their tests as
+#                 32-bit Linux programs, without sanitizers (KlvNative32.cmake).
 
 set(KLV_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest source tree")
 
@@ -42,6 +44,12 @@ else()
     # The fuzz preset: clang with libFuzzer (cmake/KlvFuzz.cmake).
     option(KLV_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
     add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+    # Tests started under a user-mode emulator run a few times slower
+    # (KlvNative32.cmake raises it).
+    set(KLV_TEST_TIME_FACTOR 1)
+    if(KLV_NATIVE32)
+        include(${CMAKE_CURRENT_LIST_DIR}/KlvNative32.cmake)
+    endif()
     if(KLV_FUZZ)
         if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
             message(FATAL_ERROR "KLV_FUZZ needs clang: use the fuzz preset")
@@ -96,6 +104,9 @@ function(klv_test_time test)
     set(seconds ${KLV_TEST_SECONDS_DEFAULT})
     if(ARGC GREATER 1)
         set(seconds ${ARGV1})
+    endif()
+    if(KLV_TEST_TIME_FACTOR)
+        math(EXPR seconds "${seconds} * ${KLV_TEST_TIME_FACTOR}")
     endif()
     set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
     if(WIN32)
@@ -238,7 +249,7 @@ endfunction()
 # library is installed, timed from the bench preset's optimised tree.
 function(klv_add_benchmark name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-    if(WIN32 OR KLV_FUZZ)
+    if(WIN32 OR KLV_FUZZ OR KLV_NATIVE32)
         return()
     endif()
     find_package(benchmark QUIET)

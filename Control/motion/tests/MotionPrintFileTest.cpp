@@ -47,7 +47,9 @@ TEST(MotionPrintFile, TellsTheEncodingByTheMarkAndRefusesWhatIsNoText) {
         std::string out = "left over";
         EXPECT_EQ(set_ini_section_in_file(c.bytes, kMotionPrintSection, Entries(), out),
                   c.encoding != IniEncoding::Unknown);
-        if (c.encoding == IniEncoding::Unknown) EXPECT_TRUE(out.empty());
+        if (c.encoding == IniEncoding::Unknown) {
+            EXPECT_TRUE(out.empty());
+        }
     }
 }
 

@@ -68,7 +68,9 @@ struct Expect {
 void Check(PDEV& p, DrawCall call, uint32_t brush, bool source, Expect e, const char* what) {
     const DrawDecision d = DecideDraw(p, call, brush, source);
     EXPECT_EQ(d.action, e.action) << what;
-    if (e.action == DrawAction::Draw) EXPECT_EQ(d.color, e.color) << what;
+    if (e.action == DrawAction::Draw) {
+        EXPECT_EQ(d.color, e.color) << what;
+    }
 }
 
 TEST_F(DecisionTest, ThinRedLineOfACuttingPenIsAVectorOnly) {

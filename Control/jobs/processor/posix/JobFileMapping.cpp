@@ -1,4 +1,8 @@
 // The native counterpart of the Windows file mapping, for the portable build.
+// Job files pass 2 GiB: a 32-bit build must open, size and map them with
+// 64-bit file offsets (without, open and fstat refuse such a file and the
+// offset handed to mmap wraps).
+#define _FILE_OFFSET_BITS 64
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -7,6 +11,8 @@
 #include "Control/jobs/processor/JobFileMap.h"
 
 namespace klv {
+
+static_assert(sizeof(off_t) == sizeof(uint64_t), "job files are mapped with 64-bit file offsets");
 
 bool MapJobWindow(const std::string& fileName, uint64_t count, uint64_t offset, JobFileWindow& window) {
     const int fd = open(fileName.c_str(), O_RDONLY);

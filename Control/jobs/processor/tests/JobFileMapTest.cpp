@@ -27,8 +27,16 @@ TEST(JobFileMap, PagesBeyond256MiBMapTheirOwnBytes) {
     sample.machineId = 77;
     const Bytes page = klv::test::WriteSampleJob({sample});
     // Just past 2^28, off the mapping granularity, so that a wrapped offset
-    // would land in the hole at the file's start.
-    for (const uint64_t offset : {uint64_t{0x10000000} + 0x12344, uint64_t{0x30000000} + 4}) {
+    // would land in the hole at the file's start; past 2^31, where a 32-bit
+    // program's signed file offsets turn negative; past 2^32, where they wrap.
+    std::vector<uint64_t> offsets = {uint64_t{0x10000000} + 0x12344, uint64_t{0x30000000} + 4,
+                                     uint64_t{0x90000000} + 0x12344};
+#ifndef KLV_UNDER_QEMU_USER
+    // Debian 12's user-mode emulator (qemu 7.2), which runs the 32-bit build
+    // on hosts without 32-bit support, drops a mapping offset's bits above 32.
+    offsets.push_back(uint64_t{0x100000000} + 0x12344);
+#endif
+    for (const uint64_t offset : offsets) {
         const std::string name = WritePageAt("far.job", offset, page);
         PJP pjp(name, nullptr, 0);
         ASSERT_TRUE(pjp.MapJobFile(static_cast<uint32_t>(page.size()), offset));

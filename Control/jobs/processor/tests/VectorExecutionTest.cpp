@@ -276,7 +276,8 @@ TEST_F(VectorExecution, PrintToFileDumpsThePlannedPath) {
                     std::to_string(i) + "\n";
     }
     EXPECT_EQ(folder.Read("AllMoveData.txt"), expected);
-    EXPECT_NE(std::count(s.pulses.begin(), s.pulses.end(), 0), std::ptrdiff_t{n}) << "a path that burns";
+    EXPECT_NE(std::count(s.pulses.begin(), s.pulses.end(), 0), static_cast<std::ptrdiff_t>(n))
+        << "a path that burns";
 }
 
 // A planner that takes its time: it waits before it plans, the way a long

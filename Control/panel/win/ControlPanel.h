@@ -16,6 +16,9 @@
 #include "Control/panel/EventDispatch.h"
 #include "Control/panel/JobArrival.h"
 #include "Control/panel/StatusText.h"
+#include "Control/panel/sheet/win/ControlPanelSheet.h"
+#include "Control/panel/sheet/win/EventSounds.h"
+#include "Control/panel/win/EngraverLink.h"
 #include "Control/panel/win/MachineControl.h"
 #include "Control/panel/win/PanelServices.h"
 #include "Control/panel/win/PortAcknowledger.h"
@@ -37,7 +40,8 @@ enum PanelTimer : UINT_PTR {
     kTimerConnect = 12,        // connect
     kTimerProcessorDrop = 13,  // a job processor the machine thread still read is let go
 };
-constexpr UINT kConnectDelayMs = 2000;  // the first connect after start-up
+constexpr UINT kConnectDelayMs = 2000;    // the first connect after start-up
+constexpr UINT kSheetStatusPollMs = 666;  // the status poll's first tick once the sheet opened
 
 // The tray menu's commands (menu 900).
 constexpr WORD kMenuTray = 900;
@@ -51,6 +55,8 @@ struct PanelParts {
     PanelServices* services;
     PortAcknowledger* acknowledger;
     UserMessages* messages;
+    // Where the event sounds go; none: the speaker (PlaySoundW).
+    SoundPlayer* sounds = nullptr;
 };
 
 class ControlPanel {
@@ -83,6 +89,18 @@ public:
     // Keyboard arrows from the pump; true when a step began or ended.
     bool OnArrowKeyDown(WPARAM virtualKey);
     bool OnArrowKeyUp(WPARAM virtualKey);
+
+    // The sheet's and the sounds' part of the engraver link's host.
+    void FillLinkHost(EngraverLinkHost& host);
+    // The property sheet: brought forward or made; whether one is open
+    // (made when needed); deleted (also on WM_COMMAND 2 from the sheet).
+    void LaunchSheet();
+    bool EnsureSheet();
+    void DeleteSheet();
+    bool SheetOpen() const { return sheet_ != nullptr && sheet_->IsOpen(); }
+    ControlPanelSheet* Sheet() const { return sheet_; }
+    EventSounds& Sounds() { return sounds_; }
+    const PanelState& State() const { return state_; }
 
 private:
     static LRESULT CALLBACK TaskBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -118,11 +136,11 @@ private:
     void OnAutofocusError(uint32_t id);
     void OnAutomationInput();
 
-    // The property sheet: not part of this build, so it never opens.
-    void LaunchSheet();
-    bool EnsureSheet();
-    void DeleteSheet() {}
-    bool SheetOpen() const { return false; }
+    // The sheet's copies of the machine's state, from the last hand-shake;
+    // a change of model family builds the sheet again for the new family.
+    void RefreshPanelState();
+    void ConfirmHomeZ();
+    void OnSheetStep(SheetStep step);
 
     // The job arrival.
     void OnJobArrived(WPARAM port, LPARAM tag);
@@ -145,6 +163,11 @@ private:
     NotificationEvents events_;
     uint32_t statusId_;
     ShownRefusal refusal_;
+    SystemSoundPlayer speaker_;
+    EventSounds sounds_;
+    PanelState state_;
+    ControlPanelSheet* sheet_ = nullptr;  // owned; null while closed
+    int32_t sheetModelCode_ = 0;          // the model code the sheet's pages were made for
 };
 
 // Debug traces of the control panel: the function's name, a colon, two blanks.

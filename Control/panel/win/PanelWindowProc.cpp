@@ -66,7 +66,7 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgJobArrived: OnJobArrived(wParam, lParam); break;
     case kMsgTrayNotify: OnTrayNotify(lParam); break;
     case kMsgHomeXY: machine.SignalCommand(kCmdEvHomeXY); break;
-    case kMsgHomeZ: break;  // asks first, and only while the sheet is open
+    case kMsgHomeZ: ConfirmHomeZ(); break;  // asks first, and only while the sheet is open
     case kMsgPowerButton: machine.OnPowerButton(); break;
     case kMsgStatusText: OnStatusMessage(static_cast<uint32_t>(wParam)); break;
     case kMsgRunningPens: machine.UpdateRunningPens(); break;
@@ -100,7 +100,13 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ControlPanel::OnTrayNotify(LPARAM mouseMessage) {
-    if (mouseMessage == kTrayClick) LaunchSheet();
+    if (mouseMessage == kTrayClick) {
+        if (SheetOpen()) {
+            SetForegroundWindow(sheet_->Window());
+        } else {
+            LaunchSheet();
+        }
+    }
     if (mouseMessage == kTrayMenuClick) ShowTrayMenu();
 }
 

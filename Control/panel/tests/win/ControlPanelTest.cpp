@@ -179,6 +179,31 @@ TEST_F(Panel, ATrayClickOpensTheSheetItsCloseButtonEndsItAndTheNextClickMakesANe
     EXPECT_TRUE(panel_->Sheet()->IsOpen());
 }
 
+// A change of model family makes the sheet again for the new family's pages
+// and keeps the page that was shown; a change within the family keeps it.
+TEST_F(Panel, AChangeOfModelFamilyMakesTheSheetAgainOnTheSamePage) {
+    SharedBrushes brushes;
+    machine_.snapshot.modelCode = 12;  // family 1
+    Send(kMsgTrayNotify, 0, WM_LBUTTONDOWN);
+    ASSERT_NE(panel_->Sheet(), nullptr);
+    panel_->Sheet()->SelectPage(2);
+    const ControlPanelSheet* first = panel_->Sheet();
+    EXPECT_EQ(first->Page(SheetPage::kSystem)->TemplateId(), 908);
+
+    machine_.snapshot.modelCode = 21;  // another code of family 1
+    Send(kMsgStatusText, 0, 0);
+    EXPECT_EQ(panel_->Sheet(), first);
+
+    machine_.snapshot.modelCode = 50;  // family 2
+    Send(kMsgStatusText, 0, 0);
+    ControlPanelSheet* again = panel_->Sheet();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->IsOpen());
+    EXPECT_EQ(again->Page(SheetPage::kSystem)->TemplateId(), 917);
+    EXPECT_EQ(again->Page(SheetPage::kDiagnostics)->TemplateId(), 918);
+    EXPECT_EQ(again->CurrentPageIndex(), 2);
+}
+
 TEST_F(Panel, EachApplicationMessageHasItsEffect) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <memory>
 #include <new>
 
 #include "Control/panel/settings/ModelFamilies.h"
@@ -344,36 +345,47 @@ void ControlPanelSheet::UpdatePauseButton() {
     if (open_ && view != nullptr) UpdateViewPauseButton(*view);
 }
 
+// What the progress refresh thread reads: its own copies, so that nothing
+// of the sheet is reached once teardown has begun (a thread left to the
+// process exit keeps its view page and the closing flag).
+struct ProgressRefreshRun {
+    std::shared_ptr<std::atomic<bool>> closing;
+    const PanelState* state;
+    KlvPropPage* view;
+};
+
 void ControlPanelSheet::StartProgressRefresh() {
     KlvPropPage* view = Page(SheetPage::kView);
-    if (view == nullptr) return;
+    if (view == nullptr || context_.state == nullptr) return;
     InvalidateViewPreview(*view);
+    auto* run = new (std::nothrow) ProgressRefreshRun{threads_.ClosingFlag(), context_.state, view};
+    if (run == nullptr) return;
     // The thread reaches the view page: teardown waits for it before deleting it.
-    if (!threads_.Start(view, ProgressRefreshThread, this))
+    if (!threads_.Start(view, ProgressRefreshThread, run)) {
+        delete run;
         trace("ControlPanelSheet::StartProgressRefresh:  no refresh thread.\n");
+    }
 }
 
-DWORD WINAPI ControlPanelSheet::ProgressRefreshThread(void* sheet) {
-    static_cast<ControlPanelSheet*>(sheet)->ProgressRefresh();
-    return 0;
-}
-
-void ControlPanelSheet::ProgressRefresh() {
-    KlvPropPage& view = *Page(SheetPage::kView);
-    const PanelState& state = *context_.state;
-    auto refreshing = [&] {
+DWORD WINAPI ControlPanelSheet::ProgressRefreshThread(void* argument) {
+    const std::unique_ptr<ProgressRefreshRun> run(static_cast<ProgressRefreshRun*>(argument));
+    const PanelState& state = *run->state;
+    KlvPropPage& view = *run->view;
+    const std::atomic<bool>& closing = *run->closing;
+    const auto refreshing = [&] {
         const int32_t machine = state.machineState.load();
         return state.machineThreadRunning.load() && (machine == kStateHoming || machine == kStateEngraving) &&
-               !threads_.Closing();
+               !closing.load();
     };
     while (refreshing()) {
         UpdateViewControls(view);
         Sleep(kProgressRefreshMs);
     }
-    if (state.machineThreadRunning.load() && !threads_.Closing()) {
+    if (state.machineThreadRunning.load() && !closing.load()) {
         UpdateViewControls(view);
         UpdateViewRunTime(view);
     }
+    return 0;
 }
 
 void ControlPanelSheet::Pump() {

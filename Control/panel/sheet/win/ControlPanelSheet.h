@@ -86,7 +86,7 @@ private:
     static int CALLBACK SheetCallback(HWND window, UINT message, LPARAM lParam);
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR referenceData);
-    static DWORD WINAPI ProgressRefreshThread(void* sheet);
+    static DWORD WINAPI ProgressRefreshThread(void* run);
     void OnCreated();
     void CreateTabButtons();
     void LayoutTabButtons();
@@ -94,7 +94,6 @@ private:
     // Draws a tab button; true when the other tabs need redrawing (hover moved).
     bool DrawTab(int pageKind, const DRAWITEMSTRUCT* item);
     bool ViewIsCurrent() const;
-    void ProgressRefresh();
     void Pump();
     void DeletePages();
 

@@ -8,7 +8,9 @@
 // thread does not end in time).
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include "common/framework/CriticalSection.h"
 #include <vector>
 
@@ -29,8 +31,11 @@ public:
     // false when teardown has begun or the thread cannot start.
     bool Start(KlvPropPage* page, LPTHREAD_START_ROUTINE routine, void* argument);
     // Set once teardown begins: threads end their loops when they see it.
-    bool Closing() const { return closing_ != 0; }
-    void BeginClosing() { InterlockedExchange(&closing_, 1); }
+    bool Closing() const { return closing_->load(); }
+    void BeginClosing() { closing_->store(true); }
+    // The flag itself, for a thread to keep: it outlives the sheet when the
+    // thread is left to the process exit.
+    std::shared_ptr<std::atomic<bool>> ClosingFlag() const { return closing_; }
     // Posts WM_CLOSE (IDCANCEL) to every top-level window of the live
     // threads (their modal dialogs and message boxes).
     void CloseThreadDialogs();
@@ -54,7 +59,7 @@ private:
 
     mutable CriticalSection lock_;
     std::vector<Entry> threads_;
-    volatile LONG closing_ = 0;
+    std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace klv

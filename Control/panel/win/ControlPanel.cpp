@@ -353,6 +353,7 @@ void ControlPanel::OnSheetStep(SheetStep step) {
         if (SheetOpen()) sheet_->StartProgressRefresh();
         break;
     case SheetStep::kRefreshMachineStatus: sheet_->RefreshMachineStatus(); break;
+    case SheetStep::kRefreshViewPage: sheet_->RefreshViewPage(); break;
     }
 }
 

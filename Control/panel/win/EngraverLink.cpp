@@ -325,6 +325,7 @@ void EngraverLink::OnDeviceRemoval(const DEV_BROADCAST_HDR* header) {
     ShowStatus(kStrDisconnecting);
     DisconnectEngraver();
     ShowStatus(kStrNotConnected);
+    SheetDo(SheetStep::kRefreshMachineStatus);
     if (unexpected) {
         constexpr uint32_t kStrUnexpectedCaption = 2400, kStrUnexpectedText = 2401;
         // On a thread of its own: the event loop goes on while it is shown.
@@ -492,6 +493,7 @@ void EngraverLink::RefreshMachineLimits() {
     if (MachineLimitsOf(session_->Model(), snapshot_.limits)) limitsStale_ = false;
     const int32_t engraverUnits = session_->Settings().metric ? kUnitsMillimetres : kUnitsInches;
     if (engraverUnits != GetUnitsFlag()) RequestPush(kPushCodeUnits);
+    SheetDo(SheetStep::kRefreshViewPage);
 }
 
 void EngraverLink::StoreMachineOptions() {

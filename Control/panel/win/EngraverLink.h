@@ -44,6 +44,7 @@ enum class SheetStep {
     kRedrawPreview,         // a job or an estimate starts
     kStartProgressRefresh,  // a job paused or completed
     kRefreshMachineStatus,  // after a status poll: the pages show the machine's state
+    kRefreshViewPage,       // the field size changed: the view page shows the selected job again
 };
 
 // What the link needs of the control panel.

@@ -128,6 +128,7 @@ void ControlPanel::OnStatusMessage(uint32_t id) {
     }
     if (parts_.machine->SyncMachine()) parts_.machine->ReleaseMachine();
     UpdateStatusText();
+    if (SheetOpen()) sheet_->RefreshMachineStatus();
 }
 
 void ControlPanel::GotoXY(WPARAM x, LPARAM y) {

@@ -5,6 +5,7 @@
 #include "Control/localisation/win/ModuleStrings.h"
 #include "Control/panel/PanelStrings.h"
 #include "Control/panel/StatusText.h"
+#include "Control/panel/settings/ModelFamilies.h"
 
 namespace klv {
 namespace {
@@ -56,9 +57,16 @@ JogAxis AxisOfKey(WPARAM key) {
 
 void PanelTrace(const char* text) { OutputDebugStringA(text); }
 
-ControlPanel::ControlPanel(const PanelParts& parts) : parts_(parts), statusId_(kStrConnecting) {}
+// The sheet's status texts with a job's name, and their room.
+constexpr int kStatusTextChars = 256;
+
+ControlPanel::ControlPanel(const PanelParts& parts)
+    : parts_(parts)
+    , statusId_(kStrConnecting)
+    , sounds_(parts.sounds != nullptr ? *parts.sounds : speaker_) {}
 
 ControlPanel::~ControlPanel() {
+    DeleteSheet();
     parts_.machine->DeleteJobProcessors();
     if (deviceNotification_ != nullptr) UnregisterDeviceNotification(deviceNotification_);
     tray_.Remove();
@@ -169,8 +177,12 @@ void ControlPanel::PumpMessages() {
         if (msg.message == WM_KEYDOWN) OnArrowKeyDown(msg.wParam);
         if (msg.message == WM_KEYUP) OnArrowKeyUp(msg.wParam);
         if (msg.message == WM_QUIT) InterlockedExchange(&quit_, 1);
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        if (sheet_ == nullptr || !sheet_->IsDialogMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        // The operator closed the sheet (its Cancel or a page's Close): it goes now.
+        if (sheet_ != nullptr && !sheet_->HasCurrentPage()) DeleteSheet();
     }
 }
 
@@ -180,7 +192,11 @@ void ControlPanel::Run(int32_t index) {
     switch (event.action) {
     case PanelAction::kWake: OnWake(); break;
     case PanelAction::kFlashReceive:
-    case PanelAction::kFlashTransmit: break;  // the status strip's lights: only while the sheet is open
+        if (SheetOpen()) sheet_->Strip().FlashReceive(true);
+        break;
+    case PanelAction::kFlashTransmit:
+        if (SheetOpen()) sheet_->Strip().FlashTransmit(true);
+        break;
     case PanelAction::kDeviceStatus: machine.OnDeviceStatus(); break;
     case PanelAction::kNoResponse: SetStatusText(kStrNoResponse); break;
     case PanelAction::kKeyStep: OnKeyStep(event.direction); break;
@@ -191,7 +207,9 @@ void ControlPanel::Run(int32_t index) {
     case PanelAction::kStartKey: machine.OnStartKey(); break;
     case PanelAction::kPauseKey: machine.PauseOrResume(0); break;
     case PanelAction::kPowerKey: machine.OnPowerKey(); break;
-    case PanelAction::kPrintParamsChanged: break;  // the view page refreshes: only while the sheet is open
+    case PanelAction::kPrintParamsChanged:
+        if (SheetOpen()) sheet_->RefreshViewPage();
+        break;
     case PanelAction::kModelChanged: OnModelChanged(); break;
     case PanelAction::kJobComplete: machine.OnJobComplete(); break;
     case PanelAction::kAutofocusTooTall: OnAutofocusError(kStrAutofocusTooTall); break;
@@ -214,6 +232,10 @@ void ControlPanel::OnWake() {
     const int32_t fault = running && interrupted ? machine.TakePendingFault() : 0;
     machine.ReleaseMachine();
     UpdateStatusText();
+    if (SheetOpen()) {
+        sheet_->RefreshMachineStatus();
+        sheet_->UpdatePauseButton();
+    }
     if (!interrupted) return;
     if (running) machine.PauseOrResume(fault);
     if (!now.statusValid && now.machineState == 1) {
@@ -339,7 +361,40 @@ void ControlPanel::OnAutomationInput() {
 }
 
 void ControlPanel::LaunchSheet() {
-    PanelTrace("ControlPanel::LaunchSheet:  this build has no property sheet.\n");
+    if (SheetOpen()) {
+        // In front of whatever holds the foreground, even a window that keeps coming back.
+        constexpr int kForegroundTries = 4;
+        const HWND sheet = sheet_->Window();
+        for (int i = 0; i < kForegroundTries && GetForegroundWindow() != sheet; ++i) {
+            const HWND front = GetForegroundWindow();
+            if (front != nullptr)
+                SetWindowPos(front, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            BringWindowToTop(sheet);
+        }
+        ShowWindow(sheet, SW_HIDE);
+        ShowWindow(sheet, SW_SHOW);
+        return;
+    }
+    DeleteSheet();  // a closed one left over
+    RefreshPanelState();
+    SheetContext context;
+    context.queue = parts_.queue;
+    context.state = &state_;
+    context.sounds = &sounds_;
+    context.panelWindow = window_;
+    context.retailMode = parts_.services->ReadSetting(L"RetailMode", 0);
+    context.pump = [this] { PumpMessages(); };
+    auto* sheet = new (std::nothrow) ControlPanelSheet(context);
+    if (sheet == nullptr) return;
+    if (!sheet->Launch(window_)) {
+        delete sheet;
+        return;
+    }
+    sheet_ = sheet;
+    sheetModelCode_ = state_.modelCode.load();
+    SetStatusText(0);
+    UpdateStatusText();
+    SetTimer(window_, kTimerStatusPoll, kSheetStatusPollMs, nullptr);
 }
 
 bool ControlPanel::EnsureSheet() {
@@ -347,12 +402,81 @@ bool ControlPanel::EnsureSheet() {
     return SheetOpen();
 }
 
+void ControlPanel::DeleteSheet() {
+    // Forgotten first: messages pumped while its teardown waits find no sheet.
+    ControlPanelSheet* sheet = sheet_;
+    sheet_ = nullptr;
+    delete sheet;
+}
+
+void ControlPanel::RefreshPanelState() {
+    const MachineSnapshot now = parts_.machine->Snapshot();
+    state_.machineThreadRunning = now.machineThreadRunning;
+    state_.connected = now.machineThreadRunning && now.statusValid;
+    state_.machineState = now.machineState;
+    state_.modelCode = now.modelCode;
+    if (!SheetOpen() || now.modelCode == sheetModelCode_) return;
+    if (ModelFamily(now.modelCode) != ModelFamily(sheetModelCode_)) {
+        // The pages are the family's: the sheet is made again on the same page.
+        const int page = sheet_->CurrentPageIndex();
+        DeleteSheet();
+        LaunchSheet();
+        if (SheetOpen() && page >= 0) sheet_->SelectPage(page);
+    }
+    sheetModelCode_ = now.modelCode;
+}
+
+void ControlPanel::OnSheetStep(SheetStep step) {
+    if (!SheetOpen()) return;
+    switch (step) {
+    case SheetStep::kLeaveFocusView: sheet_->LeaveFocusView(); break;
+    case SheetStep::kRedrawPreview: sheet_->RedrawPreview(); break;
+    case SheetStep::kStartProgressRefresh:
+        RefreshPanelState();
+        if (SheetOpen()) sheet_->StartProgressRefresh();
+        break;
+    case SheetStep::kRefreshMachineStatus: sheet_->RefreshMachineStatus(); break;
+    case SheetStep::kRefreshViewPage: sheet_->RefreshViewPage(); break;
+    }
+}
+
+void ControlPanel::FillLinkHost(EngraverLinkHost& host) {
+    host.sheetOpen = [this] { return SheetOpen(); };
+    host.ensureSheet = [this] { return EnsureSheet(); };
+    host.sheetDisabled = [this] { return SheetOpen() && !IsWindowEnabled(sheet_->Window()); };
+    host.sheetStep = [this](SheetStep step) { OnSheetStep(step); };
+    host.screenOwner = [this] { return SheetOpen() ? sheet_->Window() : window_; };
+    host.playSound = [this](int index) { sounds_.Play(index); };
+}
+
+void ControlPanel::ConfirmHomeZ() {
+    if (!SheetOpen()) return;
+    parts_.messages->AskYesNo(Text(kStrHomeZQuestion), Text(kStrHomeZCaption),
+                              [this] { jog_.SignalOtherMotion(kCmdEvHomeZ); });
+}
+
 void ControlPanel::SetStatusText(uint32_t id) {
     if (id != 0) statusId_ = id;
-    // The text goes to the sheet's status strip, shown only while the sheet is open.
+    if (!SheetOpen()) return;
+    std::wstring text = Text(statusId_);
+    JobQueue& queue = *parts_.queue;
+    if ((statusId_ == kStrEngravingFile || statusId_ == kStrProcessingFile) && !queue.IsEmpty()) {
+        // The running job's number in the list and its name.
+        wchar_t number[32] = {};
+        wsprintfW(number, L" %u. ", static_cast<unsigned>(queue.GetCount() - queue.GetActiveIndex()));
+        const std::u16string& name = queue.GetActiveJob()->GetJobName();
+        text += number + std::wstring(name.begin(), name.end());
+    } else if (statusId_ == kStrReceived && !queue.IsEmpty()) {
+        const PrintJob* newest = queue.GetJobAt(0);
+        const std::u16string name = newest != nullptr ? newest->GetJobName() : std::u16string();
+        text += L" " + std::wstring(name.begin(), name.end());
+    }
+    if (text.size() >= kStatusTextChars) text.resize(kStatusTextChars - 1);
+    sheet_->Strip().SetText(text, false);
 }
 
 void ControlPanel::UpdateStatusText() {
+    RefreshPanelState();
     const MachineSnapshot now = parts_.machine->Snapshot();
     StatusInputs in;
     in.machineThreadRunning = now.machineThreadRunning;
@@ -374,7 +498,7 @@ void ControlPanel::ShowRefusal(uint32_t id, int32_t machineState) {
 
 void ControlPanel::OnExitCommand() {
     // A modal action of the sheet or an error box is under way otherwise.
-    if (!SheetOpen()) Close();
+    if (!SheetOpen() || (IsWindowEnabled(sheet_->Window()) && !state_.errorBox.load())) Close();
 }
 
 void ControlPanel::Close() {

@@ -18,6 +18,9 @@
 #include "Control/panel/StatusText.h"
 #include "Control/panel/view/JogControl.h"
 #include "Control/panel/view/JogGate.h"
+#include "Control/panel/sheet/win/ControlPanelSheet.h"
+#include "Control/panel/sheet/win/EventSounds.h"
+#include "Control/panel/win/EngraverLink.h"
 #include "Control/panel/win/MachineControl.h"
 #include "Control/panel/win/PanelServices.h"
 #include "Control/panel/win/PortAcknowledger.h"
@@ -39,7 +42,8 @@ enum PanelTimer : UINT_PTR {
     kTimerConnect = 12,        // connect
     kTimerProcessorDrop = 13,  // a job processor the machine thread still read is let go
 };
-constexpr UINT kConnectDelayMs = 2000;  // the first connect after start-up
+constexpr UINT kConnectDelayMs = 2000;    // the first connect after start-up
+constexpr UINT kSheetStatusPollMs = 666;  // the status poll's first tick once the sheet opened
 
 // The tray menu's commands (menu 900).
 constexpr WORD kMenuTray = 900;
@@ -53,6 +57,8 @@ struct PanelParts {
     PanelServices* services;
     PortAcknowledger* acknowledger;
     UserMessages* messages;
+    // Where the event sounds go; none: the speaker (PlaySoundW).
+    SoundPlayer* sounds = nullptr;
 };
 
 class ControlPanel {
@@ -95,6 +101,18 @@ public:
     // The view page while the sheet shows it (null: no sheet).
     void SetJogGate(const JogGate* gate) { jogGate_ = gate; }
 
+    // The sheet's and the sounds' part of the engraver link's host.
+    void FillLinkHost(EngraverLinkHost& host);
+    // The property sheet: brought forward or made; whether one is open
+    // (made when needed); deleted (also on WM_COMMAND 2 from the sheet).
+    void LaunchSheet();
+    bool EnsureSheet();
+    void DeleteSheet();
+    bool SheetOpen() const { return sheet_ != nullptr && sheet_->IsOpen(); }
+    ControlPanelSheet* Sheet() const { return sheet_; }
+    EventSounds& Sounds() { return sounds_; }
+    const PanelState& State() const { return state_; }
+
 private:
     static LRESULT CALLBACK TaskBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool RegisterWindowClass(const wchar_t* className);
@@ -133,11 +151,11 @@ private:
     void OnAutofocusError(uint32_t id);
     void OnAutomationInput();
 
-    // The property sheet: not part of this build, so it never opens.
-    void LaunchSheet();
-    bool EnsureSheet();
-    void DeleteSheet() {}
-    bool SheetOpen() const { return false; }
+    // The sheet's copies of the machine's state, from the last hand-shake;
+    // a change of model family builds the sheet again for the new family.
+    void RefreshPanelState();
+    void ConfirmHomeZ();
+    void OnSheetStep(SheetStep step);
 
     // The job arrival.
     void OnJobArrived(WPARAM port, LPARAM tag);
@@ -177,6 +195,11 @@ private:
     JogWindowOutputs jogOutputs_{*this};
     JogControl jog_{jogOutputs_};
     const JogGate* jogGate_ = nullptr;
+    SystemSoundPlayer speaker_;
+    EventSounds sounds_;
+    PanelState state_;
+    ControlPanelSheet* sheet_ = nullptr;  // owned; null while closed
+    int32_t sheetModelCode_ = 0;          // the model code the sheet's pages were made for
 };
 
 // Debug traces of the control panel: the function's name, a colon, two blanks.

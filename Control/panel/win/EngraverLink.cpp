@@ -21,6 +21,8 @@
 #include "Control/panel/settings/ModelFamilies.h"
 #include "Control/panel/settings/SettingsFile.h"
 #include "Control/panel/settings/Units.h"
+#include "Control/panel/sheet/win/AnnoyanceScreen.h"
+#include "Control/panel/sheet/win/SheetIds.h"
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/win/PanelStartup.h"
 #include "Control/queue/PrintJob.h"
@@ -29,6 +31,20 @@
 
 namespace klv {
 namespace {
+
+// The please-wait screen of a disconnect (with its icon).
+constexpr int kPleaseWaitTemplate = IDD_PLEASE_WAIT;
+// The status poll while the sheet is open: every 200 ms during manual
+// motion, else an eighth slower each time up to 1332 ms.
+constexpr uint32_t kPollManualMotionMs = 200;
+constexpr uint32_t kPollSlowestMs = 1332;
+constexpr int32_t kStateManualMotion = 4;
+
+uint32_t NextPollPeriodMs(uint32_t period, int32_t machineState) {
+    if (machineState == kStateManualMotion) return kPollManualMotionMs;
+    const uint32_t next = period + period / 8;
+    return next < kPollSlowestMs ? next : kPollSlowestMs;
+}
 
 // The hand-shake waits so long for the machine thread to park, ms.
 constexpr DWORD kHandShakeWaitMs = 1000;
@@ -247,7 +263,12 @@ void EngraverLink::DisconnectEngraver() {
         const uint32_t waitMs = DisconnectWaitMs(queue_.GetMode(), session_->State());
         SignalCommandEvent(kCmdEvQuit);
         ShowStatus(kStrDisconnecting);
+        // The please-wait screen counts the wait down; it blocks nothing.
+        AnnoyanceScreen screen(waitMs, kPleaseWaitTemplate, kStrDisconnecting);
+        const HWND owner = host_.screenOwner ? host_.screenOwner() : host_.window;
+        if (owner != nullptr) screen.Show(owner);
         WaitPumping(waitMs, [&] { return !MachineThreadRunning(); });
+        screen.Close();
     }
     snapshot_ = MachineSnapshot{};
     if (session_ != nullptr) {
@@ -304,6 +325,7 @@ void EngraverLink::OnDeviceRemoval(const DEV_BROADCAST_HDR* header) {
     ShowStatus(kStrDisconnecting);
     DisconnectEngraver();
     ShowStatus(kStrNotConnected);
+    SheetDo(SheetStep::kRefreshMachineStatus);
     if (unexpected) {
         constexpr uint32_t kStrUnexpectedCaption = 2400, kStrUnexpectedText = 2401;
         // On a thread of its own: the event loop goes on while it is shown.
@@ -471,6 +493,7 @@ void EngraverLink::RefreshMachineLimits() {
     if (MachineLimitsOf(session_->Model(), snapshot_.limits)) limitsStale_ = false;
     const int32_t engraverUnits = session_->Settings().metric ? kUnitsMillimetres : kUnitsInches;
     if (engraverUnits != GetUnitsFlag()) RequestPush(kPushCodeUnits);
+    SheetDo(SheetStep::kRefreshViewPage);
 }
 
 void EngraverLink::StoreMachineOptions() {
@@ -583,7 +606,11 @@ void EngraverLink::PollStatus() {
         lastGoodPoll_ = GetTickCount();
     }
     UpdateStatusText();
-    // The poll goes on only while the sheet is open, which it never is in this build.
+    // The poll goes on only while the sheet shows its result.
+    if (!SheetOpen()) return;
+    SheetDo(SheetStep::kRefreshMachineStatus);
+    pollPeriodMs_ = NextPollPeriodMs(pollPeriodMs_, snapshot_.machineState);
+    StartTimer(kTimerStatusPoll, pollPeriodMs_);
 }
 
 bool EngraverLink::CloseRunningOlderPanel() {

@@ -38,6 +38,15 @@ namespace klv {
 class MachineSession;
 class PJP;
 
+// What the link and the job run control do to the control panel's sheet.
+enum class SheetStep {
+    kLeaveFocusView,        // a job starts: the view leaves its focus mode
+    kRedrawPreview,         // a job or an estimate starts
+    kStartProgressRefresh,  // a job paused or completed
+    kRefreshMachineStatus,  // after a status poll: the pages show the machine's state
+    kRefreshViewPage,       // the field size changed: the view page shows the selected job again
+};
+
 // What the link needs of the control panel.
 struct EngraverLinkHost {
     HWND window = nullptr;               // owns the connection timers
@@ -47,6 +56,17 @@ struct EngraverLinkHost {
     std::function<void()> updateStatusText;                  // the status text from the machine state
     // A refused key press as the status text, while the machine stays in the state.
     std::function<void(uint32_t id, int32_t machineState)> showRefusal;
+    // The sheet: whether it is open, opening it when it is not (false when
+    // it cannot open), whether a modal action has disabled it, a step of its
+    // own. None of them: no sheet.
+    std::function<bool()> sheetOpen;
+    std::function<bool()> ensureSheet;
+    std::function<bool()> sheetDisabled;
+    std::function<void(SheetStep)> sheetStep;
+    // The owner of the please-wait screen: the sheet's window while it is open, else the task-bar window.
+    std::function<HWND()> screenOwner;
+    // One of the event sounds (0 job complete, 1 pause, 2 start or resume).
+    std::function<void(int)> playSound;
 };
 
 class EngraverLink final : public MachineControl {
@@ -109,6 +129,16 @@ public:
     void UpdateStatusText();
     void ShowRefusal(uint32_t id, int32_t machineState) {
         if (host_.showRefusal) host_.showRefusal(id, machineState);
+    }
+    // The sheet as the host gives it.
+    bool SheetOpen() const { return host_.sheetOpen && host_.sheetOpen(); }
+    bool EnsureSheet() const { return host_.ensureSheet && host_.ensureSheet(); }
+    bool SheetDisabled() const { return host_.sheetDisabled && host_.sheetDisabled(); }
+    void SheetDo(SheetStep step) const {
+        if (SheetOpen() && host_.sheetStep) host_.sheetStep(step);
+    }
+    void PlaySound(int index) const {
+        if (host_.playSound) host_.playSound(index);
     }
 
     // Closes a running older control panel below the version the connection

@@ -21,9 +21,10 @@ namespace klv {
 namespace {
 
 // The job progress timer's first tick after a start and after a resume, and
-// its period while the sheet is closed (it is never open in this build), ms.
+// its period while the sheet shows the progress and while it is closed, ms.
 constexpr UINT kProgressFirstAfterStartMs = 1;
 constexpr UINT kProgressFirstAfterResumeMs = 100;
+constexpr UINT kProgressPeriodSheetMs = 200;
 constexpr UINT kProgressPeriodMs = 500;
 // The machine thread's job clock: the TIMER command event this often, ms.
 constexpr UINT kJobTimerPeriodMs = 500;
@@ -140,16 +141,12 @@ void JobRunControl::StopJobTimers() {
     KillTimer(window, reinterpret_cast<UINT_PTR>(this));
 }
 
-void JobRunControl::PlayEventSound(EventSound sound) {
-    // The event sounds are not part of this build: nothing is played.
-    char text[96];
-    wsprintfA(text, "ControlPanel::PlayEventSound:  no event sounds in this build (sound %d).\n",
-              static_cast<int>(sound));
-    Trace(text);
-}
+void JobRunControl::PlayEventSound(EventSound sound) { link_.PlaySound(static_cast<int>(sound)); }
 
 void JobRunControl::OnStartKey() {
-    // With a sheet, a disabled sheet or start button would stop here; this build has none.
+    // A modal action of the sheet (its window disabled) keeps the start for itself.
+    link_.EnsureSheet();
+    if (link_.SheetDisabled()) return;
     if (!link_.SyncMachine()) return;
     link_.ReleaseMachine();
     StartJob();
@@ -171,6 +168,7 @@ void JobRunControl::StartJob() {
     PrintJob* job = queue_.GetSelectedJob();
     if (job == nullptr || !PrepareJob(*job)) return;
     ApplyBlowerOverride();
+    link_.SheetDo(SheetStep::kLeaveFocusView);
     if (!SignalCommand(kCmdEvStart)) return;
     PlayEventSound(EventSound::kResume);
     const DWORD now = GetTickCount();
@@ -180,6 +178,8 @@ void JobRunControl::StartJob() {
     // A start counts as a resume for the pause that follows too soon.
     clock_.lastStartOrResume = now;
     queue_.ProcessSelected();
+    link_.EnsureSheet();
+    link_.SheetDo(SheetStep::kRedrawPreview);
     StartJobTimers(kProgressFirstAfterStartMs);
 }
 
@@ -334,6 +334,7 @@ void JobRunControl::HandOverProcessors(PJP* (&out)[3]) {
 }
 
 void JobRunControl::PauseOrResume(int32_t fault) {
+    link_.EnsureSheet();
     const int32_t mode = queue_.GetMode();
     // A paused job resumes only from a stopped machine: the state is read afresh.
     if (mode == kQueueStopped && link_.SyncMachine()) link_.ReleaseMachine();
@@ -343,6 +344,8 @@ void JobRunControl::PauseOrResume(int32_t fault) {
     request.now = GetTickCount();
     request.lastStartOrResume = clock_.lastStartOrResume;
     request.fault = fault;
+    // A modal action of the sheet keeps the key (the pause button's state is the view page's).
+    request.sheetDisabled = link_.SheetDisabled();
     switch (DecidePauseOrResume(request)) {
     case PauseAction::kStopEstimate:
         SignalCommand(kCmdEvStop);
@@ -371,6 +374,8 @@ void JobRunControl::PauseJob() {
     // The time since the last progress tick belongs to the run.
     if (queue_.GetMode() == kQueueProcessing) CountRunTime(now);
     queue_.SetMode(kQueueStopped);
+    link_.EnsureSheet();
+    link_.SheetDo(SheetStep::kStartProgressRefresh);
     StopJobTimers();
     PlayEventSound(EventSound::kPause);
 }
@@ -443,6 +448,7 @@ void JobRunControl::OnJobComplete() {
         SignalCommand(kCmdEvUpdateLcdMenu);
     }
     queue_.SetMode(kQueueIdle);
+    link_.SheetDo(SheetStep::kStartProgressRefresh);
     DeleteProcessors();
 }
 
@@ -473,7 +479,8 @@ void JobRunControl::JobProgress() {
         link_.UpdateStatusText();
     }
     if (queue_.GetMode() == kQueueProcessing && window != nullptr)
-        SetTimer(window, kTimerJobProgress, kProgressPeriodMs, nullptr);
+        SetTimer(window, kTimerJobProgress, link_.SheetOpen() ? kProgressPeriodSheetMs : kProgressPeriodMs,
+                 nullptr);
 }
 
 void JobRunControl::StartEstimate() {
@@ -503,6 +510,7 @@ void JobRunControl::StartEstimate() {
     queue_.SetDisplayedJob(queue_.GetSelectedIndex());
     if (!estimating) SignalCommand(kCmdEvJobEstimate);
     if (const HWND window = link_.Window()) SetTimer(window, kTimerEstimate, kEstimateFirstMs, nullptr);
+    link_.SheetDo(SheetStep::kRedrawPreview);
 }
 
 void JobRunControl::EstimateProgress() {

@@ -11,14 +11,15 @@
 // MachineSession::SetEstimateJob: both change only while the machine thread
 // is parked in the hand-shake or once no machine thread runs.
 //
-// Not in this build: the property sheet (so "the sheet is open" is always
-// false and every branch that draws into it is skipped), the event sounds
-// (PlayEventSound traces) and the system page's autofocus height teach.
+// The sheet's steps (its preview, its progress refresh) and the event
+// sounds go through the link's host. Not in this build: the system page's
+// autofocus height teach.
 #include <windows.h>
 
 #include <cstdint>
 
 #include "Control/panel/RunControl.h"
+#include "Control/panel/sheet/win/EventSounds.h"
 #include "Control/queue/JobQueue.h"
 
 namespace klv {
@@ -27,9 +28,6 @@ class EngraverLink;
 class PJP;
 class PrintJob;
 class UserMessages;
-
-// The event sounds: 0 job complete, 1 pause, 2 start and resume.
-enum class EventSound { kJobComplete = 0, kPause = 1, kResume = 2 };
 
 class JobRunControl {
 public:

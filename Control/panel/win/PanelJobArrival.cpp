@@ -58,6 +58,10 @@ void ControlPanel::AcknowledgeJob(const std::u16string& folder, const std::u16st
     if (answer.acknowledge) parts_.acknowledger->Acknowledge(port);
     if (answer.selectJob) {
         if (!(queue.IsProcessing() && queue.SelectionIsActive())) queue.Select(0);
+        if (SheetOpen()) {
+            sheet_->RefreshJobList();
+            sheet_->RefreshViewPage();
+        }
         parts_.machine->SignalCommand(kCmdEvUpdateLcdMenu);
     }
     if (answer.statusId != 0) {

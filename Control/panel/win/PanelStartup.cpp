@@ -127,6 +127,7 @@ int RunControlPanel(HINSTANCE instance) {
         link.readSetting = [&services](const wchar_t* key) { return services.ReadSetting(key, 0); };
         link.updateStatusText = [&started] { started.UpdateStatusText(); };
         link.showRefusal = [&started](uint32_t id, int32_t state) { started.ShowRefusal(id, state); };
+        started.FillLinkHost(link);
         machine.Attach(link);
         result = started.EventLoop();
         mutex.Reset();

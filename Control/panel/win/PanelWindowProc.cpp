@@ -71,7 +71,7 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgJobArrived: OnJobArrived(wParam, lParam); break;
     case kMsgTrayNotify: OnTrayNotify(lParam); break;
     case kMsgHomeXY: jog_.SignalOtherMotion(kCmdEvHomeXY); break;
-    case kMsgHomeZ: break;  // asks first, and only while the sheet is open
+    case kMsgHomeZ: ConfirmHomeZ(); break;  // asks first, and only while the sheet is open
     case kMsgPowerButton: machine.OnPowerButton(); break;
     case kMsgStatusText: OnStatusMessage(static_cast<uint32_t>(wParam)); break;
     case kMsgRunningPens: machine.UpdateRunningPens(); break;
@@ -105,7 +105,13 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ControlPanel::OnTrayNotify(LPARAM mouseMessage) {
-    if (mouseMessage == kTrayClick) LaunchSheet();
+    if (mouseMessage == kTrayClick) {
+        if (SheetOpen()) {
+            SetForegroundWindow(sheet_->Window());
+        } else {
+            LaunchSheet();
+        }
+    }
     if (mouseMessage == kTrayMenuClick) ShowTrayMenu();
 }
 
@@ -127,6 +133,7 @@ void ControlPanel::OnStatusMessage(uint32_t id) {
     }
     if (parts_.machine->SyncMachine()) parts_.machine->ReleaseMachine();
     UpdateStatusText();
+    if (SheetOpen()) sheet_->RefreshMachineStatus();
 }
 
 void ControlPanel::GotoXY(WPARAM x, LPARAM y) {

@@ -17,6 +17,8 @@
 #include "Control/panel/AppMessages.h"
 #include "Control/panel/PanelStrings.h"
 #include "Control/panel/tests/win/PanelTestParts.h"
+#include "Control/panel/sheet/win/ControlPanelSheet.h"
+#include "common/framework/win/PropPage.h"
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/win/PanelMessageVouchers.h"
 #include "Control/panel/win/PanelStartup.h"
@@ -26,6 +28,7 @@
 #include "common/base/Thread.h"
 #include "common/base/win/UniqueHandle.h"
 #include "common/protocol/JobArrivalProtocol.h"
+#include "common/framework/win/SharedBrushes.h"
 #include "harness/spooler/TestFolder.h"
 
 namespace klv {
@@ -135,6 +138,73 @@ protected:
 
 uint64_t FireW(uint32_t power, uint32_t kHz) { return (static_cast<uint64_t>(kHz) << 16) | power; }
 uint64_t FireL(uint32_t ms, uint32_t laser) { return (static_cast<uint64_t>(laser) << 16) | ms; }
+
+// The property sheet from the tray: a click opens it (with the panel's
+// status in its strip), its own Close button closes it and the next pass of
+// the pump deletes it, and the next click makes a new one. While it is open
+// the receive notification lights its light and home Z asks first.
+TEST_F(Panel, ATrayClickOpensTheSheetItsCloseButtonEndsItAndTheNextClickMakesANewOne) {
+    SharedBrushes brushes;
+    EXPECT_EQ(Send(kMsgTrayNotify, 0, WM_LBUTTONDOWN), 1);
+    ControlPanelSheet* sheet = panel_->Sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->IsOpen());
+    EXPECT_TRUE(IsWindowVisible(sheet->Window()));
+    const std::u16string status = LoadLocalizedWString(panel_->StatusId());
+    EXPECT_EQ(sheet->Strip().Text(), std::wstring(status.begin(), status.end()));
+
+    // The strip's light, once 501 ms have passed since it was made.
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 600;) {
+        panel_->PumpMessages();
+        Sleep(10);
+    }
+    panel_->Run(kNoteRx);
+    EXPECT_TRUE(sheet->Strip().ReceiveLit());
+
+    machine_.log.clear();
+    messages_.answerYes = true;
+    EXPECT_EQ(SendPanelMessage(panel_->Window(), kMsgHomeZ, 0, 0), 1);
+    EXPECT_EQ(machine_.log, "signal:5");
+
+    const HWND close = GetDlgItem(sheet->Page(SheetPage::kView)->GetHandle(), IDCANCEL);
+    ASSERT_NE(close, nullptr);
+    SendMessageW(close, BM_CLICK, 0, 0);
+    // The close is posted to the sheet: the pump's next passes take it and delete the sheet.
+    for (int pass = 0; pass < 20 && panel_->Sheet() != nullptr; ++pass) {
+        panel_->PumpMessages();
+        Sleep(10);
+    }
+    EXPECT_EQ(panel_->Sheet(), nullptr);
+
+    Send(kMsgTrayNotify, 0, WM_LBUTTONDOWN);
+    ASSERT_NE(panel_->Sheet(), nullptr);
+    EXPECT_TRUE(panel_->Sheet()->IsOpen());
+}
+
+// A change of model family makes the sheet again for the new family's pages
+// and keeps the page that was shown; a change within the family keeps it.
+TEST_F(Panel, AChangeOfModelFamilyMakesTheSheetAgainOnTheSamePage) {
+    SharedBrushes brushes;
+    machine_.snapshot.modelCode = 12;  // family 1
+    Send(kMsgTrayNotify, 0, WM_LBUTTONDOWN);
+    ASSERT_NE(panel_->Sheet(), nullptr);
+    panel_->Sheet()->SelectPage(2);
+    const ControlPanelSheet* first = panel_->Sheet();
+    EXPECT_EQ(first->Page(SheetPage::kSystem)->TemplateId(), 908);
+
+    machine_.snapshot.modelCode = 21;  // another code of family 1
+    Send(kMsgStatusText, 0, 0);
+    EXPECT_EQ(panel_->Sheet(), first);
+
+    machine_.snapshot.modelCode = 50;  // family 2
+    Send(kMsgStatusText, 0, 0);
+    ControlPanelSheet* again = panel_->Sheet();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->IsOpen());
+    EXPECT_EQ(again->Page(SheetPage::kSystem)->TemplateId(), 917);
+    EXPECT_EQ(again->Page(SheetPage::kDiagnostics)->TemplateId(), 918);
+    EXPECT_EQ(again->CurrentPageIndex(), 2);
+}
 
 TEST_F(Panel, EachApplicationMessageHasItsEffect) {
     struct Case {

@@ -248,6 +248,42 @@ TEST_F(EngraverLinkTest, StopReachesTheEngraverBeforeTheSessionGoes) {
     EXPECT_EQ(queue.GetMode(), kQueueIdle);
 }
 
+// A disconnect shows the please-wait screen, counting the wait down, over
+// the window the host names while the machine thread ends; it is gone once
+// the disconnect returns.
+TEST_F(EngraverLinkTest, ADisconnectShowsThePleaseWaitCountdownWhileTheMachineThreadEnds) {
+    Connect();
+    StartJob([&](SessionProbe& s) {
+        s.SetState(kStateJobRunning);
+        Sleep(1500);  // the run ends a while after QUIT
+        return int32_t(kStateIdle);
+    });
+    const HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    std::wstring countdown;
+    HWND screen = nullptr;
+    EngraverLinkHost host;
+    host.screenOwner = [&] { return owner; };
+    host.pumpMessages = [&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        const HWND shown = GetWindow(owner, GW_ENABLEDPOPUP);
+        const HWND found = shown != nullptr ? shown : FindWindowExW(nullptr, nullptr, L"#32770", nullptr);
+        wchar_t text[16] = {};
+        if (found != nullptr && GetDlgItemTextW(found, 1194, text, 16) > 0 && countdown.empty()) {
+            countdown = text;
+            screen = found;
+        }
+    };
+    link->Attach(host);
+    link->DisconnectEngraver();
+    EXPECT_EQ(countdown, L"3");  // no job of the queue ran: three seconds
+    EXPECT_NE(screen, nullptr);
+    EXPECT_FALSE(IsWindow(screen));
+    DestroyWindow(owner);
+}
+
 // The hand-shake pumps the control panel's messages while it waits; the
 // engraver's removal arrives among them and disconnects there and then,
 // deleting the session. The hand-shake must not touch it afterwards (the

@@ -21,6 +21,7 @@
 #include "Control/panel/PanelStrings.h"
 #include "Control/panel/tests/win/PanelTestParts.h"
 #include "Control/panel/win/ControlPanel.h"
+#include "Control/panel/sheet/win/EventSounds.h"
 #include "Control/panel/win/EngraverLink.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/win/Win32QueueHost.h"
@@ -116,6 +117,8 @@ protected:
         linkHost.pumpMessages = [] { PumpOnce(); };
         linkHost.readSetting = [](const wchar_t*) { return 0; };
         linkHost.showRefusal = [this](uint32_t id, int32_t state) { refusals.push_back({id, state}); };
+        // The sounds are recorded (CI has no sound device); their paths are the defaults.
+        linkHost.playSound = [this](int index) { sounds.Play(index); };
         link->Attach(linkHost);
     }
 
@@ -208,6 +211,16 @@ protected:
     std::atomic<int> runs{0};
     int completions = 0;
     std::vector<ShownRefusal> refusals;  // the status texts of refused presses
+    RecordingSoundPlayer soundPlayer;
+    // No values under this key: the Windows folder's default sounds, all on.
+    EventSounds sounds{soundPlayer, HKEY_CURRENT_USER, L"Software\\KLV\\JobRunTestNoSounds"};
+
+    // The indices of the sounds played so far.
+    std::vector<int> SoundsPlayed() const {
+        std::vector<int> indices;
+        for (const auto& play : soundPlayer.Plays()) indices.push_back(play.index);
+        return indices;
+    }
 };
 
 TEST_F(JobRunTest, AJobRunsFromAnIdleQueueToItsCompletion) {
@@ -223,6 +236,11 @@ TEST_F(JobRunTest, AJobRunsFromAnIdleQueueToItsCompletion) {
     EXPECT_EQ(link->JobRun().Running(), nullptr);
     EXPECT_EQ(link->JobRun().Preview(), nullptr);
     EXPECT_GT(InfoFileValue(L"Timer"), 0);
+    // The start's sound, then the completion's: tada from the Windows media folder.
+    EXPECT_EQ(SoundsPlayed(), (std::vector<int>{2, 0}));
+    const auto plays = soundPlayer.Plays();
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_NE(plays[1].path.find(L"\\Media\\tada.wav"), std::wstring::npos);
 }
 
 // The engraver burns raster lines of one or two motor steps a pixel only. A
@@ -322,6 +340,8 @@ TEST_F(JobRunTest, AnEarlyPauseIsDroppedALaterOnePausesAndTheNextPressResumes) {
     ASSERT_TRUE(PumpUntil([&] { return completions > 0; }, 20000));
     EXPECT_EQ(runs.load(), 2);
     EXPECT_EQ(queue->GetMode(), kQueueIdle);
+    // Start, pause, resume, completion; the dropped pause played nothing.
+    EXPECT_EQ(SoundsPlayed(), (std::vector<int>{2, 1, 2, 0}));
 }
 
 // A run that answers the panel's hand-shakes until STOP, then keeps the

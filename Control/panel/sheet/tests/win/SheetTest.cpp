@@ -1,0 +1,306 @@
+// The control panel's property sheet on the display: the pages and tab
+// buttons of each model family and RetailMode, a failing PropertySheetW, the
+// status strip's lights and text, the Close button, teardown while the
+// progress refresh and a page thread run, and a picture of the sheet.
+#include <windows.h>
+#include <prsht.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include "common/framework/CriticalSection.h"
+#include <set>
+#include <string>
+
+#include "Control/panel/settings/ModelFamilies.h"
+#include "Control/panel/sheet/tests/win/SheetTestSupport.h"
+#include "Control/panel/sheet/win/ControlPanelSheet.h"
+#include "Control/panel/sheet/win/FamilyPage.h"
+#include "harness/pictures/WindowPicture.h"
+
+namespace klv {
+namespace {
+
+DWORD fakeNow = 0;
+DWORD FakeClock() { return fakeNow; }
+
+std::string traced;
+void Trace(const char* text) { traced += text; }
+
+class Sheet : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::InitSheetTestLanguages(); }
+
+    void SetUp() override {
+        context_.state = &state_;
+        context_.panelWindow = owner_.Get();
+    }
+
+    std::unique_ptr<ControlPanelSheet> Launch(int32_t modelCode, int32_t retailMode,
+                                              StripClock clock = nullptr) {
+        state_.modelCode = modelCode;
+        context_.retailMode = retailMode;
+        auto sheet = std::make_unique<ControlPanelSheet>(context_, clock);
+        EXPECT_TRUE(sheet->Launch(owner_.Get()));
+        test::PumpFor(50);
+        return sheet;
+    }
+
+    static RECT TabRect(HWND sheet, int id) {
+        RECT r = {};
+        GetWindowRect(GetDlgItem(sheet, id), &r);
+        return r;
+    }
+
+    SharedBrushes brushes_;
+    test::OwnerWindow owner_;
+    PanelState state_;
+    SheetContext context_;
+};
+
+struct FamilyRow {
+    int32_t modelCode;
+    int viewClass, systemClass, diagsClass;
+    int systemTemplate, diagsTemplate;
+};
+
+TEST_F(Sheet, EachFamilyAndRetailModeBuildsItsPagesTemplatesIndicesAndTabButtons) {
+    const FamilyRow rows[] = {
+        {13, 0, 0, 0, 907, 909},  // family 0
+        {12, 1, 1, 1, 908, 919},  // family 1
+        {50, 2, 2, 2, 917, 918},  // family 2
+        {38, 1, 3, 3, 935, 934},  // family 3
+        {60, 3, 4, 4, 940, 918},  // family 5
+        {65, 0, 0, 0, 907, 909},  // family 6
+    };
+    for (const FamilyRow& row : rows) {
+        for (int32_t retail : {0, 1, 2}) {
+            SCOPED_TRACE("model " + std::to_string(row.modelCode) + " RetailMode " + std::to_string(retail));
+            auto sheet = Launch(row.modelCode, retail);
+            ASSERT_TRUE(sheet->IsOpen());
+            const HWND window = sheet->Window();
+            const int kinds[] = {row.viewClass, row.systemClass, row.diagsClass};
+            const int templates[] = {916, row.systemTemplate, row.diagsTemplate};
+            for (int k = 0; k < 3; ++k) {
+                auto* page = static_cast<FamilyPage*>(sheet->Page(static_cast<SheetPage>(k)));
+                ASSERT_NE(page, nullptr);  // the system page is built also when left out
+                EXPECT_EQ(page->Kind().pageClass, kinds[k]) << k;
+                EXPECT_EQ(page->TemplateId(), templates[k]) << k;
+            }
+            const bool noSystem = (retail & 1) != 0;
+            // The sheet's pages in order, and its tab buttons.
+            const auto pageAt = [&](int index) {
+                return reinterpret_cast<HWND>(SendMessageW(window, PSM_INDEXTOHWND, index, 0));
+            };
+            SendMessageW(window, PSM_SETCURSEL, noSystem ? 1 : 2, 0);  // creates the last page's window
+            test::PumpFor(20);
+            EXPECT_EQ(pageAt(noSystem ? 1 : 2), sheet->Page(SheetPage::kDiagnostics)->GetHandle());
+            EXPECT_EQ(pageAt(2) == nullptr, noSystem);
+            EXPECT_NE(GetDlgItem(window, 1000), nullptr);
+            EXPECT_EQ(GetDlgItem(window, 1001) == nullptr, noSystem);
+            EXPECT_NE(GetDlgItem(window, 1002), nullptr);
+            const RECT view = TabRect(window, 1000);
+            const RECT diags = TabRect(window, 1002);
+            EXPECT_EQ(view.top, diags.top);
+            EXPECT_GT(view.right - view.left, 1);
+            if (noSystem) {
+                EXPECT_EQ(diags.left, view.right);  // side by side
+            } else {
+                const RECT system = TabRect(window, 1001);
+                EXPECT_EQ(system.left, view.right);
+                EXPECT_EQ(diags.left, system.right);
+            }
+        }
+    }
+}
+
+INT_PTR WINAPI FailingPropertySheet(LPCPROPSHEETHEADERW) { return -1; }
+
+TEST_F(Sheet, AFailingPropertySheetLeavesAClosedSheetAndTheDebuggerLine) {
+    traced.clear();
+    ControlPanelSheet::UseTrace(Trace);
+    {
+        ControlPanelSheet sheet(context_);
+        sheet.UsePropertySheetCall(FailingPropertySheet);
+        EXPECT_FALSE(sheet.Launch(owner_.Get()));
+        EXPECT_FALSE(sheet.IsOpen());
+        EXPECT_EQ(sheet.Window(), nullptr);
+        EXPECT_FALSE(sheet.HasCurrentPage());
+        MSG msg = {};
+        EXPECT_FALSE(sheet.IsDialogMessage(&msg));
+    }
+    ControlPanelSheet::UseTrace(nullptr);
+    EXPECT_EQ(traced, "Couldn't launch property sheet.\n");
+}
+
+TEST_F(Sheet, ReceiveNotificationsAt0And300And600MsLightTwiceEachFor250Ms) {
+    fakeNow = 1000000;
+    auto sheet = Launch(13, 0, FakeClock);
+    StatusStrip& strip = sheet->Strip();
+    fakeNow += 10000;
+    const DWORD start = GetTickCount();
+    strip.FlashReceive(true);
+    EXPECT_TRUE(strip.ReceiveLit());
+    EXPECT_FALSE(strip.TransmitLit());
+    // Timer 9 puts it out after 250 ms.
+    ASSERT_TRUE(test::PumpUntil([&] { return !strip.ReceiveLit(); }, 2000));
+    EXPECT_GE(GetTickCount() - start, 200u);
+    fakeNow += 300;
+    strip.FlashReceive(true);
+    EXPECT_FALSE(strip.ReceiveLit());
+    fakeNow += 300;
+    strip.FlashReceive(true);
+    EXPECT_TRUE(strip.ReceiveLit());
+    // The transmit light keeps its own time.
+    strip.FlashTransmit(true);
+    EXPECT_TRUE(strip.TransmitLit());
+    SendMessageW(sheet->Window(), WM_TIMER, kTransmitLightTimer, 0);
+    EXPECT_FALSE(strip.TransmitLit());
+    EXPECT_TRUE(strip.ReceiveLit());
+    strip.FlashReceive(false);
+    EXPECT_FALSE(strip.ReceiveLit());
+}
+
+TEST_F(Sheet, TheSameStatusTextTwiceDrawsOnceAndARepaintDrawsItAgain) {
+    auto sheet = Launch(13, 0);
+    StatusStrip& strip = sheet->Strip();
+    test::PumpFor(100);
+    const int before = strip.TextDraws();
+    strip.SetText(L"Connected.", false);
+    strip.SetText(L"Connected.", false);
+    EXPECT_EQ(strip.TextDraws(), before + 1);
+    EXPECT_EQ(strip.Text(), L"Connected.");
+    RECT area = strip.TextArea();
+    InvalidateRect(sheet->Window(), &area, TRUE);
+    UpdateWindow(sheet->Window());
+    EXPECT_EQ(strip.TextDraws(), before + 2);
+    // A repaint elsewhere leaves the text alone.
+    RECT elsewhere = {area.left, area.top - 30, area.left + 5, area.top - 20};
+    InvalidateRect(sheet->Window(), &elsewhere, TRUE);
+    UpdateWindow(sheet->Window());
+    EXPECT_EQ(strip.TextDraws(), before + 2);
+    strip.SetText(L"Connected.", true);
+    EXPECT_EQ(strip.TextDraws(), before + 3);
+}
+
+TEST_F(Sheet, ItsCloseButtonLeavesTheSheetWithoutACurrentPage) {
+    auto sheet = Launch(13, 0);
+    ASSERT_TRUE(sheet->HasCurrentPage());
+    const HWND close = GetDlgItem(sheet->Page(SheetPage::kView)->GetHandle(), IDCANCEL);
+    ASSERT_NE(close, nullptr);
+    SendMessageW(close, BM_CLICK, 0, 0);
+    EXPECT_TRUE(test::PumpUntil([&] { return !sheet->HasCurrentPage(); }, 2000));
+}
+
+// A page's worker thread: it shows a modal box over its page and, once the
+// box ends, touches its page as the pages' threads do (enable, show).
+struct PageThreadRun {
+    KlvPropPage* page = nullptr;
+    HWND pageWindow = nullptr;
+    HDESK desktop = nullptr;
+    CriticalSection* lock = nullptr;
+    std::set<KlvPropPage*>* deleted = nullptr;
+    volatile LONG boxShown = 0;
+    volatile LONG teardownBegan = 0;
+    bool boxOutlivedTeardownStart = false;
+    bool touchedDeleted = false;
+    bool touched = false;
+};
+
+DWORD WINAPI PageThread(void* argument) {
+    auto* run = static_cast<PageThreadRun*>(argument);
+    // Wine starts a new thread on the default desktop, not on the test's own
+    // desktop that its process runs on, as Windows would.
+    SetThreadDesktop(run->desktop);
+    // Its own modal window over the page, ended by WM_CLOSE as a dialog is.
+    const HWND box =
+        CreateWindowExW(0, L"STATIC", L"Page thread", WS_POPUP | WS_VISIBLE | WS_BORDER, 40, 40, 200, 80,
+                        GetAncestor(run->pageWindow, GA_ROOT), nullptr, GetModuleHandleW(nullptr), nullptr);
+    InterlockedExchange(&run->boxShown, box != nullptr ? 1 : 2);
+    MSG msg;
+    while (IsWindow(box) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    run->boxOutlivedTeardownStart = run->teardownBegan != 0;
+    Sleep(50);  // the page is at its most exposed: its dialog has ended
+    ScopedLock hold(*run->lock);
+    run->touchedDeleted = run->deleted->count(run->page) != 0;
+    run->touched = true;
+    // A virtual call and a write: a freed page crashes under the heap checking.
+    run->page->OnCtlColorDlg(nullptr, nullptr);
+    run->page->SaveWindowRect();
+    return 0;
+}
+
+TEST_F(Sheet, TeardownWhileTheRefreshThreadAndAPageThreadRunTouchesNoDeletedPage) {
+    state_.machineThreadRunning = true;
+    state_.machineState = 5;  // engraving: the progress refresh goes on
+    auto sheet = Launch(13, 0);
+    CriticalSection lock;
+    std::set<KlvPropPage*> deleted;
+    sheet->OnPageDeleted([&](KlvPropPage* page) {
+        ScopedLock hold(lock);
+        deleted.insert(page);
+    });
+    sheet->StartProgressRefresh();
+    PageThreadRun run;
+    run.page = sheet->Page(SheetPage::kView);
+    run.pageWindow = run.page->GetHandle();
+    run.desktop = GetThreadDesktop(GetCurrentThreadId());
+    run.lock = &lock;
+    run.deleted = &deleted;
+    ASSERT_TRUE(sheet->Threads().Start(run.page, PageThread, &run));
+    ASSERT_TRUE(test::PumpUntil([&] { return run.boxShown != 0; }, 2000));
+    ASSERT_EQ(run.boxShown, 1);
+    test::PumpFor(300);
+
+    const DWORD start = GetTickCount();
+    InterlockedExchange(&run.teardownBegan, 1);
+    sheet.reset();
+    EXPECT_LT(GetTickCount() - start, kPageThreadEndMs);
+    EXPECT_TRUE(run.boxOutlivedTeardownStart);  // teardown closed it
+    ScopedLock hold(lock);
+    EXPECT_TRUE(run.touched);
+    EXPECT_FALSE(run.touchedDeleted);
+    EXPECT_EQ(deleted.size(), 3u);
+}
+
+DWORD WINAPI EndlessPageThread(void* argument) {
+    auto* stop = static_cast<volatile LONG*>(argument);
+    while (*stop == 0) Sleep(10);
+    return 0;
+}
+
+TEST_F(Sheet, APageWhoseThreadDoesNotEndIsLeftToTheProcessExit) {
+    auto sheet = Launch(13, 0);
+    std::set<KlvPropPage*> deleted;
+    sheet->OnPageDeleted([&](KlvPropPage* page) { deleted.insert(page); });
+    KlvPropPage* system = sheet->Page(SheetPage::kSystem);
+    static volatile LONG stop = 0;
+    ASSERT_TRUE(sheet->Threads().Start(system, EndlessPageThread, const_cast<LONG*>(&stop)));
+    const DWORD start = GetTickCount();
+    sheet.reset();
+    const DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, kPageThreadEndMs - 100);
+    EXPECT_LT(took, kPageThreadEndMs + 3000);
+    EXPECT_EQ(deleted.size(), 2u);
+    EXPECT_EQ(deleted.count(system), 0u);
+    InterlockedExchange(&stop, 1);  // the thread ends; its page stays with the process
+}
+
+TEST_F(Sheet, APictureOfTheSheetWithItsStatusStrip) {
+    auto sheet = Launch(13, 0);
+    SetWindowPos(sheet->Window(), HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
+    test::PumpFor(600);  // a light lights at most once in 501 ms, counted from the sheet's start
+    sheet->Strip().SetText(L"Connected.", false);
+    sheet->Strip().FlashReceive(true);
+    // Drawn outside a paint: on the screen once the window's surface is flushed.
+    test::PumpFor(100);
+    test::WindowPicture picture;
+    ASSERT_TRUE(test::TakeWindowPicture(sheet->Window(), picture));
+    EXPECT_TRUE(test::SavePng(picture, (test::ProgramFolder() + L"\\control-panel-sheet.png").c_str()));
+}
+
+}  // namespace
+}  // namespace klv

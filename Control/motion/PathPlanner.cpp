@@ -47,14 +47,6 @@ PathRecord* make_path_record(const PathPlanRequest& request, const std::vector<P
     return record;
 }
 
-// Gives back the work storage of a long path once its plan is over.
-void trim_work_storage(PlanContext& context) {
-    if (context.fittedPoints.capacity() > context.keptWorkPoints)
-        std::vector<PlanPoint>().swap(context.fittedPoints);
-    if (context.positions.capacity() > context.keptWorkPoints)
-        std::vector<PlanPoint>().swap(context.positions);
-}
-
 uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPlan& plan,
                    PathRecordList* paths);
 
@@ -64,6 +56,11 @@ PlanContext default_plan_context() { return PlanContext(&motion_parameters(), &r
 
 void set_active_splitter(PlanContext& context, VectorPathSplitter* splitter) {
     context.activeSplitter = splitter;
+}
+
+void release_work_storage(PlanContext& context) {
+    std::vector<PlanPoint>().swap(context.fittedPoints);
+    std::vector<PlanPoint>().swap(context.positions);
 }
 
 void scale_ramp_segments(int32_t stepsPerMil, RampSegmentList& list, std::vector<double>& factors) {
@@ -95,7 +92,6 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
         plan = PathPlan{};
         n = 0;
     }
-    trim_work_storage(context);
     return n;
 }
 

@@ -25,15 +25,13 @@ struct PlanContext {
     MotionParameters* params;
     const RampTable* ramps;
     VectorPathSplitter* activeSplitter;
-    // Work storage kept from plan to plan, so that ordinary paths do not fetch
-    // fresh memory for every plan. A long path's storage is given back after
-    // its plan: no more than keptWorkPoints points stay.
+    // Work storage kept from plan to plan, so that no plan fetches fresh
+    // memory (and faults it in page by page) for what the one before it had.
+    // It grows to the longest path planned with the context, no further: a
+    // job's context keeps its longest path's storage until the job ends, or
+    // until release_work_storage.
     std::vector<PlanPoint> fittedPoints;
     std::vector<PlanPoint> positions;
-    size_t keptWorkPoints = kKeptPlanWorkPoints;
-
-    // 8 MB of points each: a path of about 130 inches at 8 steps per mil.
-    static constexpr size_t kKeptPlanWorkPoints = size_t{1} << 20;
 };
 
 // The process-wide parameters and ramp table.
@@ -41,6 +39,9 @@ PlanContext default_plan_context();
 
 // Plans with usePiece take their piece through this splitter; null clears it.
 void set_active_splitter(PlanContext& context, VectorPathSplitter* splitter);
+
+// Gives the context's work storage back (a long-lived context between jobs).
+void release_work_storage(PlanContext& context);
 
 struct PathPlanRequest {
     int32_t startX = 0;  // job units (1/16 mil)

@@ -77,10 +77,6 @@ double x_angle(const Edge& e) {
     return len >= kShortestEdgeSteps ? StableAsin(e.dx / len) * kDegreesPerRadian : 0;
 }
 
-double turn_between(const Edge& a, const Edge& b) {
-    return std::max(std::fabs(y_angle(a) - y_angle(b)), std::fabs(x_angle(a) - x_angle(b)));
-}
-
 Edge edge_between(const int32_t* x, const int32_t* y, int32_t from, int32_t to) {
     return {double(x[to]) - x[from], double(y[to]) - y[from]};
 }
@@ -146,6 +142,33 @@ void VectorVelocityPlanner::SelectVelocityTable(int32_t set) {
         table_.assign(std::begin(kTableOther), std::end(kTableOther));
 }
 
+const VectorVelocityPlanner::EdgeMeasures& VectorVelocityPlanner::MeasuresOf(const int32_t* x,
+                                                                             const int32_t* y, int32_t k,
+                                                                             int32_t n) {
+    if (x != measuredX_ || y != measuredY_ || edges_.size() != size_t(n)) {
+        // Another walk's vertices: what was measured belongs to that walk.
+        measuredX_ = x;
+        measuredY_ = y;
+        edges_.assign(size_t(n), EdgeMeasures{});
+    }
+    EdgeMeasures& m = edges_[size_t(k)];
+    if (!m.known) {
+        const Edge e = edge_between(x, y, k, k + 1);
+        m.xAngle = x_angle(e);
+        m.yAngle = y_angle(e);
+        m.allowedTurn = allowed_turn_for_edge(edge_length(e) / settings_.stepsPerMil);
+        m.known = true;
+    }
+    return m;
+}
+
+double VectorVelocityPlanner::TurnAfterEdge(const int32_t* x, const int32_t* y, int32_t k, int32_t n) {
+    const EdgeMeasures& a = MeasuresOf(x, y, k, n);
+    const double ay = a.yAngle, ax = a.xAngle;  // the next look may move the table
+    const EdgeMeasures& b = MeasuresOf(x, y, k + 1, n);
+    return std::max(std::fabs(ay - b.yAngle), std::fabs(ax - b.xAngle));
+}
+
 double VectorVelocityPlanner::InterpolateVelocity(double length, bool edgeTable) {
     double v = segment_.cruiseVelocity;
     const double limit = edgeTable ? kLongPenUpMils : kLengthBreaks[kLengthTableSize - 1];
@@ -171,8 +194,9 @@ void VectorVelocityPlanner::MeasureAngles(const int32_t* x, const int32_t* y, in
     const bool hasNext = walk_.vertexKind != kLast && i + 1 < n;
     walk_.prevEdge = edge_between(x, y, i - 1, i);
     walk_.nextEdge = hasNext ? edge_between(x, y, i, i + 1) : Edge{};
-    const double dy = hasNext ? std::fabs(y_angle(walk_.prevEdge) - y_angle(walk_.nextEdge)) : 0;
-    walk_.turnAngle = hasNext ? turn_between(walk_.prevEdge, walk_.nextEdge) : 0;
+    const double dy =
+        hasNext ? std::fabs(MeasuresOf(x, y, i - 1, n).yAngle - MeasuresOf(x, y, i, n).yAngle) : 0;
+    walk_.turnAngle = hasNext ? TurnAfterEdge(x, y, i - 1, n) : 0;
     walk_.accumulatedTurn += dy;
     walk_.prevEdgeLength = edge_length(walk_.prevEdge);
     walk_.nextEdgeLength = edge_length(walk_.nextEdge);
@@ -180,8 +204,8 @@ void VectorVelocityPlanner::MeasureAngles(const int32_t* x, const int32_t* y, in
     // Near the path's ends the neighbouring turns keep the values measured at
     // the vertex before.
     if (2 < i && i + 2 < n) {
-        walk_.prevVertexTurn = turn_between(edge_between(x, y, i - 2, i - 1), walk_.prevEdge);
-        walk_.nextVertexTurn = turn_between(walk_.nextEdge, edge_between(x, y, i + 1, i + 2));
+        walk_.prevVertexTurn = TurnAfterEdge(x, y, i - 2, n);
+        walk_.nextVertexTurn = TurnAfterEdge(x, y, i, n);
     }
 }
 
@@ -240,13 +264,13 @@ bool VectorVelocityPlanner::AverageVertexLengthCheck(const int32_t* x, const int
     return ratio > kAverageLengthRatio || ratio < 1 / kAverageLengthRatio;
 }
 
-bool VectorVelocityPlanner::MinMaxCheck(const int32_t* x, const int32_t* y, int32_t i, int32_t n) const {
+bool VectorVelocityPlanner::MinMaxCheck(const int32_t* x, const int32_t* y, int32_t i, int32_t n) {
     if (!(3 < i && i + 3 < n)) return false;
     double a[5], b[5];
     for (int k = 0; k < 5; ++k) {
-        const Edge e = edge_between(x, y, i - 3 + k, i - 2 + k);
-        a[k] = x_angle(e);
-        b[k] = y_angle(e);
+        const EdgeMeasures& e = MeasuresOf(x, y, i - 3 + k, n);
+        a[k] = e.xAngle;
+        b[k] = e.yAngle;
     }
     return turning_point(a) && turning_point(b);
 }
@@ -272,12 +296,15 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
         walk_.longSegment = false;
     }
 
-    const double allowedAfter = allowed_turn_for_edge(prevMils);
+    const double allowedAfter = MeasuresOf(x, y, i - 1, n).allowedTurn;
     if (walk_.turnAngle > allowedAfter || walk_.prevVertexTurn > allowedAfter) {
         walk_.longSegment = true;
         walk_.slowHere = true;
     }
-    const double allowedBefore = allowed_turn_for_edge(nextMils);
+    // Without a next edge its length counts as 0 mils.
+    const bool nextEdge = !last && i + 1 < n;
+    const double allowedBefore =
+        nextEdge ? MeasuresOf(x, y, i, n).allowedTurn : allowed_turn_for_edge(nextMils);
     if (walk_.nextVertexTurn > allowedBefore || walk_.turnAngle > allowedBefore) walk_.slowHere = true;
 
     if (walk_.turnAngle > kLargeAngleDegrees) {

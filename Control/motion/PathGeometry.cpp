@@ -16,20 +16,28 @@ constexpr int32_t kMatchTolerance = 4;
 
 int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 
-// The spline could not be used: straight between the group's ends.
-void fit_linearly(const std::vector<double>& abscissa, double firstValue, double lastValue,
-                  std::vector<double>& values) {
-    const size_t n = abscissa.size() - 1;
-    for (size_t k = 0; k <= n; ++k)
-        values[k] = n == 0 ? firstValue : firstValue + (lastValue - firstValue) * double(k) / double(n);
+// A group's spline data, kept from group to group: a path of short edges
+// has a group for nearly every edge.
+struct FitScratch {
+    std::vector<double> dom, val, slopes, values;
+};
+
+// The point the spline puts at step k of n when it gives none (NaN), and
+// every point when it cannot be used: straight between the group's ends.
+double linear_value(double firstValue, double lastValue, int k, int n) {
+    return n == 0 ? firstValue : firstValue + (lastValue - firstValue) * double(k) / double(n);
 }
 
-void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, std::vector<PlanPoint>& out) {
+void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, FitScratch& scratch,
+               std::vector<PlanPoint>& out) {
     const PathVertex& s = vertices[g.first];
     const PathVertex& e = vertices[g.last];
     const bool alongX = std::abs(s.y - e.y) <= std::abs(s.x - e.x);
     const int count = g.last - g.first + 1;
-    std::vector<double> dom(count), val(count);
+    std::vector<double>& dom = scratch.dom;
+    std::vector<double>& val = scratch.val;
+    dom.resize(count);
+    val.resize(count);
     for (int i = 0; i < count; ++i) {
         const PathVertex& v = vertices[g.first + i];
         dom[i] = alongX ? v.x : v.y;
@@ -47,25 +55,34 @@ void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, std
     }
     const double first = dom.front(), last = dom.back();
     const int n = static_cast<int>(std::trunc(std::fabs(first - last)));
-    std::vector<double> xe(n + 1), fe(n + 1);
-    for (int k = 0; k <= n; ++k) xe[k] = last <= first ? first - k : first + k;
-    std::vector<double> d(count);
-    if (SPLINE_PCHIP_SET(count, dom.data(), val.data(), d.data()) != 0 ||
-        SPLINE_PCHIP_VAL(count, dom.data(), val.data(), d.data(), n + 1, xe.data(), fe.data()) != 0)
-        fit_linearly(xe, val.front(), val.back(), fe);
-    for (int k = 0; k <= n; ++k)
-        if (std::isnan(fe[k]))
-            fe[k] = n == 0 ? val.front() : val.front() + (val.back() - val.front()) * double(k) / double(n);
+    // The spline is evaluated on the whole numbers from `first` towards `last`.
+    const bool rising = !(last <= first);
+    std::vector<double>& fe = scratch.values;
+    fe.resize(size_t(n) + 1);
+    scratch.slopes.resize(count);
+    const bool fitted = SPLINE_PCHIP_SET(count, dom.data(), val.data(), scratch.slopes.data()) == 0 &&
+                        SPLINE_PCHIP_VAL_STEPS(count, dom.data(), val.data(), scratch.slopes.data(), n + 1,
+                                               first, rising, fe.data()) == 0;
+    const double firstValue = val.front(), lastValue = val.back();
+    if (!fitted)
+        for (int k = 0; k <= n; ++k) fe[k] = linear_value(firstValue, lastValue, k, n);
     // Both ends exact, so that groups join and the path ends where it should.
-    fe[0] = val.front();
-    fe[n] = val.back();
+    fe[0] = firstValue;
+    fe[n] = lastValue;
+    // `first` is a vertex coordinate: the abscissa of step k is a whole number.
+    const int32_t from = static_cast<int32_t>(first);
+    const int32_t step = rising ? 1 : -1;
     const size_t at = out.size();
+    out.resize(at + size_t(n) + 1);
+    // A reversed group is written back to front: it runs in path order.
+    PlanPoint* const points = out.data() + at;
     for (int k = 0; k <= n; ++k) {
-        const int32_t a = static_cast<int32_t>(xe[k]);
-        const int32_t b = static_cast<int32_t>(std::trunc(fe[k]));
-        out.push_back(alongX ? PlanPoint{a, b} : PlanPoint{b, a});
+        double v = fe[k];
+        if (std::isnan(v)) v = linear_value(firstValue, lastValue, k, n);
+        const int32_t a = from + step * k;
+        const int32_t b = static_cast<int32_t>(v);
+        points[reversed ? n - k : k] = alongX ? PlanPoint{a, b} : PlanPoint{b, a};
     }
-    if (reversed) std::reverse(out.begin() + at, out.end());
 }
 
 void fill_gap(PlanPoint p, PlanPoint q, std::vector<PlanPoint>& out) {
@@ -152,7 +169,8 @@ std::vector<CurveGroup> group_curve_vertices(const std::vector<PathVertex>& vert
 void fit_curves(const std::vector<PathVertex>& vertices, const std::vector<CurveGroup>& groups,
                 std::vector<PlanPoint>& fitted) {
     fitted.clear();
-    for (const CurveGroup& g : groups) fit_group(vertices, g, fitted);
+    FitScratch scratch;
+    for (const CurveGroup& g : groups) fit_group(vertices, g, scratch, fitted);
 }
 
 void rasterise_fitted_path(const std::vector<PlanPoint>& fitted, std::vector<PlanPoint>& positions) {
@@ -163,14 +181,18 @@ void rasterise_fitted_path(const std::vector<PlanPoint>& fitted, std::vector<Pla
             std::max(std::abs(fitted[k].x - fitted[k - 1].x), std::abs(fitted[k].y - fitted[k - 1].y)));
     positions.clear();
     positions.reserve(capacity);
-    for (const PlanPoint& q : fitted) {
+    if (fitted.empty()) return;
+    positions.push_back(fitted[0]);
+    PlanPoint p = fitted[0];
+    for (size_t k = 1; k < fitted.size(); ++k) {
+        const PlanPoint q = fitted[k];
         // Consecutive groups share their boundary point; repeated positions
         // are dropped as they come.
-        if (!positions.empty()) {
-            if (positions.back() == q) continue;
-            fill_gap(positions.back(), q, positions);
-        }
+        if (p == q) continue;
+        // Most fitted points are one step on: no gap between them.
+        if (std::abs(q.x - p.x) > 1 || std::abs(q.y - p.y) > 1) fill_gap(p, q, positions);
         positions.push_back(q);
+        p = q;
     }
 }
 

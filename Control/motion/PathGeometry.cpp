@@ -28,8 +28,10 @@ double linear_value(double firstValue, double lastValue, int k, int n) {
     return n == 0 ? firstValue : firstValue + (lastValue - firstValue) * double(k) / double(n);
 }
 
-void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, FitScratch& scratch,
-               std::vector<PlanPoint>& out) {
+// The group's points, one per step along its longer axis, handed to emit in
+// path order.
+template <typename Emit>
+void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, FitScratch& scratch, Emit emit) {
     const PathVertex& s = vertices[g.first];
     const PathVertex& e = vertices[g.last];
     const bool alongX = std::abs(s.y - e.y) <= std::abs(s.x - e.x);
@@ -72,16 +74,14 @@ void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, Fit
     // `first` is a vertex coordinate: the abscissa of step k is a whole number.
     const int32_t from = static_cast<int32_t>(first);
     const int32_t step = rising ? 1 : -1;
-    const size_t at = out.size();
-    out.resize(at + size_t(n) + 1);
-    // A reversed group is written back to front: it runs in path order.
-    PlanPoint* const points = out.data() + at;
-    for (int k = 0; k <= n; ++k) {
+    // A reversed group is handed out back to front: it runs in path order.
+    for (int i = 0; i <= n; ++i) {
+        const int k = reversed ? n - i : i;
         double v = fe[k];
         if (std::isnan(v)) v = linear_value(firstValue, lastValue, k, n);
         const int32_t a = from + step * k;
         const int32_t b = static_cast<int32_t>(v);
-        points[reversed ? n - k : k] = alongX ? PlanPoint{a, b} : PlanPoint{b, a};
+        emit(alongX ? PlanPoint{a, b} : PlanPoint{b, a});
     }
 }
 
@@ -166,40 +166,22 @@ std::vector<CurveGroup> group_curve_vertices(const std::vector<PathVertex>& vert
     return kept;
 }
 
-void fit_curves(const std::vector<PathVertex>& vertices, const std::vector<CurveGroup>& groups,
-                std::vector<PlanPoint>& fitted) {
-    fitted.clear();
-    FitScratch scratch;
-    for (const CurveGroup& g : groups) fit_group(vertices, g, scratch, fitted);
-}
-
-void rasterise_fitted_path(const std::vector<PlanPoint>& fitted, std::vector<PlanPoint>& positions) {
-    // Sized once: every gap p -> q adds at most its longer axis difference.
-    size_t capacity = 1;
-    for (size_t k = 1; k < fitted.size(); ++k)
-        capacity += size_t(
-            std::max(std::abs(fitted[k].x - fitted[k - 1].x), std::abs(fitted[k].y - fitted[k - 1].y)));
+void path_positions(const std::vector<PathVertex>& vertices, std::vector<PlanPoint>& positions) {
     positions.clear();
-    positions.reserve(capacity);
-    if (fitted.empty()) return;
-    positions.push_back(fitted[0]);
-    PlanPoint p = fitted[0];
-    for (size_t k = 1; k < fitted.size(); ++k) {
-        const PlanPoint q = fitted[k];
-        // Consecutive groups share their boundary point; repeated positions
-        // are dropped as they come.
-        if (p == q) continue;
-        // Most fitted points are one step on: no gap between them.
-        if (std::abs(q.x - p.x) > 1 || std::abs(q.y - p.y) > 1) fill_gap(p, q, positions);
-        positions.push_back(q);
-        p = q;
-    }
-}
-
-void path_positions(const std::vector<PathVertex>& vertices, std::vector<PlanPoint>& fitted,
-                    std::vector<PlanPoint>& positions) {
-    fit_curves(vertices, group_curve_vertices(vertices), fitted);
-    rasterise_fitted_path(fitted, positions);
+    FitScratch scratch;
+    PlanPoint p{};  // the last position
+    for (const CurveGroup& g : group_curve_vertices(vertices))
+        fit_group(vertices, g, scratch, [&positions, &p](PlanPoint q) {
+            // Consecutive groups share their boundary point; repeated
+            // positions are dropped as they come.
+            if (!positions.empty()) {
+                if (p == q) return;
+                // Most fitted points are one step on: no gap between them.
+                if (std::abs(q.x - p.x) > 1 || std::abs(q.y - p.y) > 1) fill_gap(p, q, positions);
+            }
+            positions.push_back(q);
+            p = q;
+        });
 }
 
 void positions_to_moves(const std::vector<PlanPoint>& positions, std::vector<int32_t>& moveX,
@@ -207,9 +189,12 @@ void positions_to_moves(const std::vector<PlanPoint>& positions, std::vector<int
     const size_t m = positions.empty() ? 0 : positions.size() - 1;
     moveX.assign(m, 0);
     moveY.assign(m, 0);
+    int32_t* const x = moveX.data();
+    int32_t* const y = moveY.data();
+    const PlanPoint* const at = positions.data();
     for (size_t k = 1; k <= m; ++k) {
-        moveX[k - 1] = positions[k].x - positions[k - 1].x;
-        moveY[k - 1] = positions[k].y - positions[k - 1].y;
+        x[k - 1] = at[k].x - at[k - 1].x;
+        y[k - 1] = at[k].y - at[k - 1].y;
     }
 }
 

@@ -58,10 +58,7 @@ void set_active_splitter(PlanContext& context, VectorPathSplitter* splitter) {
     context.activeSplitter = splitter;
 }
 
-void release_work_storage(PlanContext& context) {
-    std::vector<PlanPoint>().swap(context.fittedPoints);
-    std::vector<PlanPoint>().swap(context.positions);
-}
+void release_work_storage(PlanContext& context) { std::vector<PlanPoint>().swap(context.positions); }
 
 void scale_ramp_segments(int32_t stepsPerMil, RampSegmentList& list, std::vector<double>& factors) {
     planner_trace("Index %d Seg %d\n", int(factors.size()), list.empty() ? 0 : list[0].LastIndex);
@@ -131,7 +128,7 @@ uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPla
     }
 
     compute_segment_geometry(vertices);
-    path_positions(vertices, context.fittedPoints, context.positions);
+    path_positions(vertices, context.positions);
     const std::vector<PlanPoint>& positions = context.positions;
     std::vector<int32_t> moveX, moveY;
     positions_to_moves(positions, moveX, moveY);

@@ -30,7 +30,6 @@ struct PlanContext {
     // It grows to the longest path planned with the context, no further: a
     // job's context keeps its longest path's storage until the job ends, or
     // until release_work_storage.
-    std::vector<PlanPoint> fittedPoints;
     std::vector<PlanPoint> positions;
 };
 

@@ -203,7 +203,6 @@ TEST_F(PathPlannerTest, WorkStorageIsKeptFromPlanToPlanUntilReleased) {
     EXPECT_GE(context_.positions.capacity(), 1500001u);
     release_work_storage(context_);
     EXPECT_EQ(context_.positions.capacity(), 0u);
-    EXPECT_EQ(context_.fittedPoints.capacity(), 0u);
     ASSERT_EQ(PathPlanner(context_, request, plan, nullptr), 2000u) << "a released context plans again";
 }
 

@@ -20,6 +20,7 @@ int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 // has a group for nearly every edge.
 struct FitScratch {
     std::vector<double> dom, val, slopes, values;
+    std::vector<PlanPoint> points;  // the group's points in path order
 };
 
 // The point the spline puts at step k of n when it gives none (NaN), and
@@ -28,10 +29,9 @@ double linear_value(double firstValue, double lastValue, int k, int n) {
     return n == 0 ? firstValue : firstValue + (lastValue - firstValue) * double(k) / double(n);
 }
 
-// The group's points, one per step along its longer axis, handed to emit in
-// path order.
-template <typename Emit>
-void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, FitScratch& scratch, Emit emit) {
+// The group's points, one per step along its longer axis, into scratch.points
+// in path order.
+void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, FitScratch& scratch) {
     const PathVertex& s = vertices[g.first];
     const PathVertex& e = vertices[g.last];
     const bool alongX = std::abs(s.y - e.y) <= std::abs(s.x - e.x);
@@ -74,14 +74,15 @@ void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, Fit
     // `first` is a vertex coordinate: the abscissa of step k is a whole number.
     const int32_t from = static_cast<int32_t>(first);
     const int32_t step = rising ? 1 : -1;
-    // A reversed group is handed out back to front: it runs in path order.
-    for (int i = 0; i <= n; ++i) {
-        const int k = reversed ? n - i : i;
+    // A reversed group is written back to front: it runs in path order.
+    scratch.points.resize(size_t(n) + 1);
+    PlanPoint* const points = scratch.points.data();
+    for (int k = 0; k <= n; ++k) {
         double v = fe[k];
         if (std::isnan(v)) v = linear_value(firstValue, lastValue, k, n);
         const int32_t a = from + step * k;
         const int32_t b = static_cast<int32_t>(v);
-        emit(alongX ? PlanPoint{a, b} : PlanPoint{b, a});
+        points[reversed ? n - k : k] = alongX ? PlanPoint{a, b} : PlanPoint{b, a};
     }
 }
 
@@ -169,19 +170,34 @@ std::vector<CurveGroup> group_curve_vertices(const std::vector<PathVertex>& vert
 void path_positions(const std::vector<PathVertex>& vertices, std::vector<PlanPoint>& positions) {
     positions.clear();
     FitScratch scratch;
-    PlanPoint p{};  // the last position
-    for (const CurveGroup& g : group_curve_vertices(vertices))
-        fit_group(vertices, g, scratch, [&positions, &p](PlanPoint q) {
-            // Consecutive groups share their boundary point; repeated
-            // positions are dropped as they come.
-            if (!positions.empty()) {
-                if (p == q) return;
-                // Most fitted points are one step on: no gap between them.
-                if (std::abs(q.x - p.x) > 1 || std::abs(q.y - p.y) > 1) fill_gap(p, q, positions);
+    for (const CurveGroup& g : group_curve_vertices(vertices)) {
+        fit_group(vertices, g, scratch);
+        const std::vector<PlanPoint>& points = scratch.points;
+        // Room for the group at once, growing as a vector grows.
+        const size_t needed = positions.size() + points.size();
+        if (needed > positions.capacity()) positions.reserve(std::max(needed, 2 * positions.capacity()));
+        size_t i = 0;
+        if (!positions.empty()) {
+            // Consecutive groups share their boundary point: it is not repeated.
+            const PlanPoint p = positions.back();
+            if (p == points[0]) {
+                i = 1;
+            } else if (std::abs(points[0].x - p.x) > 1 || std::abs(points[0].y - p.y) > 1) {
+                fill_gap(p, points[0], positions);
             }
+        }
+        if (i == 0) {
+            positions.push_back(points[0]);
+            i = 1;
+        }
+        // Within a group each point is one step on along its longer axis;
+        // only a steep stretch leaves a gap across it.
+        for (; i < points.size(); ++i) {
+            const PlanPoint p = points[i - 1], q = points[i];
+            if (std::abs(q.x - p.x) > 1 || std::abs(q.y - p.y) > 1) fill_gap(p, q, positions);
             positions.push_back(q);
-            p = q;
-        });
+        }
+    }
 }
 
 void positions_to_moves(const std::vector<PlanPoint>& positions, std::vector<int32_t>& moveX,

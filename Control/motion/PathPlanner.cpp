@@ -58,7 +58,10 @@ void set_active_splitter(PlanContext& context, VectorPathSplitter* splitter) {
     context.activeSplitter = splitter;
 }
 
-void release_work_storage(PlanContext& context) { std::vector<PlanPoint>().swap(context.positions); }
+void release_work_storage(PlanContext& context) {
+    std::vector<PlanPoint>().swap(context.positions);
+    context.vectorRamps = RampMemo{};
+}
 
 void scale_ramp_segments(int32_t stepsPerMil, RampSegmentList& list, std::vector<double>& factors) {
     planner_trace("Index %d Seg %d\n", int(factors.size()), list.empty() ? 0 : list[0].LastIndex);
@@ -173,7 +176,8 @@ uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPla
 
     const bool profiled =
         VelocityProfiler(*context.ramps, slot, S, list.data(), steps.dwell.data(), steps.dwell.data() + N,
-                         request.wantRampSummary ? plan.rampSummary.data() : nullptr, params.VectorCsvEnable);
+                         request.wantRampSummary ? plan.rampSummary.data() : nullptr, params.VectorCsvEnable,
+                         &context.vectorRamps);
     for (uint32_t i = 0; i < N; ++i) {
         if (!profiled || steps.dwell[i] == 0) {
             planner_trace(

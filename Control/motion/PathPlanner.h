@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Control/motion/PlanTypes.h"
+#include "Control/motion/RampMemo.h"
 
 namespace klv {
 
@@ -31,6 +32,8 @@ struct PlanContext {
     // job's context keeps its longest path's storage until the job ends, or
     // until release_work_storage.
     std::vector<PlanPoint> positions;
+    // The vector ramps the context's plans have walked.
+    RampMemo vectorRamps;
 };
 
 // The process-wide parameters and ramp table.
@@ -39,7 +42,8 @@ PlanContext default_plan_context();
 // Plans with usePiece take their piece through this splitter; null clears it.
 void set_active_splitter(PlanContext& context, VectorPathSplitter* splitter);
 
-// Gives the context's work storage back (a long-lived context between jobs).
+// Gives the context's work storage and kept ramps back (a long-lived context
+// between jobs).
 void release_work_storage(PlanContext& context);
 
 struct PathPlanRequest {

@@ -2,72 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <unordered_map>
-#include <vector>
 
 #include "Control/motion/MotionDebug.h"
+#include "Control/motion/RampMemo.h"
 #include "Control/motion/RampTable.h"
 
 namespace klv {
-namespace {
-
-// The ramps one profile has written, by their two velocities: the segments
-// of a plan ramp between the same few velocities again and again, and a
-// ramp's dwells are a walk of its 999 samples, far dearer than a copy.
-class RampMemo {
-public:
-    RampMemo(const RampTable& ramps, int32_t slot) : ramps_(ramps), slot_(slot) {}
-
-    // apply_ramp's dwells and result, the same bits.
-    uint32_t Apply(double from, double to, uint32_t* first, uint32_t* last) {
-        const Key key{Bits(from), Bits(to)};
-        const auto found = written_.find(key);
-        if (found != written_.end()) {
-            const Ramp& ramp = found->second;
-            // Where apply_ramp would refuse, it does so itself, with its message.
-            if (first < last && size_t(ramp.count) <= size_t(last - first) + 1) {
-                std::memcpy(first, dwells_.data() + ramp.offset, ramp.count * sizeof(uint32_t));
-                return ramp.count;
-            }
-        }
-        const uint32_t n = apply_ramp(ramps_, slot_, from, to, first, last);
-        if (n > 0 && found == written_.end()) {
-            written_.emplace(key, Ramp{dwells_.size(), n});
-            dwells_.insert(dwells_.end(), first, first + n);
-        }
-        return n;
-    }
-
-private:
-    struct Key {
-        uint64_t from, to;
-        bool operator==(const Key& other) const { return from == other.from && to == other.to; }
-    };
-    struct KeyHash {
-        size_t operator()(const Key& key) const {
-            return std::hash<uint64_t>()(key.from * 0x9E3779B97F4A7C15ull ^ key.to);
-        }
-    };
-    struct Ramp {
-        size_t offset;  // into dwells_
-        uint32_t count;
-    };
-
-    static uint64_t Bits(double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        return bits;
-    }
-
-    const RampTable& ramps_;
-    const int32_t slot_;
-    std::unordered_map<Key, Ramp, KeyHash> written_;
-    std::vector<uint32_t> dwells_;
-};
-
-}  // namespace
-
 double ramp_velocity_factor(int64_t shortfall) {
     if (shortfall <= 0) return 1.0;
     if (shortfall <= 200) return 0.98;
@@ -187,7 +127,7 @@ bool dump_ramp_segments_csv(const char* fileName, int32_t S, const RampSegment* 
 }
 
 bool VelocityProfiler(const RampTable& ramps, int32_t slot, int32_t S, RampSegment* list, uint32_t* first,
-                      uint32_t* last, RampSummary* summary, bool csv) {
+                      uint32_t* last, RampSummary* summary, bool csv, RampMemo* kept) {
     if (!first || first >= last) {
         motion_debug_message("VelocityProfiler: bad pDwell pointer, abort\n");
         return false;
@@ -203,7 +143,9 @@ bool VelocityProfiler(const RampTable& ramps, int32_t slot, int32_t S, RampSegme
 
     uint32_t* const end = last - 1;  // last usable entry
     uint32_t* at = first;
-    RampMemo memo(ramps, slot);
+    RampMemo own;
+    RampMemo& memo = kept != nullptr ? *kept : own;
+    memo.Use(ramps, slot);
     bool complete = true;
     for (int32_t i = 0; i + 1 < S; ++i) {
         const double s = list[i].PreviousVelocity;

@@ -350,5 +350,33 @@ TEST_F(PathPlannerTest, PlansDoNotOverlap) {
     EXPECT_EQ(params_.StepsPerMil, 8);
 }
 
+// Ramps kept from plan to plan are the table's ramps: a plan after the table
+// changed is the plan a fresh context makes of the changed table.
+TEST_F(PathPlannerTest, KeptRampsFollowTheRampTable) {
+    const std::vector<PlanPoint> points = arc(3000, 40);
+    PathPlanRequest request;
+    request.points = points.data();
+    request.pointCount = int32_t(points.size());
+    request.velocity = 20;
+    const auto plan_with = [&](PlanContext& context) {
+        PathPlan plan;
+        EXPECT_GT(PathPlanner(context, request, plan, nullptr), 0u);
+        return plan.steps.dwell;
+    };
+    const std::vector<uint32_t> first = plan_with(context_);
+    EXPECT_EQ(plan_with(context_), first) << "a plan from kept ramps";
+    // A slower start of the vector ramp, its sum kept consistent.
+    RampProfile& ramp = ramps_.slots[params_.VectorRampSlot];
+    ramp.sampleSum = 0;
+    for (int i = 0; i < kRampSamples - 1; ++i) {
+        ramp.samples[i] *= ramp.samples[i];
+        ramp.sampleSum += ramp.samples[i];
+    }
+    PlanContext fresh{&params_, &ramps_, nullptr};
+    const std::vector<uint32_t> changed = plan_with(fresh);
+    ASSERT_NE(changed, first);
+    EXPECT_EQ(plan_with(context_), changed);
+}
+
 }  // namespace
 }  // namespace klv

@@ -21,6 +21,7 @@ int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 struct FitScratch {
     std::vector<double> dom, val, slopes, values;
     std::vector<PlanPoint> points;  // the group's points in path order
+    bool steep = false;             // some of them lie more than a step apart across
 };
 
 // The point the spline puts at step k of n when it gives none (NaN), and
@@ -77,13 +78,18 @@ void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, Fit
     // A reversed group is written back to front: it runs in path order.
     scratch.points.resize(size_t(n) + 1);
     PlanPoint* const points = scratch.points.data();
+    int32_t across = 0;  // the last point's coordinate across the group
+    int32_t widest = 0;  // the largest move across between neighbours
     for (int k = 0; k <= n; ++k) {
         double v = fe[k];
         if (std::isnan(v)) v = linear_value(firstValue, lastValue, k, n);
         const int32_t a = from + step * k;
         const int32_t b = static_cast<int32_t>(v);
+        if (k > 0) widest = std::max(widest, std::abs(b - across));
+        across = b;
         points[reversed ? n - k : k] = alongX ? PlanPoint{a, b} : PlanPoint{b, a};
     }
+    scratch.steep = widest > 1;
 }
 
 void fill_gap(PlanPoint p, PlanPoint q, std::vector<PlanPoint>& out) {
@@ -192,6 +198,10 @@ void path_positions(const std::vector<PathVertex>& vertices, std::vector<PlanPoi
         }
         // Within a group each point is one step on along its longer axis;
         // only a steep stretch leaves a gap across it.
+        if (!scratch.steep) {
+            positions.insert(positions.end(), points.begin() + ptrdiff_t(i), points.end());
+            continue;
+        }
         for (; i < points.size(); ++i) {
             const PlanPoint p = points[i - 1], q = points[i];
             if (std::abs(q.x - p.x) > 1 || std::abs(q.y - p.y) > 1) fill_gap(p, q, positions);

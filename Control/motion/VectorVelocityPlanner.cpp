@@ -101,6 +101,43 @@ bool turning_point(const double (&a)[5]) {
 // A fitted curve of the engraver's behaviour, 246.47 degrees at 1 mil.
 double allowed_turn_for_edge(double mils) { return 246.47 * StablePow(mils, -0.718); }
 
+// The allowed turn falls as the edge grows, so its values at the powers of
+// two around an edge's length bound the edge's own from both sides: a turn
+// well clear of both is decided without the power. (The powers are within a
+// unit in the last place of the true values; the margin is far wider.)
+class AllowedTurnBounds {
+public:
+    AllowedTurnBounds() {
+        for (int e = kLowestExponent; e <= kHighestExponent; ++e)
+            atPower_[e - kLowestExponent] = allowed_turn_for_edge(std::ldexp(1.0, e));
+    }
+
+    // Whether `turn` is above what an edge of `mils` allows, as
+    // turn > allowed_turn_for_edge(mils) is.
+    bool Exceeds(double turn, double mils) const {
+        int e = 0;
+        const double m = std::frexp(mils, &e);  // mils = m 2^e, m in [0.5, 1)
+        if (mils > 0 && std::isfinite(mils) && m >= 0.5 && e - 1 >= kLowestExponent &&
+            e <= kHighestExponent) {
+            // 2^(e-1) <= mils < 2^e: the allowed turn lies between the two.
+            if (turn < atPower_[e - kLowestExponent] * (1 - kMargin)) return false;
+            if (turn > atPower_[e - 1 - kLowestExponent] * (1 + kMargin)) return true;
+        }
+        return turn > allowed_turn_for_edge(mils);
+    }
+
+private:
+    static constexpr int kLowestExponent = -30;
+    static constexpr int kHighestExponent = 40;
+    static constexpr double kMargin = 1e-9;
+    double atPower_[kHighestExponent - kLowestExponent + 1];
+};
+
+const AllowedTurnBounds& allowed_turn_bounds() {
+    static const AllowedTurnBounds bounds;
+    return bounds;
+}
+
 // The velocity (in/s) a corner of `turn` degrees allows at the end of a long
 // or sharply curved segment: a fitted curve, 32.581 in/s at 1 degree,
 // falling nearly as 1 / turn.
@@ -156,7 +193,6 @@ const VectorVelocityPlanner::EdgeMeasures& VectorVelocityPlanner::MeasuresOf(con
         const Edge e = edge_between(x, y, k, k + 1);
         m.xAngle = x_angle(e);
         m.yAngle = y_angle(e);
-        m.allowedTurn = allowed_turn_for_edge(edge_length(e) / settings_.stepsPerMil);
         m.known = true;
     }
     return m;
@@ -296,16 +332,13 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
         walk_.longSegment = false;
     }
 
-    const double allowedAfter = MeasuresOf(x, y, i - 1, n).allowedTurn;
-    if (walk_.turnAngle > allowedAfter || walk_.prevVertexTurn > allowedAfter) {
+    const AllowedTurnBounds& allowed = allowed_turn_bounds();
+    if (allowed.Exceeds(walk_.turnAngle, prevMils) || allowed.Exceeds(walk_.prevVertexTurn, prevMils)) {
         walk_.longSegment = true;
         walk_.slowHere = true;
     }
-    // Without a next edge its length counts as 0 mils.
-    const bool nextEdge = !last && i + 1 < n;
-    const double allowedBefore =
-        nextEdge ? MeasuresOf(x, y, i, n).allowedTurn : allowed_turn_for_edge(nextMils);
-    if (walk_.nextVertexTurn > allowedBefore || walk_.turnAngle > allowedBefore) walk_.slowHere = true;
+    if (allowed.Exceeds(walk_.nextVertexTurn, nextMils) || allowed.Exceeds(walk_.turnAngle, nextMils))
+        walk_.slowHere = true;
 
     if (walk_.turnAngle > kLargeAngleDegrees) {
         walk_.stopHere = true;

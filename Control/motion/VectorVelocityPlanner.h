@@ -116,9 +116,8 @@ private:
     // vertices, and every look would otherwise take two arc sines.
     struct EdgeMeasures {
         bool known = false;
-        double xAngle = 0;       // degrees
-        double yAngle = 0;       // degrees
-        double allowedTurn = 0;  // degrees a vertex may turn at speed beside the edge
+        double xAngle = 0;  // degrees
+        double yAngle = 0;  // degrees
     };
 
     const EdgeMeasures& MeasuresOf(const int32_t* x, const int32_t* y, int32_t k, int32_t n);

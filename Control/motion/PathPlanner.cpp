@@ -99,6 +99,9 @@ namespace {
 
 uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPlan& plan,
                    PathRecordList* paths) {
+    // The plan's step storage is used again: a caller that plans path after
+    // path into one plan fetches no fresh memory for each, nor faults it in.
+    StepPlan steps = std::move(plan.steps);
     plan = PathPlan{};
     MotionParameters& params = *context.params;
     const int32_t slot = request.positioning ? kPositioningSlot : params.VectorRampSlot;
@@ -133,9 +136,8 @@ uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPla
     compute_segment_geometry(vertices);
     path_positions(vertices, context.positions);
     const std::vector<PlanPoint>& positions = context.positions;
-    std::vector<int32_t> moveX, moveY;
-    positions_to_moves(positions, moveX, moveY);
-    const uint32_t M = static_cast<uint32_t>(moveX.size());
+    positions_to_moves(positions, steps.moveX, steps.moveY);
+    const uint32_t M = static_cast<uint32_t>(steps.moveX.size());
     if (M == 0) return 0;
 
     RampSegmentList list;
@@ -157,9 +159,6 @@ uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPla
             }
     }
 
-    StepPlan steps;
-    steps.moveX = std::move(moveX);
-    steps.moveY = std::move(moveY);
     steps.moveX.resize(N);
     steps.moveY.resize(N);
     // A path that starts on its first point keeps its last step: dropping it

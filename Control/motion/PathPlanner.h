@@ -69,7 +69,8 @@ struct PathPlan {
     std::vector<double> velocityFactors;  // entry 0: length; then factor, steps per segment
 };
 
-// Returns the number of steps (0: nothing to send, plan empty). A plan never
+// Returns the number of steps (0: nothing to send, plan empty). The plan's
+// earlier steps are replaced, their storage used again. A plan never
 // hands out a zero dwell: a plan whose dwells could not all be written fails.
 // So does a plan that cannot have the memory it needs; nothing is appended
 // to paths then.

@@ -16,20 +16,31 @@ constexpr int32_t kMatchTolerance = 4;
 
 int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 
-// The spline could not be used: straight between the group's ends.
-void fit_linearly(const std::vector<double>& abscissa, double firstValue, double lastValue,
-                  std::vector<double>& values) {
-    const size_t n = abscissa.size() - 1;
-    for (size_t k = 0; k <= n; ++k)
-        values[k] = n == 0 ? firstValue : firstValue + (lastValue - firstValue) * double(k) / double(n);
+// A group's spline data, kept from group to group: a path of short edges
+// has a group for nearly every edge.
+struct FitScratch {
+    std::vector<double> dom, val, slopes, values;
+    std::vector<PlanPoint> points;  // the group's points in path order
+    bool steep = false;             // some of them lie more than a step apart across
+};
+
+// The point the spline puts at step k of n when it gives none (NaN), and
+// every point when it cannot be used: straight between the group's ends.
+double linear_value(double firstValue, double lastValue, int k, int n) {
+    return n == 0 ? firstValue : firstValue + (lastValue - firstValue) * double(k) / double(n);
 }
 
-void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, std::vector<PlanPoint>& out) {
+// The group's points, one per step along its longer axis, into scratch.points
+// in path order.
+void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, FitScratch& scratch) {
     const PathVertex& s = vertices[g.first];
     const PathVertex& e = vertices[g.last];
     const bool alongX = std::abs(s.y - e.y) <= std::abs(s.x - e.x);
     const int count = g.last - g.first + 1;
-    std::vector<double> dom(count), val(count);
+    std::vector<double>& dom = scratch.dom;
+    std::vector<double>& val = scratch.val;
+    dom.resize(count);
+    val.resize(count);
     for (int i = 0; i < count; ++i) {
         const PathVertex& v = vertices[g.first + i];
         dom[i] = alongX ? v.x : v.y;
@@ -47,25 +58,38 @@ void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, std
     }
     const double first = dom.front(), last = dom.back();
     const int n = static_cast<int>(std::trunc(std::fabs(first - last)));
-    std::vector<double> xe(n + 1), fe(n + 1);
-    for (int k = 0; k <= n; ++k) xe[k] = last <= first ? first - k : first + k;
-    std::vector<double> d(count);
-    if (SPLINE_PCHIP_SET(count, dom.data(), val.data(), d.data()) != 0 ||
-        SPLINE_PCHIP_VAL(count, dom.data(), val.data(), d.data(), n + 1, xe.data(), fe.data()) != 0)
-        fit_linearly(xe, val.front(), val.back(), fe);
-    for (int k = 0; k <= n; ++k)
-        if (std::isnan(fe[k]))
-            fe[k] = n == 0 ? val.front() : val.front() + (val.back() - val.front()) * double(k) / double(n);
+    // The spline is evaluated on the whole numbers from `first` towards `last`.
+    const bool rising = !(last <= first);
+    std::vector<double>& fe = scratch.values;
+    fe.resize(size_t(n) + 1);
+    scratch.slopes.resize(count);
+    const bool fitted = SPLINE_PCHIP_SET(count, dom.data(), val.data(), scratch.slopes.data()) == 0 &&
+                        SPLINE_PCHIP_VAL_STEPS(count, dom.data(), val.data(), scratch.slopes.data(), n + 1,
+                                               first, rising, fe.data()) == 0;
+    const double firstValue = val.front(), lastValue = val.back();
+    if (!fitted)
+        for (int k = 0; k <= n; ++k) fe[k] = linear_value(firstValue, lastValue, k, n);
     // Both ends exact, so that groups join and the path ends where it should.
-    fe[0] = val.front();
-    fe[n] = val.back();
-    const size_t at = out.size();
+    fe[0] = firstValue;
+    fe[n] = lastValue;
+    // `first` is a vertex coordinate: the abscissa of step k is a whole number.
+    const int32_t from = static_cast<int32_t>(first);
+    const int32_t step = rising ? 1 : -1;
+    // A reversed group is written back to front: it runs in path order.
+    scratch.points.resize(size_t(n) + 1);
+    PlanPoint* const points = scratch.points.data();
+    int32_t across = 0;  // the last point's coordinate across the group
+    int32_t widest = 0;  // the largest move across between neighbours
     for (int k = 0; k <= n; ++k) {
-        const int32_t a = static_cast<int32_t>(xe[k]);
-        const int32_t b = static_cast<int32_t>(std::trunc(fe[k]));
-        out.push_back(alongX ? PlanPoint{a, b} : PlanPoint{b, a});
+        double v = fe[k];
+        if (std::isnan(v)) v = linear_value(firstValue, lastValue, k, n);
+        const int32_t a = from + step * k;
+        const int32_t b = static_cast<int32_t>(v);
+        if (k > 0) widest = std::max(widest, std::abs(b - across));
+        across = b;
+        points[reversed ? n - k : k] = alongX ? PlanPoint{a, b} : PlanPoint{b, a};
     }
-    if (reversed) std::reverse(out.begin() + at, out.end());
+    scratch.steep = widest > 1;
 }
 
 void fill_gap(PlanPoint p, PlanPoint q, std::vector<PlanPoint>& out) {
@@ -149,35 +173,41 @@ std::vector<CurveGroup> group_curve_vertices(const std::vector<PathVertex>& vert
     return kept;
 }
 
-void fit_curves(const std::vector<PathVertex>& vertices, const std::vector<CurveGroup>& groups,
-                std::vector<PlanPoint>& fitted) {
-    fitted.clear();
-    for (const CurveGroup& g : groups) fit_group(vertices, g, fitted);
-}
-
-void rasterise_fitted_path(const std::vector<PlanPoint>& fitted, std::vector<PlanPoint>& positions) {
-    // Sized once: every gap p -> q adds at most its longer axis difference.
-    size_t capacity = 1;
-    for (size_t k = 1; k < fitted.size(); ++k)
-        capacity += size_t(
-            std::max(std::abs(fitted[k].x - fitted[k - 1].x), std::abs(fitted[k].y - fitted[k - 1].y)));
+void path_positions(const std::vector<PathVertex>& vertices, std::vector<PlanPoint>& positions) {
     positions.clear();
-    positions.reserve(capacity);
-    for (const PlanPoint& q : fitted) {
-        // Consecutive groups share their boundary point; repeated positions
-        // are dropped as they come.
+    FitScratch scratch;
+    for (const CurveGroup& g : group_curve_vertices(vertices)) {
+        fit_group(vertices, g, scratch);
+        const std::vector<PlanPoint>& points = scratch.points;
+        // Room for the group at once, growing as a vector grows.
+        const size_t needed = positions.size() + points.size();
+        if (needed > positions.capacity()) positions.reserve(std::max(needed, 2 * positions.capacity()));
+        size_t i = 0;
         if (!positions.empty()) {
-            if (positions.back() == q) continue;
-            fill_gap(positions.back(), q, positions);
+            // Consecutive groups share their boundary point: it is not repeated.
+            const PlanPoint p = positions.back();
+            if (p == points[0]) {
+                i = 1;
+            } else if (std::abs(points[0].x - p.x) > 1 || std::abs(points[0].y - p.y) > 1) {
+                fill_gap(p, points[0], positions);
+            }
         }
-        positions.push_back(q);
+        if (i == 0) {
+            positions.push_back(points[0]);
+            i = 1;
+        }
+        // Within a group each point is one step on along its longer axis;
+        // only a steep stretch leaves a gap across it.
+        if (!scratch.steep) {
+            positions.insert(positions.end(), points.begin() + ptrdiff_t(i), points.end());
+            continue;
+        }
+        for (; i < points.size(); ++i) {
+            const PlanPoint p = points[i - 1], q = points[i];
+            if (std::abs(q.x - p.x) > 1 || std::abs(q.y - p.y) > 1) fill_gap(p, q, positions);
+            positions.push_back(q);
+        }
     }
-}
-
-void path_positions(const std::vector<PathVertex>& vertices, std::vector<PlanPoint>& fitted,
-                    std::vector<PlanPoint>& positions) {
-    fit_curves(vertices, group_curve_vertices(vertices), fitted);
-    rasterise_fitted_path(fitted, positions);
 }
 
 void positions_to_moves(const std::vector<PlanPoint>& positions, std::vector<int32_t>& moveX,
@@ -185,9 +215,12 @@ void positions_to_moves(const std::vector<PlanPoint>& positions, std::vector<int
     const size_t m = positions.empty() ? 0 : positions.size() - 1;
     moveX.assign(m, 0);
     moveY.assign(m, 0);
+    int32_t* const x = moveX.data();
+    int32_t* const y = moveY.data();
+    const PlanPoint* const at = positions.data();
     for (size_t k = 1; k <= m; ++k) {
-        moveX[k - 1] = positions[k].x - positions[k - 1].x;
-        moveY[k - 1] = positions[k].y - positions[k - 1].y;
+        x[k - 1] = at[k].x - at[k - 1].x;
+        y[k - 1] = at[k].y - at[k - 1].y;
     }
 }
 

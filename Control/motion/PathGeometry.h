@@ -28,18 +28,10 @@ void compute_segment_geometry(std::vector<PathVertex>& vertices);
 // the start to the first point is always a group of its own.
 std::vector<CurveGroup> group_curve_vertices(const std::vector<PathVertex>& vertices);
 
-// Spline-fitted points of all groups, in path order, into fitted; both ends
+// One position per motor step along the spline-fitted groups, consecutive
+// positions one step apart, into positions (its storage is reused). Both ends
 // of every group are its exact vertices, so consecutive groups meet.
-void fit_curves(const std::vector<PathVertex>& vertices, const std::vector<CurveGroup>& groups,
-                std::vector<PlanPoint>& fitted);
-
-// One position per motor step, consecutive positions one step apart, into
-// positions (its storage is reused).
-void rasterise_fitted_path(const std::vector<PlanPoint>& fitted, std::vector<PlanPoint>& positions);
-
-// Both stages for a planned path.
-void path_positions(const std::vector<PathVertex>& vertices, std::vector<PlanPoint>& fitted,
-                    std::vector<PlanPoint>& positions);
+void path_positions(const std::vector<PathVertex>& vertices, std::vector<PlanPoint>& positions);
 
 // Fills moveX/moveY (sized positions - 1) from consecutive positions.
 void positions_to_moves(const std::vector<PlanPoint>& positions, std::vector<int32_t>& moveX,

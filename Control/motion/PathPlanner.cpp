@@ -47,14 +47,6 @@ PathRecord* make_path_record(const PathPlanRequest& request, const std::vector<P
     return record;
 }
 
-// Gives back the work storage of a long path once its plan is over.
-void trim_work_storage(PlanContext& context) {
-    if (context.fittedPoints.capacity() > context.keptWorkPoints)
-        std::vector<PlanPoint>().swap(context.fittedPoints);
-    if (context.positions.capacity() > context.keptWorkPoints)
-        std::vector<PlanPoint>().swap(context.positions);
-}
-
 uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPlan& plan,
                    PathRecordList* paths);
 
@@ -64,6 +56,11 @@ PlanContext default_plan_context() { return PlanContext(&motion_parameters(), &r
 
 void set_active_splitter(PlanContext& context, VectorPathSplitter* splitter) {
     context.activeSplitter = splitter;
+}
+
+void release_work_storage(PlanContext& context) {
+    std::vector<PlanPoint>().swap(context.positions);
+    context.vectorRamps = RampMemo{};
 }
 
 void scale_ramp_segments(int32_t stepsPerMil, RampSegmentList& list, std::vector<double>& factors) {
@@ -95,7 +92,6 @@ uint32_t PathPlanner(PlanContext& context, const PathPlanRequest& request, PathP
         plan = PathPlan{};
         n = 0;
     }
-    trim_work_storage(context);
     return n;
 }
 
@@ -103,6 +99,9 @@ namespace {
 
 uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPlan& plan,
                    PathRecordList* paths) {
+    // The plan's step storage is used again: a caller that plans path after
+    // path into one plan fetches no fresh memory for each, nor faults it in.
+    StepPlan steps = std::move(plan.steps);
     plan = PathPlan{};
     MotionParameters& params = *context.params;
     const int32_t slot = request.positioning ? kPositioningSlot : params.VectorRampSlot;
@@ -135,11 +134,10 @@ uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPla
     }
 
     compute_segment_geometry(vertices);
-    path_positions(vertices, context.fittedPoints, context.positions);
+    path_positions(vertices, context.positions);
     const std::vector<PlanPoint>& positions = context.positions;
-    std::vector<int32_t> moveX, moveY;
-    positions_to_moves(positions, moveX, moveY);
-    const uint32_t M = static_cast<uint32_t>(moveX.size());
+    positions_to_moves(positions, steps.moveX, steps.moveY);
+    const uint32_t M = static_cast<uint32_t>(steps.moveX.size());
     if (M == 0) return 0;
 
     RampSegmentList list;
@@ -161,9 +159,6 @@ uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPla
             }
     }
 
-    StepPlan steps;
-    steps.moveX = std::move(moveX);
-    steps.moveY = std::move(moveY);
     steps.moveX.resize(N);
     steps.moveY.resize(N);
     // A path that starts on its first point keeps its last step: dropping it
@@ -180,7 +175,8 @@ uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPla
 
     const bool profiled =
         VelocityProfiler(*context.ramps, slot, S, list.data(), steps.dwell.data(), steps.dwell.data() + N,
-                         request.wantRampSummary ? plan.rampSummary.data() : nullptr, params.VectorCsvEnable);
+                         request.wantRampSummary ? plan.rampSummary.data() : nullptr, params.VectorCsvEnable,
+                         &context.vectorRamps);
     for (uint32_t i = 0; i < N; ++i) {
         if (!profiled || steps.dwell[i] == 0) {
             planner_trace(

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Control/motion/PlanTypes.h"
+#include "Control/motion/RampMemo.h"
 
 namespace klv {
 
@@ -25,15 +26,14 @@ struct PlanContext {
     MotionParameters* params;
     const RampTable* ramps;
     VectorPathSplitter* activeSplitter;
-    // Work storage kept from plan to plan, so that ordinary paths do not fetch
-    // fresh memory for every plan. A long path's storage is given back after
-    // its plan: no more than keptWorkPoints points stay.
-    std::vector<PlanPoint> fittedPoints;
+    // Work storage kept from plan to plan, so that no plan fetches fresh
+    // memory (and faults it in page by page) for what the one before it had.
+    // It grows to the longest path planned with the context, no further: a
+    // job's context keeps its longest path's storage until the job ends, or
+    // until release_work_storage.
     std::vector<PlanPoint> positions;
-    size_t keptWorkPoints = kKeptPlanWorkPoints;
-
-    // 8 MB of points each: a path of about 130 inches at 8 steps per mil.
-    static constexpr size_t kKeptPlanWorkPoints = size_t{1} << 20;
+    // The vector ramps the context's plans have walked.
+    RampMemo vectorRamps;
 };
 
 // The process-wide parameters and ramp table.
@@ -41,6 +41,10 @@ PlanContext default_plan_context();
 
 // Plans with usePiece take their piece through this splitter; null clears it.
 void set_active_splitter(PlanContext& context, VectorPathSplitter* splitter);
+
+// Gives the context's work storage and kept ramps back (a long-lived context
+// between jobs).
+void release_work_storage(PlanContext& context);
 
 struct PathPlanRequest {
     int32_t startX = 0;  // job units (1/16 mil)
@@ -65,7 +69,8 @@ struct PathPlan {
     std::vector<double> velocityFactors;  // entry 0: length; then factor, steps per segment
 };
 
-// Returns the number of steps (0: nothing to send, plan empty). A plan never
+// Returns the number of steps (0: nothing to send, plan empty). The plan's
+// earlier steps are replaced, their storage used again. A plan never
 // hands out a zero dwell: a plan whose dwells could not all be written fails.
 // So does a plan that cannot have the memory it needs; nothing is appended
 // to paths then.

@@ -14,7 +14,7 @@ double pchst(double a, double b) {
 }
 
 // Zero widths would divide by zero; the planner takes them as 2.
-double width(double h) { return h == 0 ? 2.0 : h; }
+double nonzero_width(double h) { return h == 0 ? 2.0 : h; }
 
 void report(const char* routine, const char* detail) {
     std::printf("%s - Fatal error!\n%s", routine, detail);
@@ -33,7 +33,7 @@ int SPLINE_PCHIP_SET(int n, const double* x, const double* f, double* d) {
         d[0] = d[1] = del1;
         return 0;
     }
-    double h2 = width(x[2] - x[1]);
+    double h2 = nonzero_width(x[2] - x[1]);
     double del2 = (f[2] - f[1]) / h2;
     double hsum = h1 + h2;
     double w1 = (h1 + hsum) / hsum;
@@ -48,7 +48,7 @@ int SPLINE_PCHIP_SET(int n, const double* x, const double* f, double* d) {
     for (int i = 1; i < n - 1; ++i) {
         if (i > 1) {
             h1 = h2;
-            h2 = width(x[i + 1] - x[i]);
+            h2 = nonzero_width(x[i + 1] - x[i]);
             hsum = h1 + h2;
             del1 = del2;
             del2 = (f[i + 1] - f[i]) / h2;
@@ -77,6 +77,18 @@ int SPLINE_PCHIP_SET(int n, const double* x, const double* f, double* d) {
     return 0;
 }
 
+HermitePiece::HermitePiece(double x1, double x2, double f1, double f2, double d1, double d2)
+    : left(x1)
+    , value(f1)
+    , slope(d1)
+    , width(nonzero_width(x2 - x1)) {
+    const double delta = (f2 - f1) / width;
+    const double del1 = (d1 - delta) / width;
+    const double del2 = (d2 - delta) / width;
+    c2 = -(del1 + del1 + del2);
+    c3 = (del1 + del2) / width;
+}
+
 int CHFEV(double x1, double x2, double f1, double f2, double d1, double d2, int ne, const double* xe,
           double* fe, int next[2]) {
     if (ne < 1) {
@@ -84,22 +96,69 @@ int CHFEV(double x1, double x2, double f1, double f2, double d1, double d2, int 
         std::printf("  NE = %d\n", ne);
         return -1;
     }
-    const double h = width(x2 - x1);
+    const HermitePiece piece(x1, x2, f1, f2, d1, d2);
     next[0] = next[1] = 0;
-    const double xmi = std::min(0.0, h), xma = std::max(0.0, h);
-    const double delta = (f2 - f1) / h;
-    const double del1 = (d1 - delta) / h;
-    const double del2 = (d2 - delta) / h;
-    const double c2 = -(del1 + del1 + del2);
-    const double c3 = (del1 + del2) / h;
+    const double xmi = std::min(0.0, piece.width), xma = std::max(0.0, piece.width);
     for (int i = 0; i < ne; ++i) {
+        fe[i] = piece.At(xe[i]);
         const double t = xe[i] - x1;
-        fe[i] = f1 + t * (d1 + t * (c2 + t * c3));
         if (t < xmi) ++next[0];
         if (t > xma) ++next[1];
     }
     return 0;
 }
+
+namespace {
+
+// Evaluates at point(j), j = 0..ne-1, each point on the interval that holds
+// it: the first whose right end lies beyond it, the end intervals
+// extrapolating. Each interval's piece is made when a point first falls in it.
+template <typename Point>
+void evaluate(int n, const double* x, const double* f, const double* d, int ne, Point point, double* fe) {
+    int ir = 1;
+    int made = 1;  // the interval `piece` belongs to
+    HermitePiece piece(x[0], x[1], f[0], f[1], d[0], d[1]);
+    for (int j = 0; j < ne; ++j) {
+        const double at = point(j);
+        if (ir > 1 && at < x[ir - 1]) ir = 1;
+        while (ir < n - 1 && at >= x[ir]) ++ir;
+        if (ir != made) {
+            piece = HermitePiece(x[ir - 1], x[ir], f[ir - 1], f[ir], d[ir - 1], d[ir]);
+            made = ir;
+        }
+        fe[j] = piece.At(at);
+    }
+}
+
+// evaluate for points first + j rising through non-decreasing abscissae: the
+// points of each interval are a run, evaluated without looking for their
+// interval point by point. The same intervals and values as evaluate.
+void evaluate_rising_runs(int n, const double* x, const double* f, const double* d, int ne, double first,
+                          double* fe) {
+    int j = 0;
+    for (int ir = 1; ir < n - 1 && j < ne; ++ir) {
+        const double right = x[ir];
+        if (!(first + j < right)) continue;  // no point in it
+        const HermitePiece piece(x[ir - 1], right, f[ir - 1], f[ir], d[ir - 1], d[ir]);
+        for (; j < ne; ++j) {
+            const double at = first + j;
+            if (!(at < right)) break;
+            fe[j] = piece.At(at);
+        }
+    }
+    if (j >= ne) return;
+    // The last interval takes the rest, extrapolating past its end.
+    const HermitePiece piece(x[n - 2], x[n - 1], f[n - 2], f[n - 1], d[n - 2], d[n - 1]);
+    for (; j < ne; ++j) fe[j] = piece.At(first + j);
+}
+
+bool non_decreasing(int n, const double* x) {
+    for (int i = 1; i < n; ++i)
+        if (!(x[i] >= x[i - 1])) return false;  // NaN too
+    return true;
+}
+
+}  // namespace
 
 int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, int ne, const double* xe,
                      double* fe) {
@@ -111,15 +170,29 @@ int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, i
         report("SPLINE_PCHIP_VAL", "  Number of evaluation points less than 1.\n");
         return -2;
     }
-    // Each point is evaluated on the interval that holds it: the first whose
-    // right end lies beyond it, the end intervals extrapolating.
-    int ir = 1;
-    for (int j = 0; j < ne; ++j) {
-        if (ir > 1 && xe[j] < x[ir - 1]) ir = 1;
-        while (ir < n - 1 && xe[j] >= x[ir]) ++ir;
-        int next[2];
-        CHFEV(x[ir - 1], x[ir], f[ir - 1], f[ir], d[ir - 1], d[ir], 1, &xe[j], &fe[j], next);
+    evaluate(
+        n, x, f, d, ne, [xe](int j) { return xe[j]; }, fe);
+    return 0;
+}
+
+int SPLINE_PCHIP_VAL_STEPS(int n, const double* x, const double* f, const double* d, int ne, double first,
+                           bool rising, double* fe) {
+    if (n < 2) {
+        report("SPLINE_PCHIP_VAL", "  Number of data points less than 2.\n");
+        return -1;
     }
+    if (ne < 1) {
+        report("SPLINE_PCHIP_VAL", "  Number of evaluation points less than 1.\n");
+        return -2;
+    }
+    if (rising && non_decreasing(n, x))
+        evaluate_rising_runs(n, x, f, d, ne, first, fe);
+    else if (rising)
+        evaluate(
+            n, x, f, d, ne, [first](int j) { return first + j; }, fe);
+    else
+        evaluate(
+            n, x, f, d, ne, [first](int j) { return first - j; }, fe);
     return 0;
 }
 

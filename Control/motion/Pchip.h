@@ -14,6 +14,26 @@ int SPLINE_PCHIP_SET(int n, const double* x, const double* f, double* d);
 int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, int ne, const double* xe,
                      double* fe);
 
+// One cubic Hermite piece between (x1, f1, d1) and (x2, f2, d2): its
+// coefficients take four divisions, made once for all the points on it.
+struct HermitePiece {
+    HermitePiece(double x1, double x2, double f1, double f2, double d1, double d2);
+    double At(double x) const {
+        const double t = x - left;
+        return value + t * (slope + t * (c2 + t * c3));
+    }
+
+    double left, value, slope;  // x1, f1, d1
+    double width;               // x2 - x1, 2 where that is 0
+    double c2, c3;
+};
+
+// Values fe[0..ne-1] of the spline at the ne whole numbers from `first`, one
+// apart, rising when `rising`, else falling: SPLINE_PCHIP_VAL at those points,
+// without their table. Same arguments and results as it.
+int SPLINE_PCHIP_VAL_STEPS(int n, const double* x, const double* f, const double* d, int ne, double first,
+                           bool rising, double* fe);
+
 // One cubic Hermite piece between (x1, f1, d1) and (x2, f2, d2), evaluated at
 // ne points; next[0] and next[1] count the points left and right of the interval.
 int CHFEV(double x1, double x2, double f1, double f2, double d1, double d2, int ne, const double* xe,

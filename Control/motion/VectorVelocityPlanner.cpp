@@ -77,10 +77,6 @@ double x_angle(const Edge& e) {
     return len >= kShortestEdgeSteps ? StableAsin(e.dx / len) * kDegreesPerRadian : 0;
 }
 
-double turn_between(const Edge& a, const Edge& b) {
-    return std::max(std::fabs(y_angle(a) - y_angle(b)), std::fabs(x_angle(a) - x_angle(b)));
-}
-
 Edge edge_between(const int32_t* x, const int32_t* y, int32_t from, int32_t to) {
     return {double(x[to]) - x[from], double(y[to]) - y[from]};
 }
@@ -104,6 +100,43 @@ bool turning_point(const double (&a)[5]) {
 // edge of `mils`: short edges allow sharp turns, long ones only slight ones.
 // A fitted curve of the engraver's behaviour, 246.47 degrees at 1 mil.
 double allowed_turn_for_edge(double mils) { return 246.47 * StablePow(mils, -0.718); }
+
+// The allowed turn falls as the edge grows, so its values at the powers of
+// two around an edge's length bound the edge's own from both sides: a turn
+// well clear of both is decided without the power. (The powers are within a
+// unit in the last place of the true values; the margin is far wider.)
+class AllowedTurnBounds {
+public:
+    AllowedTurnBounds() {
+        for (int e = kLowestExponent; e <= kHighestExponent; ++e)
+            atPower_[e - kLowestExponent] = allowed_turn_for_edge(std::ldexp(1.0, e));
+    }
+
+    // Whether `turn` is above what an edge of `mils` allows, as
+    // turn > allowed_turn_for_edge(mils) is.
+    bool Exceeds(double turn, double mils) const {
+        int e = 0;
+        const double m = std::frexp(mils, &e);  // mils = m 2^e, m in [0.5, 1)
+        if (mils > 0 && std::isfinite(mils) && m >= 0.5 && e - 1 >= kLowestExponent &&
+            e <= kHighestExponent) {
+            // 2^(e-1) <= mils < 2^e: the allowed turn lies between the two.
+            if (turn < atPower_[e - kLowestExponent] * (1 - kMargin)) return false;
+            if (turn > atPower_[e - 1 - kLowestExponent] * (1 + kMargin)) return true;
+        }
+        return turn > allowed_turn_for_edge(mils);
+    }
+
+private:
+    static constexpr int kLowestExponent = -30;
+    static constexpr int kHighestExponent = 40;
+    static constexpr double kMargin = 1e-9;
+    double atPower_[kHighestExponent - kLowestExponent + 1];
+};
+
+const AllowedTurnBounds& allowed_turn_bounds() {
+    static const AllowedTurnBounds bounds;
+    return bounds;
+}
 
 // The velocity (in/s) a corner of `turn` degrees allows at the end of a long
 // or sharply curved segment: a fitted curve, 32.581 in/s at 1 degree,
@@ -146,6 +179,32 @@ void VectorVelocityPlanner::SelectVelocityTable(int32_t set) {
         table_.assign(std::begin(kTableOther), std::end(kTableOther));
 }
 
+const VectorVelocityPlanner::EdgeMeasures& VectorVelocityPlanner::MeasuresOf(const int32_t* x,
+                                                                             const int32_t* y, int32_t k,
+                                                                             int32_t n) {
+    if (x != measuredX_ || y != measuredY_ || edges_.size() != size_t(n)) {
+        // Another walk's vertices: what was measured belongs to that walk.
+        measuredX_ = x;
+        measuredY_ = y;
+        edges_.assign(size_t(n), EdgeMeasures{});
+    }
+    EdgeMeasures& m = edges_[size_t(k)];
+    if (!m.known) {
+        const Edge e = edge_between(x, y, k, k + 1);
+        m.xAngle = x_angle(e);
+        m.yAngle = y_angle(e);
+        m.known = true;
+    }
+    return m;
+}
+
+double VectorVelocityPlanner::TurnAfterEdge(const int32_t* x, const int32_t* y, int32_t k, int32_t n) {
+    const EdgeMeasures& a = MeasuresOf(x, y, k, n);
+    const double ay = a.yAngle, ax = a.xAngle;  // the next look may move the table
+    const EdgeMeasures& b = MeasuresOf(x, y, k + 1, n);
+    return std::max(std::fabs(ay - b.yAngle), std::fabs(ax - b.xAngle));
+}
+
 double VectorVelocityPlanner::InterpolateVelocity(double length, bool edgeTable) {
     double v = segment_.cruiseVelocity;
     const double limit = edgeTable ? kLongPenUpMils : kLengthBreaks[kLengthTableSize - 1];
@@ -171,8 +230,9 @@ void VectorVelocityPlanner::MeasureAngles(const int32_t* x, const int32_t* y, in
     const bool hasNext = walk_.vertexKind != kLast && i + 1 < n;
     walk_.prevEdge = edge_between(x, y, i - 1, i);
     walk_.nextEdge = hasNext ? edge_between(x, y, i, i + 1) : Edge{};
-    const double dy = hasNext ? std::fabs(y_angle(walk_.prevEdge) - y_angle(walk_.nextEdge)) : 0;
-    walk_.turnAngle = hasNext ? turn_between(walk_.prevEdge, walk_.nextEdge) : 0;
+    const double dy =
+        hasNext ? std::fabs(MeasuresOf(x, y, i - 1, n).yAngle - MeasuresOf(x, y, i, n).yAngle) : 0;
+    walk_.turnAngle = hasNext ? TurnAfterEdge(x, y, i - 1, n) : 0;
     walk_.accumulatedTurn += dy;
     walk_.prevEdgeLength = edge_length(walk_.prevEdge);
     walk_.nextEdgeLength = edge_length(walk_.nextEdge);
@@ -180,8 +240,8 @@ void VectorVelocityPlanner::MeasureAngles(const int32_t* x, const int32_t* y, in
     // Near the path's ends the neighbouring turns keep the values measured at
     // the vertex before.
     if (2 < i && i + 2 < n) {
-        walk_.prevVertexTurn = turn_between(edge_between(x, y, i - 2, i - 1), walk_.prevEdge);
-        walk_.nextVertexTurn = turn_between(walk_.nextEdge, edge_between(x, y, i + 1, i + 2));
+        walk_.prevVertexTurn = TurnAfterEdge(x, y, i - 2, n);
+        walk_.nextVertexTurn = TurnAfterEdge(x, y, i, n);
     }
 }
 
@@ -240,13 +300,13 @@ bool VectorVelocityPlanner::AverageVertexLengthCheck(const int32_t* x, const int
     return ratio > kAverageLengthRatio || ratio < 1 / kAverageLengthRatio;
 }
 
-bool VectorVelocityPlanner::MinMaxCheck(const int32_t* x, const int32_t* y, int32_t i, int32_t n) const {
+bool VectorVelocityPlanner::MinMaxCheck(const int32_t* x, const int32_t* y, int32_t i, int32_t n) {
     if (!(3 < i && i + 3 < n)) return false;
     double a[5], b[5];
     for (int k = 0; k < 5; ++k) {
-        const Edge e = edge_between(x, y, i - 3 + k, i - 2 + k);
-        a[k] = x_angle(e);
-        b[k] = y_angle(e);
+        const EdgeMeasures& e = MeasuresOf(x, y, i - 3 + k, n);
+        a[k] = e.xAngle;
+        b[k] = e.yAngle;
     }
     return turning_point(a) && turning_point(b);
 }
@@ -272,13 +332,13 @@ bool VectorVelocityPlanner::ProcessSegmentVertex(const int32_t* x, const int32_t
         walk_.longSegment = false;
     }
 
-    const double allowedAfter = allowed_turn_for_edge(prevMils);
-    if (walk_.turnAngle > allowedAfter || walk_.prevVertexTurn > allowedAfter) {
+    const AllowedTurnBounds& allowed = allowed_turn_bounds();
+    if (allowed.Exceeds(walk_.turnAngle, prevMils) || allowed.Exceeds(walk_.prevVertexTurn, prevMils)) {
         walk_.longSegment = true;
         walk_.slowHere = true;
     }
-    const double allowedBefore = allowed_turn_for_edge(nextMils);
-    if (walk_.nextVertexTurn > allowedBefore || walk_.turnAngle > allowedBefore) walk_.slowHere = true;
+    if (allowed.Exceeds(walk_.nextVertexTurn, nextMils) || allowed.Exceeds(walk_.turnAngle, nextMils))
+        walk_.slowHere = true;
 
     if (walk_.turnAngle > kLargeAngleDegrees) {
         walk_.stopHere = true;

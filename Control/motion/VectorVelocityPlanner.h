@@ -111,13 +111,25 @@ private:
         int32_t holdOff = 0;            // vertices left during which the softer checks stay quiet
     };
 
+    // What the walk measures of one edge (edge k runs from vertex k to k + 1),
+    // measured once per walk: each edge is looked at from up to a dozen
+    // vertices, and every look would otherwise take two arc sines.
+    struct EdgeMeasures {
+        bool known = false;
+        double xAngle = 0;  // degrees
+        double yAngle = 0;  // degrees
+    };
+
+    const EdgeMeasures& MeasuresOf(const int32_t* x, const int32_t* y, int32_t k, int32_t n);
+    // The turn between edges k and k + 1 (the turn at vertex k + 1).
+    double TurnAfterEdge(const int32_t* x, const int32_t* y, int32_t k, int32_t n);
     void SelectVelocityTable(int32_t set);
     bool ProcessFirstVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n, int32_t total);
     bool ProcessSegmentVertex(const int32_t* x, const int32_t* y, int32_t i, int32_t n);
     void FinishSegment();
     void MeasureAngles(const int32_t* x, const int32_t* y, int32_t i, int32_t n);
     bool AverageVertexLengthCheck(const int32_t* x, const int32_t* y, int32_t i, int32_t n) const;
-    bool MinMaxCheck(const int32_t* x, const int32_t* y, int32_t i, int32_t n) const;
+    bool MinMaxCheck(const int32_t* x, const int32_t* y, int32_t i, int32_t n);
     void Csv(const char* label, double a, double b) const {
         if (csv_) csv_->Row(label, a, b);
     }
@@ -131,6 +143,10 @@ private:
     Walk walk_;
     int32_t segmentIndex_ = 0;
     std::vector<double> table_;  // the loaded velocity table
+    // The measures of the walk's edges, for the vertex arrays they came from.
+    const int32_t* measuredX_ = nullptr;
+    const int32_t* measuredY_ = nullptr;
+    std::vector<EdgeMeasures> edges_;
 };
 
 // Copies the planner's closed segment into entry SegmentIndex() of the list

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "Control/motion/MotionDebug.h"
+#include "Control/motion/RampMemo.h"
 #include "Control/motion/RampTable.h"
 
 namespace klv {
-
 double ramp_velocity_factor(int64_t shortfall) {
     if (shortfall <= 0) return 1.0;
     if (shortfall <= 200) return 0.98;
@@ -127,7 +127,7 @@ bool dump_ramp_segments_csv(const char* fileName, int32_t S, const RampSegment* 
 }
 
 bool VelocityProfiler(const RampTable& ramps, int32_t slot, int32_t S, RampSegment* list, uint32_t* first,
-                      uint32_t* last, RampSummary* summary, bool csv) {
+                      uint32_t* last, RampSummary* summary, bool csv, RampMemo* kept) {
     if (!first || first >= last) {
         motion_debug_message("VelocityProfiler: bad pDwell pointer, abort\n");
         return false;
@@ -143,6 +143,9 @@ bool VelocityProfiler(const RampTable& ramps, int32_t slot, int32_t S, RampSegme
 
     uint32_t* const end = last - 1;  // last usable entry
     uint32_t* at = first;
+    RampMemo own;
+    RampMemo& memo = kept != nullptr ? *kept : own;
+    memo.Use(ramps, slot);
     bool complete = true;
     for (int32_t i = 0; i + 1 < S; ++i) {
         const double s = list[i].PreviousVelocity;
@@ -152,7 +155,7 @@ bool VelocityProfiler(const RampTable& ramps, int32_t slot, int32_t S, RampSegme
         int64_t up = 0, constant = 0, down = 0;
         int64_t written = 0;
         const auto ramp = [&](double from, double to) {
-            const uint32_t n = at <= end ? apply_ramp(ramps, slot, from, to, at, end) : 0;
+            const uint32_t n = at <= end ? memo.Apply(from, to, at, end) : 0;
             at += n;
             written += n;
             return int64_t(n);

@@ -9,14 +9,16 @@
 namespace klv {
 
 struct RampTable;
+class RampMemo;
 
 // Segment i (i = 0 .. S-2) starts at entry i's PreviousVelocity, cruises at
 // its TargetVelocity and ends at entry i+1's PreviousVelocity over its
 // NumofMoves steps. Writes into [first, last); summary, when given, holds S-1
 // records. False when the arguments are bad or a segment's dwells could not
-// all be written.
+// all be written. Ramps walked before are taken from `memo` when given (a
+// plan's own otherwise), and those walked now are kept in it.
 bool VelocityProfiler(const RampTable& ramps, int32_t slot, int32_t S, RampSegment* list, uint32_t* first,
-                      uint32_t* last, RampSummary* summary, bool csv = false);
+                      uint32_t* last, RampSummary* summary, bool csv = false, RampMemo* memo = nullptr);
 
 bool check_ramp_segments(int32_t S, RampSegment* list);
 bool limit_ramp_velocities(const RampTable& ramps, int32_t slot, int32_t S, RampSegment* list);

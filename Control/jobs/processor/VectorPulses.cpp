@@ -190,7 +190,9 @@ void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) 
             for (uint32_t j = from; j < std::max(to, from + 1) && j < n; ++j) {
                 if (steps.dwell[j] >= left) {
                     pulses[j] = execution::PulseField(std::trunc(left));
-                    left = 0;
+                    // The pulse is spent: the period's other steps keep the
+                    // zero they were given, and no earlier period reached them.
+                    break;
                 } else {
                     pulses[j] = execution::PulseField(double(steps.dwell[j]));
                     left -= steps.dwell[j];

@@ -61,8 +61,9 @@ void run_vector(benchmark::State& state, const std::vector<PlanPoint>& path) {
     request.velocity = 20;
     request.wantRampSummary = true;
     int64_t steps = 0;
+    // Path after path into one plan, as a caller that keeps its plan does.
+    PathPlan plan;
     for (auto _ : state) {
-        PathPlan plan;
         const uint32_t n = PathPlanner(planning.context, request, plan, nullptr);
         if (n == 0) {
             state.SkipWithError("plan failed");

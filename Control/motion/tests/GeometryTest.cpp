@@ -65,8 +65,8 @@ TEST(PathGeometry, CurveGroupsCloseAtThreeDegrees) {
 TEST(PathGeometry, LineBecomesUnitSteps) {
     auto v = vertices_of({{0, 0}, {5, 2}});
     compute_segment_geometry(v);
-    std::vector<PlanPoint> fitted, positions;
-    path_positions(v, fitted, positions);
+    std::vector<PlanPoint> positions;
+    path_positions(v, positions);
     const std::vector<PlanPoint> expected = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}};
     EXPECT_EQ(positions, expected);
     std::vector<int32_t> mx, my;
@@ -85,8 +85,8 @@ TEST(PathGeometry, FittedCurvesKeepPathOrderAndUnitSteps) {
     for (const auto& path : paths) {
         std::vector<PathVertex> v = vertices_of(path);
         compute_segment_geometry(v);
-        std::vector<PlanPoint> fitted, positions;
-        path_positions(v, fitted, positions);
+        std::vector<PlanPoint> positions;
+        path_positions(v, positions);
         ASSERT_FALSE(positions.empty());
         EXPECT_EQ(positions.front(), path.front());
         EXPECT_EQ(positions.back(), path.back());

@@ -184,19 +184,26 @@ TEST_F(PathPlannerTest, KeepPieceDrawsAResumedPathAtItsOwnSpeed) {
     EXPECT_GT(*std::min_element(resumed.steps.dwell.begin(), resumed.steps.dwell.begin() + 3000), penUpDwell);
 }
 
-TEST_F(PathPlannerTest, LongPathsGiveTheirWorkStorageBack) {
-    const PlanPoint line[] = {{0, 0}, {4000, 0}};
+TEST_F(PathPlannerTest, WorkStorageIsKeptFromPlanToPlanUntilReleased) {
+    // A long path first (more than 2^20 steps), then a short one: the short
+    // plan finds the long one's storage and fetches none of its own.
+    const PlanPoint longLine[] = {{0, 0}, {3000000, 0}};
+    const PlanPoint shortLine[] = {{0, 0}, {4000, 0}};
     PathPlanRequest request;
-    request.points = line;
+    request.points = longLine;
     request.pointCount = 2;
     request.velocity = 20;
     PathPlan plan;
+    ASSERT_EQ(PathPlanner(context_, request, plan, nullptr), 1500000u);
+    const PlanPoint* kept = context_.positions.data();
+    EXPECT_GE(context_.positions.capacity(), 1500001u) << "a long path keeps its storage too";
+    request.points = shortLine;
     ASSERT_EQ(PathPlanner(context_, request, plan, nullptr), 2000u);
-    EXPECT_GE(context_.positions.capacity(), 2001u) << "ordinary paths keep their storage";
-    context_.keptWorkPoints = 1000;
-    ASSERT_EQ(PathPlanner(context_, request, plan, nullptr), 2000u);
-    EXPECT_LE(context_.positions.capacity(), 1000u);
-    EXPECT_LE(context_.fittedPoints.capacity(), 1000u);
+    EXPECT_EQ(context_.positions.data(), kept);
+    EXPECT_GE(context_.positions.capacity(), 1500001u);
+    release_work_storage(context_);
+    EXPECT_EQ(context_.positions.capacity(), 0u);
+    ASSERT_EQ(PathPlanner(context_, request, plan, nullptr), 2000u) << "a released context plans again";
 }
 
 TEST_F(PathPlannerTest, VelocityFactorsOnlyForPiecePlans) {
@@ -341,6 +348,34 @@ TEST_F(PathPlannerTest, PlansDoNotOverlap) {
     other.Join();
     EXPECT_EQ(a, b);
     EXPECT_EQ(params_.StepsPerMil, 8);
+}
+
+// Ramps kept from plan to plan are the table's ramps: a plan after the table
+// changed is the plan a fresh context makes of the changed table.
+TEST_F(PathPlannerTest, KeptRampsFollowTheRampTable) {
+    const std::vector<PlanPoint> points = arc(3000, 40);
+    PathPlanRequest request;
+    request.points = points.data();
+    request.pointCount = int32_t(points.size());
+    request.velocity = 20;
+    const auto plan_with = [&](PlanContext& context) {
+        PathPlan plan;
+        EXPECT_GT(PathPlanner(context, request, plan, nullptr), 0u);
+        return plan.steps.dwell;
+    };
+    const std::vector<uint32_t> first = plan_with(context_);
+    EXPECT_EQ(plan_with(context_), first) << "a plan from kept ramps";
+    // A slower start of the vector ramp, its sum kept consistent.
+    RampProfile& ramp = ramps_.slots[params_.VectorRampSlot];
+    ramp.sampleSum = 0;
+    for (int i = 0; i < kRampSamples - 1; ++i) {
+        ramp.samples[i] *= ramp.samples[i];
+        ramp.sampleSum += ramp.samples[i];
+    }
+    PlanContext fresh{&params_, &ramps_, nullptr};
+    const std::vector<uint32_t> changed = plan_with(fresh);
+    ASSERT_NE(changed, first);
+    EXPECT_EQ(plan_with(context_), changed);
 }
 
 }  // namespace

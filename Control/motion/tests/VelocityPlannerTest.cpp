@@ -37,8 +37,8 @@ protected:
             vertices[k + 1].y = points[k].y;
         }
         compute_segment_geometry(vertices);
-        std::vector<PlanPoint> fitted, positions;
-        path_positions(vertices, fitted, positions);
+        std::vector<PlanPoint> positions;
+        path_positions(vertices, positions);
         double factor = 1.0;
         RampSegmentList list;
         const VelocityPlanInput input{&params_, params_.StepsPerMil, velocity, false, false, nullptr};

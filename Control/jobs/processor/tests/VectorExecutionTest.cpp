@@ -365,5 +365,43 @@ TEST_F(VectorWorker, FirstPieceOfALongPathComesFromTheWorker) {
     EXPECT_EQ(job_.HeadX16(), 16 * 2000);
 }
 
+// Whole chunks pinned by a checksum of every move, dwell, pulse and power
+// byte: faster planning must plan exactly these, in every build. A spiral of
+// short chords and a zig-zag of sharp corners, at a low, a middle and full
+// power (full power sizes each pulse by the dwells it spans).
+TEST_F(VectorExecution, ChunksStayTheSame) {
+    Points path;
+    for (int k = 0; k < 400; ++k) {
+        // Integer arithmetic only: the test uses no runtime function that could differ.
+        const int32_t r = 16 * (600 + k);
+        const int32_t turn = k % 40, quarter = (k / 40) % 4;
+        const int32_t u = r * turn / 40, v = r - u;
+        const int32_t sx = quarter == 0 || quarter == 3 ? 1 : -1, sy = quarter < 2 ? 1 : -1;
+        path.push_back({16 * 2000 + sx * u, 16 * 2000 + sy * v});
+    }
+    for (int k = 0; k < 60; ++k) path.push_back({16 * (3000 + 40 * k), 16 * (k % 2 == 0 ? 2500 : 2560)});
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    const auto add = [&hash](const void* data, size_t size) {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    int64_t steps = 0;
+    for (const int32_t power : {150, 500, 1000}) {
+        UsePen(0, 800, power, 400);
+        const VectorChunk chunk = PlanChunk(path);
+        ASSERT_GT(chunk.count, 0);
+        const size_t n = size_t(chunk.count);
+        steps += chunk.count;
+        add(chunk.moveX.data(), n * sizeof(int32_t));
+        add(chunk.moveY.data(), n * sizeof(int32_t));
+        add(chunk.dwell.data(), n * sizeof(uint32_t));
+        add(chunk.pulses.data(), n * sizeof(int32_t));
+        add(chunk.xPower.data(), std::min(n, chunk.xPower.size()));
+        add(chunk.yPower.data(), std::min(n, chunk.yPower.size()));
+    }
+    EXPECT_EQ(steps, 558696);
+    EXPECT_EQ(hash, 18330852370635263780ull);
+}
+
 }  // namespace
 }  // namespace klv

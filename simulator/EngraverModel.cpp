@@ -18,6 +18,9 @@ int32_t StepDelta(uint8_t code) { return code == kStepPlus ? 1 : code == kStepMi
 constexpr double kDwellUnitsPerMs = 48000.0;
 // Position counts of one X/Y step of a raster line (a mil, at 8 counts a mil).
 constexpr int32_t kRasterStepCounts = 8;
+// How long a command's intake waits for the report written before it to be
+// withdrawn, ms: the report thread does it at once; this only bounds it.
+constexpr DWORD kWithdrawLimitMs = 1000;
 // Commands listed for an idle period: enough to see what the link did.
 constexpr size_t kListedDryCommands = 8;
 // Report bits the engraver's own state sets.
@@ -190,6 +193,7 @@ bool EngraverSimulator::NextReport(std::vector<uint8_t>& report, Echo& echo, uin
     echo = Echo{};
     std::memset(message, 0, sizeof message);
     if (reportsStalled_ || commandArriving_) return false;
+    reportWriting_ = true;  // until ReportGone
     // What changes from now on makes this report stale again.
     if (freshReport_ != nullptr) ResetEvent(freshReport_);
     if (connecting_) {
@@ -222,13 +226,30 @@ void EngraverSimulator::Unsent(const Echo& echo, const uint8_t (&message)[3]) {
 }
 
 void EngraverSimulator::FreshenReport() {
-    if (freshReport_ != nullptr) SetEvent(freshReport_);
+    // While a command comes in no report is written: its end freshens.
+    if (freshReport_ != nullptr && !commandArriving_) SetEvent(freshReport_);
 }
 
 void EngraverSimulator::CommandArriving() {
+    {
+        ScopedLock guard(lock_);
+        commandArriving_ = true;
+        if (!reportWriting_ || reportGone_ == nullptr) return;  // no report to withdraw
+        withdrawWaited_ = true;
+        if (freshReport_ != nullptr) SetEvent(freshReport_);
+    }
+    // The report written before is withdrawn (or read) before the command is
+    // taken in full: the link reads nothing older once its write is done.
+    WaitForSingleObject(reportGone_, kWithdrawLimitMs);
     ScopedLock guard(lock_);
-    commandArriving_ = true;
-    FreshenReport();
+    withdrawWaited_ = false;
+}
+
+void EngraverSimulator::ReportGone() {
+    ScopedLock guard(lock_);
+    reportWriting_ = false;
+    if (withdrawWaited_ && reportGone_ != nullptr) SetEvent(reportGone_);
+    withdrawWaited_ = false;
 }
 
 void EngraverSimulator::CommandTaken() {

@@ -77,6 +77,7 @@ bool EngraverSimulator::Start(const SimulatorOptions& options) {
     {
         ScopedLock guard(lock_);
         freshReport_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        reportGone_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     }
     static const wchar_t* const kNames[] = {L"PIPE00", L"PIPE01", L"PIPE02"};
     for (int pipe = 0; pipe < 3; ++pipe) {
@@ -119,6 +120,9 @@ void EngraverSimulator::Stop() {
     ScopedLock guard(lock_);
     if (freshReport_ != nullptr) CloseHandle(freshReport_);
     freshReport_ = nullptr;
+    if (reportGone_ != nullptr) CloseHandle(reportGone_);
+    reportGone_ = nullptr;
+    reportWriting_ = false;
 }
 
 DWORD WINAPI EngraverSimulator::ServeThread(void* context) {
@@ -181,6 +185,12 @@ void EngraverSimulator::ServeReports(Server& server) {
             if (WaitForMultipleObjects(2, waits, FALSE, 1) == WAIT_OBJECT_0) return;
             continue;
         }
+        // Whichever way it goes, a command waiting for this report to go
+        // is let through.
+        struct Gone {
+            EngraverSimulator& engraver;
+            ~Gone() { engraver.ReportGone(); }
+        } gone{*this};
         OVERLAPPED overlapped = {};
         overlapped.hEvent = server.ioEvent;
         if (!WriteFile(server.handle, report.data(), static_cast<DWORD>(report.size()), nullptr,

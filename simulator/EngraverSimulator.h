@@ -229,6 +229,7 @@ private:
     // A command's first byte arrived: no report leaves until it is taken.
     void CommandArriving();
     void CommandTaken();
+    void ReportGone();  // the report written last was read or withdrawn
     void OnCommand(const uint8_t* bytes, size_t count);
     void OnMoves(const uint8_t* bytes, size_t count);
     uint32_t ReplyValue(const SimCommand& command);
@@ -268,6 +269,9 @@ private:
     std::deque<Echo> answers_;          // echoes not yet sent, one a report, oldest first
     HANDLE freshReport_ = nullptr;      // set when the report being written is stale
     bool commandArriving_ = false;      // a command is being read: reports wait for it
+    bool reportWriting_ = false;        // a report is written and not yet read or withdrawn
+    HANDLE reportGone_ = nullptr;       // set when it is, for a command that waits for it
+    bool withdrawWaited_ = false;       // a command waits for reportGone_
     int32_t heldOpcode_ = -1;           // echoes kept back, or -1
     std::vector<Echo> heldReplies_;     // in the order they were made
     std::map<uint8_t, uint32_t> replyOverrides_;

@@ -434,6 +434,7 @@ void EngraverSimulator::AdvanceClock(double ms) {
 
 void EngraverSimulator::SetHeadPosition(int32_t x, int32_t y, int32_t z, int32_t r) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     head_[0] = x;
     head_[1] = y;
     head_[2] = z;
@@ -469,6 +470,7 @@ void EngraverSimulator::SetSwitchDead(EngraverSwitch which, bool dead) {
 
 void EngraverSimulator::SetDoorOpen(EngraverDoor door, bool open) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     const uint8_t bit = static_cast<uint8_t>(1u << static_cast<uint8_t>(door));
     status_.doors =
         open ? static_cast<uint8_t>(status_.doors | bit) : static_cast<uint8_t>(status_.doors & ~bit);
@@ -476,12 +478,14 @@ void EngraverSimulator::SetDoorOpen(EngraverDoor door, bool open) {
 
 void EngraverSimulator::SetAirPressureGood(bool good) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     status_.statusA = good ? static_cast<uint8_t>(status_.statusA & ~kPressureLowBit)
                            : static_cast<uint8_t>(status_.statusA | kPressureLowBit);
 }
 
 void EngraverSimulator::SetActivated(bool on) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     status_.statusC = on ? static_cast<uint8_t>(status_.statusC | kActivatedBit)
                          : static_cast<uint8_t>(status_.statusC & ~kActivatedBit);
 }
@@ -520,11 +524,13 @@ size_t EngraverSimulator::QueuedMoves() {
 
 void EngraverSimulator::EditStatus(const std::function<void(StatusPacket&)>& edit) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     edit(status_);
 }
 
 void EngraverSimulator::EditConnectReport(const std::function<void(ConnectReport&)>& edit) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     edit(connect_);
 }
 
@@ -558,6 +564,7 @@ void EngraverSimulator::HoldReplies(uint8_t opcode, bool hold) {
 
 void EngraverSimulator::SendDeviceMessage(uint8_t code, uint16_t value) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     message_[0] = code;
     PutLe16(message_ + 1, value);
 }

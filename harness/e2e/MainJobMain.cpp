@@ -387,9 +387,11 @@ int MainJob::Run() {
     const double ownSeconds = burnt.engraverSeconds / speed_;
     std::printf(
         "idle         %.2f s: the engraver's queue stood dry while the job ran (pause and move home "
-        "left out); its own time is %.1f s at this pace, the run time %.1f %% longer\n"
+        "left out), %.1f %% of the run time; its own time is %.1f s at this pace (its moves during the "
+        "pause included), the run time %+.1f %% against it\n"
         "             by the command before each dry spell (opcode, times, ms of its clock): %s\n",
-        idleSeconds, ownSeconds, 100 * (stored.runTimeMs / 1000.0 / ownSeconds - 1), idles.c_str());
+        idleSeconds, 100 * idleSeconds / (stored.runTimeMs / 1000.0), ownSeconds,
+        100 * (stored.runTimeMs / 1000.0 / ownSeconds - 1), idles.c_str());
     std::printf(
         "estimate     %d s stored for the job (the panel estimates a job when its main view asks; the main "
         "view is not built, so nothing asked)\n",

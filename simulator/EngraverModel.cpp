@@ -18,6 +18,11 @@ int32_t StepDelta(uint8_t code) { return code == kStepPlus ? 1 : code == kStepMi
 constexpr double kDwellUnitsPerMs = 48000.0;
 // Position counts of one X/Y step of a raster line (a mil, at 8 counts a mil).
 constexpr int32_t kRasterStepCounts = 8;
+// How long a command's intake waits for the report written before it to be
+// withdrawn, ms: the report thread does it at once; this only bounds it.
+constexpr DWORD kWithdrawLimitMs = 1000;
+// Commands listed for an idle period: enough to see what the link did.
+constexpr size_t kListedDryCommands = 8;
 // Report bits the engraver's own state sets.
 constexpr uint8_t kMotionIdleBit = 1 << 2;   // status byte B: no queued moves left
 constexpr uint8_t kPressureLowBit = 1 << 2;  // status byte A: air flow/pressure not good
@@ -89,11 +94,14 @@ void EngraverSimulator::RunDueMoves() {
     }
     queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(done));
     queuedScale_.erase(queuedScale_.begin(), queuedScale_.begin() + static_cast<std::ptrdiff_t>(done));
+    if (done > 0 && queued_.empty()) QueueRanDry(queueDue_);  // the last move ended then
 }
 
 void EngraverSimulator::StartMoves() {
-    if (!started_ && !queued_.empty())
+    if (!started_ && !queued_.empty()) {
         queueDue_ = ClockMs() + GetBe16(queued_.front().dwell) / kDwellUnitsPerMs;
+        MovesBegin();
+    }
     started_ = true;
     RunDueMoves();
 }
@@ -180,26 +188,91 @@ ConnectReport EngraverSimulator::LiveConnectReport() {
     return report;
 }
 
-bool EngraverSimulator::NextReport(std::vector<uint8_t>& report) {
+bool EngraverSimulator::NextReport(std::vector<uint8_t>& report, Echo& echo, uint8_t (&message)[3]) {
     ScopedLock guard(lock_);
-    if (reportsStalled_) return false;
+    echo = Echo{};
+    std::memset(message, 0, sizeof message);
+    if (reportsStalled_ || commandArriving_) return false;
+    reportWriting_ = true;  // until ReportGone
+    // What changes from now on makes this report stale again.
+    if (freshReport_ != nullptr) ResetEvent(freshReport_);
     if (connecting_) {
         const ConnectReport live = LiveConnectReport();
         report.assign(reinterpret_cast<const uint8_t*>(&live),
                       reinterpret_cast<const uint8_t*>(&live) + sizeof live);
         return true;
     }
-    if (!replies_.empty()) {
-        report = replies_.front();
-        replies_.erase(replies_.begin());
-        return true;
-    }
     StatusPacket status = LiveStatus();
-    std::memcpy(status.message, message_, sizeof message_);
-    std::memset(message_, 0, sizeof message_);
+    if (!answers_.empty()) {
+        echo = answers_.front();
+        answers_.pop_front();
+        status.replyCode = echo.opcode;
+        PutLe32(status.replyValue, echo.value);
+    } else {
+        // Front-panel messages ride on plain reports only.
+        std::memcpy(status.message, message_, sizeof message_);
+        std::memcpy(message, message_, sizeof message_);
+        std::memset(message_, 0, sizeof message_);
+    }
     report.assign(reinterpret_cast<const uint8_t*>(&status),
                   reinterpret_cast<const uint8_t*>(&status) + reportLength_);
     return true;
+}
+
+void EngraverSimulator::Unsent(const Echo& echo, const uint8_t (&message)[3]) {
+    ScopedLock guard(lock_);
+    if (echo.opcode != 0) answers_.push_front(echo);  // still the first to go
+    if (message[0] != 0 && message_[0] == 0) std::memcpy(message_, message, sizeof message_);
+}
+
+void EngraverSimulator::FreshenReport() {
+    // While a command comes in no report is written: its end freshens.
+    if (freshReport_ != nullptr && !commandArriving_) SetEvent(freshReport_);
+}
+
+void EngraverSimulator::CommandArriving() {
+    {
+        ScopedLock guard(lock_);
+        commandArriving_ = true;
+        if (!reportWriting_ || reportGone_ == nullptr) return;  // no report to withdraw
+        withdrawWaited_ = true;
+        if (freshReport_ != nullptr) SetEvent(freshReport_);
+    }
+    // The report written before is withdrawn (or read) before the command is
+    // taken in full: the link reads nothing older once its write is done.
+    WaitForSingleObject(reportGone_, kWithdrawLimitMs);
+    ScopedLock guard(lock_);
+    withdrawWaited_ = false;
+}
+
+void EngraverSimulator::ReportGone() {
+    ScopedLock guard(lock_);
+    reportWriting_ = false;
+    if (withdrawWaited_ && reportGone_ != nullptr) SetEvent(reportGone_);
+    withdrawWaited_ = false;
+}
+
+void EngraverSimulator::CommandTaken() {
+    ScopedLock guard(lock_);
+    commandArriving_ = false;
+    FreshenReport();
+}
+
+void EngraverSimulator::QueueRanDry(double atMs) {
+    FreshenReport();  // the motion-idle bit
+    if (timing_ == MoveTiming::kInstant || dry_) return;
+    dry_ = true;
+    idle_ = IdlePeriod{};
+    idle_.atMs = atMs;
+    idle_.afterCommand = lastCommand_;
+}
+
+void EngraverSimulator::MovesBegin() {
+    FreshenReport();
+    if (!dry_) return;
+    dry_ = false;
+    idle_.ms = ClockMs() - idle_.atMs;
+    idles_.push_back(idle_);
 }
 
 uint32_t EngraverSimulator::ReplyValue(const SimCommand& command) {
@@ -247,6 +320,7 @@ bool EngraverSimulator::Carry(const SimCommand& command) {
         // What is still queued is abandoned; the head stays where it got to.
         moveRules_.Abandon();
         RunDueMoves();
+        if (started_ && !queued_.empty()) QueueRanDry(ClockMs());
         queued_.clear();
         queuedScale_.clear();
         started_ = false;
@@ -302,20 +376,21 @@ void EngraverSimulator::OnCommand(const uint8_t* bytes, size_t count) {
         refusals_.push_back({command, std::string(row != nullptr ? row->purpose : "?") + ": " + refusal});
         return;  // not carried out, not echoed
     }
+    lastCommand_ = command.opcode;
+    if (dry_ && idle_.commands.size() < kListedDryCommands) idle_.commands.push_back(command.opcode);
     RunDueMoves();
     const bool answered = Carry(command);
-    StatusPacket reply = LiveStatus();
     // While connecting the engraver sends connect reports only: a command is
     // carried out but not echoed (the idle command 134 ends connecting first).
     if (!answered || connecting_) return;
-    reply.replyCode = command.opcode;
-    PutLe32(reply.replyValue, ReplyValue(command));
+    const Echo echo{command.opcode, ReplyValue(command)};
     if (command.opcode == kCmdEndMoveStream) steps_ = 0;
-    const uint8_t* begin = reinterpret_cast<const uint8_t*>(&reply);
-    if (command.opcode == heldOpcode_)
-        heldReplies_.emplace_back(begin, begin + reportLength_);
-    else
-        replies_.emplace_back(begin, begin + reportLength_);
+    if (command.opcode == heldOpcode_) {
+        heldReplies_.push_back(echo);
+        return;
+    }
+    answers_.push_back(echo);
+    FreshenReport();
 }
 
 void EngraverSimulator::OnMoves(const uint8_t* bytes, size_t count) {
@@ -334,7 +409,10 @@ void EngraverSimulator::OnMoves(const uint8_t* bytes, size_t count) {
     for (size_t at = 0; at + sizeof(MovePacket) <= count; at += sizeof(MovePacket)) {
         MovePacket packet;
         std::memcpy(&packet, bytes + at, sizeof packet);
-        if (started_ && queued_.empty()) queueDue_ = ClockMs() + GetBe16(packet.dwell) / kDwellUnitsPerMs;
+        if (started_ && queued_.empty()) {
+            queueDue_ = ClockMs() + GetBe16(packet.dwell) / kDwellUnitsPerMs;
+            MovesBegin();
+        }
         queued_.push_back(packet);
         queuedScale_.push_back(stepScale_);
     }
@@ -356,6 +434,7 @@ void EngraverSimulator::AdvanceClock(double ms) {
 
 void EngraverSimulator::SetHeadPosition(int32_t x, int32_t y, int32_t z, int32_t r) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     head_[0] = x;
     head_[1] = y;
     head_[2] = z;
@@ -391,6 +470,7 @@ void EngraverSimulator::SetSwitchDead(EngraverSwitch which, bool dead) {
 
 void EngraverSimulator::SetDoorOpen(EngraverDoor door, bool open) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     const uint8_t bit = static_cast<uint8_t>(1u << static_cast<uint8_t>(door));
     status_.doors =
         open ? static_cast<uint8_t>(status_.doors | bit) : static_cast<uint8_t>(status_.doors & ~bit);
@@ -398,12 +478,14 @@ void EngraverSimulator::SetDoorOpen(EngraverDoor door, bool open) {
 
 void EngraverSimulator::SetAirPressureGood(bool good) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     status_.statusA = good ? static_cast<uint8_t>(status_.statusA & ~kPressureLowBit)
                            : static_cast<uint8_t>(status_.statusA | kPressureLowBit);
 }
 
 void EngraverSimulator::SetActivated(bool on) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     status_.statusC = on ? static_cast<uint8_t>(status_.statusC | kActivatedBit)
                          : static_cast<uint8_t>(status_.statusC & ~kActivatedBit);
 }
@@ -442,11 +524,13 @@ size_t EngraverSimulator::QueuedMoves() {
 
 void EngraverSimulator::EditStatus(const std::function<void(StatusPacket&)>& edit) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     edit(status_);
 }
 
 void EngraverSimulator::EditConnectReport(const std::function<void(ConnectReport&)>& edit) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     edit(connect_);
 }
 
@@ -472,12 +556,15 @@ void EngraverSimulator::HoldReplies(uint8_t opcode, bool hold) {
         return;
     }
     heldOpcode_ = -1;
-    for (std::vector<uint8_t>& reply : heldReplies_) replies_.push_back(std::move(reply));
+    // The slow command is carried out now: its echo is the engraver's answer.
+    if (!heldReplies_.empty()) FreshenReport();
+    for (const Echo& echo : heldReplies_) answers_.push_back(echo);
     heldReplies_.clear();
 }
 
 void EngraverSimulator::SendDeviceMessage(uint8_t code, uint16_t value) {
     ScopedLock guard(lock_);
+    FreshenReport();  // the report written before says otherwise
     message_[0] = code;
     PutLe16(message_ + 1, value);
 }
@@ -527,6 +614,11 @@ std::vector<LaserEvent> EngraverSimulator::LaserEvents() {
     ScopedLock guard(lock_);
     RunDueMoves();
     return laser_;
+}
+
+std::vector<IdlePeriod> EngraverSimulator::IdlePeriods() const {
+    ScopedLock guard(lock_);
+    return idles_;
 }
 
 uint32_t EngraverSimulator::ExecutedSteps() {

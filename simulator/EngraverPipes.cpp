@@ -74,6 +74,11 @@ bool EngraverSimulator::Start(const SimulatorOptions& options) {
         powerButton_ = options.powerButton;
     }
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    {
+        ScopedLock guard(lock_);
+        freshReport_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        reportGone_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    }
     static const wchar_t* const kNames[] = {L"PIPE00", L"PIPE01", L"PIPE02"};
     for (int pipe = 0; pipe < 3; ++pipe) {
         const std::wstring name = L"\\\\.\\pipe\\" + options.prefix + L"\\" + kNames[pipe];
@@ -112,6 +117,12 @@ void EngraverSimulator::Stop() {
     servers_.clear();
     if (stop_ != nullptr) CloseHandle(stop_);
     stop_ = nullptr;
+    ScopedLock guard(lock_);
+    if (freshReport_ != nullptr) CloseHandle(freshReport_);
+    freshReport_ = nullptr;
+    if (reportGone_ != nullptr) CloseHandle(reportGone_);
+    reportGone_ = nullptr;
+    reportWriting_ = false;
 }
 
 DWORD WINAPI EngraverSimulator::ServeThread(void* context) {
@@ -167,10 +178,19 @@ bool EngraverSimulator::Connect(Server& server) {
 void EngraverSimulator::ServeReports(Server& server) {
     std::vector<uint8_t> report;
     for (;;) {
-        if (!NextReport(report)) {
-            if (WaitForSingleObject(stop_, 1) == WAIT_OBJECT_0) return;
+        Echo echo;
+        uint8_t message[3];
+        if (!NextReport(report, echo, message)) {
+            HANDLE waits[2] = {stop_, freshReport_};
+            if (WaitForMultipleObjects(2, waits, FALSE, 1) == WAIT_OBJECT_0) return;
             continue;
         }
+        // Whichever way it goes, a command waiting for this report to go
+        // is let through.
+        struct Gone {
+            EngraverSimulator& engraver;
+            ~Gone() { engraver.ReportGone(); }
+        } gone{*this};
         OVERLAPPED overlapped = {};
         overlapped.hEvent = server.ioEvent;
         if (!WriteFile(server.handle, report.data(), static_cast<DWORD>(report.size()), nullptr,
@@ -178,7 +198,19 @@ void EngraverSimulator::ServeReports(Server& server) {
             GetLastError() != ERROR_IO_PENDING)
             return;
         DWORD transferred = 0, error = 0;
-        if (!Finish(server.handle, overlapped, stop_, transferred, error) || error != 0) return;
+        HANDLE waits[3] = {stop_, overlapped.hEvent, freshReport_};
+        if (WaitForMultipleObjects(3, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 2) {
+            // Stale before the link took it: withdrawn and written afresh,
+            // unless the link read it meanwhile.
+            CancelIo(server.handle);
+            if (!GetOverlappedResult(server.handle, &overlapped, &transferred, TRUE)) {
+                if (GetLastError() != ERROR_OPERATION_ABORTED) return;
+                Unsent(echo, message);
+                continue;
+            }
+        } else if (!Finish(server.handle, overlapped, stop_, transferred, error) || error != 0) {
+            return;
+        }
         ScopedLock guard(lock_);
         capture_.push_back({0, report});
     }
@@ -198,23 +230,33 @@ void EngraverSimulator::ServeWrites(Server& server) {
         }
         size_t used = 0;
         DWORD error = ERROR_MORE_DATA;
+        // A command is read in two parts: its first byte, while the link's
+        // write is still under way, tells the engraver that a command is
+        // coming, so that no report leaves before it is taken.
+        const bool command = server.pipe == kCommandPipe;
         while (error == ERROR_MORE_DATA && used < message.size()) {
             OVERLAPPED overlapped = {};
             overlapped.hEvent = server.ioEvent;
             DWORD transferred = 0;
-            if (!ReadFile(server.handle, message.data() + used, static_cast<DWORD>(message.size() - used),
-                          nullptr, &overlapped)) {
+            const DWORD part = command && used == 0 ? 1 : static_cast<DWORD>(message.size() - used);
+            if (used == 1 && command) CommandArriving();
+            if (!ReadFile(server.handle, message.data() + used, part, nullptr, &overlapped)) {
                 const DWORD started = GetLastError();
                 if (started != ERROR_IO_PENDING && started != ERROR_MORE_DATA) return;
             }
             if (!Finish(server.handle, overlapped, stop_, transferred, error)) return;
             used += transferred;
         }
-        if (error != 0) return;  // the link closed the pipe
-        if (server.pipe == kCommandPipe)
+        if (error != 0) {
+            if (command) CommandTaken();
+            return;  // the link closed the pipe
+        }
+        if (command) {
             OnCommand(message.data(), used);
-        else
+            CommandTaken();
+        } else {
             OnMoves(message.data(), used);
+        }
         ScopedLock guard(lock_);
         size_t& left = writesBeforeStall_[server.pipe];
         if (left != 0 && --left == 0) writesStalled_[server.pipe] = true;

@@ -17,7 +17,12 @@
 // packet are listed in Refusals() too. Moves are queued and run only after
 // START (129), at the pace of their dwells on the chosen clock; a halt (194)
 // or a stream stop (212) abandons what is still queued, and the stream end
-// (214) resets the executed-step count. Homing runs the head onto its home
+// (214) resets the executed-step count. A report is the engraver's state
+// when the link takes it: a report written but not yet read when a command
+// arrives is withdrawn, and the next one waits until the command is taken.
+// Every command taken is answered, in order, one echo a report: the first
+// report after a command carries its echo unless an earlier one (a START
+// nobody waited for) is still to go. Homing runs the head onto its home
 // switches, which, like the Z limits and the table probe, sit at positions a
 // test gives and can be made dead.
 #include <windows.h>
@@ -81,6 +86,16 @@ struct SimMove {
 struct SimRefusal {
     SimCommand command;
     std::string reason;
+};
+
+// A time the started engraver's move queue ran dry, on its clock: from the
+// end of the last queued move to the start of the next one. The commands say
+// what the link was doing meanwhile.
+struct IdlePeriod {
+    double atMs = 0;                // when the last queued move ended
+    double ms = 0;                  // until the next move began
+    uint8_t afterCommand = 0;       // the last command taken before the queue ran dry
+    std::vector<uint8_t> commands;  // the first commands taken while it was dry
 };
 
 struct LaserEvent {
@@ -179,6 +194,9 @@ public:
     void SetMoveSink(std::function<void(const SimMove&)> sink);
     std::vector<LaserEvent> LaserEvents();
     uint32_t ExecutedSteps();
+    // Every time the queue ran dry and filled again since the start; a
+    // queue that is dry now is not listed until moves run again.
+    std::vector<IdlePeriod> IdlePeriods() const;
     int ReenumerateCalls() const;
     uint32_t Parameter(uint32_t number) const;
     // Polls until `done` holds or the time passes.
@@ -195,7 +213,23 @@ private:
     void ServeReports(Server& server);
     void ServeWrites(Server& server);
     bool Connect(Server& server);
-    bool NextReport(std::vector<uint8_t>& report);
+    // The report to write now, the echo it carries (opcode 0: none) and its
+    // front-panel message.
+    struct Echo {
+        uint8_t opcode = 0;
+        uint32_t value = 0;
+    };
+    bool NextReport(std::vector<uint8_t>& report, Echo& echo, uint8_t (&message)[3]);
+    // A report withdrawn before the link read it gives its echo back, unless
+    // a newer one took its place, and its front-panel message.
+    void Unsent(const Echo& echo, const uint8_t (&message)[3]);
+    // The report being written no longer says what the engraver would say
+    // now (a new echo, the queue ran dry or filled): it is written afresh.
+    void FreshenReport();
+    // A command's first byte arrived: no report leaves until it is taken.
+    void CommandArriving();
+    void CommandTaken();
+    void ReportGone();  // the report written last was read or withdrawn
     void OnCommand(const uint8_t* bytes, size_t count);
     void OnMoves(const uint8_t* bytes, size_t count);
     uint32_t ReplyValue(const SimCommand& command);
@@ -213,6 +247,8 @@ private:
     void Execute(const MovePacket& packet, int32_t scale);
     double ClockMs() const;
     void RunDueMoves();
+    void MovesBegin();  // a move starts running: an idle queue is busy again
+    void QueueRanDry(double atMs);
     void StartMoves();
     // The move pipe's rules: a refused write or motion is listed in Refusals().
     void RefuseMoves(const char* reason);
@@ -230,9 +266,14 @@ private:
     bool reportsStalled_ = false;
     bool writesStalled_[3] = {};
     size_t writesBeforeStall_[3] = {};  // by pipe: writes still taken before it stalls, or 0
-    std::vector<std::vector<uint8_t>> replies_;
-    int32_t heldOpcode_ = -1;                        // echoes kept back, or -1
-    std::vector<std::vector<uint8_t>> heldReplies_;  // in the order they were made
+    std::deque<Echo> answers_;          // echoes not yet sent, one a report, oldest first
+    HANDLE freshReport_ = nullptr;      // set when the report being written is stale
+    bool commandArriving_ = false;      // a command is being read: reports wait for it
+    bool reportWriting_ = false;        // a report is written and not yet read or withdrawn
+    HANDLE reportGone_ = nullptr;       // set when it is, for a command that waits for it
+    bool withdrawWaited_ = false;       // a command waits for reportGone_
+    int32_t heldOpcode_ = -1;           // echoes kept back, or -1
+    std::vector<Echo> heldReplies_;     // in the order they were made
     std::map<uint8_t, uint32_t> replyOverrides_;
     std::map<uint32_t, uint32_t> parameters_;
     uint8_t message_[3] = {};
@@ -247,6 +288,10 @@ private:
     int32_t stepScale_ = 1;            // counts per X/Y step of moves that arrive now
     double queueDue_ = 0;              // when the next queued move ends, in ms of ClockMs()
     MoveStreamRules moveRules_;
+    uint8_t lastCommand_ = 0;  // the last command taken
+    bool dry_ = false;         // started, and the queue ran dry
+    IdlePeriod idle_;          // the period under way while dry_
+    std::vector<IdlePeriod> idles_;
 
     // Switch positions (counts) and whether each is fitted and alive.
     struct Switch {

@@ -86,7 +86,8 @@ constexpr DWORD kHomeMs = 60000;       // the head goes home after the halt, on 
 // one once it is over, after which the machine is stopped and resumes.
 constexpr unsigned long kMoveHomePositionings = 2;
 constexpr DWORD kPictureAfterStartMs = 1000;
-constexpr DWORD kCompleteMs = 180000;  // the whole page on the sped-up clock, and more
+// The whole page at the default speed, and more; slower engravers get longer.
+constexpr DWORD kCompleteMs = 180000;
 constexpr DWORD kPollMs = 200;
 constexpr DWORD kUsbStackLoadMs = 10000;
 
@@ -151,6 +152,15 @@ bool WaitForEngraver(EngraverProcess& engraver, DWORD ms, Done done) {
         Sleep(kPollMs);
     }
     return false;
+}
+
+// How long the started engraver's queue stood dry so far, ms of its own
+// clock ("idle=" of its report); negative when it does not say.
+double IdleMs(EngraverProcess& engraver) {
+    std::string line;
+    if (!engraver.Ask("report", line, kAnswerMs)) return -1;
+    const size_t at = line.find(" idle=");
+    return at == std::string::npos ? -1 : std::strtod(line.c_str() + at + 6, nullptr);
 }
 
 std::string LastReport(EngraverProcess& engraver) {
@@ -277,6 +287,7 @@ int MainJob::Run() {
                  "engraver burnt nothing (" +
                  LastReport(engraver_) + ")"));
     const DWORD startTick = GetTickCount();
+    const double idleAtStart = IdleMs(engraver_);
     Say("started      START on the engraver's front panel: the panel started the job, the laser burns\n");
     Sleep(kPictureAfterStartMs);
     const std::wstring picture = CurrentFolder() + L"\\" + kPanelPicture;
@@ -289,6 +300,7 @@ int MainJob::Run() {
     if (StoredRunTime(infoFile) > 0) return Finish(Fail("the job ended before it could be paused"));
     EngraverReport running;
     if (!Report(engraver_, running)) return Finish(Fail("the engraver program does not answer"));
+    const double idleAtPause = IdleMs(engraver_);
     if (!Press(engraver_, "pause")) return Finish(Fail("the engraver program took no PAUSE key"));
     if (!WaitForEngraver(engraver_, kKeyTakenMs,
                          [&](const EngraverReport& r) { return r.halts > running.halts; }))
@@ -317,19 +329,30 @@ int MainJob::Run() {
             Fail("the job did not resume: PAUSE was pressed once with the head home, but the "
                  "engraver burnt nothing (" +
                  LastReport(engraver_) + ")"));
+    const double idleAtResume = IdleMs(engraver_);
     Say("resumed      PAUSE again: the panel resumed the job, the laser burns on\n");
 
     // Completion: the panel stores the run time, the engraver has nothing left.
     const DWORD waitStart = GetTickCount();
     bool complete = false;
-    while (!complete && GetTickCount() - waitStart < kCompleteMs) {
+    const DWORD completeMs =
+        static_cast<DWORD>(kCompleteMs * (speed_ < kDefaultSpeed ? kDefaultSpeed / speed_ : 1));
+    while (!complete && GetTickCount() - waitStart < completeMs) {
         Sleep(kPollMs);
         EngraverReport now;
         complete = StoredRunTime(infoFile) > 0 && Report(engraver_, now) && now.queued == 0;
     }
     if (!complete)
-        return Finish(Fail("the job did not complete within " + std::to_string(kCompleteMs / 1000) + " s"));
+        return Finish(Fail("the job did not complete within " + std::to_string(completeMs / 1000) + " s"));
     const double wallSeconds = (GetTickCount() - startTick) / 1000.0;
+    // The engraver's dry time while the job ran: the pause and the move home
+    // are the operator's, not the link's.
+    const double idleAtEnd = IdleMs(engraver_);
+    if (idleAtStart < 0 || idleAtPause < 0 || idleAtResume < 0 || idleAtEnd < 0)
+        return Finish(Fail("the engraver program does not say how long it stood idle"));
+    const double idleSeconds = (idleAtPause - idleAtStart + idleAtEnd - idleAtResume) / 1000.0 / speed_;
+    std::string idles;
+    engraver_.Ask("idles", idles, kAnswerMs);
     // The engraver refuses what a real one would; the run sent none of it.
     const std::string account = LastReport(engraver_);
     if (account.find(" refused=0") == std::string::npos) {
@@ -368,6 +391,13 @@ int MainJob::Run() {
         "%llu move packets, %.1f s of its own time at %g times real time\n",
         stored.runTimeMs / 1000.0, wallSeconds, static_cast<unsigned long long>(burnt.movePackets),
         burnt.engraverSeconds, speed_);
+    const double ownSeconds = burnt.engraverSeconds / speed_;
+    Say("idle         %.2f s: the engraver's queue stood dry while the job ran (pause and move home "
+        "left out), %.1f %% of the run time; its own time is %.1f s at this pace (its moves during the "
+        "pause included), the run time %+.1f %% against it\n"
+        "             by the command before each dry spell (opcode, times, ms of its clock): %s\n",
+        idleSeconds, 100 * idleSeconds / (stored.runTimeMs / 1000.0), ownSeconds,
+        100 * (stored.runTimeMs / 1000.0 / ownSeconds - 1), idles.c_str());
     Say("estimate     %d s stored for the job (the panel estimates a job when its main view asks; the main "
         "view is not built, so nothing asked)\n",
         stored.estimate);

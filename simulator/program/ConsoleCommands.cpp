@@ -1,5 +1,8 @@
 #include "simulator/program/ConsoleCommands.h"
 
+#include <cstdio>
+#include <map>
+
 #include "Control/link/ByteOrder.h"
 #include "Control/link/CommandSet.h"
 #include "simulator/program/BurnRecord.h"
@@ -51,6 +54,38 @@ BurnRecord RecordOf(EngraverSimulator& engraver) {
     return record;
 }
 
+std::string Milliseconds(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", ms);
+    return text;
+}
+
+// "<opcode>,<opcode>,...", or "-" for none.
+std::string Opcodes(const std::vector<uint8_t>& opcodes) {
+    std::string text;
+    for (const uint8_t opcode : opcodes) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(opcode);
+    }
+    return text.empty() ? "-" : text;
+}
+
+// " idle=<ms> idles=<count> longest=<ms> after=<opcode> then=<opcode,...>":
+// the engraver's clock.
+std::string IdleFields(EngraverSimulator& engraver) {
+    const std::vector<IdlePeriod> idles = engraver.IdlePeriods();
+    double total = 0;
+    const IdlePeriod* longest = nullptr;
+    for (const IdlePeriod& idle : idles) {
+        total += idle.ms;
+        if (longest == nullptr || idle.ms > longest->ms) longest = &idle;
+    }
+    std::string fields = " idle=" + Milliseconds(total) + " idles=" + std::to_string(idles.size());
+    if (longest == nullptr) return fields;
+    return fields + " longest=" + Milliseconds(longest->ms) +
+           " after=" + std::to_string(longest->afterCommand) + " then=" + Opcodes(longest->commands);
+}
+
 }  // namespace
 
 std::string RunConsoleCommand(PluggedEngraver& plugged, const std::string& line) {
@@ -70,7 +105,29 @@ std::string RunConsoleCommand(PluggedEngraver& plugged, const std::string& line)
                " halts=" + std::to_string(sent.halts) + " commands=" + std::to_string(sent.commands) +
                " reports=" + std::to_string(engraver.Capture().size()) +
                " positionings=" + std::to_string(sent.positionings) +
-               " refused=" + std::to_string(engraver.Refusals().size());
+               " refused=" + std::to_string(engraver.Refusals().size()) + IdleFields(engraver);
+    }
+    if (line == "idles") {
+        // Grouped by the command after which the queue ran dry, each with
+        // what the link sent during the longest of them.
+        struct Group {
+            size_t times = 0;
+            double ms = 0;
+            IdlePeriod longest;
+        };
+        std::map<uint8_t, Group> byCommand;
+        for (const IdlePeriod& idle : engraver.IdlePeriods()) {
+            Group& group = byCommand[idle.afterCommand];
+            ++group.times;
+            group.ms += idle.ms;
+            if (idle.ms > group.longest.ms) group.longest = idle;
+        }
+        std::string answer = "idles";
+        for (const auto& [opcode, group] : byCommand)
+            answer += " [" + std::to_string(opcode) + " " + std::to_string(group.times) + " " +
+                      Milliseconds(group.ms) + " longest " + Milliseconds(group.longest.ms) + " then " +
+                      Opcodes(group.longest.commands) + "]";
+        return answer;
     }
     if (line == "refusals") {
         std::string answer = "refusals";

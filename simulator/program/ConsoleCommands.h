@@ -5,7 +5,12 @@
 //   report                   "report connected=<0|1> started=<0|1> queued=<moves> steps=<steps>
 //                            laser=<times it went on or off> halts=<halt commands> commands=<received>
 //                            reports=<packets exchanged> positionings=<commands 202 received>
-//                            refused=<commands and move data refused>"
+//                            refused=<commands and move data refused> idle=<ms the started engraver's
+//                            queue stood dry> idles=<times> [longest=<ms> after=<opcode before it>
+//                            then=<opcodes taken while dry>]" (ms of the engraver's own clock)
+//   idles                    "idles [<opcode> <times> <ms> longest <ms> then <opcodes>]...": the dry
+//                            times by the command before each, with the commands taken during the
+//                            longest of them
 //                            (the link sends 202 before a positioning move, such as the move
 //                            home after a stop, and again once it is over)
 //   refusals                 "refusals [<opcode> <reason>]..." for each command or move write refused

@@ -184,6 +184,19 @@ bool MachineSession::WaitForReply() {
 
 bool MachineSession::AwaitReply(int32_t wait, int32_t opcode) {
     DeferredCommandEvents deferred(quitting_);
+    const auto handleReport = [&] {
+        statusReader_.SetIdle();
+        HandleStatusReport();
+        return !quitting_ &&
+               (wait >= 0 ? ReplyArrived(state_.replies, wait) : statusReader_.status.replyCode == opcode);
+    };
+    // A report that came in while the command was leaving is handled first:
+    // the read the wait asks for must be one the engraver answers after it.
+    if (statusReader_.IsComplete() && handleReport()) {
+        MarkWritesIdle();
+        return true;
+    }
+    if (quitting_) return false;
     RequestStatus();
     const DWORD began = Now();
     DWORD checked = began;
@@ -232,11 +245,8 @@ bool MachineSession::AwaitReply(int32_t wait, int32_t opcode) {
         case WAIT_IO_COMPLETION: {
             bool answered = false;
             if (statusReader_.IsComplete()) {
-                statusReader_.SetIdle();
-                HandleStatusReport();
+                answered = handleReport();
                 if (quitting_) return false;
-                answered =
-                    wait >= 0 ? ReplyArrived(state_.replies, wait) : statusReader_.status.replyCode == opcode;
             }
             MarkWritesIdle();
             if (answered) return true;

@@ -134,7 +134,7 @@ TEST_F(PluggedEngraverTest, CommandsAreAnsweredOneLineEach) {
     EXPECT_EQ(RunConsoleCommand(engraver, "key start"), "ok key");
     EXPECT_EQ(RunConsoleCommand(engraver, "report"),
               "report connected=0 started=0 queued=0 steps=0 laser=0 halts=0 commands=0 reports=0 "
-              "positionings=0 refused=0");
+              "positionings=0 refused=0 idle=0.0 idles=0");
     EXPECT_EQ(RunConsoleCommand(engraver, "jump"), "error unknown command: jump");
     EXPECT_EQ(RunConsoleCommand(engraver, "remove"), "ok removed, 1 windows told");
     EXPECT_EQ(RunConsoleCommand(engraver, "key pause"), "error the engraver is not plugged in");

@@ -554,6 +554,84 @@ TEST_F(StrictEngraverTest, MovesWaitForStartAndPassWithTheirDwells) {
     EXPECT_EQ(simulator.ExecutedSteps(), 0u);
 }
 
+// A report is what the engraver says when the link reads it: the first one
+// read after the engraver took a command carries that command's echo, once;
+// a report written before the command is not what the link gets.
+TEST_F(StrictEngraverTest, TheFirstReportAfterATakenCommandCarriesItsEcho) {
+    ASSERT_TRUE(pipes.Open());
+    CommandPipe commands(pipes, events);
+    StatusReader reader(pipes, events);
+    ASSERT_TRUE(FreshReport(reader));  // a report waits in the pipe from now on
+    struct Case {
+        uint8_t opcode;
+        uint8_t length;
+        uint32_t p1;
+    };
+    const Case cases[] = {
+        {kCmdPenCommandByte, 1, 3},
+        {kCmdStopMoveStream, 0, 0},
+        {kCmdEndMoveStream, 0, 0},
+        {kCmdStartMoves, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.opcode));
+        const size_t before = simulator.Commands().size();
+        ASSERT_TRUE(commands.Send(c.opcode, c.length, c.p1, 0, nullptr, 0, true));
+        ASSERT_TRUE(
+            simulator.WaitUntil([&](EngraverSimulator& e) { return e.Commands().size() > before; }, 3000));
+        for (const uint8_t expected : {c.opcode, uint8_t(0)}) {
+            reader.SetIdle();
+            ASSERT_TRUE(reader.RequestRead());
+            ASSERT_TRUE(Complete(reader));
+            EXPECT_EQ(reader.status.replyCode, expected);
+        }
+    }
+}
+
+// No echo is lost: commands taken before a report went out are answered in
+// order, one echo a report (the connect sequence's parameter reads rely on it).
+TEST_F(StrictEngraverTest, EchoesOfCommandsTakenBetweenReportsComeInOrder) {
+    ASSERT_TRUE(pipes.Open());
+    CommandPipe commands(pipes, events);
+    StatusReader reader(pipes, events);
+    ASSERT_TRUE(FreshReport(reader));
+    ASSERT_TRUE(commands.CommandWith(kCmdPenCommandByte, 3));
+    ASSERT_TRUE(commands.CommandWith(kCmdStartMoves, 1));
+    ASSERT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.Commands().size() == 2; }, 3000));
+    for (const uint8_t expected : {uint8_t(kCmdPenCommandByte), uint8_t(kCmdStartMoves), uint8_t(0)}) {
+        reader.SetIdle();
+        ASSERT_TRUE(reader.RequestRead());
+        ASSERT_TRUE(Complete(reader));
+        EXPECT_EQ(reader.status.replyCode, expected);
+    }
+}
+
+// The engraver records each time its started queue ran dry: from the end of
+// the last move to the start of the next, and what the link sent meanwhile.
+TEST_F(StrictEngraverTest, DryQueueIsRecordedWithTheCommandsAroundIt) {
+    simulator.SetMoveTiming(MoveTiming::kManualClock);
+    ASSERT_TRUE(pipes.Open());
+    ASSERT_TRUE(Echoed(kCmdStreamMode, 1));
+    std::vector<MovePacket> packets(10, MakeMovePacket(0x40, 48000, 1, 1, 0, 0, 0));  // 1 ms each
+    packets.push_back(PlainClosingPacket(kClosingCodeTwoBeam));
+    ASSERT_TRUE(WriteMoves(packets));
+    simulator.AdvanceClock(3);
+    ASSERT_TRUE(Echoed(kCmdStartMoves, 1));
+    simulator.AdvanceClock(10.5);  // the last move ends 10 ms after START
+    EXPECT_TRUE(simulator.IdlePeriods().empty()) << "a queue still dry is not listed yet";
+    ASSERT_TRUE(Echoed(kCmdPenCommandByte, 1, 3));
+    simulator.AdvanceClock(4.5);
+    ASSERT_TRUE(WriteMoves(packets));  // runs at once: the engraver is started
+    const std::vector<IdlePeriod> idles = simulator.IdlePeriods();
+    ASSERT_EQ(idles.size(), 1u);
+    EXPECT_NEAR(idles[0].atMs, 13, 1e-9);
+    EXPECT_NEAR(idles[0].ms, 5, 1e-9);
+    EXPECT_EQ(idles[0].afterCommand, kCmdStartMoves);
+    EXPECT_EQ(idles[0].commands, std::vector<uint8_t>{uint8_t(kCmdPenCommandByte)});
+    simulator.AdvanceClock(20);
+    EXPECT_EQ(simulator.IdlePeriods().size(), 1u);
+}
+
 // The move pipe takes a batch only in the stream mode it needs, closed with
 // the byte that mode takes, within the batch limit, and a motion must be
 // closed before the stream ends. Each case starts from a halted, ended

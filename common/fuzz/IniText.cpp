@@ -1,17 +1,21 @@
 #include "common/fuzz/IniText.h"
 
+#include <cstring>
+
 namespace klv::fuzz {
 namespace {
 
-std::u16string Lower(std::u16string_view text) {
-    std::u16string lower(text);
-    for (char16_t& c : lower)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return lower;
+void AppendLower(std::u16string& out, std::u16string_view text) {
+    for (char16_t c : text)
+        out.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c);
 }
 
-std::u16string Slot(std::u16string_view section, std::u16string_view key) {
-    return Lower(section) + u'\0' + Lower(key);
+// The values' name of section and key, written into `slot`.
+void MakeSlot(std::u16string& slot, std::u16string_view section, std::u16string_view key) {
+    slot.clear();
+    AppendLower(slot, section);
+    slot.push_back(u'\0');
+    AppendLower(slot, key);
 }
 
 std::u16string_view Trim(std::u16string_view text) {
@@ -21,6 +25,10 @@ std::u16string_view Trim(std::u16string_view text) {
 }
 
 }  // namespace
+
+bool SameText::operator()(const std::u16string& a, const std::u16string& b) const {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 IniText IniText::FromBytes(const uint8_t* data, size_t size) {
     std::u16string text;
@@ -48,15 +56,16 @@ IniText::IniText(std::u16string_view text) {
         std::u16string_view value = Trim(line.substr(equals + 1));
         if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
             value = value.substr(1, value.size() - 2);
-        values_.emplace(Slot(sectionNames_.back(), Trim(line.substr(0, equals))),
-                        value);  // the first one wins
+        MakeSlot(slot_, sectionNames_.back(), Trim(line.substr(0, equals)));
+        values_.emplace(slot_, value);  // the first one wins
     }
 }
 
 std::vector<std::u16string> IniText::SectionNames() const { return sectionNames_; }
 
 bool IniText::Find(std::u16string_view section, std::u16string_view key, std::u16string& value) const {
-    const auto it = values_.find(Slot(section, key));
+    MakeSlot(slot_, section, key);
+    const auto it = values_.find(slot_);
     if (it == values_.end()) return false;
     value = it->second;
     return true;

@@ -5,9 +5,24 @@
 namespace klv::fuzz {
 namespace {
 
+// Loops here are written for code built for fuzzing, where every comparison
+// is reported to the fuzzer: one test per character, no call per character.
+constexpr char16_t kLetters = 26;
+constexpr char16_t kToLower = u'a' - u'A';
+
 void AppendLower(std::u16string& out, std::u16string_view text) {
-    for (char16_t c : text)
-        out.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c);
+    const size_t start = out.size();
+    out.append(text);
+    for (char16_t* c = out.data() + start; c != out.data() + out.size(); ++c)
+        if (static_cast<char16_t>(*c - u'A') < kLetters) *c = static_cast<char16_t>(*c + kToLower);
+}
+
+// Characters up to the end of the line (CR or LF) or of the text.
+size_t LineLength(std::u16string_view text) {
+    const char16_t* c = text.data();
+    const char16_t* const end = c + text.size();
+    while (c != end && *c != u'\n' && *c != u'\r') ++c;
+    return static_cast<size_t>(c - text.data());
 }
 
 // The values' name of section and key, written into `slot`.
@@ -43,9 +58,9 @@ IniText IniText::FromBytes(const uint8_t* data, size_t size) {
 
 IniText::IniText(std::u16string_view text) {
     while (!text.empty()) {
-        const size_t end = text.find_first_of(u"\r\n");
+        const size_t end = LineLength(text);
         const std::u16string_view line = Trim(text.substr(0, end));
-        text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(end == text.size() ? end : end + 1);
         if (line.size() >= 2 && line.front() == u'[') {
             const size_t close = line.find(u']');
             if (close != std::u16string_view::npos) sectionNames_.emplace_back(line.substr(1, close - 1));

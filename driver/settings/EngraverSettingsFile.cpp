@@ -203,13 +203,22 @@ bool WriteFields(SetupFile& file, std::u16string_view section, std::u16string_vi
                  Text text) {
     std::u16string value;
     if (!file.ReadValue(section, key, value)) value.clear();
+    // An empty key (a save starts from an emptied file) takes the fields in
+    // turn at its end, which is what setting them one by one comes to, and
+    // once one does not fit no later one can.
+    const bool appending = value.empty();
+    bool full = false;
     bool ok = true;
     bool changed = false;
     for (size_t i = 0; i < count; ++i) {
-        if (SetListField(value, i, QuoteListField(text(i))))
+        const std::u16string field = QuoteListField(text(i));
+        const bool set = appending ? !full && AppendListField(value, field) : SetListField(value, i, field);
+        if (set) {
             changed = true;
-        else
+        } else {
             ok = false;
+            full = appending;
+        }
     }
     return changed ? file.WriteValue(section, key, value) && ok : ok;
 }

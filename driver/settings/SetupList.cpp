@@ -42,11 +42,15 @@ bool NextField(std::u16string_view value, size_t from, FieldSpan& span) {
     return true;
 }
 
-// Finds field `index`; false when the value has fewer fields.
-bool FindField(std::u16string_view value, size_t index, FieldSpan& span) {
+// Finds field `index`; false when the value has fewer fields, with their
+// number in `fields`.
+bool FindField(std::u16string_view value, size_t index, FieldSpan& span, size_t* fields = nullptr) {
     size_t from = 0;
     for (size_t n = 0;; ++n) {
-        if (!NextField(value, from, span)) return false;
+        if (!NextField(value, from, span)) {
+            if (fields != nullptr) *fields = n;
+            return false;
+        }
         if (n == index) return true;
         from = span.end;
     }
@@ -94,15 +98,19 @@ bool SetListField(std::u16string& value, size_t index, std::u16string_view text,
     // Sizes are checked before the value changes, so that a refused field
     // leaves it as it was without a copy to fall back on.
     FieldSpan span{};
-    if (FindField(value, index, span)) {
+    size_t fields = 0;
+    if (FindField(value, index, span, &fields)) {
         const size_t length = span.end - span.begin;
         if (value.size() - length + text.size() > limit) return false;
         value.replace(span.begin, length, text);
         return true;
     }
     // Appending is allowed only directly after field index - 1.
-    FieldSpan previous{};
-    if (index > 0 && !FindField(value, index - 1, previous)) return false;
+    if (fields != index) return false;
+    return AppendListField(value, text, limit);
+}
+
+bool AppendListField(std::u16string& value, std::u16string_view text, size_t limit) {
     const bool separate = !value.empty() && !IsSeparator(value.back());
     if (value.size() + (separate ? 1 : 0) + text.size() > limit) return false;
     if (separate) value += u' ';

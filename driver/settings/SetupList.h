@@ -36,6 +36,11 @@ private:
 bool SetListField(std::u16string& value, size_t index, std::u16string_view text,
                   size_t limit = kSetupValueLimit);
 
+// Appends `text` after the last field: what SetListField(value, n, text,
+// limit) does for a value of n fields, without walking the value to find
+// them. false, with the value as it was, when the result would pass `limit`.
+bool AppendListField(std::u16string& value, std::u16string_view text, size_t limit = kSetupValueLimit);
+
 // The field form of a free text: quoted when it could not be read back as one field.
 std::u16string QuoteListField(std::u16string_view text);
 

@@ -64,6 +64,27 @@ TEST(SetupList, WalkGivesTheFieldsByIndex) {
     }
 }
 
+// Appending is setting the field after the last one, limit included.
+TEST(SetupList, AppendIsSettingTheNextField) {
+    struct Case {
+        const char16_t* value;
+        size_t fields;
+        const char16_t* text;
+        size_t limit;
+    };
+    const Case cases[] = {
+        {u"", 0, u"1", 32},     {u"   ", 0, u"1", 32},         {u"1 2", 2, u"3", 32},
+        {u"1 2 ", 2, u"3", 32}, {u"\"a b\"", 1, u"\"c\"", 32}, {u"1 2", 2, u"345", 6},
+        {u"1 2", 2, u"34", 6},
+    };
+    for (const Case& c : cases) {
+        std::u16string set = c.value, appended = c.value;
+        EXPECT_EQ(AppendListField(appended, c.text, c.limit), SetListField(set, c.fields, c.text, c.limit))
+            << ToUtf8(c.value);
+        EXPECT_EQ(appended, set) << ToUtf8(c.value);
+    }
+}
+
 TEST(SetupList, SetListFieldBuildsAndReplaces) {
     std::u16string value;
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(SetListField(value, i, WidenAscii(std::to_string(i * 10))));

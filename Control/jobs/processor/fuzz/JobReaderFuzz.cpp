@@ -20,10 +20,10 @@ namespace {
 constexpr uint32_t kRecordBuffer = 1 << 16;
 constexpr uint32_t kMaxDecodedLine = 1 << 20;
 constexpr uint32_t kSmallWindow = 202;  // a few records per window; heads fall across its ends
-// Each window is a mapping of its own, and mapping costs far more than
-// reading: a long input is walked in at most this many windows (longer than
-// kSmallWindow), so that its heads still fall across window ends.
-constexpr uint32_t kMostWindows = 4;
+// Each window is opened on its own, which costs far more than reading it: a
+// long input is walked in windows of this share of it (never shorter than
+// kSmallWindow), a few per input, whose ends heads still fall across.
+constexpr uint32_t kWindowShare = 4;
 constexpr size_t kPagesRead = 4;
 
 const std::string& FuzzFile() {
@@ -36,7 +36,7 @@ const std::string& FuzzFile() {
 }
 
 uint32_t WindowFor(size_t fileBytes) {
-    const size_t even = fileBytes / kMostWindows + 1;
+    const size_t even = fileBytes / kWindowShare + 1;
     return even > kSmallWindow ? static_cast<uint32_t>(even) : kSmallWindow;
 }
 

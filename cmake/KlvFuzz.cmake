@@ -10,7 +10,9 @@
 # product itself ships (bitmaps of the skin, say). Then:
 #
 #   fuzz preset (KLV_FUZZ)  <name>_fuzz, a libFuzzer program over libraries
-#                           built with coverage (cmake/KlvBuild.cmake), part of
+#                           built with coverage (cmake/KlvBuild.cmake) and the
+#                           address checker's settings for fuzzing
+#                           (common/fuzz/FuzzSanitizerOptions.cpp), part of
 #                           klv_fuzz_targets; the test <name>_fuzz_cases replays
 #                           the cases, and scripts/fuzz fuzzes it.
 #   native build            <name>_cases, the same target run once over every
@@ -35,7 +37,7 @@ function(klv_add_fuzz_target name)
     set(cases ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
     set(folders ${cases} ${F_SEEDS})
     if(KLV_FUZZ)
-        add_executable(${name}_fuzz ${F_SOURCES})
+        add_executable(${name}_fuzz ${F_SOURCES} ${PROJECT_SOURCE_DIR}/common/fuzz/FuzzSanitizerOptions.cpp)
         target_link_libraries(${name}_fuzz PRIVATE ${F_LIBS})
         target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
         add_dependencies(klv_fuzz_targets ${name}_fuzz)

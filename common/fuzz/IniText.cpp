@@ -1,17 +1,36 @@
 #include "common/fuzz/IniText.h"
 
+#include <cstring>
+
 namespace klv::fuzz {
 namespace {
 
-std::u16string Lower(std::u16string_view text) {
-    std::u16string lower(text);
-    for (char16_t& c : lower)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return lower;
+// Loops here are written for code built for fuzzing, where every comparison
+// is reported to the fuzzer: one test per character, no call per character.
+constexpr char16_t kLetters = 26;
+constexpr char16_t kToLower = u'a' - u'A';
+
+void AppendLower(std::u16string& out, std::u16string_view text) {
+    const size_t start = out.size();
+    out.append(text);
+    for (char16_t* c = out.data() + start; c != out.data() + out.size(); ++c)
+        if (static_cast<char16_t>(*c - u'A') < kLetters) *c = static_cast<char16_t>(*c + kToLower);
 }
 
-std::u16string Slot(std::u16string_view section, std::u16string_view key) {
-    return Lower(section) + u'\0' + Lower(key);
+// Characters up to the end of the line (CR or LF) or of the text.
+size_t LineLength(std::u16string_view text) {
+    const char16_t* c = text.data();
+    const char16_t* const end = c + text.size();
+    while (c != end && *c != u'\n' && *c != u'\r') ++c;
+    return static_cast<size_t>(c - text.data());
+}
+
+// The values' name of section and key, written into `slot`.
+void MakeSlot(std::u16string& slot, std::u16string_view section, std::u16string_view key) {
+    slot.clear();
+    AppendLower(slot, section);
+    slot.push_back(u'\0');
+    AppendLower(slot, key);
 }
 
 std::u16string_view Trim(std::u16string_view text) {
@@ -21,6 +40,10 @@ std::u16string_view Trim(std::u16string_view text) {
 }
 
 }  // namespace
+
+bool SameText::operator()(const std::u16string& a, const std::u16string& b) const {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 IniText IniText::FromBytes(const uint8_t* data, size_t size) {
     std::u16string text;
@@ -35,9 +58,9 @@ IniText IniText::FromBytes(const uint8_t* data, size_t size) {
 
 IniText::IniText(std::u16string_view text) {
     while (!text.empty()) {
-        const size_t end = text.find_first_of(u"\r\n");
+        const size_t end = LineLength(text);
         const std::u16string_view line = Trim(text.substr(0, end));
-        text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(end == text.size() ? end : end + 1);
         if (line.size() >= 2 && line.front() == u'[') {
             const size_t close = line.find(u']');
             if (close != std::u16string_view::npos) sectionNames_.emplace_back(line.substr(1, close - 1));
@@ -48,15 +71,16 @@ IniText::IniText(std::u16string_view text) {
         std::u16string_view value = Trim(line.substr(equals + 1));
         if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
             value = value.substr(1, value.size() - 2);
-        values_.emplace(Slot(sectionNames_.back(), Trim(line.substr(0, equals))),
-                        value);  // the first one wins
+        MakeSlot(slot_, sectionNames_.back(), Trim(line.substr(0, equals)));
+        values_.emplace(slot_, value);  // the first one wins
     }
 }
 
 std::vector<std::u16string> IniText::SectionNames() const { return sectionNames_; }
 
 bool IniText::Find(std::u16string_view section, std::u16string_view key, std::u16string& value) const {
-    const auto it = values_.find(Slot(section, key));
+    MakeSlot(slot_, section, key);
+    const auto it = values_.find(slot_);
     if (it == values_.end()) return false;
     value = it->second;
     return true;

@@ -7,12 +7,20 @@
 // whole value.
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace klv::fuzz {
+
+// Equal texts, compared as bytes in one call: in code built for fuzzing, a
+// loop over characters reports every comparison to the fuzzer, and looking
+// names up character by character cost more than the readers under test.
+struct SameText {
+    bool operator()(const std::u16string& a, const std::u16string& b) const;
+};
 
 class IniText {
 public:
@@ -27,8 +35,11 @@ public:
 
 private:
     std::vector<std::u16string> sectionNames_;
-    // Section and key, both in lower case and joined by a NUL, to the value.
-    std::map<std::u16string, std::u16string> values_;
+    // Section and key, both in lower case and joined by a NUL, to the value:
+    // hashed, since a reader looks up hundreds of keys per file.
+    std::unordered_map<std::u16string, std::u16string, std::hash<std::u16string>, SameText> values_;
+    // Where Find builds the name it looks up, kept so that a look-up allocates nothing.
+    mutable std::u16string slot_;
 };
 
 }  // namespace klv::fuzz

@@ -10,7 +10,8 @@
 namespace klv {
 namespace {
 
-constexpr size_t kNumberFieldLimit = 32;  // characters of a numeric field, NUL included
+constexpr size_t kNumberFieldLimit = 32;   // characters of a numeric field, NUL included
+constexpr size_t kPenNameFieldLimit = 33;  // characters of a pen's name field, NUL included
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int64_t kUint32Max = std::numeric_limits<uint32_t>::max();
@@ -170,21 +171,71 @@ bool WriteNumberKeys(SetupFile& file, std::u16string_view section, const NumberK
     return ok;
 }
 
+// A number field as ReadSetupInt takes it: it converts and lies within [low, high].
+bool NumberField(std::u16string_view field, int64_t low, int64_t high, int64_t& target) {
+    int64_t v = 0;
+    if (!ParseDecimal(field, v) || v < low || v > high) return false;
+    target = v;
+    return true;
+}
+
+// Lists are read and written a whole key at a time: field by field, a list of
+// n fields read (and, on Windows, parsed the file for) the key n times, and a
+// save rewrote the file once per field.
+
+// Calls take(i, field) for fields 0 .. count - 1 of the key, each as
+// GetListField gives it, until the value's fields end.
+template <typename Take>
+void ReadFields(const SetupFile& file, std::u16string_view section, std::u16string_view key, size_t count,
+                size_t limit, Take take) {
+    std::u16string value;
+    if (!file.ReadValue(section, key, value)) return;
+    ListFieldWalk walk(value);
+    std::u16string field;
+    for (size_t i = 0; i < count && walk.Next(limit, field); ++i) take(i, field);
+}
+
+// Sets fields 0 .. count - 1 of the key to text(i) as WriteSetupField would
+// one by one: a field that cannot be set leaves the value as it was and
+// fails the write. The key is read and written once.
+template <typename Text>
+bool WriteFields(SetupFile& file, std::u16string_view section, std::u16string_view key, size_t count,
+                 Text text) {
+    std::u16string value;
+    if (!file.ReadValue(section, key, value)) value.clear();
+    // An empty key (a save starts from an emptied file) takes the fields in
+    // turn at its end, which is what setting them one by one comes to, and
+    // once one does not fit no later one can.
+    const bool appending = value.empty();
+    bool full = false;
+    bool ok = true;
+    bool changed = false;
+    for (size_t i = 0; i < count; ++i) {
+        const std::u16string field = QuoteListField(text(i));
+        const bool set = appending ? !full && AppendListField(value, field) : SetListField(value, i, field);
+        if (set) {
+            changed = true;
+        } else {
+            ok = false;
+            full = appending;
+        }
+    }
+    return changed ? file.WriteValue(section, key, value) && ok : ok;
+}
+
 template <size_t N>
 void ReadIntList(const SetupFile& file, std::u16string_view section, std::u16string_view key, int64_t low,
                  int64_t high, int32_t (&values)[N], size_t first = 0, size_t count = N) {
-    for (size_t i = 0; i < count; ++i) {
+    ReadFields(file, section, key, count, kNumberFieldLimit, [&](size_t i, const std::u16string& field) {
         int64_t v = 0;
-        if (ReadSetupInt(file, section, key, i, low, high, v)) values[first + i] = static_cast<int32_t>(v);
-    }
+        if (NumberField(field, low, high, v)) values[first + i] = static_cast<int32_t>(v);
+    });
 }
 
 template <size_t N>
 bool WriteIntList(SetupFile& file, std::u16string_view section, std::u16string_view key,
                   const int32_t (&values)[N], size_t first = 0, size_t count = N) {
-    bool ok = true;
-    for (size_t i = 0; i < count; ++i) ok = WriteSetupInt(file, section, key, i, values[first + i]) && ok;
-    return ok;
+    return WriteFields(file, section, key, count, [&](size_t i) { return Decimal(values[first + i]); });
 }
 
 // Old files wrote the resolution as a divisor of 1000 when it was small.
@@ -200,12 +251,7 @@ bool ReadSetupInt(const SetupFile& file, std::u16string_view section, std::u16st
     std::u16string value;
     if (!file.ReadValue(section, key, value)) return false;
     std::u16string field;
-    int64_t v = 0;
-    if (!GetListField(value, index, kNumberFieldLimit, field) || !ParseDecimal(field, v) || v < low ||
-        v > high)
-        return false;
-    target = v;
-    return true;
+    return GetListField(value, index, kNumberFieldLimit, field) && NumberField(field, low, high, target);
 }
 
 bool ReadSetupChar(const SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
@@ -282,13 +328,15 @@ int LoadDevModeFile(const SetupFile& file, EngraverDevMode& record, std::u16stri
     LookupMachineModel(modelName, &r.Model, r.DualHeadInstalled != 0);
 
     for (const PenKey& key : kPenKeys) {
-        for (int i = 0; i < kPenCount; ++i) {
-            int64_t v = 0;
-            if (ReadSetupInt(file, section, key.name, i, key.low, key.high, v)) key.set(r.Pens[i], v);
-        }
+        ReadFields(file, section, key.name, kPenCount, kNumberFieldLimit,
+                   [&](size_t i, const std::u16string& field) {
+                       int64_t v = 0;
+                       if (NumberField(field, key.low, key.high, v)) key.set(r.Pens[i], v);
+                   });
     }
+    ReadFields(file, section, u"PenColorName", kPenCount, kPenNameFieldLimit,
+               [&](size_t i, const std::u16string& field) { CopyToField(r.Pens[i].Name, field); });
     for (int i = 0; i < kPenCount; ++i) {
-        if (ReadSetupString(file, section, u"PenColorName", i, 33, text)) CopyToField(r.Pens[i].Name, text);
         if (!landscape && r.Pens[i].Speed > kPortraitSpeedLimit) r.Pens[i].Speed = kPortraitSpeedLimit;
     }
 
@@ -321,10 +369,12 @@ bool SaveDevModeFile(SetupFile& file, const EngraverDevMode& r) {
     ok = WriteNumberKeys(file, section, kResolutionKeys, std::size(kResolutionKeys), r) && ok;
     ok = WriteNumberKeys(file, section, kFlagKeys, std::size(kFlagKeys), r) && ok;
     for (const PenKey& key : kPenKeys)
-        for (int i = 0; i < kPenCount; ++i)
-            ok = WriteSetupInt(file, section, key.name, i, key.get(r.Pens[i])) && ok;
-    for (int i = 0; i < kPenCount; ++i)
-        ok = WriteSetupField(file, section, u"PenColorName", i, FieldView(r.Pens[i].Name)) && ok;
+        ok = WriteFields(file, section, key.name, kPenCount,
+                         [&](size_t i) { return Decimal(key.get(r.Pens[i])); }) &&
+             ok;
+    ok = WriteFields(file, section, u"PenColorName", kPenCount,
+                     [&](size_t i) { return std::u16string(FieldView(r.Pens[i].Name)); }) &&
+         ok;
     const char16_t* language = u"ENG";
     for (const LanguageCode& code : kLanguages)
         if (code.offset == r.LanguageOffset) language = code.code;

@@ -32,18 +32,27 @@ size_t FieldEnd(std::u16string_view value, size_t begin) {
     return i;
 }
 
-// Finds field `index`; false when the value has fewer fields.
-bool FindField(std::u16string_view value, size_t index, FieldSpan& span) {
-    size_t i = 0;
+// The field whose search starts at `from` (separators first); false when
+// only separators are left.
+bool NextField(std::u16string_view value, size_t from, FieldSpan& span) {
+    size_t i = from;
+    while (i < value.size() && IsSeparator(value[i])) ++i;
+    if (i >= value.size()) return false;
+    span = {i, FieldEnd(value, i)};
+    return true;
+}
+
+// Finds field `index`; false when the value has fewer fields, with their
+// number in `fields`.
+bool FindField(std::u16string_view value, size_t index, FieldSpan& span, size_t* fields = nullptr) {
+    size_t from = 0;
     for (size_t n = 0;; ++n) {
-        while (i < value.size() && IsSeparator(value[i])) ++i;
-        if (i >= value.size()) return false;
-        const size_t end = FieldEnd(value, i);
-        if (n == index) {
-            span = {i, end};
-            return true;
+        if (!NextField(value, from, span)) {
+            if (fields != nullptr) *fields = n;
+            return false;
         }
-        i = end;
+        if (n == index) return true;
+        from = span.end;
     }
 }
 
@@ -75,20 +84,37 @@ bool GetListField(std::u16string_view value, size_t index, size_t limit, std::u1
     return true;
 }
 
-bool SetListField(std::u16string& value, size_t index, std::u16string_view text, size_t limit) {
-    std::u16string result = value;
+bool ListFieldWalk::Next(size_t limit, std::u16string& field) {
+    field.clear();
     FieldSpan span{};
-    if (FindField(result, index, span)) {
-        result.replace(span.begin, span.end - span.begin, text);
-    } else {
-        // Appending is allowed only directly after field index - 1.
-        FieldSpan previous{};
-        if (index > 0 && !FindField(result, index - 1, previous)) return false;
-        if (!result.empty() && !IsSeparator(result.back())) result += u' ';
-        result += text;
+    if (limit == 0 || !NextField(value_, at_, span)) return false;
+    at_ = span.end;
+    field = Unquote(value_.substr(span.begin, span.end - span.begin));
+    if (field.size() > limit - 1) field.resize(limit - 1);
+    return true;
+}
+
+bool SetListField(std::u16string& value, size_t index, std::u16string_view text, size_t limit) {
+    // Sizes are checked before the value changes, so that a refused field
+    // leaves it as it was without a copy to fall back on.
+    FieldSpan span{};
+    size_t fields = 0;
+    if (FindField(value, index, span, &fields)) {
+        const size_t length = span.end - span.begin;
+        if (value.size() - length + text.size() > limit) return false;
+        value.replace(span.begin, length, text);
+        return true;
     }
-    if (result.size() > limit) return false;
-    value = std::move(result);
+    // Appending is allowed only directly after field index - 1.
+    if (fields != index) return false;
+    return AppendListField(value, text, limit);
+}
+
+bool AppendListField(std::u16string& value, std::u16string_view text, size_t limit) {
+    const bool separate = !value.empty() && !IsSeparator(value.back());
+    if (value.size() + (separate ? 1 : 0) + text.size() > limit) return false;
+    if (separate) value += u' ';
+    value += text;
     return true;
 }
 

@@ -4,6 +4,13 @@
 // Every batch must stay within the packet limit and the buffer, cover the
 // plan's steps once in order, carry each step's codes in exactly one packet
 // and close the plan exactly once.
+//
+// A step's dwell may be 2^32 - 1 ns, some 3,150 packets: unbounded, one input
+// of 20,000 such steps would expand into 60 million packets. A plan is
+// therefore cut after the steps that fill a few batches, and the jog ramp is
+// encoded into a buffer of a few packets per step, so that every input
+// encodes in well under a millisecond while long dwells, batch ends and a
+// full buffer are still reached.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,24 +23,37 @@ namespace {
 
 constexpr size_t kStepBytes = 5;
 constexpr uint32_t kMaxSteps = 20000;
+// Packets a plan may expand into: a full batch and half the next.
+constexpr uint32_t kPlanPackets = klv::kJobBatchPacketLimit + klv::kJobBatchPacketLimit / 2;
+// Jog buffer: two packets per ramp step on average, then the closing packet.
+constexpr size_t kJogPackets = 2 * klv::kContinuousMoveSteps + 1;
 
 int32_t Move(uint8_t bits) { return bits == 1 ? 1 : bits == 2 ? -1 : 0; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const uint32_t n = static_cast<uint32_t>(size / kStepBytes < kMaxSteps ? size / kStepBytes : kMaxSteps);
-    if (n == 0) return 0;
-    std::vector<int32_t> moveX(n), moveY(n);
-    std::vector<uint32_t> dwells(n);
-    for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t given =
+        static_cast<uint32_t>(size / kStepBytes < kMaxSteps ? size / kStepBytes : kMaxSteps);
+    // Made once and refilled: fresh arrays for every input cost more than encoding them.
+    static std::vector<int32_t> moveX, moveY;
+    static std::vector<uint32_t> dwells;
+    moveX.clear();
+    moveY.clear();
+    dwells.clear();
+    uint32_t planPackets = 0;
+    for (uint32_t i = 0; i < given; ++i) {
         const uint8_t* step = data + size_t(i) * kStepBytes;
-        moveX[i] = Move(step[0] & 3);
-        moveY[i] = Move((step[0] >> 2) & 3);
         uint32_t dwell = 0;
         std::memcpy(&dwell, step + 1, sizeof dwell);
-        dwells[i] = dwell;
+        planPackets += klv::JobStepPacketCount(klv::DwellUnits(dwell));
+        if (planPackets > kPlanPackets) break;
+        moveX.push_back(Move(step[0] & 3));
+        moveY.push_back(Move((step[0] >> 2) & 3));
+        dwells.push_back(dwell);
     }
+    const uint32_t n = static_cast<uint32_t>(dwells.size());
+    if (n == 0) return 0;
     klv::JobStepSource steps;
     steps.moveX = moveX.data();
     steps.moveY = moveY.data();
@@ -43,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     klv::JobBatchOptions how;
     how.rules = klv::BatchRules::kMachineMove;
     how.rotary = (data[0] & 0x80) != 0;
-    std::vector<klv::MovePacket> out(klv::kMoveBufferPackets);
+    static std::vector<klv::MovePacket> out(klv::kMoveBufferPackets);
 
     uint32_t next = 0, moving = 0, closings = 0;
     bool last = false;
@@ -71,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int batch = 0; batch < 3; ++batch) {
         const klv::JogBatch jog =
             klv::EncodeContinuousMove(klv::kStepPlus, klv::kStepNone, klv::kStepNone, dwells.data(), n, index,
-                                      {2, 2, 7}, out.data(), out.size());
-        if (!jog.ok) break;  // a ramp of very long dwells does not fit one buffer
+                                      {2, 2, 7}, out.data(), kJogPackets);
+        if (!jog.ok) break;  // a ramp of long dwells does not fit the buffer
         uint32_t stepped = 0;
         for (size_t p = 0; p + 1 < jog.packets; ++p) stepped += out[p].steps != 0;
         if (stepped != klv::kContinuousMoveSteps || jog.index < index || jog.index > n) std::abort();

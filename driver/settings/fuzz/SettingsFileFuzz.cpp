@@ -5,9 +5,10 @@
 // print with, and what is saved from it must load again.
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 #include "driver/settings/tests/FakeDevModeHost.h"
-#include "driver/settings/tests/MemorySetupFile.h"
 #include "driver/settings/DevModeSettings.h"
 #include "driver/settings/EngraverSettingsFile.h"
 #include "common/fuzz/IniText.h"
@@ -26,7 +27,7 @@ public:
     bool ReadValue(std::u16string_view section, std::u16string_view key,
                    std::u16string& value) const override {
         if (!text_.Find(section, key, value)) return false;
-        value = value.substr(0, kValueChars);
+        if (value.size() > kValueChars) value.resize(kValueChars);
         return true;
     }
     bool WriteValue(std::u16string_view, std::u16string_view, std::u16string_view) override { return false; }
@@ -34,6 +35,47 @@ public:
 private:
     static constexpr size_t kValueChars = 1024;  // a value is read as at most 1024 characters
     const klv::fuzz::IniText& text_;
+};
+
+// What SaveDevModeFile writes, by section and key as written (the load after
+// it asks with the same names). Hashed and looked up through one reused name:
+// a save and the load after it touch some 800 keys, and an ordered map of
+// copied names spent more time comparing them than the code under test ran.
+class SavedSetupFile final : public klv::SetupFile {
+public:
+    bool FirstSection(std::u16string& name) const override {
+        if (!written_) return false;
+        name = first_;
+        return true;
+    }
+    bool ReadValue(std::u16string_view section, std::u16string_view key,
+                   std::u16string& value) const override {
+        const auto it = values_.find(Name(section, key));
+        if (it == values_.end()) return false;
+        value = it->second;
+        return true;
+    }
+    bool WriteValue(std::u16string_view section, std::u16string_view key,
+                    std::u16string_view value) override {
+        if (!written_) first_ = section;
+        written_ = true;
+        values_[Name(section, key)].assign(value);
+        return true;
+    }
+
+private:
+    const std::u16string& Name(std::u16string_view section, std::u16string_view key) const {
+        name_.assign(section);
+        name_.push_back(u'\0');
+        name_.append(key);
+        return name_;
+    }
+
+    bool written_ = false;
+    std::u16string first_;
+    std::unordered_map<std::u16string, std::u16string, std::hash<std::u16string>, klv::fuzz::SameText>
+        values_;
+    mutable std::u16string name_;
 };
 
 // What every record the driver prints with holds.
@@ -59,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (klv::LoadDevModeFile(file, record, &foreign) != klv::kSetupLoaded) return 0;
     if (!Printable(record)) std::abort();
 
-    klv::test::MemorySetupFile saved;
+    SavedSetupFile saved;
     klv::SaveDevModeFile(saved, record);
     klv::EngraverDevMode again = record;
     if (klv::LoadDevModeFile(saved, again, nullptr) != klv::kSetupLoaded || !Printable(again)) std::abort();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "common/base/Utf16.h"
 #include "driver/settings/DevModeSettings.h"
@@ -85,6 +86,34 @@ TEST_F(SettingsFile, EveryKeyRoundTrips) {
     EXPECT_EQ(FieldView(loaded.Shoulder.Name), u"SUPER WIDE");
     EXPECT_EQ(loaded.LanguageOffset, 7000);
     EXPECT_EQ(std::memcmp(&loaded, &saved, sizeof loaded), 0);
+}
+
+// On Windows every read parses the file and every write rewrites it: a list
+// key is read once per load and written once per save, not once per field.
+TEST_F(SettingsFile, EachKeyIsReadOnceAndWrittenOnce) {
+    struct CountingFile : MemorySetupFile {
+        mutable std::map<std::u16string, int> reads;
+        std::map<std::u16string, int> writes;
+        bool ReadValue(std::u16string_view section, std::u16string_view key,
+                       std::u16string& value) const override {
+            ++reads[std::u16string(key)];
+            return MemorySetupFile::ReadValue(section, key, value);
+        }
+        bool WriteValue(std::u16string_view section, std::u16string_view key,
+                        std::u16string_view value) override {
+            ++writes[std::u16string(key)];
+            return MemorySetupFile::WriteValue(section, key, value);
+        }
+    };
+    CountingFile file;
+    ASSERT_TRUE(SaveDevModeFile(file, Changed()));
+    for (const auto& [key, count] : file.writes) EXPECT_EQ(count, 1) << ToUtf8(key) << " written";
+    EXPECT_EQ(file.writes.size(), file.sections[u"Model 12"].size());
+    file.reads.clear();
+    EngraverDevMode loaded = defaults;
+    ASSERT_EQ(LoadDevModeFile(file, loaded, nullptr), kSetupLoaded);
+    for (const char16_t* key : {u"PenPowers", u"PenColorName", u"3DPwrCalib", u"ShoulderProfile00"})
+        EXPECT_EQ(file.reads[key], 1) << ToUtf8(key) << " read";
 }
 
 TEST_F(SettingsFile, AnotherModelsFileChangesNothing) {

@@ -38,6 +38,53 @@ TEST(SetupList, GetListFieldTable) {
     }
 }
 
+// A walk gives every field exactly as GetListField gives it by index.
+TEST(SetupList, WalkGivesTheFieldsByIndex) {
+    const char16_t* values[] = {u"10 20 30",
+                                u"  \t10\x01\x1f"
+                                u"20  ",
+                                u"",
+                                u"   ",
+                                u"abcdef ghijkl",
+                                u"\"SUPER WIDE\" next \"\" b",
+                                u"\"say \"\"hi\"\"\" x\"y z",
+                                u"a \"open"};
+    for (const char16_t* value : values) {
+        for (size_t limit : {size_t{0}, size_t{4}, size_t{32}}) {
+            ListFieldWalk walk(value);
+            for (size_t index = 0; index < 8; ++index) {
+                std::u16string byIndex = u"stale", walked = u"stale";
+                const bool found = GetListField(value, index, limit, byIndex);
+                EXPECT_EQ(walk.Next(limit, walked), found)
+                    << ToUtf8(value) << " #" << index << " limit " << limit;
+                EXPECT_EQ(walked, byIndex) << ToUtf8(value) << " #" << index << " limit " << limit;
+                if (!found) break;
+            }
+        }
+    }
+}
+
+// Appending is setting the field after the last one, limit included.
+TEST(SetupList, AppendIsSettingTheNextField) {
+    struct Case {
+        const char16_t* value;
+        size_t fields;
+        const char16_t* text;
+        size_t limit;
+    };
+    const Case cases[] = {
+        {u"", 0, u"1", 32},     {u"   ", 0, u"1", 32},         {u"1 2", 2, u"3", 32},
+        {u"1 2 ", 2, u"3", 32}, {u"\"a b\"", 1, u"\"c\"", 32}, {u"1 2", 2, u"345", 6},
+        {u"1 2", 2, u"34", 6},
+    };
+    for (const Case& c : cases) {
+        std::u16string set = c.value, appended = c.value;
+        EXPECT_EQ(AppendListField(appended, c.text, c.limit), SetListField(set, c.fields, c.text, c.limit))
+            << ToUtf8(c.value);
+        EXPECT_EQ(appended, set) << ToUtf8(c.value);
+    }
+}
+
 TEST(SetupList, SetListFieldBuildsAndReplaces) {
     std::u16string value;
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(SetListField(value, i, WidenAscii(std::to_string(i * 10))));

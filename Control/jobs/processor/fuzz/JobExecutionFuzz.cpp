@@ -26,6 +26,10 @@ constexpr uint32_t kLongestLine = 3000;  // pixels
 constexpr uint32_t kMostPoints = 64;
 constexpr int64_t kLongestPath = 60000;  // steps
 constexpr int kMostPlans = 24;           // per input
+// Steps all the paths of one input may plan: one longest path. Each path
+// planned costs in proportion to its steps, and 24 longest paths made one
+// input cost as much as hundreds of others.
+constexpr int64_t kPathStepsPerInput = kLongestPath;
 
 const std::string& FuzzFile() {
     static const std::string name = [] {
@@ -56,7 +60,7 @@ void RunLine(klv::PJP& job, std::vector<uint8_t>& buffer) {
     job.FreeStepArrays();
 }
 
-void RunPath(klv::PJP& job, const uint8_t* record, uint32_t length) {
+void RunPath(klv::PJP& job, const uint8_t* record, uint32_t length, int64_t& stepsLeft) {
     uint32_t count = 0;
     if (!klv::PolylinePointCount(record, length, count) || count == 0 || count > kMostPoints) return;
     std::vector<klv::PolylinePoint> points(count);
@@ -68,7 +72,8 @@ void RunPath(klv::PJP& job, const uint8_t* record, uint32_t length) {
         steps += (std::llabs(int64_t{points[i].x} - at.x) + std::llabs(int64_t{points[i].y} - at.y)) / 2;
         at = points[i];
     }
-    if (steps > kLongestPath) return;
+    if (steps > kLongestPath || steps > stepsLeft) return;
+    stepsLeft -= steps;
     for (int piece = 0; piece < 8; ++piece) {
         job.BufferVectorData(points.data(), count, true);
         while (job.VectorBuffered() && job.HeadChunk() != nullptr) {
@@ -81,7 +86,9 @@ void RunPath(klv::PJP& job, const uint8_t* record, uint32_t length) {
 }
 
 void Execute(klv::PJP& job) {
-    std::vector<uint8_t> buffer(kRecordBuffer);
+    // The runner's record buffer, made once rather than zeroed for every input.
+    static std::vector<uint8_t> buffer(kRecordBuffer);
+    int64_t stepsLeft = kPathStepsPerInput;
     uint32_t length = 0;
     int plans = 0;
     job.SetHead(0, 0);
@@ -96,7 +103,7 @@ void Execute(klv::PJP& job) {
             RunLine(job, buffer);
             ++plans;
         } else if (kind == klv::TokenVector) {
-            RunPath(job, buffer.data(), length);
+            RunPath(job, buffer.data(), length, stepsLeft);
             ++plans;
         } else if (kind != klv::TokenOther) {
             break;

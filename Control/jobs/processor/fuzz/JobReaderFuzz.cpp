@@ -20,6 +20,10 @@ namespace {
 constexpr uint32_t kRecordBuffer = 1 << 16;
 constexpr uint32_t kMaxDecodedLine = 1 << 20;
 constexpr uint32_t kSmallWindow = 202;  // a few records per window; heads fall across its ends
+// Each window is opened on its own, which costs far more than reading it: a
+// long input is walked in windows of this share of it (never shorter than
+// kSmallWindow), a few per input, whose ends heads still fall across.
+constexpr uint32_t kWindowShare = 4;
 constexpr size_t kPagesRead = 4;
 
 const std::string& FuzzFile() {
@@ -31,8 +35,14 @@ const std::string& FuzzFile() {
     return name;
 }
 
+uint32_t WindowFor(size_t fileBytes) {
+    const size_t even = fileBytes / kWindowShare + 1;
+    return even > kSmallWindow ? static_cast<uint32_t>(even) : kSmallWindow;
+}
+
 void ReadRecords(klv::PJP& pjp) {
-    std::vector<uint8_t> record(kRecordBuffer);
+    // The runner's record buffer, made once rather than zeroed for every page.
+    static std::vector<uint8_t> record(kRecordBuffer);
     std::vector<uint8_t> pixels;
     uint32_t length = 0;
     for (;;) {
@@ -74,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool found = pjp.PaginateMetaFile(pages);
     // Small windows find the same pages as one window over the whole file.
     std::vector<klv::JobPageStart> windowed;
-    if (klv::FindJobPages(FuzzFile(), windowed, kSmallWindow) != found || windowed.size() != pages.size())
+    if (klv::FindJobPages(FuzzFile(), windowed, WindowFor(size)) != found || windowed.size() != pages.size())
         std::abort();
     for (size_t i = 0; i < pages.size(); ++i) {
         if (windowed[i].offset != pages[i].offset || pages[i].pageNumber != static_cast<int32_t>(i + 1))

@@ -37,7 +37,10 @@ constexpr uint32_t kDiagsTabCaption = 2004;
 // Machine states during which the progress refresh runs: homing and engraving.
 constexpr int32_t kStateHoming = 3, kStateEngraving = 5;
 
-void (*trace)(const char*) = OutputDebugStringA;
+// The debugger line, through a plain function: OutputDebugStringA is a
+// WINAPI (stdcall) function in the 32-bit build.
+void DebuggerLine(const char* text) { OutputDebugStringA(text); }
+void (*trace)(const char*) = DebuggerLine;
 
 int KindIndex(SheetPage page) { return static_cast<int>(page); }
 
@@ -56,7 +59,7 @@ void SetTemplateStyle(void* dialogTemplate, DWORD style) {
 
 }  // namespace
 
-void ControlPanelSheet::UseTrace(void (*t)(const char*)) { trace = t != nullptr ? t : OutputDebugStringA; }
+void ControlPanelSheet::UseTrace(void (*t)(const char*)) { trace = t != nullptr ? t : DebuggerLine; }
 
 ControlPanelSheet::ControlPanelSheet(const SheetContext& context, StripClock clock)
     : context_(context)

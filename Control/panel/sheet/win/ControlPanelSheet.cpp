@@ -66,6 +66,7 @@ ControlPanelSheet::ControlPanelSheet(const SheetContext& context, StripClock clo
     tabFont_ =
         CreateFontW(kTabFontHeight, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET,
                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, L"Arial");
+    context_.sheetFont = tabFont_;
 }
 
 bool ControlPanelSheet::CreatePages(KlvPropPage*& view, KlvPropPage*& system, KlvPropPage*& diagnostics) {
@@ -92,6 +93,8 @@ bool ControlPanelSheet::Launch(HWND owner) {
         trace("Couldn't launch property sheet.\n");
         return false;
     }
+    // From now on the control panel's arrow and front-panel keys ask the view page.
+    if (context_.setJogGate) context_.setJogGate(ViewJogGate(*view));
     for (int kind = 0; kind < kSheetPageKinds; ++kind) {
         const int index = pageSet_.indices[kind];
         if (index < 0) continue;
@@ -407,6 +410,8 @@ void ControlPanelSheet::Pump() {
 }
 
 ControlPanelSheet::~ControlPanelSheet() {
+    // The control panel forgets the view page before anything of it goes.
+    if (context_.setJogGate) context_.setJogGate(nullptr);
     threads_.BeginClosing();
     // The threads' dialogs close first, while the pages they enable or show
     // when their dialog ends still have their windows.

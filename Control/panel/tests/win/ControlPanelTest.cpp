@@ -507,8 +507,8 @@ TEST_F(Panel, AnotherProgramsWindowComingForwardEndsTheArrowKeysJog) {
 }
 
 TEST_F(Panel, TheViewPagesMessagesCarryTheProgramsVoucher) {
-    volatile LONG errorBox = 1;
-    PanelViewMachine view(machine_, panel_->Window(), &errorBox);
+    messages_.errorBox = true;
+    PanelViewMachine view(machine_, panel_->Window(), &messages_);
     machine_.snapshot.machineReady = true;
     machine_.snapshot.machineState = 3;
     machine_.snapshot.position = {1234, -50, 7, 0};

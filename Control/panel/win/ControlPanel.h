@@ -102,6 +102,7 @@ public:
     JogControl& Jog() { return jog_; }
     // The view page while the sheet shows it (null: no sheet).
     void SetJogGate(const JogGate* gate) { jogGate_ = gate; }
+    const JogGate* CurrentJogGate() const { return jogGate_; }
 
     // The sheet's and the sounds' part of the engraver link's host.
     void FillLinkHost(EngraverLinkHost& host);

@@ -368,8 +368,8 @@ int MainJob::Run() {
         "%llu move packets, %.1f s of its own time at %g times real time\n",
         stored.runTimeMs / 1000.0, wallSeconds, static_cast<unsigned long long>(burnt.movePackets),
         burnt.engraverSeconds, speed_);
-    Say("estimate     %d s stored for the job (the panel estimates a job when its main view asks; the main "
-        "view is not built, so nothing asked)\n",
+    Say("estimate     %d s stored for the job (the panel estimates a job when its main view's Estimate View "
+        "asks; that view is not built yet, so nothing asked)\n",
         stored.estimate);
     Say("burnt        %zu of the job's pixels, %.1f %% of them covered, %.1f %% of the burns stray\n",
         burnt.agreement.expected, 100 * burnt.agreement.covered, 100 * burnt.agreement.stray);

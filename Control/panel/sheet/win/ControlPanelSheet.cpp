@@ -36,6 +36,12 @@ constexpr uint32_t kDiagsTitleId = 2004;      // "Diagnostics"
 constexpr uint32_t kDiagsTabCaption = 2004;
 // Machine states during which the progress refresh runs: homing and engraving.
 constexpr int32_t kStateHoming = 3, kStateEngraving = 5;
+// The progress refresh's request to the sheet's own thread: the view page's
+// enabling (wParam 0), and its run time too (wParam 1, the last request).
+// The page's buttons and texts belong to that thread; the refresh thread
+// itself never touches the page.
+constexpr UINT kMsgRefreshViewControls = WM_APP + 1;
+constexpr WPARAM kRefreshWithRunTime = 1;
 
 void (*trace)(const char*) = OutputDebugStringA;
 
@@ -271,6 +277,14 @@ LRESULT CALLBACK ControlPanelSheet::SubclassProc(HWND window, UINT message, WPAR
             return 0;
         }
         break;
+    case kMsgRefreshViewControls: {
+        KlvPropPage* view = sheet->Page(SheetPage::kView);
+        if (view != nullptr) {
+            UpdateViewControls(*view);
+            if (wParam == kRefreshWithRunTime) UpdateViewRunTime(*view);
+        }
+        return 0;
+    }
     case WM_CTLCOLORDLG: return reinterpret_cast<LRESULT>(GetDarkBrush());
     case WM_NCDESTROY:
         RemoveWindowSubclass(window, SubclassProc, kSubclassId);
@@ -354,16 +368,16 @@ void ControlPanelSheet::UpdatePauseButton() {
 struct ProgressRefreshRun {
     std::shared_ptr<std::atomic<bool>> closing;
     const PanelState* state;
-    KlvPropPage* view;
+    HWND sheet;
 };
 
 void ControlPanelSheet::StartProgressRefresh() {
     KlvPropPage* view = Page(SheetPage::kView);
     if (view == nullptr || context_.state == nullptr) return;
     InvalidateViewPreview(*view);
-    auto* run = new (std::nothrow) ProgressRefreshRun{threads_.ClosingFlag(), context_.state, view};
+    auto* run = new (std::nothrow) ProgressRefreshRun{threads_.ClosingFlag(), context_.state, window_};
     if (run == nullptr) return;
-    // The thread reaches the view page: teardown waits for it before deleting it.
+    // Teardown waits for the thread as for every page thread.
     if (!threads_.Start(view, ProgressRefreshThread, run)) {
         delete run;
         trace("ControlPanelSheet::StartProgressRefresh:  no refresh thread.\n");
@@ -373,7 +387,6 @@ void ControlPanelSheet::StartProgressRefresh() {
 DWORD WINAPI ControlPanelSheet::ProgressRefreshThread(void* argument) {
     const std::unique_ptr<ProgressRefreshRun> run(static_cast<ProgressRefreshRun*>(argument));
     const PanelState& state = *run->state;
-    KlvPropPage& view = *run->view;
     const std::atomic<bool>& closing = *run->closing;
     const auto refreshing = [&] {
         const int32_t machine = state.machineState.load();
@@ -381,13 +394,11 @@ DWORD WINAPI ControlPanelSheet::ProgressRefreshThread(void* argument) {
                !closing.load();
     };
     while (refreshing()) {
-        UpdateViewControls(view);
+        PostMessageW(run->sheet, kMsgRefreshViewControls, 0, 0);
         Sleep(kProgressRefreshMs);
     }
-    if (state.machineThreadRunning.load() && !closing.load()) {
-        UpdateViewControls(view);
-        UpdateViewRunTime(view);
-    }
+    if (state.machineThreadRunning.load() && !closing.load())
+        PostMessageW(run->sheet, kMsgRefreshViewControls, kRefreshWithRunTime, 0);
     return 0;
 }
 

@@ -23,7 +23,7 @@ void SetupViewTabButton(KlvPropPage& page);
 // After each status hand-shake and connection change.
 void RefreshViewMachineStatus(KlvPropPage& page);
 // Its enabling of start, pause, jog and home (the view page's slot 22);
-// called from the sheet's progress refresh thread too.
+// on the sheet's thread, also at the progress refresh's request.
 void UpdateViewControls(KlvPropPage& page);
 // The pause button's face (slot 21).
 void UpdateViewPauseButton(KlvPropPage& page);

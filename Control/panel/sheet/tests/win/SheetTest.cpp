@@ -29,10 +29,19 @@ DWORD FakeClock() { return fakeNow; }
 std::string traced;
 void Trace(const char* text) { traced += text; }
 
-// The machine as the view page sees it: not connected, nothing listens.
+// The machine as the view page sees it: not connected, nothing listens. It
+// notes the threads that read it.
 class IdleMachine final : public ViewMachine {
 public:
-    ViewMachineFacts Facts() const override { return {}; }
+    ViewMachineFacts Facts() const override {
+        ScopedLock hold(lock);
+        readers.insert(GetCurrentThreadId());
+        ++reads;
+        return {};
+    }
+    mutable CriticalSection lock;
+    mutable std::set<DWORD> readers;
+    mutable int reads = 0;
     bool SignalCommand(int) override { return false; }
     LRESULT SendToPanel(UINT, WPARAM, LPARAM) override { return 0; }
 };
@@ -295,6 +304,26 @@ TEST_F(Sheet, TeardownWhileTheRefreshThreadAndAPageThreadRunTouchesNoDeletedPage
     EXPECT_TRUE(run.touched);
     EXPECT_FALSE(run.touchedDeleted);
     EXPECT_EQ(deleted.size(), 3u);
+}
+
+// The progress refresh asks the sheet's thread to update the view page: the
+// page's buttons and texts are never written from two threads at once.
+TEST_F(Sheet, TheProgressRefreshUpdatesTheViewPageOnTheSheetsThread) {
+    state_.machineThreadRunning = true;
+    state_.machineState = 5;  // engraving
+    auto sheet = Launch(13, 0);
+    {
+        ScopedLock hold(machine_.lock);
+        machine_.readers.clear();
+        machine_.reads = 0;
+    }
+    sheet->StartProgressRefresh();
+    test::PumpFor(500);
+    state_.machineState = 0;  // the run ended: the refresh's last request, then it ends
+    test::PumpFor(300);
+    ScopedLock hold(machine_.lock);
+    EXPECT_GE(machine_.reads, 3);  // every 100 ms while the job ran
+    EXPECT_EQ(machine_.readers, std::set<DWORD>{GetCurrentThreadId()});
 }
 
 DWORD WINAPI EndlessPageThread(void* argument) {

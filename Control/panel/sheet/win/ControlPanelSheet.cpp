@@ -43,7 +43,10 @@ constexpr int32_t kStateHoming = 3, kStateEngraving = 5;
 constexpr UINT kMsgRefreshViewControls = WM_APP + 1;
 constexpr WPARAM kRefreshWithRunTime = 1;
 
-void (*trace)(const char*) = OutputDebugStringA;
+// The debugger's output (OutputDebugStringA is stdcall at 32 bits, the trace hook is not).
+void DebuggerTrace(const char* text) { OutputDebugStringA(text); }
+
+void (*trace)(const char*) = DebuggerTrace;
 
 int KindIndex(SheetPage page) { return static_cast<int>(page); }
 
@@ -62,7 +65,7 @@ void SetTemplateStyle(void* dialogTemplate, DWORD style) {
 
 }  // namespace
 
-void ControlPanelSheet::UseTrace(void (*t)(const char*)) { trace = t != nullptr ? t : OutputDebugStringA; }
+void ControlPanelSheet::UseTrace(void (*t)(const char*)) { trace = t != nullptr ? t : DebuggerTrace; }
 
 ControlPanelSheet::ControlPanelSheet(const SheetContext& context, StripClock clock)
     : context_(context)

@@ -398,8 +398,8 @@ int MainJob::Run() {
         "             by the command before each dry spell (opcode, times, ms of its clock): %s\n",
         idleSeconds, 100 * idleSeconds / (stored.runTimeMs / 1000.0), ownSeconds,
         100 * (stored.runTimeMs / 1000.0 / ownSeconds - 1), idles.c_str());
-    Say("estimate     %d s stored for the job (the panel estimates a job when its main view asks; the main "
-        "view is not built, so nothing asked)\n",
+    Say("estimate     %d s stored for the job (the panel estimates a job when its main view's Estimate View "
+        "asks; that view is not built yet, so nothing asked)\n",
         stored.estimate);
     Say("burnt        %zu of the job's pixels, %.1f %% of them covered, %.1f %% of the burns stray\n",
         burnt.agreement.expected, 100 * burnt.agreement.covered, 100 * burnt.agreement.stray);

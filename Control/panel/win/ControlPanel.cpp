@@ -384,6 +384,12 @@ void ControlPanel::LaunchSheet() {
     context.panelWindow = window_;
     context.retailMode = parts_.services->ReadSetting(L"RetailMode", 0);
     context.pump = [this] { PumpMessages(); };
+    if (!viewMachine_)
+        viewMachine_.reset(new (std::nothrow) PanelViewMachine(*parts_.machine, window_, parts_.messages));
+    if (!viewMachine_) return;
+    context.jog = &jog_;
+    context.viewMachine = viewMachine_.get();
+    context.setJogGate = [this](const JogGate* gate) { SetJogGate(gate); };
     auto* sheet = new (std::nothrow) ControlPanelSheet(context);
     if (sheet == nullptr) return;
     if (!sheet->Launch(window_)) {
@@ -415,6 +421,7 @@ void ControlPanel::RefreshPanelState() {
     state_.connected = now.machineThreadRunning && now.statusValid;
     state_.machineState = now.machineState;
     state_.modelCode = now.modelCode;
+    state_.errorBox = parts_.messages->ErrorBoxShown();
     if (!SheetOpen() || now.modelCode == sheetModelCode_) return;
     if (ModelFamily(now.modelCode) != ModelFamily(sheetModelCode_)) {
         // The pages are the family's: the sheet is made again on the same page.
@@ -498,7 +505,7 @@ void ControlPanel::ShowRefusal(uint32_t id, int32_t machineState) {
 
 void ControlPanel::OnExitCommand() {
     // A modal action of the sheet or an error box is under way otherwise.
-    if (!SheetOpen() || (IsWindowEnabled(sheet_->Window()) && !state_.errorBox.load())) Close();
+    if (!SheetOpen() || (IsWindowEnabled(sheet_->Window()) && !parts_.messages->ErrorBoxShown())) Close();
 }
 
 void ControlPanel::Close() {

@@ -10,6 +10,7 @@
 #include <dbt.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Control/link/win/EventSets.h"
@@ -22,6 +23,7 @@
 #include "Control/panel/sheet/win/EventSounds.h"
 #include "Control/panel/win/EngraverLink.h"
 #include "Control/panel/win/MachineControl.h"
+#include "Control/panel/win/PanelViewMachine.h"
 #include "Control/panel/win/PanelServices.h"
 #include "Control/panel/win/PortAcknowledger.h"
 #include "Control/panel/win/TrayIcon.h"
@@ -100,6 +102,7 @@ public:
     JogControl& Jog() { return jog_; }
     // The view page while the sheet shows it (null: no sheet).
     void SetJogGate(const JogGate* gate) { jogGate_ = gate; }
+    const JogGate* CurrentJogGate() const { return jogGate_; }
 
     // The sheet's and the sounds' part of the engraver link's host.
     void FillLinkHost(EngraverLinkHost& host);
@@ -195,6 +198,9 @@ private:
     JogWindowOutputs jogOutputs_{*this};
     JogControl jog_{jogOutputs_};
     const JogGate* jogGate_ = nullptr;
+    // The view page's view of the machine and this window; made with the
+    // first sheet, it outlives every sheet.
+    std::unique_ptr<PanelViewMachine> viewMachine_;
     SystemSoundPlayer speaker_;
     EventSounds sounds_;
     PanelState state_;

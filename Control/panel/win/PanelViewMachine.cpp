@@ -12,7 +12,7 @@ ViewMachineFacts PanelViewMachine::Facts() const {
     facts.machineThreadRunning = now.machineThreadRunning;
     facts.machineState = now.machineState;
     facts.modelCode = now.modelCode;
-    facts.errorBox = errorBox_ != nullptr && *errorBox_ != 0;
+    facts.errorBox = messages_ != nullptr && messages_->ErrorBoxShown();
     facts.head = {now.position.x, now.position.y, now.position.z, now.position.r};
     facts.fieldWidth = now.limits.fieldXMils;
     facts.fieldHeight = now.limits.fieldYMils;

@@ -7,17 +7,18 @@
 
 #include "Control/panel/view/win/ViewMachine.h"
 #include "Control/panel/win/MachineControl.h"
+#include "Control/panel/win/UserMessages.h"
 
 namespace klv {
 
 class PanelViewMachine final : public ViewMachine {
 public:
-    // `errorBox`: the control panel's flag, non-zero while its threaded
+    // `messages`: the control panel's boxes, which tell whether its threaded
     // error box is shown; none reads as never shown.
-    PanelViewMachine(MachineControl& machine, HWND panelWindow, const volatile LONG* errorBox)
+    PanelViewMachine(MachineControl& machine, HWND panelWindow, const UserMessages* messages)
         : machine_(machine)
         , panel_(panelWindow)
-        , errorBox_(errorBox) {}
+        , messages_(messages) {}
 
     ViewMachineFacts Facts() const override;
     bool SignalCommand(int index) override { return machine_.SignalCommand(index); }
@@ -26,7 +27,7 @@ public:
 private:
     MachineControl& machine_;
     HWND panel_;
-    const volatile LONG* errorBox_;
+    const UserMessages* messages_;
 };
 
 }  // namespace klv

@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <atomic>
 #include <memory>
 #include <new>
 
@@ -50,6 +51,8 @@ void ShowBoxAsync(HWND owner, const std::wstring& text, const std::wstring& capt
 void SkinnedUserMessages::ShowError(const std::wstring& text, const std::wstring& caption) {
     ShowErrorBoxAsync(owner_, text.c_str(), caption.c_str(), &errorBoxBusy_);
 }
+
+bool SkinnedUserMessages::ErrorBoxShown() const { return std::atomic_ref<int>(errorBoxBusy_).load() != 0; }
 
 void SkinnedUserMessages::ShowInformation(const std::wstring& text, const std::wstring& caption) {
     ShowMessageBox(owner_, text.c_str(), caption.c_str(), MB_ICONINFORMATION);

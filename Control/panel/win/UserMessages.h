@@ -24,6 +24,8 @@ public:
     // what any thread may (signal an event, post a message).
     virtual void AskYesNo(const std::wstring& text, const std::wstring& caption,
                           std::function<void()> onYes) = 0;
+    // True while an error box of ShowError is shown; any thread may ask.
+    virtual bool ErrorBoxShown() const = 0;
 
 protected:
     ~UserMessages() = default;
@@ -39,10 +41,12 @@ public:
     void ShowWarning(const std::wstring& text, const std::wstring& caption) override;
     void AskYesNo(const std::wstring& text, const std::wstring& caption,
                   std::function<void()> onYes) override;
+    bool ErrorBoxShown() const override;
 
 private:
     HWND owner_ = nullptr;
-    int errorBoxBusy_ = 0;  // set while an error box is shown
+    // Set by the error box's thread while the box is shown.
+    mutable int errorBoxBusy_ = 0;
 };
 
 }  // namespace klv

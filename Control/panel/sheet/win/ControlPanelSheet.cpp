@@ -36,11 +36,17 @@ constexpr uint32_t kDiagsTitleId = 2004;      // "Diagnostics"
 constexpr uint32_t kDiagsTabCaption = 2004;
 // Machine states during which the progress refresh runs: homing and engraving.
 constexpr int32_t kStateHoming = 3, kStateEngraving = 5;
+// The progress refresh's request to the sheet's own thread: the view page's
+// enabling (wParam 0), and its run time too (wParam 1, the last request).
+// The page's buttons and texts belong to that thread; the refresh thread
+// itself never touches the page.
+constexpr UINT kMsgRefreshViewControls = WM_APP + 1;
+constexpr WPARAM kRefreshWithRunTime = 1;
 
-// The debugger line, through a plain function: OutputDebugStringA is a
-// WINAPI (stdcall) function in the 32-bit build.
-void DebuggerLine(const char* text) { OutputDebugStringA(text); }
-void (*trace)(const char*) = DebuggerLine;
+// The debugger's output (OutputDebugStringA is stdcall at 32 bits, the trace hook is not).
+void DebuggerTrace(const char* text) { OutputDebugStringA(text); }
+
+void (*trace)(const char*) = DebuggerTrace;
 
 int KindIndex(SheetPage page) { return static_cast<int>(page); }
 
@@ -59,7 +65,7 @@ void SetTemplateStyle(void* dialogTemplate, DWORD style) {
 
 }  // namespace
 
-void ControlPanelSheet::UseTrace(void (*t)(const char*)) { trace = t != nullptr ? t : DebuggerLine; }
+void ControlPanelSheet::UseTrace(void (*t)(const char*)) { trace = t != nullptr ? t : DebuggerTrace; }
 
 ControlPanelSheet::ControlPanelSheet(const SheetContext& context, StripClock clock)
     : context_(context)
@@ -69,6 +75,7 @@ ControlPanelSheet::ControlPanelSheet(const SheetContext& context, StripClock clo
     tabFont_ =
         CreateFontW(kTabFontHeight, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET,
                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, L"Arial");
+    context_.sheetFont = tabFont_;
 }
 
 bool ControlPanelSheet::CreatePages(KlvPropPage*& view, KlvPropPage*& system, KlvPropPage*& diagnostics) {
@@ -95,6 +102,8 @@ bool ControlPanelSheet::Launch(HWND owner) {
         trace("Couldn't launch property sheet.\n");
         return false;
     }
+    // From now on the control panel's arrow and front-panel keys ask the view page.
+    if (context_.setJogGate) context_.setJogGate(ViewJogGate(*view));
     for (int kind = 0; kind < kSheetPageKinds; ++kind) {
         const int index = pageSet_.indices[kind];
         if (index < 0) continue;
@@ -271,6 +280,14 @@ LRESULT CALLBACK ControlPanelSheet::SubclassProc(HWND window, UINT message, WPAR
             return 0;
         }
         break;
+    case kMsgRefreshViewControls: {
+        KlvPropPage* view = sheet->Page(SheetPage::kView);
+        if (view != nullptr) {
+            UpdateViewControls(*view);
+            if (wParam == kRefreshWithRunTime) UpdateViewRunTime(*view);
+        }
+        return 0;
+    }
     case WM_CTLCOLORDLG: return reinterpret_cast<LRESULT>(GetDarkBrush());
     case WM_NCDESTROY:
         RemoveWindowSubclass(window, SubclassProc, kSubclassId);
@@ -354,16 +371,16 @@ void ControlPanelSheet::UpdatePauseButton() {
 struct ProgressRefreshRun {
     std::shared_ptr<std::atomic<bool>> closing;
     const PanelState* state;
-    KlvPropPage* view;
+    HWND sheet;
 };
 
 void ControlPanelSheet::StartProgressRefresh() {
     KlvPropPage* view = Page(SheetPage::kView);
     if (view == nullptr || context_.state == nullptr) return;
     InvalidateViewPreview(*view);
-    auto* run = new (std::nothrow) ProgressRefreshRun{threads_.ClosingFlag(), context_.state, view};
+    auto* run = new (std::nothrow) ProgressRefreshRun{threads_.ClosingFlag(), context_.state, window_};
     if (run == nullptr) return;
-    // The thread reaches the view page: teardown waits for it before deleting it.
+    // Teardown waits for the thread as for every page thread.
     if (!threads_.Start(view, ProgressRefreshThread, run)) {
         delete run;
         trace("ControlPanelSheet::StartProgressRefresh:  no refresh thread.\n");
@@ -373,7 +390,6 @@ void ControlPanelSheet::StartProgressRefresh() {
 DWORD WINAPI ControlPanelSheet::ProgressRefreshThread(void* argument) {
     const std::unique_ptr<ProgressRefreshRun> run(static_cast<ProgressRefreshRun*>(argument));
     const PanelState& state = *run->state;
-    KlvPropPage& view = *run->view;
     const std::atomic<bool>& closing = *run->closing;
     const auto refreshing = [&] {
         const int32_t machine = state.machineState.load();
@@ -381,13 +397,11 @@ DWORD WINAPI ControlPanelSheet::ProgressRefreshThread(void* argument) {
                !closing.load();
     };
     while (refreshing()) {
-        UpdateViewControls(view);
+        PostMessageW(run->sheet, kMsgRefreshViewControls, 0, 0);
         Sleep(kProgressRefreshMs);
     }
-    if (state.machineThreadRunning.load() && !closing.load()) {
-        UpdateViewControls(view);
-        UpdateViewRunTime(view);
-    }
+    if (state.machineThreadRunning.load() && !closing.load())
+        PostMessageW(run->sheet, kMsgRefreshViewControls, kRefreshWithRunTime, 0);
     return 0;
 }
 
@@ -410,6 +424,8 @@ void ControlPanelSheet::Pump() {
 }
 
 ControlPanelSheet::~ControlPanelSheet() {
+    // The control panel forgets the view page before anything of it goes.
+    if (context_.setJogGate) context_.setJogGate(nullptr);
     threads_.BeginClosing();
     // The threads' dialogs close first, while the pages they enable or show
     // when their dialog ends still have their windows.

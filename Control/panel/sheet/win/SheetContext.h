@@ -13,7 +13,10 @@ namespace klv {
 
 class EventSounds;
 class JobQueue;
+class JogControl;
+class JogGate;
 class PageThreads;
+class ViewMachine;
 
 // The control panel's copies of the machine's state, readable from any thread.
 struct PanelState {
@@ -36,8 +39,17 @@ struct SheetContext {
     // The control panel's message pump, run while teardown waits for page
     // threads (none: the sheet pumps the thread's messages itself).
     std::function<void()> pump;
-    // The machine position, limits, the jog control, the settings and the
-    // automation port join here as the pages that use them are built.
+    // The control panel's one jog control, which the view page's jog buttons
+    // press, and the view page's view of the machine; both outlive the sheet.
+    JogControl* jog = nullptr;
+    ViewMachine* viewMachine = nullptr;
+    // Tells the control panel which view page gates its arrow keys: the page
+    // once it is made, none before teardown deletes it.
+    std::function<void(const JogGate*)> setJogGate;
+    // The sheet's tab font, the view page's header font (set by the sheet).
+    HFONT sheetFont = nullptr;
+    // The machine position, limits, the settings and the automation port
+    // join here as the pages that use them are built.
 };
 
 }  // namespace klv

@@ -1,42 +1,92 @@
-// The view page as the page base on the view template, until the main view
-// page joins the build: then CreateViewPage builds the family's view page
-// class and each operation below calls the view page's own.
+// The sheet's view page operations, each carried out by the main view page
+// (ViewPage) that CreateViewPage made.
 #include "Control/panel/sheet/win/ViewPageSlot.h"
 
 #include <windows.h>
 
-#include <new>
-
-#include "Control/panel/sheet/win/FamilyPage.h"
+#include "Control/panel/view/win/ViewIds.h"
+#include "Control/panel/view/win/ViewPage.h"
 
 namespace klv {
 namespace {
 
-constexpr int kViewDarkBandHeight = 83;     // the view page's dark top band, pixels
-constexpr uint32_t kViewTitleId = 2005;     // "Control Panel"
-constexpr uint32_t kViewTabCaption = 2002;  // "Viewer"
 constexpr wchar_t kPrinterSettingsSheetTitle[] = L"KLVGUI PROPSHEET";
+// The model families the view page classes stand for (a family's engraver
+// gets its class's extra controls).
+constexpr int32_t kBaseFamily = 0, kBrxFamily = 1, kTbrFamily = 2, kGxaFamily = 5;
+
+int32_t FamilyOf(ViewPageClass pageClass) {
+    switch (pageClass) {
+    case ViewPageClass::kBrx: return kBrxFamily;
+    case ViewPageClass::kTbr: return kTbrFamily;
+    case ViewPageClass::kGxa: return kGxaFamily;
+    case ViewPageClass::kBase: break;
+    }
+    return kBaseFamily;
+}
+
+// Every page CreateViewPage makes is a ViewPage.
+ViewPage& View(KlvPropPage& page) { return static_cast<ViewPage&>(page); }
 
 }  // namespace
 
-KlvPropPage* CreateViewPage(const SheetContext&, ViewPageClass pageClass) {
-    return new (std::nothrow) FamilyPage({SheetPage::kView, static_cast<int>(pageClass)}, kViewPageTemplate,
-                                         kViewDarkBandHeight, kViewTitleId, kViewTabCaption, nullptr);
+KlvPropPage* CreateViewPage(const SheetContext& context, ViewPageClass pageClass) {
+    if (context.jog == nullptr || context.viewMachine == nullptr) return nullptr;
+    const ViewPageRefs refs{context.jog, context.viewMachine, context.queue, context.sheetFont};
+    return MakeViewPage(FamilyOf(pageClass), refs).release();
 }
 
-void SetupViewTabButton(KlvPropPage& page) { static_cast<FamilyPage&>(page).SetupTabButton(); }
+const JogGate* ViewJogGate(KlvPropPage& page) { return &View(page); }
 
-void RefreshViewMachineStatus(KlvPropPage&) {}
-void UpdateViewControls(KlvPropPage&) {}
-void UpdateViewPauseButton(KlvPropPage&) {}
-void UpdateViewRunTime(KlvPropPage&) {}
-void FillViewJobList(KlvPropPage&) {}
-void RefreshViewJob(KlvPropPage&) {}
-bool ViewInFocusMode(KlvPropPage&) { return false; }
-void LeaveViewFocusMode(KlvPropPage&) {}
+void SetupViewTabButton(KlvPropPage& page) { View(page).SetupTabButton(); }
+
+void RefreshViewMachineStatus(KlvPropPage& page) {
+    if (page.GetHandle() != nullptr) View(page).RefreshMachineStatus();
+}
+
+void UpdateViewControls(KlvPropPage& page) {
+    if (page.GetHandle() != nullptr) View(page).UpdateControls();
+}
+
+void UpdateViewPauseButton(KlvPropPage& page) {
+    if (page.GetHandle() != nullptr) View(page).UpdatePauseButton();
+}
+
+void UpdateViewRunTime(KlvPropPage& page) {
+    if (page.GetHandle() != nullptr) View(page).UpdateRunTime();
+}
+
+void FillViewJobList(KlvPropPage& page) {
+    if (page.GetHandle() != nullptr) View(page).FillJobList();
+}
+
+void RefreshViewJob(KlvPropPage& page) {
+    if (page.GetHandle() != nullptr) View(page).RefreshJob();
+}
+
+bool ViewInFocusMode(KlvPropPage& page) {
+    ViewPage& view = View(page);
+    ViewMode* focus = view.Mode(kViewFocus);
+    return focus != nullptr && view.CurrentMode() == focus;
+}
+
+void LeaveViewFocusMode(KlvPropPage& page) {
+    ViewPage& view = View(page);
+    if (page.GetHandle() != nullptr) view.SetViewMode(view.Mode(kViewBasic));
+}
+
+// The preview and its progress drawing come with Focus View; until then the
+// preview is a dark area and nothing of it is drawn.
 int DrawViewProgress(KlvPropPage&, int64_t, const void*) { return 0; }
-void RedrawViewPreview(KlvPropPage&, bool) {}
-void InvalidateViewPreview(KlvPropPage&) {}
+void RedrawViewPreview(KlvPropPage& page, bool) {
+    if (page.GetHandle() != nullptr) InvalidateViewPreview(page);
+}
+
+void InvalidateViewPreview(KlvPropPage& page) {
+    const HWND preview = View(page).Control(IDC_VIEW_PREVIEW);
+    if (preview != nullptr) InvalidateRect(preview, nullptr, FALSE);
+}
+
 bool ViewPrinterSettingsOpen(KlvPropPage&) {
     return FindWindowW(nullptr, kPrinterSettingsSheetTitle) != nullptr;
 }

@@ -1,10 +1,7 @@
 #pragma once
 // The one place where the property sheet meets the main view page: it builds
-// the family's view page and carries out the view page operations the sheet
-// and the control panel call. Until the main view page is part of the
-// build, the view page is the page base on its template (header, frame
-// lines, tab button and Close button) and the operations that need the main
-// view do nothing.
+// the family's view page (ViewPage and its family classes) and carries out
+// the view page operations the sheet and the control panel call.
 #include <cstdint>
 
 #include "Control/panel/sheet/PageFamilies.h"
@@ -12,17 +9,21 @@
 
 namespace klv {
 
+class JogGate;
 class KlvPropPage;
 
-// Null when it cannot be allocated.
+// Null when it cannot be allocated or the context lacks the jog control or
+// the view of the machine.
 KlvPropPage* CreateViewPage(const SheetContext& context, ViewPageClass pageClass);
+// The view page as the control panel's gate for its arrow and front-panel keys.
+const JogGate* ViewJogGate(KlvPropPage& page);
 
 // The view page's tab button: caption "Viewer" and its bitmap parts.
 void SetupViewTabButton(KlvPropPage& page);
 // After each status hand-shake and connection change.
 void RefreshViewMachineStatus(KlvPropPage& page);
 // Its enabling of start, pause, jog and home (the view page's slot 22);
-// called from the sheet's progress refresh thread too.
+// on the sheet's thread, also at the progress refresh's request.
 void UpdateViewControls(KlvPropPage& page);
 // The pause button's face (slot 21).
 void UpdateViewPauseButton(KlvPropPage& page);

@@ -18,6 +18,8 @@
 #include "Control/panel/PanelStrings.h"
 #include "Control/panel/tests/win/PanelTestParts.h"
 #include "Control/panel/sheet/win/ControlPanelSheet.h"
+#include "Control/panel/view/win/ViewIds.h"
+#include "Control/panel/view/win/ViewPage.h"
 #include "common/framework/win/PropPage.h"
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/win/PanelMessageVouchers.h"
@@ -179,6 +181,77 @@ TEST_F(Panel, ATrayClickOpensTheSheetItsCloseButtonEndsItAndTheNextClickMakesANe
     Send(kMsgTrayNotify, 0, WM_LBUTTONDOWN);
     ASSERT_NE(panel_->Sheet(), nullptr);
     EXPECT_TRUE(panel_->Sheet()->IsOpen());
+}
+
+// The signals of the stand-in machine's log, in order.
+std::string Signals(const std::string& log) {
+    std::string signals;
+    for (size_t at = log.find("signal:"); at != std::string::npos; at = log.find("signal:", at + 1)) {
+        const size_t end = log.find(' ', at);
+        signals += (signals.empty() ? "" : " ") + log.substr(at, end - at);
+    }
+    return signals;
+}
+
+// The sheet a tray click opens shows the main view page with the queue's job
+// and gates the arrow keys: a left arrow held through the control panel's
+// pump steps, then moves, and its release halts. Closing the sheet takes the
+// gate back before the page is deleted, so a key after it reaches no page.
+TEST_F(Panel, TheSheetsMainViewShowsTheJobAndItsArrowKeysJogThroughThePump) {
+    SharedBrushes brushes;
+    ASSERT_TRUE(WriteBytes(SpoolFile(3), SampleJob()));
+    ASSERT_EQ(Send(kMsgJobArrived, 3, kTag), 1);
+    ASSERT_EQ(queue_->GetCount(), 1u);
+    machine_.snapshot.machineReady = true;
+    machine_.snapshot.statusValid = true;
+    EXPECT_EQ(Send(kMsgTrayNotify, 0, WM_LBUTTONDOWN), 1);
+    ControlPanelSheet* sheet = panel_->Sheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* view = dynamic_cast<ViewPage*>(sheet->Page(SheetPage::kView));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(panel_->CurrentJogGate(), static_cast<const JogGate*>(view));
+    const HWND list = view->Control(IDC_VIEW_JOB_LIST);
+    ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 1);
+    wchar_t item[256] = {};
+    SendMessageW(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+    const std::u16string& name = queue_->GetJobAt(0)->GetJobName();
+    EXPECT_EQ(std::wstring(item), L"1. " + std::wstring(name.begin(), name.end()));
+    ASSERT_TRUE(IsWindowEnabled(view->Control(IDC_VIEW_LEFT)));
+
+    const auto pumpFor = [&](DWORD ms) {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < ms;) {
+            panel_->PumpMessages();
+            Sleep(5);
+        }
+    };
+    pumpFor(50);
+    machine_.log.clear();
+    // The key goes where the keyboard is, as the system's input would.
+    const HWND target = GetFocus() != nullptr ? GetFocus() : view->GetHandle();
+    PostMessageW(target, WM_KEYDOWN, VK_LEFT, 1);
+    pumpFor(600);  // past the jog control's 333 ms repeat: the step became a move
+    EXPECT_EQ(Signals(machine_.log), "signal:8 signal:14");
+    PostMessageW(target, WM_KEYUP, VK_LEFT, 0xC0000001);
+    pumpFor(50);
+    EXPECT_EQ(Signals(machine_.log), "signal:8 signal:14 signal:24");
+
+    const JogGate* gateAtDeletion = view;
+    bool viewDeleted = false;
+    sheet->OnPageDeleted([&](KlvPropPage* page) {
+        if (page != static_cast<KlvPropPage*>(view)) return;
+        viewDeleted = true;
+        gateAtDeletion = panel_->CurrentJogGate();
+    });
+    SendMessageW(view->Control(IDC_VIEW_CLOSE), BM_CLICK, 0, 0);
+    for (int pass = 0; pass < 50 && panel_->Sheet() != nullptr; ++pass) pumpFor(10);
+    ASSERT_EQ(panel_->Sheet(), nullptr);
+    EXPECT_TRUE(viewDeleted);
+    EXPECT_EQ(gateAtDeletion, nullptr);
+    // Without the page the arrow keys do not jog; the front panel's keys still do.
+    machine_.log.clear();
+    EXPECT_FALSE(panel_->OnArrowKeyDown(VK_LEFT));
+    panel_->Run(5);  // KEYSTEPLEFT
+    EXPECT_EQ(Signals(machine_.log), "signal:8 signal:24");
 }
 
 // A change of model family makes the sheet again for the new family's pages
@@ -507,8 +580,8 @@ TEST_F(Panel, AnotherProgramsWindowComingForwardEndsTheArrowKeysJog) {
 }
 
 TEST_F(Panel, TheViewPagesMessagesCarryTheProgramsVoucher) {
-    volatile LONG errorBox = 1;
-    PanelViewMachine view(machine_, panel_->Window(), &errorBox);
+    messages_.errorBox = true;
+    PanelViewMachine view(machine_, panel_->Window(), &messages_);
     machine_.snapshot.machineReady = true;
     machine_.snapshot.machineState = 3;
     machine_.snapshot.position = {1234, -50, 7, 0};

@@ -40,6 +40,7 @@ public:
     void ShowErrorNow(const std::wstring&, const std::wstring&) override {}
     void ShowWarning(const std::wstring&, const std::wstring&) override { ++warnings; }
     void AskYesNo(const std::wstring&, const std::wstring&, std::function<void()>) override {}
+    bool ErrorBoxShown() const override { return false; }
     int errors = 0;
     int warnings = 0;
 };

@@ -126,6 +126,8 @@ public:
         if (answerYes && onYes) onYes();
     }
     bool answerYes = false;
+    bool ErrorBoxShown() const override { return errorBox; }
+    bool errorBox = false;
 
 private:
     void Add(const std::wstring& text, const std::wstring& caption) {

@@ -11,11 +11,13 @@
 #include "common/framework/CriticalSection.h"
 #include <set>
 #include <string>
+#include <typeinfo>
 
 #include "Control/panel/settings/ModelFamilies.h"
 #include "Control/panel/sheet/tests/win/SheetTestSupport.h"
 #include "Control/panel/sheet/win/ControlPanelSheet.h"
 #include "Control/panel/sheet/win/FamilyPage.h"
+#include "Control/panel/view/win/ViewPage.h"
 #include "harness/pictures/WindowPicture.h"
 
 namespace klv {
@@ -27,6 +29,31 @@ DWORD FakeClock() { return fakeNow; }
 std::string traced;
 void Trace(const char* text) { traced += text; }
 
+// The machine as the view page sees it: not connected, nothing listens. It
+// notes the threads that read it.
+class IdleMachine final : public ViewMachine {
+public:
+    ViewMachineFacts Facts() const override {
+        ScopedLock hold(lock);
+        readers.insert(GetCurrentThreadId());
+        ++reads;
+        return {};
+    }
+    mutable CriticalSection lock;
+    mutable std::set<DWORD> readers;
+    mutable int reads = 0;
+    bool SignalCommand(int) override { return false; }
+    LRESULT SendToPanel(UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+class NoJogOutputs final : public JogOutputs {
+public:
+    bool Signal(int) override { return false; }
+    bool StartTimer(int) override { return false; }
+    void StopTimer(int) override {}
+    void PollStatusFast() override {}
+};
+
 class Sheet : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::InitSheetTestLanguages(); }
@@ -34,6 +61,8 @@ protected:
     void SetUp() override {
         context_.state = &state_;
         context_.panelWindow = owner_.Get();
+        context_.jog = &jog_;
+        context_.viewMachine = &machine_;
     }
 
     std::unique_ptr<ControlPanelSheet> Launch(int32_t modelCode, int32_t retailMode,
@@ -55,6 +84,9 @@ protected:
     SharedBrushes brushes_;
     test::OwnerWindow owner_;
     PanelState state_;
+    IdleMachine machine_;
+    NoJogOutputs jogOutputs_;
+    JogControl jog_{jogOutputs_};
     SheetContext context_;
 };
 
@@ -81,7 +113,15 @@ TEST_F(Sheet, EachFamilyAndRetailModeBuildsItsPagesTemplatesIndicesAndTabButtons
             const HWND window = sheet->Window();
             const int kinds[] = {row.viewClass, row.systemClass, row.diagsClass};
             const int templates[] = {916, row.systemTemplate, row.diagsTemplate};
-            for (int k = 0; k < 3; ++k) {
+            // The view page is the main view of the family's class on its
+            // template (916, with the preview 1011).
+            KlvPropPage* viewPage = sheet->Page(SheetPage::kView);
+            ASSERT_NE(viewPage, nullptr);
+            const std::type_info* viewClasses[] = {&typeid(ViewPage), &typeid(BrxViewPage),
+                                                   &typeid(TbrViewPage), &typeid(GxaViewPage)};
+            EXPECT_TRUE(typeid(*viewPage) == *viewClasses[row.viewClass]) << typeid(*viewPage).name();
+            EXPECT_NE(GetDlgItem(viewPage->GetHandle(), 1011), nullptr);
+            for (int k = 1; k < 3; ++k) {
                 auto* page = static_cast<FamilyPage*>(sheet->Page(static_cast<SheetPage>(k)));
                 ASSERT_NE(page, nullptr);  // the system page is built also when left out
                 EXPECT_EQ(page->Kind().pageClass, kinds[k]) << k;
@@ -264,6 +304,26 @@ TEST_F(Sheet, TeardownWhileTheRefreshThreadAndAPageThreadRunTouchesNoDeletedPage
     EXPECT_TRUE(run.touched);
     EXPECT_FALSE(run.touchedDeleted);
     EXPECT_EQ(deleted.size(), 3u);
+}
+
+// The progress refresh asks the sheet's thread to update the view page: the
+// page's buttons and texts are never written from two threads at once.
+TEST_F(Sheet, TheProgressRefreshUpdatesTheViewPageOnTheSheetsThread) {
+    state_.machineThreadRunning = true;
+    state_.machineState = 5;  // engraving
+    auto sheet = Launch(13, 0);
+    {
+        ScopedLock hold(machine_.lock);
+        machine_.readers.clear();
+        machine_.reads = 0;
+    }
+    sheet->StartProgressRefresh();
+    test::PumpFor(500);
+    state_.machineState = 0;  // the run ended: the refresh's last request, then it ends
+    test::PumpFor(300);
+    ScopedLock hold(machine_.lock);
+    EXPECT_GE(machine_.reads, 3);  // every 100 ms while the job ran
+    EXPECT_EQ(machine_.readers, std::set<DWORD>{GetCurrentThreadId()});
 }
 
 DWORD WINAPI EndlessPageThread(void* argument) {

@@ -108,11 +108,13 @@ bool PJP::SetMotorPower(bool withPulses, uint32_t n) {
         steps.yPower.assign(size_t{n} + 1, p.CPVY);
         if (summary.empty()) return false;
         size_t at = 0;
+        // A run of count steps from `at`, cut at the arrays' end (n + 1).
         const auto fill = [&](int32_t count, uint8_t x, uint8_t y) {
-            for (int32_t k = 0; k < count && at <= n; ++k, ++at) {
-                steps.xPower[at] = x;
-                steps.yPower[at] = y;
-            }
+            if (count <= 0 || at > n) return;
+            const size_t run = std::min<size_t>(size_t(count), size_t{n} + 1 - at);
+            std::fill_n(steps.xPower.begin() + ptrdiff_t(at), run, x);
+            std::fill_n(steps.yPower.begin() + ptrdiff_t(at), run, y);
+            at += run;
         };
         for (const RampSummary& r : summary) {
             fill(r.rampUp, p.RPVX, p.RPVY);

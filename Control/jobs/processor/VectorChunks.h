@@ -38,8 +38,6 @@ public:
     // The kept arrays of the last chunk let go (sizes arbitrary, capacity
     // kept); the list keeps none until the next chunk goes.
     VectorChunk TakeSpare();
-    // Gives the kept arrays back to the heap.
-    void ReleaseSpare() { spare_ = VectorChunk{}; }
     size_t Count() const { return count_; }
     bool Empty() const { return head_ == nullptr; }
 

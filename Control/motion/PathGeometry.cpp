@@ -213,8 +213,10 @@ void path_positions(const std::vector<PathVertex>& vertices, std::vector<PlanPoi
 void positions_to_moves(const std::vector<PlanPoint>& positions, std::vector<int32_t>& moveX,
                         std::vector<int32_t>& moveY) {
     const size_t m = positions.empty() ? 0 : positions.size() - 1;
-    moveX.assign(m, 0);
-    moveY.assign(m, 0);
+    // Every move is written below: storage a plan hands back is not cleared
+    // first.
+    moveX.resize(m);
+    moveY.resize(m);
     int32_t* const x = moveX.data();
     int32_t* const y = moveY.data();
     const PlanPoint* const at = positions.data();

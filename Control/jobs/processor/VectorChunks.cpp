@@ -23,7 +23,14 @@ void ChunkList::PopHead() {
     head_ = node->next;
     if (head_ == nullptr) tail_ = nullptr;
     --count_;
+    spare_ = std::move(node->chunk);
     delete node;
+}
+
+VectorChunk ChunkList::TakeSpare() {
+    VectorChunk taken = std::move(spare_);
+    spare_ = VectorChunk{};
+    return taken;
 }
 
 void ChunkList::Clear() {

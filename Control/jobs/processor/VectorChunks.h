@@ -1,7 +1,9 @@
 #pragma once
 // Planned pieces of vector paths waiting to be streamed, oldest first. A chunk
 // owns the per-step arrays of one plan; the job runner streams the head chunk
-// and then moves on to the next one.
+// and then moves on to the next one. The arrays of the last chunk let go are
+// kept for the next plan, so that a plan writes into memory already faulted
+// in rather than fetching fresh pages for every piece.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,6 +35,9 @@ public:
     bool HeadHasSuccessor() const { return head_ != nullptr && head_->next != nullptr; }
     void PopHead();
     void Clear();
+    // The kept arrays of the last chunk let go (sizes arbitrary, capacity
+    // kept); the list keeps none until the next chunk goes.
+    VectorChunk TakeSpare();
     size_t Count() const { return count_; }
     bool Empty() const { return head_ == nullptr; }
 
@@ -44,6 +49,7 @@ private:
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     size_t count_ = 0;
+    VectorChunk spare_;  // at most one chunk's arrays: the storage of one piece
 };
 
 }  // namespace klv

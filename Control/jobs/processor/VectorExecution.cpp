@@ -50,7 +50,13 @@ uint32_t PJP::PlanVectors(const PlanPoint* points, int32_t count, bool withPulse
     request.wantVelocityFactors = true;
     request.penColor = vectorPen.penColor;
     try {
+        // The arrays of the last chunk streamed take this plan: the planner
+        // and the pulse and power passes write over them.
+        VectorChunk recycled = vectors.chunks.TakeSpare();
         PathPlan plan;
+        plan.steps.moveX = std::move(recycled.moveX);
+        plan.steps.moveY = std::move(recycled.moveY);
+        plan.steps.dwell = std::move(recycled.dwell);
         const uint32_t n = pathPlanner(planning, request, plan, &paths);
         planner_trace("nNumMoves = %u, penUpIndex = %u\n", n, plan.penUpIndex);
         penUpIndex = plan.penUpIndex;
@@ -61,7 +67,11 @@ uint32_t PJP::PlanVectors(const PlanPoint* points, int32_t count, bool withPulse
         steps.dwell = std::move(plan.steps.dwell);
         steps.rampSummary = std::move(plan.rampSummary);
         steps.velocityFactors = std::move(plan.velocityFactors);
+        steps.pulses = std::move(recycled.pulses);
         if (withPulses) {
+            // Only a plan with pulses has per-axis power arrays.
+            steps.xPower = std::move(recycled.xPower);
+            steps.yPower = std::move(recycled.yPower);
             ReadBoostFile();
             ComputePulses(n, penUpIndex, vectorPen);
         } else {
@@ -98,11 +108,13 @@ bool PJP::SetMotorPower(bool withPulses, uint32_t n) {
         steps.yPower.assign(size_t{n} + 1, p.CPVY);
         if (summary.empty()) return false;
         size_t at = 0;
+        // A run of count steps from `at`, cut at the arrays' end (n + 1).
         const auto fill = [&](int32_t count, uint8_t x, uint8_t y) {
-            for (int32_t k = 0; k < count && at <= n; ++k, ++at) {
-                steps.xPower[at] = x;
-                steps.yPower[at] = y;
-            }
+            if (count <= 0 || at > n) return;
+            const size_t run = std::min<size_t>(size_t(count), size_t{n} + 1 - at);
+            std::fill_n(steps.xPower.begin() + ptrdiff_t(at), run, x);
+            std::fill_n(steps.yPower.begin() + ptrdiff_t(at), run, y);
+            at += run;
         };
         for (const RampSummary& r : summary) {
             fill(r.rampUp, p.RPVX, p.RPVY);

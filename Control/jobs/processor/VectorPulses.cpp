@@ -95,9 +95,14 @@ bool PJP::ReadBoostFile() {
 double PJP::DwellSum(uint32_t start, uint32_t n, double span) const {
     double sum = 0;
     const std::vector<uint32_t>& dwell = steps.dwell;
-    const size_t end = std::min<size_t>(n, dwell.size());
-    // The steps from start while they lie less than span steps on.
-    for (size_t j = start; j < end && double(j - start) < span; ++j) sum += dwell[j];
+    size_t end = std::min<size_t>(n, dwell.size());
+    if (start >= end || !(span > 0)) return sum;
+    // The steps from start while they lie less than span steps on: a whole
+    // number d of steps is less than span exactly when it is less than
+    // span's ceiling, so the bound is found once, not tested every step.
+    const double within = std::ceil(span);
+    if (within < double(end - start)) end = start + static_cast<size_t>(within);
+    for (size_t j = start; j < end; ++j) sum += dwell[j];
     return sum;
 }
 

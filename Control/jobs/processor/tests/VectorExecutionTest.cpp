@@ -403,5 +403,27 @@ TEST_F(VectorExecution, ChunksStayTheSame) {
     EXPECT_EQ(hash, 18330852370635263780ull);
 }
 
+// A plan writes into the arrays of the chunk let go before it: a short path
+// planned after a long one has exactly the arrays of a short path planned
+// afresh, nothing of the longer plan left in them.
+TEST_F(VectorExecution, RecycledChunkArraysHoldOnlyTheirOwnPlan) {
+    Points shortPath, longPath;
+    for (int k = 0; k < 12; ++k) shortPath.push_back({16 * (1000 + 30 * k), 16 * (1000 + (k % 2) * 25)});
+    for (int k = 0; k < 300; ++k) longPath.push_back({16 * (1000 + 7 * k), 16 * (1000 + (k * k) % 90)});
+    UsePen(0, 800, 500, 400);
+    const VectorChunk fresh = PlanChunk(shortPath);
+    ASSERT_GT(fresh.count, 0);
+    const VectorChunk longer = PlanChunk(longPath);
+    ASSERT_GT(longer.count, fresh.count);
+    const VectorChunk recycled = PlanChunk(shortPath);
+    EXPECT_EQ(recycled.count, fresh.count);
+    EXPECT_EQ(recycled.moveX, fresh.moveX);
+    EXPECT_EQ(recycled.moveY, fresh.moveY);
+    EXPECT_EQ(recycled.dwell, fresh.dwell);
+    EXPECT_EQ(recycled.pulses, fresh.pulses);
+    EXPECT_EQ(recycled.xPower, fresh.xPower);
+    EXPECT_EQ(recycled.yPower, fresh.yPower);
+}
+
 }  // namespace
 }  // namespace klv

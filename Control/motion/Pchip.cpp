@@ -158,10 +158,8 @@ bool non_decreasing(int n, const double* x) {
     return true;
 }
 
-}  // namespace
-
-int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, int ne, const double* xe,
-                     double* fe) {
+// The argument checks of both evaluations: 0, or the error code they return.
+int argument_error(int n, int ne) {
     if (n < 2) {
         report("SPLINE_PCHIP_VAL", "  Number of data points less than 2.\n");
         return -1;
@@ -170,6 +168,14 @@ int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, i
         report("SPLINE_PCHIP_VAL", "  Number of evaluation points less than 1.\n");
         return -2;
     }
+    return 0;
+}
+
+}  // namespace
+
+int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, int ne, const double* xe,
+                     double* fe) {
+    if (const int error = argument_error(n, ne)) return error;
     evaluate(
         n, x, f, d, ne, [xe](int j) { return xe[j]; }, fe);
     return 0;
@@ -177,14 +183,7 @@ int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, i
 
 int SPLINE_PCHIP_VAL_STEPS(int n, const double* x, const double* f, const double* d, int ne, double first,
                            bool rising, double* fe) {
-    if (n < 2) {
-        report("SPLINE_PCHIP_VAL", "  Number of data points less than 2.\n");
-        return -1;
-    }
-    if (ne < 1) {
-        report("SPLINE_PCHIP_VAL", "  Number of evaluation points less than 1.\n");
-        return -2;
-    }
+    if (const int error = argument_error(n, ne)) return error;
     if (rising && non_decreasing(n, x))
         evaluate_rising_runs(n, x, f, d, ne, first, fe);
     else if (rising)

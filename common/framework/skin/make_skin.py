@@ -17,8 +17,8 @@ RED = (0xCF, 0x00, 0x00)
 FRAME = (0x40, 0x40, 0x40)
 
 
-def write_bmp(name, pixels):
-    """pixels: rows top to bottom of (r, g, b)."""
+def write_bmp(name, pixels, folder=HERE):
+    """pixels: rows top to bottom of (r, g, b); the file lands in folder."""
     height = len(pixels)
     width = len(pixels[0])
     stride = (width * 3 + 3) & ~3
@@ -28,7 +28,7 @@ def write_bmp(name, pixels):
         rows += line + b"\0" * (stride - len(line))
     header = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    with open(os.path.join(HERE, name), "wb") as f:
+    with open(os.path.join(folder, name), "wb") as f:
         f.write(header + info + rows)
 
 

@@ -6,9 +6,12 @@ parts (normal, pressed, hover), as 24-bit .bmp files.
 The bitmaps are committed; run this again only to change the look:
     python3 Control/panel/sheet/win/make_sheet_bitmaps.py"""
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The house skin's drawing helpers (its .bmp writer and colour mixing).
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "common", "framework", "skin"))
+import make_skin as skin  # noqa: E402
 DARK = (0x72, 0x70, 0x70)  # RGB of COLORREF 0x707072
 LIGHT = (0xE2, 0xE2, 0xE2)
 RED = (0xCF, 0x00, 0x00)
@@ -18,21 +21,10 @@ TAB_HEIGHT = 24
 
 
 def write_bmp(name, pixels):
-    height = len(pixels)
-    width = len(pixels[0])
-    stride = (width * 3 + 3) & ~3
-    rows = b""
-    for row in reversed(pixels):
-        line = b"".join(struct.pack("BBB", b, g, r) for (r, g, b) in row)
-        rows += line + b"\0" * (stride - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    with open(os.path.join(HERE, name), "wb") as f:
-        f.write(header + info + rows)
+    skin.write_bmp(name, pixels, HERE)
 
 
-def mix(a, b, t):
-    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
+mix = skin.mix
 
 
 def light(centre, rim):

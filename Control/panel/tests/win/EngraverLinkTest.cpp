@@ -299,7 +299,15 @@ TEST_F(EngraverLinkTest, ADeviceRemovalInsideTheHandShakesPumpIsCarriedOutAndEnd
         if (removals++ == 0) link->OnDeviceRemoval(removal.Header());
     };
     link->Attach(host);
-    EXPECT_FALSE(link->SyncMachine());
+    // The machine thread may answer before the first pump: hand-shakes are
+    // tried until one waits.
+    constexpr int kAttempts = 100;
+    bool synced = true;
+    for (int i = 0; i < kAttempts && removals == 0; ++i) {
+        synced = link->SyncMachine();
+        if (synced) link->ReleaseMachine();
+    }
+    EXPECT_FALSE(synced);
     EXPECT_GT(removals, 0);
     EXPECT_EQ(link->Session(), nullptr);
     EXPECT_FALSE(link->MachineThreadRunning());

@@ -452,6 +452,10 @@ void ControlPanel::FillLinkHost(EngraverLinkHost& host) {
     host.ensureSheet = [this] { return EnsureSheet(); };
     host.sheetDisabled = [this] { return SheetOpen() && !IsWindowEnabled(sheet_->Window()); };
     host.sheetStep = [this](SheetStep step) { OnSheetStep(step); };
+    host.viewButtonEnabled = [this](ViewButton button) {
+        if (!SheetOpen()) return true;
+        return button == ViewButton::kStart ? sheet_->ViewStartEnabled() : sheet_->ViewPauseEnabled();
+    };
     host.screenOwner = [this] { return SheetOpen() ? sheet_->Window() : window_; };
     host.playSound = [this](int index) { sounds_.Play(index); };
 }

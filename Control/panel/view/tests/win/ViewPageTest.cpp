@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -325,6 +326,28 @@ TEST_F(ViewPageTest, RunTimeAndPageStrip) {
     page_->RefreshJob();
     EXPECT_TRUE(::IsWindowVisible(Item(IDC_VIEW_GROUP_PAGES)));
     EXPECT_EQ(Text(Item(IDC_VIEW_PAGE_TEXT)), L"1 of 3");
+    // The strip spans the preview area's foot; the text in its middle, the
+    // previous and first buttons left of it, next and last right of it; the
+    // preview ends where the strip begins.
+    const auto at = [&](int id) {
+        RECT r = {};
+        ::GetWindowRect(Item(id), &r);
+        ::MapWindowPoints(nullptr, page_->GetHandle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT client = {};
+    ::GetClientRect(page_->GetHandle(), &client);
+    const RECT preview = at(IDC_VIEW_PREVIEW), group = at(IDC_VIEW_GROUP_PAGES),
+               text = at(IDC_VIEW_PAGE_TEXT);
+    EXPECT_EQ(group.left, preview.left);
+    EXPECT_EQ(group.right, preview.right);
+    EXPECT_EQ(group.bottom, client.bottom - preview.left);
+    EXPECT_EQ(preview.bottom, group.top);
+    EXPECT_LE(std::abs((text.left - group.left) - (group.right - text.right)), 1);
+    EXPECT_EQ(at(IDC_VIEW_PAGE_PREVIOUS).right, text.left);
+    EXPECT_EQ(at(IDC_VIEW_PAGE_FIRST).right, at(IDC_VIEW_PAGE_PREVIOUS).left);
+    EXPECT_EQ(at(IDC_VIEW_PAGE_NEXT).left, text.right);
+    EXPECT_EQ(at(IDC_VIEW_PAGE_LAST).left, at(IDC_VIEW_PAGE_NEXT).right);
     Click(IDC_VIEW_PAGE_NEXT);
     EXPECT_EQ(Text(Item(IDC_VIEW_PAGE_TEXT)), L"2 of 3");
     Click(IDC_VIEW_PAGE_LAST);

@@ -48,12 +48,15 @@ using namespace klv;
 using namespace klv::e2e;
 
 constexpr wchar_t kInsideFlag[] = L"--inside-desktop";
-constexpr wchar_t kDesktopSize[] = L"640x400";
+// Room for the control panel's sheet, which fills the work area.
+constexpr wchar_t kDesktopSize[] = L"1024x768";
 constexpr wchar_t kPrinter[] = L"Engraver";
 // The engraver: a model 38 (the "00c5" product), the printer set up for it.
 constexpr wchar_t kModel[] = L"ZRV9.150D";
 constexpr wchar_t kProductId[] = L"00c5";
 constexpr int32_t kModelCode = 38;
+// Its X travel (its field's width): homed, it stands at the right end.
+constexpr int32_t kFieldWidthMils = 36000;
 constexpr unsigned kPort = 1;
 constexpr wchar_t kUsbPort[] = L"0,4294967295,ZRV";
 constexpr int kPages = 1;
@@ -244,10 +247,10 @@ int MainJob::Run() {
     const std::wstring prefix = L"klvmain" + std::to_wstring(GetCurrentProcessId());
     wchar_t speedText[32];
     swprintf(speedText, 32, L"%g", speed_);
-    const std::wstring options = L"--prefix " + prefix + L" --product-id " + kProductId + L" --model " +
-                                 std::to_wstring(kModelCode) + L" --speed " + speedText +
-                                 L" --no-rotary --homed --announce " +
-                                 reinterpret_cast<const wchar_t*>(protocol::kPanelWindowClass);
+    const std::wstring options =
+        L"--prefix " + prefix + L" --product-id " + kProductId + L" --model " + std::to_wstring(kModelCode) +
+        L" --speed " + speedText + L" --no-rotary --homed --field-width " + std::to_wstring(kFieldWidthMils) +
+        L" --announce " + reinterpret_cast<const wchar_t*>(protocol::kPanelWindowClass);
     if (!engraver_.Start(ProgramFolder() + L"\\klvsim.exe", options, error)) return Fail(error);
     // The engraver program's own greeting goes with the traces.
     std::fputs((engraver_.Greeting() + "\n").c_str(), stdout);

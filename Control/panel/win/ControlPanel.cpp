@@ -422,7 +422,9 @@ void ControlPanel::RefreshPanelState() {
     state_.machineState = now.machineState;
     state_.modelCode = now.modelCode;
     state_.errorBox = parts_.messages->ErrorBoxShown();
-    if (!SheetOpen() || now.modelCode == sheetModelCode_) return;
+    // Model code 0: no engraver is connected (it was pulled out, say); the
+    // pages stay those of the last one until another family connects.
+    if (!SheetOpen() || now.modelCode == sheetModelCode_ || now.modelCode == 0) return;
     if (ModelFamily(now.modelCode) != ModelFamily(sheetModelCode_)) {
         // The pages are the family's: the sheet is made again on the same page.
         const int page = sheet_->CurrentPageIndex();

@@ -277,6 +277,12 @@ TEST_F(Panel, AChangeOfModelFamilyMakesTheSheetAgainOnTheSamePage) {
     EXPECT_EQ(again->Page(SheetPage::kSystem)->TemplateId(), 917);
     EXPECT_EQ(again->Page(SheetPage::kDiagnostics)->TemplateId(), 918);
     EXPECT_EQ(again->CurrentPageIndex(), 2);
+
+    // The engraver pulled out (no model code): the sheet stays as it is.
+    machine_.snapshot.modelCode = 0;
+    Send(kMsgStatusText, 0, 0);
+    EXPECT_EQ(panel_->Sheet(), again);
+    EXPECT_EQ(again->Page(SheetPage::kSystem)->TemplateId(), 917);
 }
 
 TEST_F(Panel, EachApplicationMessageHasItsEffect) {

@@ -219,6 +219,17 @@ TEST_F(Sheet, ItFillsTheWorkAreaAndItsPartsStandWhereTheLayoutRulesPutThem) {
     EXPECT_EQ(tab.left, v.left + 12);
     EXPECT_EQ(tab.top, 0);
     EXPECT_EQ(tab.bottom - tab.top, view->TabButton().BitmapHeight(IDB_TAB_LEFT));
+    // The tab buttons stay over the pages made later, which lie over the
+    // row: a click on the view's tab reaches its button, not the page.
+    sheet->SelectPage(2);
+    test::PumpFor(20);
+    for (int id : {1000, 1001, 1002}) {
+        const RECT r = RectIn(window, GetDlgItem(window, id));
+        const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        EXPECT_EQ(ChildWindowFromPointEx(window, centre, CWP_SKIPINVISIBLE), GetDlgItem(window, id)) << id;
+    }
+    sheet->SelectPage(0);
+    test::PumpFor(20);
 
     // The status strip: text from L + 65 to the middle + 15, lights between
     // L + 10 and L + 60, both from the view page's foot 40 pixels down; the

@@ -124,6 +124,10 @@ TEST_F(Sheet, EachFamilyAndRetailModeBuildsItsPagesTemplatesIndicesAndTabButtons
                                                    &typeid(TbrViewPage), &typeid(GxaViewPage)};
             EXPECT_TRUE(typeid(*viewPage) == *viewClasses[row.viewClass]) << typeid(*viewPage).name();
             EXPECT_NE(GetDlgItem(viewPage->GetHandle(), 1011), nullptr);
+            // Only the family 2 and 5 pages show the engraver's power button.
+            const bool powerShown =
+                IsWindowVisible(GetDlgItem(viewPage->GetHandle(), IDC_VIEW_POWER)) != FALSE;
+            EXPECT_EQ(powerShown, row.viewClass == 2 || row.viewClass == 3);
             for (int k = 1; k < 3; ++k) {
                 auto* page = static_cast<FamilyPage*>(sheet->Page(static_cast<SheetPage>(k)));
                 ASSERT_NE(page, nullptr);  // the system page is built also when left out

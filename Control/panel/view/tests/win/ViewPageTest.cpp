@@ -489,10 +489,14 @@ TEST_F(ViewPageTest, PictureOfAFamily2EngraversMainView) {
     EXPECT_EQ(machine_.sent.back().first, static_cast<UINT>(kMsgPowerButton));
     EXPECT_FALSE(::IsWindowEnabled(power));  // until the control panel answers
     page_->UpdateControls();
+    // The test's own sheet keeps its standard buttons where they were; the
+    // page, which made the sheet fill the work area, lies under them.
+    constexpr int kApplyNow = 0x3021;
+    for (int id : {IDOK, IDCANCEL, IDHELP, kApplyNow}) ::ShowWindow(::GetDlgItem(sheet_, id), SW_HIDE);
     ::RedrawWindow(sheet_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Pump(300);
     test::WindowPicture picture;
-    ASSERT_TRUE(test::TakeWindowPicture(sheet_, picture));
+    ASSERT_TRUE(test::TakeWindowPicture(page_->GetHandle(), picture));
     EXPECT_TRUE(test::SavePng(picture, L"main-view-family-2.png"));
 }
 

@@ -33,6 +33,7 @@
 #include "harness/e2e/RunSummary.h"
 #include "harness/e2e/SamplePrinter.h"
 #include "harness/pictures/TaskBarDesktop.h"
+#include "harness/pictures/WindowPicture.h"
 #include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
 #include "harness/usbstack/LoadIntoProcess.h"
@@ -89,10 +90,43 @@ constexpr DWORD kHomeMs = 60000;       // the head goes home after the halt, on 
 // one once it is over, after which the machine is stopped and resumes.
 constexpr unsigned long kMoveHomePositionings = 2;
 constexpr DWORD kPictureAfterStartMs = 1000;
+// The picture is taken again, for at most this long, until it shows one of
+// the status strip's lights lit (each lights 250 ms at a time).
+constexpr DWORD kLitLightPictureMs = 4000;
+constexpr DWORD kPictureAgainMs = 40;
 // The whole page at the default speed, and more; slower engravers get longer.
 constexpr DWORD kCompleteMs = 180000;
 constexpr DWORD kPollMs = 200;
 constexpr DWORD kUsbStackLoadMs = 10000;
+
+// Whether the picture shows a lit light of the status strip: a pixel of the
+// receive light's green or the transmit light's amber centre in the lower
+// left of the desktop (the lights stand left under the view page; the
+// run-time field's green is at the top).
+bool ShowsALitLight(const test::WindowPicture& picture) {
+    constexpr int kLightsRight = 120;
+    constexpr int kTaskBarHeight = 24;
+    for (int y = picture.height / 2; y < picture.height - kTaskBarHeight; ++y) {
+        for (int x = 0; x < kLightsRight && x < picture.width; ++x) {
+            const uint32_t p = picture.At(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if ((g >= 0xF0 && r <= 0x70 && b <= 0x70) || (r >= 0xF0 && g >= 0xC0 && b <= 0x50)) return true;
+        }
+    }
+    return false;
+}
+
+// The desktop during the run, with a light lit when one lights in time.
+bool SavePanelPicture(const std::wstring& path) {
+    test::WindowPicture picture;
+    const DWORD start = GetTickCount();
+    do {
+        if (!test::TakeWindowPicture(GetDesktopWindow(), picture)) return false;
+        if (ShowsALitLight(picture)) break;
+        Sleep(kPictureAgainMs);
+    } while (GetTickCount() - start < kLitLightPictureMs);
+    return test::SavePng(picture, path.c_str());
+}
 
 int Fail(const std::string& message) {
     Say("main job: FAILED: %s\n", message.c_str());
@@ -294,8 +328,7 @@ int MainJob::Run() {
     Say("started      START on the engraver's front panel: the panel started the job, the laser burns\n");
     Sleep(kPictureAfterStartMs);
     const std::wstring picture = CurrentFolder() + L"\\" + kPanelPicture;
-    if (!test::SaveDesktopPicture(picture))
-        return Finish(Fail("cannot take the picture of the control panel"));
+    if (!SavePanelPicture(picture)) return Finish(Fail("cannot take the picture of the control panel"));
 
     // PAUSE: the engraver stops and stands still; PAUSE again: it burns on.
     const DWORD sinceStart = GetTickCount() - startTick;

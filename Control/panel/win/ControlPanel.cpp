@@ -174,9 +174,15 @@ int ControlPanel::EventLoop() {
 void ControlPanel::PumpMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_KEYDOWN) OnArrowKeyDown(msg.wParam);
-        if (msg.message == WM_KEYUP) OnArrowKeyUp(msg.wParam);
+        bool jogged = false;
+        if (msg.message == WM_KEYDOWN) jogged = OnArrowKeyDown(msg.wParam);
+        if (msg.message == WM_KEYUP) jogged = OnArrowKeyUp(msg.wParam);
         if (msg.message == WM_QUIT) InterlockedExchange(&quit_, 1);
+        // An arrow key that jogs goes nowhere else: the sheet's dialog
+        // manager would move the focus with it (into the job number, which
+        // takes the keyboard and ends the keys' jogging) and a focused list
+        // would change its selection.
+        if (jogged) continue;
         if (sheet_ == nullptr || !sheet_->IsDialogMessage(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);

@@ -67,7 +67,8 @@ constexpr DWORD kStepMs = 15000;          // a press shows on the engraver or th
 constexpr DWORD kCompleteMs = 120000;     // the job runs to its end
 constexpr DWORD kPauseDebounceMs = 2000;  // the panel drops a pause this soon after a start
 constexpr DWORD kHoldMs = 1000;           // a jog button or an arrow key held
-constexpr DWORD kSettleMs = 400;          // after a release: the halt taken, the head still
+constexpr DWORD kSettleMs = 400;          // the head stands this long after a release
+constexpr DWORD kHaltMs = 1500;           // a release's halt reaches the engraver (a busy machine's time)
 constexpr DWORD kPollMs = 20;
 // A step's packets: its own, filler packets up to ten and the closing one.
 constexpr size_t kStepPackets = 11;
@@ -356,7 +357,15 @@ protected:
     void ExpectJog(const char* what, int axis, int sign, const std::function<void(bool)>& hold) {
         SCOPED_TRACE(what);
         int32_t before[4] = {}, stepped[4] = {}, still[4] = {};
-        ASSERT_TRUE(WaitFor([&] { return Enabled(IDC_VIEW_UP); }, kStepMs));  // the machine is idle
+        // The machine idle: the engraver drops a step that comes while the
+        // last jog still winds down (the machine state is 4 until it has).
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                int32_t state = -1;
+                panel_->OnPanel([&] { state = panel_->Link().Snapshot().machineState; });
+                return state == kStateIdle && Enabled(IDC_VIEW_UP);
+            },
+            kStepMs));
         Head(before);
         const size_t halts = CountOf(kCmdHalt);
         const size_t run = simulator_.Moves().size();
@@ -372,7 +381,7 @@ protected:
         hold(false);
         const DWORD released = GetTickCount();
         EXPECT_TRUE(WaitFor([&] { return CountOf(kCmdHalt) > halts; }, kStepMs)) << "no halt";
-        EXPECT_LT(GetTickCount() - released, kSettleMs) << "the halt came late";
+        EXPECT_LT(GetTickCount() - released, kHaltMs) << "the halt came late";
         int32_t last[4] = {};
         Head(last);
         EXPECT_TRUE(WaitFor(

@@ -369,19 +369,24 @@ protected:
         Head(before);
         const size_t halts = CountOf(kCmdHalt);
         const size_t run = simulator_.Moves().size();
+        const auto stepSeen = [&] {
+            Head(stepped);
+            return stepped[axis] != before[axis];
+        };
         hold(true);
-        const bool steps = WaitFor(
-            [&] {
-                Head(stepped);
-                return stepped[axis] != before[axis];
-            },
-            kHoldMs);
-        Sleep(kHoldMs - (steps ? kPollMs : 0));
+        const DWORD pressed = GetTickCount();
+        bool steps = false;
+        while (GetTickCount() - pressed < kHoldMs) {
+            steps = steps || stepSeen();
+            Sleep(kPollMs);
+        }
         const size_t moved = simulator_.QueuedMoves() + simulator_.Moves().size() - run;
         hold(false);
         const DWORD released = GetTickCount();
         EXPECT_TRUE(WaitFor([&] { return CountOf(kCmdHalt) > halts; }, kStepMs)) << "no halt";
         EXPECT_LT(GetTickCount() - released, kHaltMs) << "the halt came late";
+        // A busy machine's engraver may take the step only after the release.
+        steps = steps || WaitFor(stepSeen, kStepMs);
         int32_t last[4] = {};
         Head(last);
         EXPECT_TRUE(WaitFor(

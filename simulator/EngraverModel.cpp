@@ -441,6 +441,12 @@ void EngraverSimulator::SetHeadPosition(int32_t x, int32_t y, int32_t z, int32_t
     head_[3] = r;
 }
 
+void EngraverSimulator::HeadPosition(int32_t (&counts)[4]) {
+    ScopedLock guard(lock_);
+    RunDueMoves();
+    for (int axis = 0; axis < 4; ++axis) counts[axis] = head_[axis];
+}
+
 void EngraverSimulator::SetHomePosition(int32_t x, int32_t y) {
     ScopedLock guard(lock_);
     SwitchAt(EngraverSwitch::kHomeX).placed = true;

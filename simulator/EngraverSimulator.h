@@ -141,6 +141,8 @@ public:
     void AdvanceClock(double ms);  // the manual clock
     // Where the head stands, in position counts (no move involved).
     void SetHeadPosition(int32_t x, int32_t y, int32_t z, int32_t r);
+    // Where it stands now (X, Y, Z, R counts), its due moves run first.
+    void HeadPosition(int32_t (&counts)[4]);
     // Where the switches sit, in position counts. Until set, the Z limit and
     // table probe bits are what EditStatus says, and homing leaves the head
     // where it is. Z counts grow upwards: the upper limit is reached at or

@@ -1,6 +1,7 @@
 // Runs the stand-in engraver until its input ends, e.g.
 //   klvsim [pipe prefix]
-//   klvsim --prefix klvsim --product-id 00c5 --model 38 --speed 8 --no-rotary --homed --announce ZRVPANEL
+//   klvsim --prefix klvsim --product-id 00c5 --model 38 --speed 8 --no-rotary --homed --field-width 36000
+//          --announce ZRVPANEL
 // With --announce it is plugged in as a USB device: found through the
 // registry, announced to the windows of that class, and pulled out again at
 // the end of its input or on "remove". With --speed its moves take their
@@ -34,6 +35,8 @@ bool Arguments(int argc, wchar_t** argv, klv::sim::PlugOptions& options) {
             options.device.instanceId = argv[++i];
         } else if (arg == L"--model" && hasValue) {
             options.modelCode = static_cast<int32_t>(std::wcstol(argv[++i], nullptr, 10));
+        } else if (arg == L"--field-width" && hasValue) {
+            options.fieldWidthMils = static_cast<int32_t>(std::wcstol(argv[++i], nullptr, 10));
         } else if (arg == L"--speed" && hasValue) {
             options.speed = std::wcstod(argv[++i], nullptr);
             if (!(options.speed > 0)) return false;
@@ -60,9 +63,10 @@ std::string Trimmed(const char* line) {
 int wmain(int argc, wchar_t** argv) {
     klv::sim::PlugOptions options;
     if (!Arguments(argc, argv, options)) {
-        std::fwprintf(stderr,
-                      L"usage: klvsim [--prefix name] [--product-id hex4] [--instance id] [--model code] "
-                      L"[--speed factor] [--no-rotary] [--homed] [--announce window-class]...\n");
+        std::fwprintf(
+            stderr,
+            L"usage: klvsim [--prefix name] [--product-id hex4] [--instance id] [--model code] "
+            L"[--speed factor] [--no-rotary] [--homed --field-width mils] [--announce window-class]...\n");
         return 2;
     }
     klv::sim::PluggedEngraver engraver;

@@ -100,9 +100,11 @@ PauseAction DecidePauseOrResume(const PauseRequest& r) {
         if (PauseTooSoon(r.now, r.lastStartOrResume) || !r.pauseEnabled) return PauseAction::kNothing;
         return PauseAction::kPause;
     }
-    if (r.queueMode == kQueueStopped && r.pauseEnabled)
-        return r.machineState == kStateStopped ? PauseAction::kResume : PauseAction::kRefuseResume;
-    return PauseAction::kNothing;
+    if (r.queueMode != kQueueStopped) return PauseAction::kNothing;
+    // A machine that has not stopped yet is why the resume cannot be taken
+    // (the view's button is disabled while the head goes home): said aloud.
+    if (r.machineState != kStateStopped) return PauseAction::kRefuseResume;
+    return r.pauseEnabled ? PauseAction::kResume : PauseAction::kNothing;
 }
 
 uint32_t ResumeRefusalTextId(int32_t machineState) {

@@ -33,6 +33,7 @@
 #include "harness/e2e/RunSummary.h"
 #include "harness/e2e/SamplePrinter.h"
 #include "harness/pictures/TaskBarDesktop.h"
+#include "harness/pictures/WindowPicture.h"
 #include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
 #include "harness/usbstack/LoadIntoProcess.h"
@@ -48,12 +49,15 @@ using namespace klv;
 using namespace klv::e2e;
 
 constexpr wchar_t kInsideFlag[] = L"--inside-desktop";
-constexpr wchar_t kDesktopSize[] = L"640x400";
+// Room for the control panel's sheet, which fills the work area.
+constexpr wchar_t kDesktopSize[] = L"1024x768";
 constexpr wchar_t kPrinter[] = L"Engraver";
 // The engraver: a model 38 (the "00c5" product), the printer set up for it.
 constexpr wchar_t kModel[] = L"ZRV9.150D";
 constexpr wchar_t kProductId[] = L"00c5";
 constexpr int32_t kModelCode = 38;
+// Its X travel (its field's width): homed, it stands at the right end.
+constexpr int32_t kFieldWidthMils = 36000;
 constexpr unsigned kPort = 1;
 constexpr wchar_t kUsbPort[] = L"0,4294967295,ZRV";
 constexpr int kPages = 1;
@@ -86,10 +90,43 @@ constexpr DWORD kHomeMs = 60000;       // the head goes home after the halt, on 
 // one once it is over, after which the machine is stopped and resumes.
 constexpr unsigned long kMoveHomePositionings = 2;
 constexpr DWORD kPictureAfterStartMs = 1000;
+// The picture is taken again, for at most this long, until it shows one of
+// the status strip's lights lit (each lights 250 ms at a time).
+constexpr DWORD kLitLightPictureMs = 4000;
+constexpr DWORD kPictureAgainMs = 40;
 // The whole page at the default speed, and more; slower engravers get longer.
 constexpr DWORD kCompleteMs = 180000;
 constexpr DWORD kPollMs = 200;
 constexpr DWORD kUsbStackLoadMs = 10000;
+
+// Whether the picture shows a lit light of the status strip: a pixel of the
+// receive light's green or the transmit light's amber centre in the lower
+// left of the desktop (the lights stand left under the view page; the
+// run-time field's green is at the top).
+bool ShowsALitLight(const test::WindowPicture& picture) {
+    constexpr int kLightsRight = 120;
+    constexpr int kTaskBarHeight = 24;
+    for (int y = picture.height / 2; y < picture.height - kTaskBarHeight; ++y) {
+        for (int x = 0; x < kLightsRight && x < picture.width; ++x) {
+            const uint32_t p = picture.At(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if ((g >= 0xF0 && r <= 0x70 && b <= 0x70) || (r >= 0xF0 && g >= 0xC0 && b <= 0x50)) return true;
+        }
+    }
+    return false;
+}
+
+// The desktop during the run, with a light lit when one lights in time.
+bool SavePanelPicture(const std::wstring& path) {
+    test::WindowPicture picture;
+    const DWORD start = GetTickCount();
+    do {
+        if (!test::TakeWindowPicture(GetDesktopWindow(), picture)) return false;
+        if (ShowsALitLight(picture)) break;
+        Sleep(kPictureAgainMs);
+    } while (GetTickCount() - start < kLitLightPictureMs);
+    return test::SavePng(picture, path.c_str());
+}
 
 int Fail(const std::string& message) {
     Say("main job: FAILED: %s\n", message.c_str());
@@ -244,10 +281,10 @@ int MainJob::Run() {
     const std::wstring prefix = L"klvmain" + std::to_wstring(GetCurrentProcessId());
     wchar_t speedText[32];
     swprintf(speedText, 32, L"%g", speed_);
-    const std::wstring options = L"--prefix " + prefix + L" --product-id " + kProductId + L" --model " +
-                                 std::to_wstring(kModelCode) + L" --speed " + speedText +
-                                 L" --no-rotary --homed --announce " +
-                                 reinterpret_cast<const wchar_t*>(protocol::kPanelWindowClass);
+    const std::wstring options =
+        L"--prefix " + prefix + L" --product-id " + kProductId + L" --model " + std::to_wstring(kModelCode) +
+        L" --speed " + speedText + L" --no-rotary --homed --field-width " + std::to_wstring(kFieldWidthMils) +
+        L" --announce " + reinterpret_cast<const wchar_t*>(protocol::kPanelWindowClass);
     if (!engraver_.Start(ProgramFolder() + L"\\klvsim.exe", options, error)) return Fail(error);
     // The engraver program's own greeting goes with the traces.
     std::fputs((engraver_.Greeting() + "\n").c_str(), stdout);
@@ -291,8 +328,7 @@ int MainJob::Run() {
     Say("started      START on the engraver's front panel: the panel started the job, the laser burns\n");
     Sleep(kPictureAfterStartMs);
     const std::wstring picture = CurrentFolder() + L"\\" + kPanelPicture;
-    if (!test::SaveDesktopPicture(picture))
-        return Finish(Fail("cannot take the picture of the control panel"));
+    if (!SavePanelPicture(picture)) return Finish(Fail("cannot take the picture of the control panel"));
 
     // PAUSE: the engraver stops and stands still; PAUSE again: it burns on.
     const DWORD sinceStart = GetTickCount() - startTick;

@@ -12,17 +12,28 @@ constexpr DWORD kNoticeWaitMs = 15000;
 constexpr uint8_t kNoRotaryBit = 1 << 3;
 // Connect report flags: the engraver needs no homing at connect.
 constexpr uint8_t kSkipHomingBit = 1 << 5;
+// The engraver's position counts per mil of X and Y travel.
+constexpr int32_t kCountsPerMil = 8;
 
 }  // namespace
 
 bool PluggedEngraver::Plug(const PlugOptions& options, std::string& error) {
     Unplug();
+    if (options.homed && options.fieldWidthMils <= 0)
+        return error = "a homed engraver stands at its home, the right end of its travel: give its width",
+               false;
     options_ = options;
     if (!engraver_.Start(options.device)) return error = "the engraver's pipes cannot be served", false;
     if (options.modelCode != 0)
         engraver_.EditConnectReport(
             [&](ConnectReport& r) { r.modelCode = static_cast<uint8_t>(options.modelCode); });
-    if (options.homed) engraver_.EditConnectReport([](ConnectReport& r) { r.flags |= kSkipHomingBit; });
+    if (options.homed) {
+        engraver_.EditConnectReport([](ConnectReport& r) { r.flags |= kSkipHomingBit; });
+        // Its X home switch at the right end, its Y home switch at the top.
+        const int32_t homeX = options.fieldWidthMils * kCountsPerMil;
+        engraver_.SetHomePosition(homeX, 0);
+        engraver_.SetHeadPosition(homeX, 0, 0, 0);
+    }
     if (!options.rotaryFixture) engraver_.EditStatus([](StatusPacket& s) { s.statusC |= kNoRotaryBit; });
     if (options.speed > 0 && !clock_.Start(engraver_, options.speed)) {
         engraver_.Stop();

@@ -15,9 +15,13 @@ namespace klv::sim {
 
 struct PlugOptions {
     SimulatorOptions device;
-    int32_t modelCode = 0;               // what the connect report names; 0 leaves the report's
-    bool rotaryFixture = true;           // a rotary fixture attached
-    bool homed = false;                  // homed already: its connect report says no homing is needed
+    int32_t modelCode = 0;      // what the connect report names; 0 leaves the report's
+    bool rotaryFixture = true;  // a rotary fixture attached
+    bool homed = false;         // homed already: its connect report says no homing is needed
+    // The X travel, mils. A homed engraver stands at its home, the right end
+    // of its travel (X count the width's, Y count 0), where its counts are
+    // never below zero after the connect's back-off; it needs the width.
+    int32_t fieldWidthMils = 0;
     double speed = 0;                    // moves in real time times this; 0: all at once
     std::vector<std::wstring> watchers;  // window classes told of arrival and removal
 };

@@ -118,11 +118,15 @@ TEST(RunControl, AResumeBeforeTheMachineHasStoppedIsRefusedAloud) {
         in.queueMode = kQueueIdle;
         EXPECT_NE(StatusTextId(in), c.text) << "once the job is no longer paused";
     }
-    // A paused job whose resume button is disabled (a modal action) takes no press at all.
+    // The view disables its resume button while the head goes home: the press
+    // is still refused aloud. With the machine stopped and the button disabled
+    // (the error box, the estimate view) it takes nothing.
     PauseRequest disabled;
     disabled.queueMode = kQueueStopped;
     disabled.machineState = kStateHoming;
     disabled.pauseEnabled = false;
+    EXPECT_EQ(DecidePauseOrResume(disabled), PauseAction::kRefuseResume);
+    disabled.machineState = kStateStopped;
     EXPECT_EQ(DecidePauseOrResume(disabled), PauseAction::kNothing);
 }
 

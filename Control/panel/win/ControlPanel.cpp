@@ -174,9 +174,15 @@ int ControlPanel::EventLoop() {
 void ControlPanel::PumpMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_KEYDOWN) OnArrowKeyDown(msg.wParam);
-        if (msg.message == WM_KEYUP) OnArrowKeyUp(msg.wParam);
+        bool jogged = false;
+        if (msg.message == WM_KEYDOWN) jogged = OnArrowKeyDown(msg.wParam);
+        if (msg.message == WM_KEYUP) jogged = OnArrowKeyUp(msg.wParam);
         if (msg.message == WM_QUIT) InterlockedExchange(&quit_, 1);
+        // An arrow key that jogs goes nowhere else: the sheet's dialog
+        // manager would move the focus with it (into the job number, which
+        // takes the keyboard and ends the keys' jogging) and a focused list
+        // would change its selection.
+        if (jogged) continue;
         if (sheet_ == nullptr || !sheet_->IsDialogMessage(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
@@ -422,7 +428,9 @@ void ControlPanel::RefreshPanelState() {
     state_.machineState = now.machineState;
     state_.modelCode = now.modelCode;
     state_.errorBox = parts_.messages->ErrorBoxShown();
-    if (!SheetOpen() || now.modelCode == sheetModelCode_) return;
+    // Model code 0: no engraver is connected (it was pulled out, say); the
+    // pages stay those of the last one until another family connects.
+    if (!SheetOpen() || now.modelCode == sheetModelCode_ || now.modelCode == 0) return;
     if (ModelFamily(now.modelCode) != ModelFamily(sheetModelCode_)) {
         // The pages are the family's: the sheet is made again on the same page.
         const int page = sheet_->CurrentPageIndex();
@@ -452,6 +460,10 @@ void ControlPanel::FillLinkHost(EngraverLinkHost& host) {
     host.ensureSheet = [this] { return EnsureSheet(); };
     host.sheetDisabled = [this] { return SheetOpen() && !IsWindowEnabled(sheet_->Window()); };
     host.sheetStep = [this](SheetStep step) { OnSheetStep(step); };
+    host.viewButtonEnabled = [this](ViewButton button) {
+        if (!SheetOpen()) return true;
+        return button == ViewButton::kStart ? sheet_->ViewStartEnabled() : sheet_->ViewPauseEnabled();
+    };
     host.screenOwner = [this] { return SheetOpen() ? sheet_->Window() : window_; };
     host.playSound = [this](int index) { sounds_.Play(index); };
 }

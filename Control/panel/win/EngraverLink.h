@@ -47,6 +47,9 @@ enum class SheetStep {
     kRefreshViewPage,       // the field size changed: the view page shows the selected job again
 };
 
+// The main view's buttons that the start and pause keys ask first.
+enum class ViewButton { kStart, kPause };
+
 // What the link needs of the control panel.
 struct EngraverLinkHost {
     HWND window = nullptr;               // owns the connection timers
@@ -63,6 +66,10 @@ struct EngraverLinkHost {
     std::function<bool()> ensureSheet;
     std::function<bool()> sheetDisabled;
     std::function<void(SheetStep)> sheetStep;
+    // Whether the main view's start or pause button is enabled now (its
+    // enabling brought up to date from the machine's state first); none, or
+    // no sheet: as enabled.
+    std::function<bool(ViewButton)> viewButtonEnabled;
     // The owner of the please-wait screen: the sheet's window while it is open, else the task-bar window.
     std::function<HWND()> screenOwner;
     // One of the event sounds (0 job complete, 1 pause, 2 start or resume).
@@ -134,6 +141,9 @@ public:
     bool SheetOpen() const { return host_.sheetOpen && host_.sheetOpen(); }
     bool EnsureSheet() const { return host_.ensureSheet && host_.ensureSheet(); }
     bool SheetDisabled() const { return host_.sheetDisabled && host_.sheetDisabled(); }
+    bool ViewButtonEnabled(ViewButton button) const {
+        return !host_.viewButtonEnabled || host_.viewButtonEnabled(button);
+    }
     void SheetDo(SheetStep step) const {
         if (SheetOpen() && host_.sheetStep) host_.sheetStep(step);
     }

@@ -149,6 +149,14 @@ void JobRunControl::OnStartKey() {
     if (link_.SheetDisabled()) return;
     if (!link_.SyncMachine()) return;
     link_.ReleaseMachine();
+    // The key does what the main view's start button may do now; one the
+    // button would not take is refused aloud where the machine says why.
+    if (!link_.ViewButtonEnabled(ViewButton::kStart)) {
+        const int32_t machineState = link_.Snapshot().machineState;
+        const uint32_t refusal = StartRefusalTextId(queue_.GetMode(), machineState);
+        if (refusal != 0) link_.ShowRefusal(refusal, machineState);
+        return;
+    }
     StartJob();
 }
 
@@ -344,8 +352,9 @@ void JobRunControl::PauseOrResume(int32_t fault) {
     request.now = GetTickCount();
     request.lastStartOrResume = clock_.lastStartOrResume;
     request.fault = fault;
-    // A modal action of the sheet keeps the key (the pause button's state is the view page's).
+    // A modal action of the sheet keeps the key; the main view's pause button says whether it may act.
     request.sheetDisabled = link_.SheetDisabled();
+    request.pauseEnabled = link_.ViewButtonEnabled(ViewButton::kPause);
     switch (DecidePauseOrResume(request)) {
     case PauseAction::kStopEstimate:
         SignalCommand(kCmdEvStop);

@@ -127,6 +127,27 @@ TEST_F(PluggedEngraverTest, TheConfigurationQueryIsTheEngraversToAnswer) {
     EXPECT_FALSE(AskConfiguration(options_.device.prefix, descriptor, sizeof descriptor, &returned));
 }
 
+// A homed engraver stands at its home: the right end of its X travel (where
+// the control panel parks the head) and the top of its Y travel. There the
+// connect's 200-mil back-off leaves its X count inside the travel; at count 0
+// (its left end, where no homed engraver stands) it went below zero, which no
+// engraver's counter reports. Homed without its travel it does not plug in.
+TEST_F(PluggedEngraverTest, AHomedEngraverStandsAtTheRightEndOfItsTravel) {
+    PluggedEngraver engraver;
+    std::string error;
+    options_.homed = true;
+    EXPECT_FALSE(engraver.Plug(options_, error));
+    EXPECT_NE(error, "");
+    options_.fieldWidthMils = 36000;
+    ASSERT_TRUE(engraver.Plug(options_, error)) << error;
+    int32_t counts[4] = {};
+    engraver.Engraver().HeadPosition(counts);
+    constexpr int32_t kCountsPerMil = 8;
+    EXPECT_EQ(counts[0], 36000 * kCountsPerMil);
+    EXPECT_EQ(counts[1], 0);
+    EXPECT_GE(counts[0] - 200 * kCountsPerMil, 0);  // after the back-off
+}
+
 TEST_F(PluggedEngraverTest, CommandsAreAnsweredOneLineEach) {
     PluggedEngraver engraver;
     std::string error;

@@ -365,6 +365,16 @@ void ControlPanelSheet::UpdatePauseButton() {
     if (open_ && view != nullptr) UpdateViewPauseButton(*view);
 }
 
+bool ControlPanelSheet::ViewStartEnabled() {
+    KlvPropPage* view = Page(SheetPage::kView);
+    return !open_ || view == nullptr || ViewStartOrPauseEnabled(*view, true);
+}
+
+bool ControlPanelSheet::ViewPauseEnabled() {
+    KlvPropPage* view = Page(SheetPage::kView);
+    return !open_ || view == nullptr || ViewStartOrPauseEnabled(*view, false);
+}
+
 // What the progress refresh thread reads: its own copies, so that nothing
 // of the sheet is reached once teardown has begun (a thread left to the
 // process exit keeps its view page and the closing flag).

@@ -70,6 +70,10 @@ public:
     // button; the system and diagnostics pages refresh themselves when built.
     void RefreshMachineStatus();
     void UpdatePauseButton();
+    // The view page's start or pause button enabled, its enabling brought up
+    // to date first; true while the sheet is closed.
+    bool ViewStartEnabled();
+    bool ViewPauseEnabled();
 
     StatusStrip& Strip() { return strip_; }
     const SheetPageSet& PageSet() const { return pageSet_; }

@@ -48,6 +48,12 @@ void UpdateViewControls(KlvPropPage& page) {
     if (page.GetHandle() != nullptr) View(page).UpdateControls();
 }
 
+bool ViewStartOrPauseEnabled(KlvPropPage& page, bool start) {
+    if (page.GetHandle() == nullptr) return true;
+    View(page).UpdateControls();
+    return IsWindowEnabled(View(page).Control(start ? IDC_VIEW_START : IDC_VIEW_PAUSE)) != FALSE;
+}
+
 void UpdateViewPauseButton(KlvPropPage& page) {
     if (page.GetHandle() != nullptr) View(page).UpdatePauseButton();
 }

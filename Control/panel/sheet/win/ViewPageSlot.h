@@ -25,6 +25,9 @@ void RefreshViewMachineStatus(KlvPropPage& page);
 // Its enabling of start, pause, jog and home (the view page's slot 22);
 // on the sheet's thread, also at the progress refresh's request.
 void UpdateViewControls(KlvPropPage& page);
+// Whether the view's start (or else pause) button is enabled, once its
+// enabling is brought up to date; true when the page has no window yet.
+bool ViewStartOrPauseEnabled(KlvPropPage& page, bool start);
 // The pause button's face (slot 21).
 void UpdateViewPauseButton(KlvPropPage& page);
 void UpdateViewRunTime(KlvPropPage& page);

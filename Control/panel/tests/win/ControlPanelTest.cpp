@@ -235,6 +235,21 @@ TEST_F(Panel, TheSheetsMainViewShowsTheJobAndItsArrowKeysJogThroughThePump) {
     pumpFor(50);
     EXPECT_EQ(Signals(machine_.log), "signal:8 signal:14 signal:24");
 
+    // A jogging arrow key goes nowhere else: the focus stays on the button
+    // that has it (the dialog manager would move it along the page's
+    // controls, into the job number field, which ends the keys' jogging).
+    const HWND button = view->Control(IDC_VIEW_HOME_Z);
+    SetFocus(button);
+    ASSERT_EQ(GetFocus(), button);
+    machine_.log.clear();
+    for (const WPARAM key : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}) {
+        PostMessageW(button, WM_KEYDOWN, key, 1);
+        PostMessageW(button, WM_KEYUP, key, 0xC0000001);
+        pumpFor(20);
+        EXPECT_EQ(GetFocus(), button) << key;
+    }
+    EXPECT_TRUE(view->KeyJogAllowed());
+
     const JogGate* gateAtDeletion = view;
     bool viewDeleted = false;
     sheet->OnPageDeleted([&](KlvPropPage* page) {
@@ -277,6 +292,12 @@ TEST_F(Panel, AChangeOfModelFamilyMakesTheSheetAgainOnTheSamePage) {
     EXPECT_EQ(again->Page(SheetPage::kSystem)->TemplateId(), 917);
     EXPECT_EQ(again->Page(SheetPage::kDiagnostics)->TemplateId(), 918);
     EXPECT_EQ(again->CurrentPageIndex(), 2);
+
+    // The engraver pulled out (no model code): the sheet stays as it is.
+    machine_.snapshot.modelCode = 0;
+    Send(kMsgStatusText, 0, 0);
+    EXPECT_EQ(panel_->Sheet(), again);
+    EXPECT_EQ(again->Page(SheetPage::kSystem)->TemplateId(), 917);
 }
 
 TEST_F(Panel, EachApplicationMessageHasItsEffect) {

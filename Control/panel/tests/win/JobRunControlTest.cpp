@@ -119,6 +119,7 @@ protected:
         linkHost.showRefusal = [this](uint32_t id, int32_t state) { refusals.push_back({id, state}); };
         // The sounds are recorded (CI has no sound device); their paths are the defaults.
         linkHost.playSound = [this](int index) { sounds.Play(index); };
+        linkHost.viewButtonEnabled = [this](ViewButton b) { return !viewButtons || viewButtons(b); };
         link->Attach(linkHost);
     }
 
@@ -211,6 +212,8 @@ protected:
     std::atomic<int> runs{0};
     int completions = 0;
     std::vector<ShownRefusal> refusals;  // the status texts of refused presses
+    // The main view's start and pause buttons, as the sheet would say (none: no sheet).
+    std::function<bool(ViewButton)> viewButtons;
     RecordingSoundPlayer soundPlayer;
     // No values under this key: the Windows folder's default sounds, all on.
     EventSounds sounds{soundPlayer, HKEY_CURRENT_USER, L"Software\\KLV\\JobRunTestNoSounds"};
@@ -297,6 +300,41 @@ TEST_F(JobRunTest, NoStartWhileTheHeadMovesByHand) {
     EXPECT_EQ(runs.load(), 0);
     EXPECT_EQ(queue->GetMode(), kQueueIdle);
     EXPECT_EQ(link->JobRun().Running(), nullptr);
+}
+
+// The start and pause keys (front panel, automation, the view's own buttons)
+// do only what the main view's start and pause buttons may do: with the error
+// box open both are disabled, and neither key reaches the engraver.
+TEST_F(JobRunTest, TheStartAndPauseKeysDoOnlyWhatTheMainViewsButtonsMayDo) {
+    Connect();
+    QueueJob();
+    FitRunner([&](SessionProbe& s, bool) {
+        s.SetState(kStateJobRunning);
+        UniqueHandle stop(OpenEventW(SYNCHRONIZE, FALSE, L"ZRV.STOP"));
+        WaitForSingleObject(stop.Get(), 30000);
+        s.CommandAndWait(kCmdHalt);
+        return int32_t(kStateStopped);
+    });
+    bool startEnabled = false, pauseEnabled = false;
+    viewButtons = [&](ViewButton b) { return b == ViewButton::kStart ? startEnabled : pauseEnabled; };
+    link->OnStartKey();
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(runs.load(), 0);
+    EXPECT_EQ(queue->GetMode(), kQueueIdle);
+    EXPECT_TRUE(SoundsPlayed().empty());
+
+    startEnabled = true;
+    const DWORD started = GetTickCount();
+    link->OnStartKey();
+    ASSERT_TRUE(PumpUntil([&] { return runs == 1; }, 10000));
+    PumpUntil([&] { return GetTickCount() - started > kPauseDebounceMs + 100; }, 5000);
+    link->PauseOrResume(0);
+    EXPECT_EQ(queue->GetMode(), kQueueProcessing);
+    pauseEnabled = true;
+    link->PauseOrResume(0);
+    EXPECT_EQ(queue->GetMode(), kQueueStopped);
+    ASSERT_TRUE(PumpUntil([&] { return probe->State() == kStateStopped; }, 20000));
+    queue->SetMode(kQueueIdle);
 }
 
 TEST_F(JobRunTest, AnEarlyPauseIsDroppedALaterOnePausesAndTheNextPressResumes) {

@@ -132,6 +132,40 @@ void SetTextIfChanged(HWND window, const std::wstring& text) {
     if (text != shown) ::SetWindowTextW(window, text.c_str());
 }
 
+// The page's layout rules, pixels.
+constexpr int kLabelPadding = 10;      // a label is its text's width and this much
+constexpr int kCreatedAfterOpen = 10;  // "Created on:" stands this far right of "Open"
+constexpr int kFieldGap = 5;           // between a label and its field
+constexpr int kNudge = 1;              // the machine buttons' and the mode list's own offsets
+
+// A child's rectangle in the page's client coordinates; empty without it.
+RECT ChildRect(HWND page, HWND child) {
+    RECT r = {};
+    if (child == nullptr) return r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void PlaceChild(HWND child, int x, int y, int width, int height) {
+    if (child != nullptr) ::SetWindowPos(child, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The width of a control's own text in its own font, pixels.
+int TextWidth(HWND control) {
+    wchar_t text[kTextChars] = {};
+    const int length = ::GetWindowTextW(control, text, kTextChars);
+    const HDC dc = ::GetDC(control);
+    if (dc == nullptr) return 0;
+    const HGDIOBJ font =
+        ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    ::GetTextExtentPoint32W(dc, text, length, &size);
+    ::SelectObject(dc, font);
+    ::ReleaseDC(control, dc);
+    return size.cx;
+}
+
 }  // namespace
 
 ViewPage::ViewPage(const ViewPageRefs& refs)
@@ -264,9 +298,27 @@ INT_PTR ViewPage::OnInitDialog(WPARAM, LPARAM) {
     }
     basic_.Anchor(page, sheetRect);
     AnchorButtons(sheetRect);
+    FillWorkArea();
     current_->Activate();
     RefreshAll();
     return 1;
+}
+
+void ViewPage::FillWorkArea() {
+    // The sheet fills the desktop's work area; its (hidden) tab control, which
+    // gives the pages their size, grows by as much.
+    RECT work = {}, before = {};
+    if (sheet_ == nullptr || !::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return;
+    ::GetWindowRect(sheet_, &before);
+    const int width = work.right - work.left, height = work.bottom - work.top;
+    ::SetWindowPos(sheet_, nullptr, work.left, work.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const HWND tabs = reinterpret_cast<HWND>(::SendMessageW(sheet_, PSM_GETTABCONTROL, 0, 0));
+    if (tabs == nullptr) return;
+    RECT t = {};
+    ::GetWindowRect(tabs, &t);
+    ::SetWindowPos(tabs, nullptr, 0, 0, t.right - t.left + width - (before.right - before.left),
+                   t.bottom - t.top + height - (before.bottom - before.top),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ViewPage::UpdateTitle() {
@@ -297,7 +349,95 @@ void ViewPage::Layout() {
     GetWindowRect(&sheetRect);
     for (int i = 0; i < anchorCount_; ++i) anchors_[i].Reposition(GetHandle(), sheetRect);
     basic_.Layout(GetHandle(), sheetRect);
+    NudgeMachineButtons();
+    LayoutJobRow();
     UpdatePageStrip();
+}
+
+void ViewPage::NudgeMachineButtons() {
+    // After the anchors have put them back: one pixel right, down, or both.
+    const struct {
+        int id, right, down;
+    } nudged[] = {{IDC_VIEW_UP, kNudge, 0},
+                  {IDC_VIEW_DOWN, kNudge, 0},
+                  {IDC_VIEW_HOME_XY, 0, kNudge},
+                  {IDC_VIEW_HOME_Z, kNudge, kNudge},
+                  {IDC_VIEW_MODE_LIST, 0, kNudge}};
+    const HWND page = GetHandle();
+    for (const auto& n : nudged) {
+        const RECT r = ChildRect(page, Control(n.id));
+        ::SetWindowPos(Control(n.id), nullptr, r.left + n.right, r.top + n.down, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void ViewPage::LayoutJobRow() {
+    const HWND page = GetHandle();
+    // "File:" takes its text's width; what follows it on the row moves by its growth.
+    const HWND file = Control(IDC_VIEW_FILE_LABEL);
+    const RECT f = ChildRect(page, file);
+    const int fileWidth = TextWidth(file) + kLabelPadding;
+    const int growth = fileWidth - (f.right - f.left);
+    PlaceChild(file, f.left, f.top, fileWidth, f.bottom - f.top);
+    for (int id :
+         {IDC_VIEW_JOB_LIST, IDC_VIEW_JOB_FIRST, IDC_VIEW_JOB_NUMBER, IDC_VIEW_JOB_LAST, IDC_VIEW_OPEN}) {
+        const RECT r = ChildRect(page, Control(id));
+        ::SetWindowPos(Control(id), nullptr, r.left + growth, r.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // "Created on:" 10 pixels right of "Open", its field 5 pixels after it.
+    const HWND created = Control(IDC_VIEW_CREATED_LABEL);
+    const RECT open = ChildRect(page, Control(IDC_VIEW_OPEN));
+    const RECT c = ChildRect(page, created);
+    const int createdWidth = TextWidth(created) + kLabelPadding;
+    PlaceChild(created, open.right + kCreatedAfterOpen, c.top, createdWidth, c.bottom - c.top);
+    const RECT date = ChildRect(page, Control(IDC_VIEW_CREATED));
+    PlaceChild(Control(IDC_VIEW_CREATED), open.right + kCreatedAfterOpen + createdWidth + kFieldGap, date.top,
+               date.right - date.left, date.bottom - date.top);
+    // "Runtime:" ends 5 pixels before its field (anchored to the right).
+    const HWND runtime = Control(IDC_VIEW_RUNTIME_LABEL);
+    const RECT field = ChildRect(page, Control(IDC_VIEW_RUNTIME));
+    const RECT l = ChildRect(page, runtime);
+    const int runtimeWidth = TextWidth(runtime) + kLabelPadding;
+    PlaceChild(runtime, field.left - kFieldGap - runtimeWidth, l.top, runtimeWidth, l.bottom - l.top);
+}
+
+void ViewPage::LayoutPreviewArea(bool stripShown) {
+    const HWND page = GetHandle();
+    const HWND preview = Control(IDC_VIEW_PREVIEW);
+    RECT client = {};
+    ::GetClientRect(page, &client);
+    const RECT p = ChildRect(page, preview);
+    const RECT frame = ChildRect(page, Control(IDC_VIEW_MACHINE_FRAME));
+    // From the preview's corner to the machine buttons' frame and the page's
+    // foot, each less the preview's distance from the page's left edge.
+    const int margin = p.left - client.left;
+    const RECT area = {p.left, p.top, frame.left - margin, client.bottom - margin};
+    const int width = area.right - area.left;
+    const HWND group = Control(IDC_VIEW_GROUP_PAGES);
+    const RECT g = ChildRect(page, group);
+    const int groupHeight = g.bottom - g.top;
+    const int groupTop = area.bottom - groupHeight;
+    PlaceChild(group, area.left, groupTop, width, groupHeight);
+    // The page text centred in the strip, previous and first left of it, next and last right.
+    const HWND text = Control(IDC_VIEW_PAGE_TEXT);
+    const RECT t = ChildRect(page, text);
+    const int textWidth = t.right - t.left, textHeight = t.bottom - t.top;
+    const int middle = groupTop + groupHeight / 2;
+    const int textLeft = area.left + (width - textWidth) / 2;
+    PlaceChild(text, textLeft, middle - textHeight / 2, textWidth, textHeight);
+    int left = textLeft, right = textLeft + textWidth;
+    for (int i = 0; i < 2; ++i) {
+        const HWND before = pageButtons_[1 - i].GetHandle();  // previous, then first
+        const HWND after = pageButtons_[2 + i].GetHandle();   // next, then last
+        const RECT b = ChildRect(page, before), a = ChildRect(page, after);
+        left -= b.right - b.left;
+        PlaceChild(before, left, middle - (b.bottom - b.top) / 2, b.right - b.left, b.bottom - b.top);
+        PlaceChild(after, right, middle - (a.bottom - a.top) / 2, a.right - a.left, a.bottom - a.top);
+        right += a.right - a.left;
+    }
+    const int bottom = stripShown ? groupTop : area.bottom;
+    PlaceChild(preview, area.left, area.top, width, bottom - area.top);
 }
 
 void ViewPage::RefreshAll() {
@@ -420,23 +560,16 @@ void ViewPage::UpdateRunTime() {
 }
 
 void ViewPage::UpdatePageStrip() {
-    if (refs_.queue == nullptr) return;
-    JobQueue& queue = *refs_.queue;
-    const int32_t pages = queue.IsEmpty() ? 0 : queue.GetSelectedJob()->GetPageCount();
+    const bool noJob = refs_.queue == nullptr || refs_.queue->IsEmpty();
+    const int32_t pages = noJob ? 0 : refs_.queue->GetSelectedJob()->GetPageCount();
     const bool shown = PageStripShown(pages);
     ShowChild(Control(IDC_VIEW_GROUP_PAGES), shown);
     ShowChild(Control(IDC_VIEW_PAGE_TEXT), shown);
     for (OwnerDrawButton& button : pageButtons_) ShowChild(button.GetHandle(), shown);
     // The preview reaches down to the strip, or to the page's foot without it.
-    RECT preview = {}, group = {}, page = {};
-    ::GetWindowRect(Control(IDC_VIEW_PREVIEW), &preview);
-    ::GetWindowRect(Control(IDC_VIEW_GROUP_PAGES), &group);
-    GetWindowRect(&page);
-    const int bottom = shown ? group.top : group.bottom;
-    ::SetWindowPos(Control(IDC_VIEW_PREVIEW), nullptr, 0, 0, preview.right - preview.left,
-                   bottom - preview.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LayoutPreviewArea(shown);
     if (!shown) return;
-    const int current = queue.GetSelectedJob()->GetCurrentPage();
+    const int current = refs_.queue->GetSelectedJob()->GetCurrentPage();
     const std::wstring of = Text(kStrOf);
     SetTextIfChanged(Control(IDC_VIEW_PAGE_TEXT),
                      Wide(PageText(current, pages, std::u16string(of.begin(), of.end()))));

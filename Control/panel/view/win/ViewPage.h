@@ -105,6 +105,11 @@ private:
     void UpdateJobNumber();
     void UpdateCreationDate();
     void UpdatePageStrip();
+    // The layout rules of the page's parts (slot 20 runs them).
+    void FillWorkArea();
+    void NudgeMachineButtons();
+    void LayoutJobRow();
+    void LayoutPreviewArea(bool stripShown);
     void ReselectMode();
     void SelectJobFromList();
     void ReadTypedJobNumber();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include "common/framework/CriticalSection.h"
 #include <set>
@@ -17,6 +18,8 @@
 #include "Control/panel/sheet/tests/win/SheetTestSupport.h"
 #include "Control/panel/sheet/win/ControlPanelSheet.h"
 #include "Control/panel/sheet/win/FamilyPage.h"
+#include "Control/panel/sheet/win/SheetIds.h"
+#include "Control/panel/view/win/ViewIds.h"
 #include "Control/panel/view/win/ViewPage.h"
 #include "harness/pictures/WindowPicture.h"
 
@@ -121,6 +124,10 @@ TEST_F(Sheet, EachFamilyAndRetailModeBuildsItsPagesTemplatesIndicesAndTabButtons
                                                    &typeid(TbrViewPage), &typeid(GxaViewPage)};
             EXPECT_TRUE(typeid(*viewPage) == *viewClasses[row.viewClass]) << typeid(*viewPage).name();
             EXPECT_NE(GetDlgItem(viewPage->GetHandle(), 1011), nullptr);
+            // Only the family 2 and 5 pages show the engraver's power button.
+            const bool powerShown =
+                IsWindowVisible(GetDlgItem(viewPage->GetHandle(), IDC_VIEW_POWER)) != FALSE;
+            EXPECT_EQ(powerShown, row.viewClass == 2 || row.viewClass == 3);
             for (int k = 1; k < 3; ++k) {
                 auto* page = static_cast<FamilyPage*>(sheet->Page(static_cast<SheetPage>(k)));
                 ASSERT_NE(page, nullptr);  // the system page is built also when left out
@@ -152,6 +159,143 @@ TEST_F(Sheet, EachFamilyAndRetailModeBuildsItsPagesTemplatesIndicesAndTabButtons
             }
         }
     }
+}
+
+// A window's rectangle in another window's client coordinates.
+RECT RectIn(HWND parent, HWND window) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// A control's own text's width in its own font, pixels.
+int OwnTextWidth(HWND control) {
+    wchar_t text[256] = {};
+    const int length = GetWindowTextW(control, text, 256);
+    const HDC dc = GetDC(control);
+    const HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, text, length, &size);
+    SelectObject(dc, font);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+// Dialog units of the view page's template in its pixels.
+int DialogX(HWND page, int units) {
+    RECT r = {units, 0, units, 0};
+    MapDialogRect(page, &r);
+    return r.left;
+}
+int DialogY(HWND page, int units) {
+    RECT r = {0, units, 0, units};
+    MapDialogRect(page, &r);
+    return r.top;
+}
+
+// The sheet fills the desktop's work area and its view page grows with it;
+// the tab row starts at the sheet's top edge 12 pixels right of the view
+// page's left edge; the status strip lies under the view page; the view
+// page's own parts stand where its layout rules put them.
+TEST_F(Sheet, ItFillsTheWorkAreaAndItsPartsStandWhereTheLayoutRulesPutThem) {
+    auto sheet = Launch(13, 0);
+    const HWND window = sheet->Window();
+    RECT work = {}, s = {};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    GetWindowRect(window, &s);
+    EXPECT_EQ(s.left, work.left);
+    EXPECT_EQ(s.top, work.top);
+    EXPECT_EQ(s.right, work.right);
+    EXPECT_EQ(s.bottom, work.bottom);
+
+    KlvPropPage* view = sheet->Page(SheetPage::kView);
+    const HWND page = view->GetHandle();
+    const RECT v = RectIn(window, page);
+    RECT client = {};
+    GetClientRect(page, &client);
+    const int grown = client.right - DialogX(page, 470);  // the template's width
+    EXPECT_GT(grown, 0);
+    EXPECT_GT(client.bottom, DialogY(page, 280));
+
+    // The tab buttons: from 12 pixels right of the view page, at the top edge.
+    const RECT tab = RectIn(window, GetDlgItem(window, 1000));
+    EXPECT_EQ(tab.left, v.left + 12);
+    EXPECT_EQ(tab.top, 0);
+    EXPECT_EQ(tab.bottom - tab.top, view->TabButton().BitmapHeight(IDB_TAB_LEFT));
+    // The tab buttons stay over the pages made later, which lie over the
+    // row: a click on the view's tab reaches its button, not the page.
+    sheet->SelectPage(2);
+    test::PumpFor(20);
+    for (int id : {1000, 1001, 1002}) {
+        const RECT r = RectIn(window, GetDlgItem(window, id));
+        const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        EXPECT_EQ(ChildWindowFromPointEx(window, centre, CWP_SKIPINVISIBLE), GetDlgItem(window, id)) << id;
+    }
+    sheet->SelectPage(0);
+    test::PumpFor(20);
+
+    // The status strip: text from L + 65 to the middle + 15, lights between
+    // L + 10 and L + 60, both from the view page's foot 40 pixels down; the
+    // lights centred there, a pixel apart, transmit on the left.
+    const StatusStrip& strip = sheet->Strip();
+    const RECT text = strip.TextArea();
+    EXPECT_EQ(text.left, v.left + 65);
+    EXPECT_EQ(text.right, v.left + (v.right - v.left) / 2 + 15);
+    EXPECT_EQ(text.top, v.bottom);
+    EXPECT_EQ(text.bottom, v.bottom + 40);
+    const RECT tx = strip.TransmitRect(), rx = strip.ReceiveRect();
+    EXPECT_EQ(rx.left, tx.right + 1);
+    EXPECT_EQ(tx.right - tx.left, rx.right - rx.left);
+    EXPECT_LE(std::abs((tx.left - (v.left + 10)) - ((v.left + 60) - rx.right)), 1);
+    EXPECT_LE(std::abs((tx.top - v.bottom) - (v.bottom + 40 - tx.bottom)), 1);
+
+    // The view page: the machine column kept its distance to the right edge,
+    // its buttons nudged by a pixel as the rules say.
+    const auto at = [&](int id) { return RectIn(page, GetDlgItem(page, id)); };
+    EXPECT_EQ(at(IDC_VIEW_MACHINE_FRAME).left, DialogX(page, 306) + grown);
+    EXPECT_EQ(at(IDC_VIEW_MACHINE_FRAME).top, DialogY(page, 56));
+    EXPECT_EQ(at(IDC_VIEW_START).left, DialogX(page, 310) + grown);
+    EXPECT_EQ(at(IDC_VIEW_UP).left, at(IDC_VIEW_PAUSE).left + 1);
+    EXPECT_EQ(at(IDC_VIEW_DOWN).left, at(IDC_VIEW_PAUSE).left + 1);
+    EXPECT_EQ(at(IDC_VIEW_HOME_XY).left, at(IDC_VIEW_LEFT).left);
+    EXPECT_EQ(at(IDC_VIEW_HOME_XY).top, DialogY(page, 128) + 1);
+    EXPECT_EQ(at(IDC_VIEW_HOME_Z).left, at(IDC_VIEW_PAUSE).left + 1);
+    EXPECT_EQ(at(IDC_VIEW_HOME_Z).top, DialogY(page, 128) + 1);
+    EXPECT_EQ(at(IDC_VIEW_MODE_LIST).top, DialogY(page, 180) + 1);
+    EXPECT_EQ(at(IDC_VIEW_CLOSE).left, DialogX(page, 362) + grown);
+    EXPECT_EQ(client.bottom - at(IDC_VIEW_CLOSE).top, DialogY(page, 280) - DialogY(page, 250));
+    // The job row: "File:" its text's width and 10, and the row after it by
+    // its growth; "Created on:" 10 pixels right of "Open", its date 5 after
+    // it; "Runtime:" ending 5 pixels before its field.
+    const HWND fileLabel = GetDlgItem(page, IDC_VIEW_FILE_LABEL);
+    const RECT file = at(IDC_VIEW_FILE_LABEL);
+    EXPECT_EQ(file.right - file.left, OwnTextWidth(fileLabel) + 10);
+    const int fileGrowth = (file.right - file.left) - DialogX(page, 30);
+    EXPECT_EQ(at(IDC_VIEW_JOB_LIST).left, DialogX(page, 36) + fileGrowth);
+    EXPECT_EQ(at(IDC_VIEW_OPEN).left, DialogX(page, 230) + fileGrowth);
+    const RECT created = at(IDC_VIEW_CREATED_LABEL);
+    EXPECT_EQ(created.left, at(IDC_VIEW_OPEN).right + 10);
+    EXPECT_EQ(created.right - created.left, OwnTextWidth(GetDlgItem(page, IDC_VIEW_CREATED_LABEL)) + 10);
+    EXPECT_EQ(at(IDC_VIEW_CREATED).left, created.right + 5);
+    const RECT runtime = at(IDC_VIEW_RUNTIME_LABEL);
+    EXPECT_EQ(runtime.right, at(IDC_VIEW_RUNTIME).left - 5);
+    EXPECT_EQ(runtime.right - runtime.left, OwnTextWidth(GetDlgItem(page, IDC_VIEW_RUNTIME_LABEL)) + 10);
+    // An anchor keeps the child's client width from the edge: a bordered
+    // field stands its border's width further out.
+    RECT fieldClient = {};
+    GetClientRect(GetDlgItem(page, IDC_VIEW_RUNTIME), &fieldClient);
+    const RECT field = at(IDC_VIEW_RUNTIME);
+    EXPECT_EQ(field.left, DialogX(page, 416) + grown + (field.right - field.left) - fieldClient.right);
+    EXPECT_LT(at(IDC_VIEW_CREATED).right, runtime.left);  // one row, nothing over another
+    // The preview: from its corner to the machine frame and the page's foot,
+    // less its distance from the left edge (no job: no page strip).
+    const RECT preview = at(IDC_VIEW_PREVIEW);
+    const int margin = preview.left;
+    EXPECT_EQ(margin, DialogX(page, 4));
+    EXPECT_EQ(preview.right, at(IDC_VIEW_MACHINE_FRAME).left - margin);
+    EXPECT_EQ(preview.bottom, client.bottom - margin);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_VIEW_GROUP_PAGES)));
 }
 
 INT_PTR WINAPI FailingPropertySheet(LPCPROPSHEETHEADERW) { return -1; }

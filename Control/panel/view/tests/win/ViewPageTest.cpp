@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -325,6 +326,28 @@ TEST_F(ViewPageTest, RunTimeAndPageStrip) {
     page_->RefreshJob();
     EXPECT_TRUE(::IsWindowVisible(Item(IDC_VIEW_GROUP_PAGES)));
     EXPECT_EQ(Text(Item(IDC_VIEW_PAGE_TEXT)), L"1 of 3");
+    // The strip spans the preview area's foot; the text in its middle, the
+    // previous and first buttons left of it, next and last right of it; the
+    // preview ends where the strip begins.
+    const auto at = [&](int id) {
+        RECT r = {};
+        ::GetWindowRect(Item(id), &r);
+        ::MapWindowPoints(nullptr, page_->GetHandle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT client = {};
+    ::GetClientRect(page_->GetHandle(), &client);
+    const RECT preview = at(IDC_VIEW_PREVIEW), group = at(IDC_VIEW_GROUP_PAGES),
+               text = at(IDC_VIEW_PAGE_TEXT);
+    EXPECT_EQ(group.left, preview.left);
+    EXPECT_EQ(group.right, preview.right);
+    EXPECT_EQ(group.bottom, client.bottom - preview.left);
+    EXPECT_EQ(preview.bottom, group.top);
+    EXPECT_LE(std::abs((text.left - group.left) - (group.right - text.right)), 1);
+    EXPECT_EQ(at(IDC_VIEW_PAGE_PREVIOUS).right, text.left);
+    EXPECT_EQ(at(IDC_VIEW_PAGE_FIRST).right, at(IDC_VIEW_PAGE_PREVIOUS).left);
+    EXPECT_EQ(at(IDC_VIEW_PAGE_NEXT).left, text.right);
+    EXPECT_EQ(at(IDC_VIEW_PAGE_LAST).left, at(IDC_VIEW_PAGE_NEXT).right);
     Click(IDC_VIEW_PAGE_NEXT);
     EXPECT_EQ(Text(Item(IDC_VIEW_PAGE_TEXT)), L"2 of 3");
     Click(IDC_VIEW_PAGE_LAST);
@@ -466,10 +489,14 @@ TEST_F(ViewPageTest, PictureOfAFamily2EngraversMainView) {
     EXPECT_EQ(machine_.sent.back().first, static_cast<UINT>(kMsgPowerButton));
     EXPECT_FALSE(::IsWindowEnabled(power));  // until the control panel answers
     page_->UpdateControls();
+    // The test's own sheet keeps its standard buttons where they were; the
+    // page, which made the sheet fill the work area, lies under them.
+    constexpr int kApplyNow = 0x3021;
+    for (int id : {IDOK, IDCANCEL, IDHELP, kApplyNow}) ::ShowWindow(::GetDlgItem(sheet_, id), SW_HIDE);
     ::RedrawWindow(sheet_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Pump(300);
     test::WindowPicture picture;
-    ASSERT_TRUE(test::TakeWindowPicture(sheet_, picture));
+    ASSERT_TRUE(test::TakeWindowPicture(page_->GetHandle(), picture));
     EXPECT_TRUE(test::SavePng(picture, L"main-view-family-2.png"));
 }
 

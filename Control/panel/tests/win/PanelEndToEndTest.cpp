@@ -1,0 +1,561 @@
+// The control panel end to end on the engraver simulator: the control panel
+// object, its engraver link, its sheet and its event loop on a thread of
+// their own, wired as zrvcontrol.exe wires them, connected to the simulator
+// as a model 12 on a clock of real time. The test presses the real controls
+// with real mouse and keyboard input through the system (a held jog button
+// is really held) and reads what the engraver did from the simulator:
+// the tray click opens the sheet; Start runs the sample job, Pause stops the
+// head and shows Resume, Resume goes on, the completion plays sound 0 and the
+// read-outs follow the head; each jog button and arrow key held for a second
+// steps, moves and halts on release; Home X/Y homes; pulling the engraver
+// shows the please-wait screen and leaves the sheet usable.
+#include <windows.h>
+#include <dbt.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cwchar>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "Control/link/CommandSet.h"
+#include "Control/link/DeviceDiscovery.h"
+#include "Control/link/tests/win/SimulatedDeviceControl.h"
+#include "Control/localisation/ProcessLocalisation.h"
+#include "Control/localisation/win/ModuleStrings.h"
+#include "Control/panel/AppMessages.h"
+#include "Control/panel/tests/win/LinkTestEngraver.h"
+#include "Control/panel/tests/win/PanelTestParts.h"
+#include "Control/panel/view/LengthFormat.h"
+#include "Control/panel/view/win/ViewIds.h"
+#include "Control/panel/win/ControlPanel.h"
+#include "Control/panel/win/EngraverLink.h"
+#include "Control/panel/win/PanelStartup.h"
+#include "common/framework/win/PropPage.h"
+#include "Control/queue/JobQueue.h"
+#include "Control/queue/win/Win32QueueHost.h"
+#include "common/base/win/UniqueHandle.h"
+#include "common/framework/win/FrameworkBuild.h"
+#include "common/framework/win/SharedBrushes.h"
+#include "harness/spooler/TestFolder.h"
+#include "simulator/EngraverSimulator.h"
+
+namespace klv {
+namespace {
+
+using test::RecordingAcknowledger;
+using test::RecordingMessages;
+using test::StubServices;
+
+constexpr int32_t kModel = test::kLinkTestModel;  // model 12: a 24 x 12 inch field
+// Position counts a mil, and where the head and the home switches stand.
+constexpr int32_t kCountsPerMil = 8;
+constexpr int32_t kFieldWidthMils = 24000;
+constexpr int32_t kHomeX = kFieldWidthMils * kCountsPerMil;  // the right end, where the head parks
+constexpr int32_t kMiddleX = 12000 * kCountsPerMil, kMiddleY = 6000 * kCountsPerMil;
+// The sample page's run is short: the engraver runs it in real time, so
+// that a pause has a moving head to stop.
+constexpr uint32_t kSampleStepDpi = 2;
+
+// Time limits, ms.
+constexpr DWORD kConnectMs = 60000;
+constexpr DWORD kStepMs = 15000;          // a press shows on the engraver or the page
+constexpr DWORD kCompleteMs = 120000;     // the job runs to its end
+constexpr DWORD kPauseDebounceMs = 2000;  // the panel drops a pause this soon after a start
+constexpr DWORD kHoldMs = 1000;           // a jog button or an arrow key held
+constexpr DWORD kSettleMs = 400;          // the head stands this long after a release
+constexpr DWORD kHaltMs = 1500;           // a release's halt reaches the engraver (a busy machine's time)
+constexpr DWORD kPollMs = 20;
+// A step's packets: its own, filler packets up to ten and the closing one.
+constexpr size_t kStepPackets = 11;
+constexpr UINT kRunOnPanelThread = WM_APP + 100;
+
+std::wstring Text(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+std::wstring Length(int32_t counts) {
+    char16_t text[40] = {};
+    FormatLength(counts / kCountsPerMil, text, 40);
+    return std::wstring(text, text + std::char_traits<char16_t>::length(text));
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        Sleep(kPollMs);
+    }
+    return true;
+}
+
+// Real input through the system's input queue.
+void MoveMouseTo(HWND control) {
+    RECT r = {};
+    GetWindowRect(control, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(50);
+}
+
+void MouseButton(bool down) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+}
+
+void Click(HWND control) {
+    MoveMouseTo(control);
+    MouseButton(true);
+    Sleep(80);
+    MouseButton(false);
+    Sleep(80);
+}
+
+void Key(WORD key, bool down) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | KEYEVENTF_EXTENDEDKEY;
+    SendInput(1, &input, sizeof input);
+}
+
+// The system's word that the engraver went (see the link's test).
+struct EngraverRemoval {
+    DEV_BROADCAST_DEVICEINTERFACE_W head{};
+    wchar_t room[96] = {};
+    EngraverRemoval() {
+        static const GUID kUsbDeviceInterface = {
+            0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+        head.dbcc_size = sizeof *this;
+        head.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        head.dbcc_classguid = kUsbDeviceInterface;
+        const std::wstring vendor(reinterpret_cast<const wchar_t*>(UsbVendorId()));
+        const std::wstring path = L"\\\\?\\USB#Vid_" + vendor + L"&Pid_00a5#1#{a5dcbf10}";
+        wcsncpy(head.dbcc_name, path.c_str(), path.size() + 1);
+    }
+};
+
+// A page of the model the simulator plays, its flat bed, one head.
+std::vector<uint8_t> SampleJob() {
+    test::SamplePage page = test::MakeSamplePage(0);
+    page.stepDpi = kSampleStepDpi;
+    page.machineId = kModel;
+    page.fixtureType = 0;
+    page.dualHead = false;
+    page.twinbeam = false;
+    page.useZPos = false;
+    page.rasterEnhanced = false;
+    return test::WriteSampleJob({page});
+}
+
+bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+// The control panel as zrvcontrol.exe runs it, on a thread of its own: the
+// test's thread gives the input and reads the windows and the engraver.
+class PanelThread {
+public:
+    PanelThread(JobQueue& queue, RecordingSoundPlayer& sounds) : queue_(queue), sounds_(sounds) {}
+    ~PanelThread() { Stop(); }
+
+    bool Start() {
+        desktop_ = GetThreadDesktop(GetCurrentThreadId());
+        ready_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        thread_.Reset(CreateThread(nullptr, 0, &PanelThread::Main, this, 0, &threadId_));
+        if (!thread_ || WaitForSingleObject(ready_.Get(), kStepMs) != WAIT_OBJECT_0) return false;
+        return started_;
+    }
+
+    // Runs `work` on the panel's thread (between its messages) and waits for it.
+    bool OnPanel(const std::function<void()>& work) {
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutW(helper_, kRunOnPanelThread, 0, reinterpret_cast<LPARAM>(&work),
+                                   SMTO_NORMAL, kStepMs, &result) != 0;
+    }
+
+    void Stop() {
+        if (!thread_) return;
+        OnPanel([this] { panel_->OnExitCommand(); });
+        if (WaitForSingleObject(thread_.Get(), kStepMs) != WAIT_OBJECT_0)
+            ADD_FAILURE() << "the panel did not end";
+        thread_.Reset();
+    }
+
+    ControlPanel& Panel() { return *panel_; }
+    EngraverLink& Link() { return *link_; }
+    DWORD ThreadId() const { return threadId_; }
+    // What the please-wait screen of a disconnect counted (read on the panel's thread).
+    std::vector<std::wstring> Countdowns() {
+        std::vector<std::wstring> copy;
+        OnPanel([&] { copy = countdowns_; });
+        return copy;
+    }
+    bool ScreenOwnedBySheet() const { return screenOwnedBySheet_; }
+
+private:
+    static DWORD WINAPI Main(void* self) {
+        static_cast<PanelThread*>(self)->Run();
+        return 0;
+    }
+
+    static LRESULT CALLBACK HelperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == kRunOnPanelThread) {
+            (*reinterpret_cast<const std::function<void()>*>(lParam))();
+            return 1;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    // Every number the please-wait screen shows (its countdown field 1194
+    // is written on this thread), and whether the sheet owns the screen.
+    static LRESULT CALLBACK CountdownHook(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        constexpr int kCountdownId = 1194;
+        if (code == HC_ACTION && call->message == WM_SETTEXT && GetDlgCtrlID(call->hwnd) == kCountdownId &&
+            hooked_ != nullptr) {
+            PanelThread& me = *hooked_;
+            me.countdowns_.push_back(reinterpret_cast<const wchar_t*>(call->lParam));
+            const HWND screen = GetParent(call->hwnd);
+            me.screenOwnedBySheet_ =
+                me.panel_->SheetOpen() && GetWindow(screen, GW_OWNER) == me.panel_->Sheet()->Window();
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    void Run() {
+        SetThreadDesktop(desktop_);  // Wine starts a thread on the default desktop
+        SharedBrushes brushes;
+        WNDCLASSW helperClass = {};
+        helperClass.lpfnWndProc = HelperProc;
+        helperClass.hInstance = GetModuleHandleW(nullptr);
+        helperClass.lpszClassName = L"KlvPanelEndToEnd";
+        RegisterClassW(&helperClass);
+        helper_ = CreateWindowW(L"KlvPanelEndToEnd", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        link_ = std::make_unique<EngraverLink>(queue_, messages_);
+        PanelParts parts{&queue_, link_.get(), &services_, &acknowledger_, &messages_};
+        parts.sounds = &sounds_;
+        panel_ = std::make_unique<ControlPanel>(parts);
+        started_ = helper_ != nullptr && panel_->Init(GetModuleHandleW(nullptr), kPanelName);
+        if (started_) {
+            // The link's host as the program fills it.
+            EngraverLinkHost host;
+            host.window = panel_->Window();
+            host.pumpMessages = [this] { panel_->PumpMessages(); };
+            host.showStatus = [this](uint32_t id) { panel_->SetStatusText(id); };
+            host.readSetting = [this](const wchar_t* key) { return services_.ReadSetting(key, 0); };
+            host.updateStatusText = [this] { panel_->UpdateStatusText(); };
+            host.showRefusal = [this](uint32_t id, int32_t state) { panel_->ShowRefusal(id, state); };
+            panel_->FillLinkHost(host);
+            link_->Attach(host);
+            link_->ConnectEngraver();
+        }
+        hooked_ = this;
+        const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, CountdownHook, nullptr, GetCurrentThreadId());
+        SetEvent(ready_.Get());
+        if (started_) panel_->EventLoop();
+        if (hook != nullptr) UnhookWindowsHookEx(hook);
+        hooked_ = nullptr;
+        link_->DisconnectEngraver();
+        panel_.reset();
+        link_.reset();
+        DestroyWindow(helper_);
+    }
+
+    JobQueue& queue_;
+    RecordingSoundPlayer& sounds_;
+    StubServices services_;
+    RecordingAcknowledger acknowledger_;
+    RecordingMessages messages_;
+    std::unique_ptr<EngraverLink> link_;
+    std::unique_ptr<ControlPanel> panel_;
+    HWND helper_ = nullptr;
+    HDESK desktop_ = nullptr;
+    UniqueHandle ready_, thread_;
+    DWORD threadId_ = 0;
+    bool started_ = false;
+    std::vector<std::wstring> countdowns_;
+    bool screenOwnedBySheet_ = false;
+    static inline PanelThread* hooked_ = nullptr;
+};
+
+class PanelEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitLanguages(GetModuleHandleW(nullptr), nullptr);
+        ProcessLocalisation().SetStandardLanguageBases();
+        SetFrameworkBuild(ControlPanelBuild(GetModuleHandleW(nullptr), &CurrentLanguageStrings()));
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(test::StartLinkTestEngraver(simulator_, L"klvpanel"));
+        simulator_.SetHomePosition(kHomeX, 0);
+        simulator_.SetHeadPosition(kMiddleX, kMiddleY, 0, 0);
+        simulator_.SetMoveTiming(MoveTiming::kRealTime);
+        queueHost_.UseFolder(queueFolder_.Path());
+        queueHost_.UseRegistryKey(L"Software\\KLV\\PanelEndToEnd");
+        queueHost_.CountFailuresQuietly();
+        queue_ = std::make_unique<JobQueue>(host_);
+        for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) Sleep(10);
+        const std::wstring file = spoolFolder_.File(L"sample.TMP");
+        ASSERT_TRUE(WriteBytes(file, SampleJob()));
+        ASSERT_TRUE(queue_->AddJob(std::u16string(file.begin(), file.end()), 0, false));
+        queue_->Select(0);
+        panel_ = std::make_unique<PanelThread>(*queue_, sounds_);
+        ASSERT_TRUE(panel_->Start());
+    }
+
+    void TearDown() override {
+        panel_.reset();
+        queue_.reset();
+        for (const SimRefusal& r : simulator_.Refusals())
+            ADD_FAILURE() << "refused " << int(r.command.opcode) << " (length " << int(r.command.length)
+                          << "): " << r.reason;
+        simulator_.Stop();
+    }
+
+    void Head(int32_t (&counts)[4]) { simulator_.HeadPosition(counts); }
+    size_t CountOf(uint8_t opcode) {
+        size_t n = 0;
+        for (const SimCommand& c : simulator_.Commands()) n += c.opcode == opcode;
+        return n;
+    }
+    HWND Control(int id) const { return GetDlgItem(viewPage_, id); }
+    bool Enabled(int id) const { return IsWindowEnabled(Control(id)) != FALSE; }
+    int32_t QueueMode() {
+        int32_t mode = -1;
+        panel_->OnPanel([&] { mode = queue_->GetMode(); });
+        return mode;
+    }
+    // The read-outs show where the engraver's head stands.
+    bool ReadoutsFollowTheHead() {
+        return WaitFor(
+            [&] {
+                int32_t at[4] = {};
+                Head(at);
+                return Text(Control(IDC_VIEW_VALUE_X)) == Length(at[0]) &&
+                       Text(Control(IDC_VIEW_VALUE_Y)) == Length(at[1]);
+            },
+            kStepMs);
+    }
+
+    // A jog (a held button or key) for a second: the head steps at once, the
+    // continuous move follows (its packets reach the engraver, which runs
+    // them once enough are queued), and the release halts it: the engraver
+    // gets the halt and the head comes to stand.
+    void ExpectJog(const char* what, int axis, int sign, const std::function<void(bool)>& hold) {
+        SCOPED_TRACE(what);
+        int32_t before[4] = {}, stepped[4] = {}, still[4] = {};
+        // The machine idle: the engraver drops a step that comes while the
+        // last jog still winds down (the machine state is 4 until it has).
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                int32_t state = -1;
+                panel_->OnPanel([&] { state = panel_->Link().Snapshot().machineState; });
+                return state == kStateIdle && Enabled(IDC_VIEW_UP);
+            },
+            kStepMs));
+        Head(before);
+        const size_t halts = CountOf(kCmdHalt);
+        const size_t run = simulator_.Moves().size();
+        const auto stepSeen = [&] {
+            Head(stepped);
+            return stepped[axis] != before[axis];
+        };
+        hold(true);
+        const DWORD pressed = GetTickCount();
+        bool steps = false;
+        while (GetTickCount() - pressed < kHoldMs) {
+            steps = steps || stepSeen();
+            Sleep(kPollMs);
+        }
+        const size_t moved = simulator_.QueuedMoves() + simulator_.Moves().size() - run;
+        hold(false);
+        const DWORD released = GetTickCount();
+        EXPECT_TRUE(WaitFor([&] { return CountOf(kCmdHalt) > halts; }, kStepMs)) << "no halt";
+        EXPECT_LT(GetTickCount() - released, kHaltMs) << "the halt came late";
+        // A busy machine's engraver may take the step only after the release.
+        steps = steps || WaitFor(stepSeen, kStepMs);
+        int32_t last[4] = {};
+        Head(last);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                Sleep(kSettleMs / 2);
+                Head(still);
+                const bool stands = still[axis] == last[axis];
+                last[axis] = still[axis];
+                return stands && simulator_.QueuedMoves() == 0;
+            },
+            kStepMs))
+            << "it did not come to stand";
+        EXPECT_TRUE(steps) << "no step";
+        EXPECT_GT(sign * (stepped[axis] - before[axis]), 0) << "a step the wrong way";
+        EXPECT_GE(sign * (still[axis] - before[axis]), 1);
+        EXPECT_GT(moved, kStepPackets) << "no continuous move followed the step";
+        for (int other = 0; other < 4; ++other) {
+            if (other == axis) continue;
+            EXPECT_EQ(still[other], before[other]) << "axis " << other;
+        }
+    }
+
+    EngraverSimulator simulator_;
+    SimulatedDeviceControl device_{simulator_};
+    test::TestFolder spoolFolder_{L"panel-e2e-spool"};
+    test::TestFolder queueFolder_{L"panel-e2e-queue"};
+    Win32QueueHost queueHost_;
+    QueueHost host_ = queueHost_.Host();
+    std::unique_ptr<JobQueue> queue_;
+    RecordingSoundPlayer sounds_;
+    std::unique_ptr<PanelThread> panel_;
+    HWND sheet_ = nullptr;
+    HWND viewPage_ = nullptr;
+};
+
+TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice) {
+    // The tray click, as the shell sends it.
+    PostMessageW(panel_->Panel().Window(), kMsgTrayNotify, 0, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            panel_->OnPanel([&] {
+                if (!panel_->Panel().SheetOpen()) return;
+                sheet_ = panel_->Panel().Sheet()->Window();
+                viewPage_ = panel_->Panel().Sheet()->Page(SheetPage::kView)->GetHandle();
+                SetForegroundWindow(sheet_);
+            });
+            return sheet_ != nullptr && IsWindowVisible(sheet_);
+        },
+        kStepMs));
+    // Connected and idle: the view enables its start button.
+    ASSERT_TRUE(WaitFor([&] { return Enabled(IDC_VIEW_START); }, kConnectMs));
+    ASSERT_TRUE(ReadoutsFollowTheHead());
+
+    // Start: the engraver runs the sample job.
+    const size_t movesAtStart = simulator_.Moves().size();
+    Click(Control(IDC_VIEW_START));
+    ASSERT_TRUE(WaitFor([&] { return simulator_.Moves().size() > movesAtStart; }, kStepMs));
+    const DWORD started = GetTickCount();
+    EXPECT_EQ(QueueMode(), kQueueProcessing);
+    EXPECT_FALSE(Enabled(IDC_VIEW_START));
+    EXPECT_FALSE(Enabled(IDC_VIEW_LEFT));
+
+    // Pause, once the panel takes it: the head stops, the button says Resume.
+    WaitFor([&] { return GetTickCount() - started > kPauseDebounceMs + 200; }, kStepMs);
+    ASSERT_TRUE(Enabled(IDC_VIEW_PAUSE));
+    const size_t halts = CountOf(kCmdHalt);
+    Click(Control(IDC_VIEW_PAUSE));
+    ASSERT_TRUE(WaitFor([&] { return CountOf(kCmdHalt) > halts; }, kStepMs)) << "the head was not halted";
+    EXPECT_EQ(QueueMode(), kQueueStopped);
+    EXPECT_TRUE(WaitFor([&] { return Text(Control(IDC_VIEW_PAUSE)) == L"Resume"; }, kStepMs));
+    // Resume, once the head is home and the machine stopped: the job goes on.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            int32_t state = -1;
+            panel_->OnPanel([&] { state = panel_->Link().Snapshot().machineState; });
+            return state == kStateStopped && simulator_.QueuedMoves() == 0 && Enabled(IDC_VIEW_PAUSE);
+        },
+        kCompleteMs));
+    const size_t movesPaused = simulator_.Moves().size();
+    Sleep(300);
+    EXPECT_EQ(simulator_.Moves().size(), movesPaused) << "the paused head moved";
+    Click(Control(IDC_VIEW_PAUSE));
+    ASSERT_TRUE(WaitFor([&] { return QueueMode() == kQueueProcessing; }, kStepMs)) << "no resume";
+    EXPECT_TRUE(WaitFor([&] { return simulator_.Moves().size() > movesPaused; }, kStepMs));
+    EXPECT_TRUE(WaitFor([&] { return Text(Control(IDC_VIEW_PAUSE)) == L"Pause"; }, kStepMs));
+
+    // The completion: its sound, an idle queue, the read-outs where the head stands.
+    ASSERT_TRUE(WaitFor([&] { return QueueMode() == kQueueIdle && Enabled(IDC_VIEW_START); }, kCompleteMs));
+    std::vector<int> played;
+    for (const auto& play : sounds_.Plays()) played.push_back(play.index);
+    EXPECT_EQ(played, (std::vector<int>{2, 1, 2, 0}));  // start, pause, resume, completion
+    EXPECT_TRUE(ReadoutsFollowTheHead());
+
+    // The jog buttons, each held for a second; then the arrow keys.
+    simulator_.SetHeadPosition(kMiddleX, kMiddleY, 0, 0);
+    const struct {
+        const char* what;
+        int id;
+        int axis, sign;
+    } buttons[] = {
+        {"X left", IDC_VIEW_LEFT, 0, -1}, {"X right", IDC_VIEW_RIGHT, 0, 1},
+        {"Y up", IDC_VIEW_UP, 1, -1},     {"Y down", IDC_VIEW_DOWN, 1, 1},
+        {"Z up", IDC_VIEW_Z_UP, 2, 1},    {"Z down", IDC_VIEW_Z_DOWN, 2, -1},
+    };
+    for (const auto& b : buttons) {
+        MoveMouseTo(Control(b.id));
+        ExpectJog(b.what, b.axis, b.sign, [](bool down) { MouseButton(down); });
+    }
+    EXPECT_TRUE(ReadoutsFollowTheHead());
+    MoveMouseTo(Control(IDC_VIEW_PREVIEW));  // away from the buttons
+    panel_->OnPanel([&] { SetForegroundWindow(sheet_); });
+    const struct {
+        const char* what;
+        WORD key;
+        int axis, sign;
+    } keys[] = {{"left arrow", VK_LEFT, 0, -1},
+                {"right arrow", VK_RIGHT, 0, 1},
+                {"up arrow", VK_UP, 1, -1},
+                {"down arrow", VK_DOWN, 1, 1}};
+    for (const auto& k : keys) ExpectJog(k.what, k.axis, k.sign, [&](bool down) { Key(k.key, down); });
+    EXPECT_TRUE(ReadoutsFollowTheHead());
+
+    // Home X/Y: the head goes to its home switches.
+    Click(Control(IDC_VIEW_HOME_XY));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            int32_t at[4] = {};
+            Head(at);
+            return at[0] == kHomeX && at[1] == 0;
+        },
+        kStepMs));
+    EXPECT_TRUE(ReadoutsFollowTheHead());
+
+    // The engraver pulled out: the please-wait screen counts over the sheet,
+    // and the sheet stays open and usable.
+    static EngraverRemoval removal;
+    // Sent, as the system sends it (a notice with its record cannot be posted).
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(panel_->Panel().Window(), WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
+                        reinterpret_cast<LPARAM>(&removal.head), SMTO_NORMAL, kStepMs, &answer);
+    bool connected = true;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            panel_->OnPanel([&] { connected = panel_->Link().Session() != nullptr; });
+            return !connected;
+        },
+        kStepMs));
+    const std::vector<std::wstring> countdowns = panel_->Countdowns();
+    ASSERT_FALSE(countdowns.empty()) << "no please-wait screen";
+    EXPECT_EQ(countdowns.front(), L"3");
+    EXPECT_TRUE(panel_->ScreenOwnedBySheet());
+    EXPECT_TRUE(IsWindow(sheet_));
+    EXPECT_TRUE(IsWindowEnabled(sheet_));
+    EXPECT_TRUE(WaitFor([&] { return !Enabled(IDC_VIEW_START) && !Enabled(IDC_VIEW_LEFT); }, kStepMs));
+    // Usable: its tab buttons switch pages.
+    const HWND diagnosticsTab = GetDlgItem(sheet_, 1002);
+    Click(diagnosticsTab);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)) != viewPage_;
+        },
+        kStepMs));
+    Click(GetDlgItem(sheet_, 1000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)) == viewPage_;
+        },
+        kStepMs));
+}
+
+}  // namespace
+}  // namespace klv

@@ -27,6 +27,7 @@
 namespace klv {
 
 class JobQueue;
+struct SettingsLaunch;
 
 // What the page factory hands every view page.
 struct ViewPageRefs {
@@ -69,6 +70,13 @@ public:
     bool JogButtonEnabled(JogAxis axis) const override;
     bool KeyJogAllowed() const { return keyJogAllowed_ != 0; }
 
+    // The printer settings library for the selected job (Settings): builds
+    // the block, runs the library on the calling thread (a worker of the
+    // page's) and frees the block; the library's answer, or one of these.
+    static constexpr int kLaunchUnderWay = -1;       // an earlier launch still runs: nothing done
+    static constexpr int kLaunchNothingToEdit = -2;  // the queue is empty
+    static int LaunchPrinterSettings(const std::shared_ptr<SettingsLaunch>& launch);
+
     HWND SheetWindow() const { return sheet_; }
     HWND Control(int id) const { return ::GetDlgItem(GetHandle(), id); }
 
@@ -110,6 +118,9 @@ private:
     void ReadTypedJobNumber();
     void StepPage(int how);
     void OpenMotionParameters();
+    void OnSettingsButton();
+    void OnSettingsLaunchEnded();
+    void ApplyCommittedSettings();
     void DrawJobItem(const DRAWITEMSTRUCT* item);
     void DrawPreview(const DRAWITEMSTRUCT* item);
     void SetKeyJogAllowed(bool allowed);
@@ -132,7 +143,8 @@ private:
     static constexpr int kAnchors = 16;
     ControlAnchor anchors_[kAnchors];
     int anchorCount_ = 0;
-    int32_t modelCodeForDialog_ = 0;  // the Motion Parameters dialog reads it while it runs
+    int32_t modelCodeForDialog_ = 0;                  // the Motion Parameters dialog reads it while it runs
+    std::shared_ptr<SettingsLaunch> settingsLaunch_;  // shared with the printer settings thread
 };
 
 // Family 2: the engraver's power button 1020.

@@ -25,5 +25,7 @@ struct SettingsLaunch {
 // Posted to the page when a launch has ended, whichever way: the page then
 // enables its Settings and Close buttons again.
 constexpr UINT kMsgSettingsLaunchEnded = WM_APP + 0x200;
+// Posted to the page when the stored-jobs dialog has ended; wParam: its result.
+constexpr UINT kMsgStoredJobsEnded = WM_APP + 0x201;
 
 }  // namespace klv

@@ -565,6 +565,7 @@ INT_PTR ViewPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_VIEW_PAGE_LAST: StepPage(3); return 1;
     case IDC_VIEW_MOTION: OpenMotionParameters(); return 1;
     case IDC_VIEW_SETTINGS: OnSettingsButton(); return 1;
+    case IDC_VIEW_OPEN: OnOpenButton(); return 1;
     case IDOK: ApplyCommittedSettings(); return 1;  // the printer settings library's commit
     case IDC_VIEW_CLOSE:
         if (current_ != nullptr) current_->Deactivate();
@@ -734,9 +735,13 @@ INT_PTR ViewPage::OnVScroll(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-INT_PTR ViewPage::OnMessage(UINT message, WPARAM, LPARAM) {
+INT_PTR ViewPage::OnMessage(UINT message, WPARAM wParam, LPARAM) {
     if (message == kMsgSettingsLaunchEnded) {
         OnSettingsLaunchEnded();
+        return 1;
+    }
+    if (message == kMsgStoredJobsEnded) {
+        OnStoredJobsEnded(static_cast<INT_PTR>(wParam));
         return 1;
     }
     if (message == WM_DESTROY && current_ != nullptr) current_->Deactivate();

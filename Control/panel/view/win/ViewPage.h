@@ -28,6 +28,7 @@ namespace klv {
 
 class JobQueue;
 struct SettingsLaunch;
+struct FileDialogCalls;
 
 // What the page factory hands every view page.
 struct ViewPageRefs {
@@ -77,6 +78,9 @@ public:
     static constexpr int kLaunchNothingToEdit = -2;  // the queue is empty
     static int LaunchPrinterSettings(const std::shared_ptr<SettingsLaunch>& launch);
 
+    // The stored-jobs dialog's open and save dialogs (tests fit their own).
+    void UseStoredJobsFileDialogs(const FileDialogCalls* calls) { storedJobsFileDialogs_ = calls; }
+
     HWND SheetWindow() const { return sheet_; }
     HWND Control(int id) const { return ::GetDlgItem(GetHandle(), id); }
 
@@ -121,6 +125,8 @@ private:
     void OnSettingsButton();
     void OnSettingsLaunchEnded();
     void ApplyCommittedSettings();
+    void OnOpenButton();
+    void OnStoredJobsEnded(INT_PTR result);
     void DrawJobItem(const DRAWITEMSTRUCT* item);
     void DrawPreview(const DRAWITEMSTRUCT* item);
     void SetKeyJogAllowed(bool allowed);
@@ -145,6 +151,7 @@ private:
     int anchorCount_ = 0;
     int32_t modelCodeForDialog_ = 0;                  // the Motion Parameters dialog reads it while it runs
     std::shared_ptr<SettingsLaunch> settingsLaunch_;  // shared with the printer settings thread
+    const FileDialogCalls* storedJobsFileDialogs_ = nullptr;
 };
 
 // Family 2: the engraver's power button 1020.

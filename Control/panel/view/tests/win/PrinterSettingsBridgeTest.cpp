@@ -15,6 +15,7 @@
 #include "Control/localisation/ProcessLocalisation.h"
 #include "Control/localisation/win/ModuleStrings.h"
 #include "Control/panel/AppMessages.h"
+#include "Control/panel/sheet/win/ViewPageSlot.h"
 #include "Control/panel/view/win/PrinterSettingsLibrary.h"
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/panel/view/win/ViewPage.h"
@@ -274,6 +275,20 @@ TEST_F(PrinterSettingsBridge, AMissingLibraryIsReportedAndTheButtonsComeBack) {
     EXPECT_TRUE(
         test::PumpUntil([&] { return Enabled(IDC_VIEW_SETTINGS) && Enabled(IDC_VIEW_CLOSE); }, kWaitMs));
     EXPECT_EQ(library_.Received(nullptr), 0);
+}
+
+// The control panel's sheet, closing or cancelled while the library is open,
+// closes only the library's sheet; the page gets its buttons back.
+TEST_F(PrinterSettingsBridge, TheSheetsCancelClosesOnlyTheLibrary) {
+    AddJobs(1);
+    Open();
+    OpenLibrary();
+    ClosePrinterSettingsSheet();
+    EXPECT_TRUE(
+        test::PumpUntil([&] { return Enabled(IDC_VIEW_SETTINGS) && Enabled(IDC_VIEW_CLOSE); }, kWaitMs));
+    EXPECT_EQ(library_.Sheet(), nullptr);
+    EXPECT_TRUE(::IsWindow(sheet_));
+    EXPECT_TRUE(machine_.sent.empty());
 }
 
 // The queue empties between the press and the launch: the buttons still come back.

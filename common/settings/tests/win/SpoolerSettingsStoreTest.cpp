@@ -73,10 +73,19 @@ protected:
 TEST_F(SettingsStore, ValidStoredRecordIsCopied) {
     EngraverDevMode stored = defaults;
     stored.Pens[2].Power = 321;
+    // The fields the settings library and the driver user interface added.
+    stored.HelpShown = 1;
+    stored.OriginX = -250;
+    stored.OriginY = 4000;
+    stored.CurrentPage = 1;
+    stored.ZAxisControl = 1;
+    stored.Pens[5].Laser = PenLaserBottom;
     Store(2, stored);
     EngraverDevMode r;
     EXPECT_EQ(GetPrinterDevMode(printer, &r, true), 1);
     EXPECT_EQ(std::memcmp(&r, &stored, sizeof r), 0);
+    EXPECT_EQ(r.OriginX, -250);
+    EXPECT_EQ(r.Pens[5].Laser, PenLaserBottom);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(KlvSpoolWriteCount(kPrinter, 2), 0u);
 }

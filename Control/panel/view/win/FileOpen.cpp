@@ -38,38 +38,37 @@ constexpr uint32_t kStrLoadTitle = 2052;
 constexpr uint32_t kStrPurge = 2053;
 constexpr uint32_t kStrPurgeQuestion = 2054;
 constexpr uint32_t kStrAnyFile = 2055;
-constexpr uint32_t kStrClose = 2007;
+constexpr uint32_t kStrJobsClose = 2007;
 constexpr uint32_t kStrPermanent = 2115;
 constexpr uint32_t kStrPermanentRefused = 2116;
 constexpr uint32_t kStrCreatedOn = 2266;
 constexpr uint32_t kStrSaveFailed = 2602;  // "The print job could not be saved as "%s"."
-constexpr int kTextChars = 260;
-constexpr int kCommandUpdateLcdMenu = 30;
-constexpr int32_t kRetailSelectOnly = 2;  // bit 1 of "RetailMode"
+constexpr int kJobsTextChars = 260;
+constexpr int kJobsLcdMenuEvent = 30;
 
 constexpr int kListFontHeight = 18;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kSelectedFill = RGB(0, 0, 144);
-constexpr COLORREF kSelectedText = RGB(0, 0, 128);
+constexpr COLORREF kJobsWhite = RGB(255, 255, 255);
+constexpr COLORREF kJobsBlack = RGB(0, 0, 0);
+constexpr COLORREF kJobsBlue = RGB(0, 0, 255);
+constexpr COLORREF kJobsSelectedFill = RGB(0, 0, 144);
+constexpr COLORREF kJobsSelectedText = RGB(0, 0, 128);
 constexpr COLORREF kLabelDark = RGB(114, 112, 112);
 constexpr COLORREF kPreviewGrey = RGB(192, 192, 192);
 constexpr UINT_PTR kListSubclass = 1;
 
-constexpr int kLabelIds[] = {IDC_JOBS_FILE_LABEL,    IDC_JOBS_DATE_LABEL,     IDC_JOBS_RUNTIME_LABEL,
-                             IDC_JOBS_FIXTURE_LABEL, IDC_JOBS_MATERIAL_LABEL, IDC_JOBS_THICKNESS_LABEL};
-constexpr uint32_t kLabelTexts[] = {kStrFilename, kStrCreatedOn, kStrRuntime,
-                                    kStrFixture,  kStrMaterial,  kStrThickness};
-constexpr int kValueIds[] = {IDC_JOBS_FILE,    IDC_JOBS_DATE,     IDC_JOBS_RUNTIME,
-                             IDC_JOBS_FIXTURE, IDC_JOBS_MATERIAL, IDC_JOBS_THICKNESS};
+constexpr int kJobsLabelIds[] = {IDC_JOBS_FILE_LABEL,    IDC_JOBS_DATE_LABEL,     IDC_JOBS_RUNTIME_LABEL,
+                                 IDC_JOBS_FIXTURE_LABEL, IDC_JOBS_MATERIAL_LABEL, IDC_JOBS_THICKNESS_LABEL};
+constexpr uint32_t kJobsLabelTexts[] = {kStrFilename, kStrCreatedOn, kStrRuntime,
+                                        kStrFixture,  kStrMaterial,  kStrThickness};
+constexpr int kJobsValueIds[] = {IDC_JOBS_FILE,    IDC_JOBS_DATE,     IDC_JOBS_RUNTIME,
+                                 IDC_JOBS_FIXTURE, IDC_JOBS_MATERIAL, IDC_JOBS_THICKNESS};
 
-std::wstring Text(uint32_t id) {
-    wchar_t text[kTextChars] = {};
-    LoadLocalizedString(static_cast<UINT>(id), text, kTextChars);
+std::wstring JobsText(uint32_t id) {
+    wchar_t text[kJobsTextChars] = {};
+    LoadLocalizedString(static_cast<UINT>(id), text, kJobsTextChars);
     return text;
 }
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring WideText(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 std::u16string Narrow16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
 bool FileExists(const std::wstring& path) {
@@ -116,14 +115,14 @@ const FileDialogCalls& FileOpen::Dialogs() const {
 void FileOpen::AttachButton(OwnerDrawButton& button, int id, uint32_t caption) {
     button.Attach(GetHandle(), id);
     button.SetBitmaps({IDB_BUTTON_NORMAL, IDB_BUTTON_PRESSED, IDB_BUTTON_HOVER, 0, IDB_BUTTON_DISABLED});
-    const std::wstring text = Text(caption);
+    const std::wstring text = JobsText(caption);
     button.SetCaptionText(text.c_str());
     ::SetWindowTextW(button.GetHandle(), text.c_str());
 }
 
 bool FileOpen::Enabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(GetHandle(), id)) != FALSE; }
 
-void FileOpen::SignalLcdMenu() { machine_.SignalCommand(kCommandUpdateLcdMenu); }
+void FileOpen::SignalLcdMenu() { machine_.SignalCommand(kJobsLcdMenuEvent); }
 
 int32_t FileOpen::IndexOfRow(int row) { return StoredJobIndexOfRow(queue_.GetCount(), row); }
 
@@ -134,14 +133,14 @@ INT_PTR FileOpen::OnInitDialog(WPARAM, LPARAM) {
                      &StretchButton::SetHoverParts, &StretchButton::SetDisabledParts})
         (header_.*set)(IDB_HEADER_LEFT, IDB_HEADER_RIGHT, IDB_HEADER_MIDDLE, 0);
     header_.SetCaption(kStrHeader, nullptr);
-    ::SetWindowTextW(dialog, Text(kStrHeader).c_str());  // no title bar: the header shows it
+    ::SetWindowTextW(dialog, JobsText(kStrHeader).c_str());  // no title bar: the header shows it
 
     AttachButton(ok_, IDOK, kStrSelect);
     AttachButton(save_, IDC_JOBS_SAVE, kStrSaveAs);
     AttachButton(add_, IDC_JOBS_ADD, kStrAdd);
     AttachButton(delete_, IDC_JOBS_DELETE, kStrDelete);
     AttachButton(purge_, IDC_JOBS_PURGE, kStrPurge);
-    AttachButton(cancel_, IDCANCEL, kStrClose);
+    AttachButton(cancel_, IDCANCEL, kStrJobsClose);
     for (OwnerDrawButton* button : {&ok_, &save_, &add_, &delete_, &purge_, &cancel_}) button->SizeToBitmap();
     if (options_.retail) {
         for (int id : {IDC_JOBS_SAVE, IDC_JOBS_ADD, IDC_JOBS_DELETE, IDC_JOBS_PURGE, IDC_JOBS_PERMANENT}) {
@@ -154,7 +153,7 @@ INT_PTR FileOpen::OnInitDialog(WPARAM, LPARAM) {
     const HWND permanent = ::GetDlgItem(dialog, IDC_JOBS_PERMANENT);
     if (listFont_ != nullptr)
         ::SendMessageW(permanent, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_), FALSE);
-    ::SetWindowTextW(permanent, Text(kStrPermanent).c_str());
+    ::SetWindowTextW(permanent, JobsText(kStrPermanent).c_str());
 
     list_ = ::GetDlgItem(dialog, IDC_JOBS_LIST);
     preview_ = ::GetDlgItem(dialog, IDC_JOBS_PREVIEW);
@@ -162,8 +161,8 @@ INT_PTR FileOpen::OnInitDialog(WPARAM, LPARAM) {
     ::SetWindowSubclass(list_, ListKeyProc, kListSubclass, 0);
 
     frame_.Attach(dialog, header_.GetHandle());
-    for (size_t i = 0; i < std::size(kLabelIds); ++i)
-        ::SetDlgItemTextW(dialog, kLabelIds[i], (Text(kLabelTexts[i]) + L":").c_str());
+    for (size_t i = 0; i < std::size(kJobsLabelIds); ++i)
+        ::SetDlgItemTextW(dialog, kJobsLabelIds[i], (JobsText(kJobsLabelTexts[i]) + L":").c_str());
     thicknessLabel_ = kStrThickness;
 
     FillJobList(-1);
@@ -178,7 +177,7 @@ void FileOpen::FillJobList(int row) {
     const uint32_t count = queue_.GetCount();
     for (uint32_t r = 0; r < count; ++r) {
         const PrintJob* job = queue_.GetJobAt(count - r - 1);
-        const std::wstring text = Wide(StoredJobRowText(static_cast<int32_t>(r), job->GetJobName()));
+        const std::wstring text = WideText(StoredJobRowText(static_cast<int32_t>(r), job->GetJobName()));
         ::SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     if (row < 0 || static_cast<uint32_t>(row) >= count)
@@ -194,7 +193,7 @@ void FileOpen::SetValue(int id, const std::wstring& text) {
 void FileOpen::ShowJobInfo() {
     const int32_t index = IndexOfRow(row_);
     if (index < 0) {
-        for (int id : kValueIds) SetValue(id, L"");
+        for (int id : kJobsValueIds) SetValue(id, L"");
         materialName_.clear();
         ::InvalidateRect(preview_, nullptr, FALSE);
         return;
@@ -216,20 +215,20 @@ void FileOpen::ShowJobInfo() {
     }
     MaterialInfo info;
     GetMaterialInfo(GetMaterialsDatabase(), code, GetLanguageIndex(), info);
-    materialName_ = Wide(info.name);
+    materialName_ = WideText(info.name);
     ::InvalidateRect(preview_, nullptr, FALSE);
 
-    SetValue(IDC_JOBS_FILE, Wide(name));
-    SetValue(IDC_JOBS_DATE, Wide(created));
-    SetValue(IDC_JOBS_RUNTIME, Wide(RunTimeText(runTime)));
-    SetValue(IDC_JOBS_FIXTURE, Text(FixtureTextId(fixture)));
+    SetValue(IDC_JOBS_FILE, WideText(name));
+    SetValue(IDC_JOBS_DATE, WideText(created));
+    SetValue(IDC_JOBS_RUNTIME, WideText(RunTimeText(runTime)));
+    SetValue(IDC_JOBS_FIXTURE, JobsText(FixtureTextId(fixture)));
     SetValue(IDC_JOBS_MATERIAL, materialName_);
     const ThicknessBox box = StoredJobThickness(fixture, circumference, code, thickness, IsMetric());
     if (box.labelId != thicknessLabel_) {
         thicknessLabel_ = box.labelId;
-        ::SetDlgItemTextW(GetHandle(), IDC_JOBS_THICKNESS_LABEL, (Text(box.labelId) + L":").c_str());
+        ::SetDlgItemTextW(GetHandle(), IDC_JOBS_THICKNESS_LABEL, (JobsText(box.labelId) + L":").c_str());
     }
-    SetValue(IDC_JOBS_THICKNESS, Wide(box.text));
+    SetValue(IDC_JOBS_THICKNESS, WideText(box.text));
     ::CheckDlgButton(GetHandle(), IDC_JOBS_PERMANENT, permanent != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
@@ -261,10 +260,10 @@ void FileOpen::SaveJobAs(int row) {
     {
         ScopedLock hold(queue_.Lock());
         const PrintJob* job = queue_.GetJobAt(static_cast<uint32_t>(index));
-        spool = Wide(job->GetPrintFile());
-        info = Wide(queue_.GetInfoFileName(static_cast<uint32_t>(index)));
-        thumbnail = Wide(job->GetThumbnailName(0));
-        const std::wstring suggested = Wide(job->GetJobName()) + L".emf";
+        spool = WideText(job->GetPrintFile());
+        info = WideText(queue_.GetInfoFileName(static_cast<uint32_t>(index)));
+        thumbnail = WideText(job->GetThumbnailName(0));
+        const std::wstring suggested = WideText(job->GetJobName()) + L".emf";
         lstrcpynW(request.file, suggested.c_str(), MAX_PATH);
     }
     request.extension = L"emf";
@@ -278,9 +277,9 @@ void FileOpen::SaveJobAs(int row) {
     ::CopyFileW(thumbnail.c_str(), (chosen + L".BMP").c_str(), FALSE);
     CopyNumberedFiles(spool.c_str(), chosen.c_str(), L".BMP");
     if (!saved) {
-        wchar_t text[kTextChars + MAX_PATH] = {};
-        ::_snwprintf(text, std::size(text) - 1, Text(kStrSaveFailed).c_str(), chosen.c_str());
-        ShowMessageBox(GetHandle(), text, Text(kStrSaveAs).c_str(), MB_ICONERROR);
+        wchar_t text[kJobsTextChars + MAX_PATH] = {};
+        ::_snwprintf(text, std::size(text) - 1, JobsText(kStrSaveFailed).c_str(), chosen.c_str());
+        ShowMessageBox(GetHandle(), text, JobsText(kStrSaveAs).c_str(), MB_ICONERROR);
     }
 }
 
@@ -296,7 +295,7 @@ void FileOpen::AddJobFile(int row) {
     const int32_t current = IndexOfRow(row);
     const uint32_t index = current < 0 ? 0 : static_cast<uint32_t>(current);
     if (!queue_.AddJob(name, index, false)) return;
-    const std::wstring wide = Wide(name);
+    const std::wstring wide = WideText(name);
     if (FileExists(wide + L".DAT") && queue_.CopyInfoFile(name + u".DAT", index)) {
         ScopedLock hold(queue_.Lock());
         PrintJob* job = queue_.GetJobAt(index);
@@ -324,12 +323,13 @@ void FileOpen::DeleteJob(int row) {
         name = job->GetJobName();
     }
     if (permanent != 0) {
-        ShowMessageBox(GetHandle(), Text(kStrPermanentRefused).c_str(), Text(kStrDelete).c_str(),
+        ShowMessageBox(GetHandle(), JobsText(kStrPermanentRefused).c_str(), JobsText(kStrDelete).c_str(),
                        MB_ICONERROR);
         return;
     }
-    const std::wstring question = Text(kStrDeleteQuestion) + L"\"" + Wide(name) + L"\"?";
-    if (ShowMessageBox(GetHandle(), question.c_str(), Text(kStrDelete).c_str(), MB_YESNO) != IDYES) return;
+    const std::wstring question = JobsText(kStrDeleteQuestion) + L"\"" + WideText(name) + L"\"?";
+    if (ShowMessageBox(GetHandle(), question.c_str(), JobsText(kStrDelete).c_str(), MB_YESNO) != IDYES)
+        return;
     if (!queue_.DeleteJob(static_cast<uint32_t>(index))) return;
     const int count = static_cast<int>(queue_.GetCount());
     FillJobList(row >= count ? row - 1 : row);
@@ -339,8 +339,8 @@ void FileOpen::DeleteJob(int row) {
 
 void FileOpen::Purge() {
     if (queue_.IsEmpty()) return;
-    if (ShowMessageBox(GetHandle(), Text(kStrPurgeQuestion).c_str(), Text(kStrPurge).c_str(), MB_YESNO) !=
-        IDYES)
+    if (ShowMessageBox(GetHandle(), JobsText(kStrPurgeQuestion).c_str(), JobsText(kStrPurge).c_str(),
+                       MB_YESNO) != IDYES)
         return;
     queue_.DeleteTemporaryJobs();
     changed_ = 1;
@@ -417,23 +417,23 @@ INT_PTR FileOpen::OnCtlColorDlg(HDC, HWND) { return reinterpret_cast<INT_PTR>(Ge
 INT_PTR FileOpen::OnCtlColorBtn(HDC dc, HWND window) { return OnCtlColorStatic(dc, window); }
 
 INT_PTR FileOpen::OnCtlColorListBox(HDC dc, HWND) {
-    ::SetTextColor(dc, kBlue);
-    ::SetBkColor(dc, kWhite);
+    ::SetTextColor(dc, kJobsBlue);
+    ::SetBkColor(dc, kJobsWhite);
     return reinterpret_cast<INT_PTR>(::GetStockObject(WHITE_BRUSH));
 }
 
 INT_PTR FileOpen::OnCtlColorStatic(HDC dc, HWND window) {
     const int id = ::GetDlgCtrlID(window);
-    for (int label : kLabelIds) {
+    for (int label : kJobsLabelIds) {
         if (id != label && id != IDC_JOBS_PERMANENT) continue;
-        ::SetTextColor(dc, kWhite);
+        ::SetTextColor(dc, kJobsWhite);
         ::SetBkColor(dc, kLabelDark);
         return reinterpret_cast<INT_PTR>(GetDarkBrush());
     }
-    for (int value : kValueIds) {
+    for (int value : kJobsValueIds) {
         if (id != value) continue;
-        ::SetTextColor(dc, kBlue);
-        ::SetBkColor(dc, kWhite);
+        ::SetTextColor(dc, kJobsBlue);
+        ::SetBkColor(dc, kJobsWhite);
         return reinterpret_cast<INT_PTR>(::GetStockObject(WHITE_BRUSH));
     }
     return reinterpret_cast<INT_PTR>(::GetStockObject(NULL_BRUSH));
@@ -453,15 +453,15 @@ void FileOpen::DrawJobItem(const DRAWITEMSTRUCT* item) {
         name = job->GetJobName();
     }
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
-    const HBRUSH fill = selected ? ::CreateSolidBrush(kSelectedFill) : nullptr;
+    const HBRUSH fill = selected ? ::CreateSolidBrush(kJobsSelectedFill) : nullptr;
     ::FillRect(item->hDC, &item->rcItem,
                fill != nullptr ? fill : static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     if (fill != nullptr) ::DeleteObject(fill);
     const HGDIOBJ font = ::SelectObject(
         item->hDC, permanent != 0 && listFont_ != nullptr ? listFont_ : ::GetStockObject(SYSTEM_FONT));
-    ::SetTextColor(item->hDC, selected ? kWhite : (permanent != 0 ? kBlack : kBlue));
-    ::SetBkColor(item->hDC, selected ? kSelectedText : kWhite);
-    const std::wstring text = Wide(StoredJobRowText(static_cast<int32_t>(item->itemID), name));
+    ::SetTextColor(item->hDC, selected ? kJobsWhite : (permanent != 0 ? kJobsBlack : kJobsBlue));
+    ::SetBkColor(item->hDC, selected ? kJobsSelectedText : kJobsWhite);
+    const std::wstring text = WideText(StoredJobRowText(static_cast<int32_t>(item->itemID), name));
     RECT r = item->rcItem;
     ::DrawTextW(item->hDC, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     ::SelectObject(item->hDC, font);
@@ -483,7 +483,7 @@ void FileOpen::DrawPreview(const DRAWITEMSTRUCT* item) {
         const PrintJob* job = queue_.GetJobAt(static_cast<uint32_t>(index));
         fieldWidth = job->GetFieldWidth();
         fieldHeight = job->GetFieldHeight();
-        thumbnail = Wide(job->GetThumbnailName(-1));
+        thumbnail = WideText(job->GetThumbnailName(-1));
     }
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;

@@ -27,14 +27,14 @@ constexpr uint32_t kStrQueueEmpty = 2262;
 constexpr uint32_t kStrNoPrintFiles = 2263;
 constexpr uint32_t kStrSettingsJobGone = 2600;
 constexpr uint32_t kStrSettingsNotApplied = 2601;
-constexpr int kTextChars = 260;
+constexpr int kSettingsTextChars = 260;
 
 constexpr wchar_t kPanelKey[] = L"Software\\KLV\\NRQ";
 constexpr wchar_t kPrinterPageValue[] = L"PrinterPage";
 
 std::wstring LoadText(uint32_t id) {
-    wchar_t text[kTextChars] = {};
-    LoadLocalizedString(static_cast<UINT>(id), text, kTextChars);
+    wchar_t text[kSettingsTextChars] = {};
+    LoadLocalizedString(static_cast<UINT>(id), text, kSettingsTextChars);
     return text;
 }
 

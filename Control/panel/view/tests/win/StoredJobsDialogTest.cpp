@@ -486,7 +486,7 @@ TEST_F(StoredJobsDialog, AFailedSaveIsReported) {
 
 // The main view's Open button: the page hides while the dialog is shown,
 // and a change made there (a deletion) refreshes its job list.
-TEST_F(StoredJobsDialog, TheMainViewRefreshesAfterAChange) {
+TEST_F(StoredJobsDialog, TheMainViewRefreshesAfterAChangeAndShowsTheSelectedJob) {
     ThreeJobs();
     StandInMachine machine;
     class NoJog final : public JogOutputs {
@@ -530,6 +530,25 @@ TEST_F(StoredJobsDialog, TheMainViewRefreshesAfterAChange) {
         kWaitMs));
     EXPECT_TRUE(page->KeyJogAllowed());
     EXPECT_TRUE(::IsWindowEnabled(page->GetHandle()));
+
+    // Open again, pick the first row ("Job A", queue index 1 now) and Select:
+    // the main view shows that job.
+    ::SendMessageW(page->GetHandle(), WM_COMMAND, MAKEWPARAM(IDC_VIEW_OPEN, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(page->Control(IDC_VIEW_OPEN)));
+    ASSERT_TRUE(test::PumpUntil(
+        [&] {
+            dialog_ = ::FindWindowW(nullptr, kDialogTitle);
+            return dialog_ != nullptr && ::IsWindowVisible(dialog_);
+        },
+        kWaitMs));
+    SelectRow(0);
+    ::PostMessageW(dialog_, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(test::PumpUntil(
+        [&] { return ::IsWindowVisible(page->GetHandle()) && ::IsWindowEnabled(page->GetHandle()); },
+        kWaitMs));
+    EXPECT_EQ(queue_->GetSelectedIndex(), 1u);
+    EXPECT_EQ(::SendMessageW(jobList, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(test::WindowText(page->Control(IDC_VIEW_JOB_NUMBER)), L"1 of 2");
     dialog_ = nullptr;
     ::DestroyWindow(sheet);
 }

@@ -26,7 +26,7 @@ PenSettings ProcessorPenFromPenParam(const PenParam& pen, const PenSettings& str
     out.ModeNormal = static_cast<int32_t>(pen.modeNormal);
     out.ModeSpecial = static_cast<int32_t>(pen.modeSpecial);
     out.AirAssist = static_cast<int32_t>(pen.airAssist);
-    out.Reserved = static_cast<int32_t>(pen.commandByte);
+    out.Laser = static_cast<int32_t>(pen.commandByte);
     return out;
 }
 

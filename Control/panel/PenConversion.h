@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Control/queue/PenParam.h"
-#include "driver/settings/EngraverDevMode.h"
+#include "common/settings/EngraverDevMode.h"
 
 namespace klv {
 

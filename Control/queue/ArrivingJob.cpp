@@ -63,7 +63,7 @@ void CopyHeaderValues(const PJP& reader, PrintJob& job) {
         param.modeNormal = static_cast<uint32_t>(pen.ModeNormal);
         param.modeSpecial = static_cast<uint32_t>(pen.ModeSpecial);
         param.airAssist = static_cast<uint32_t>(pen.AirAssist);
-        param.commandByte = static_cast<uint32_t>(pen.Reserved);
+        param.commandByte = static_cast<uint32_t>(pen.Laser);
         job.SetPenParam(n, param);
     }
 }

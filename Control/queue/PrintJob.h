@@ -17,7 +17,7 @@
 #include "Control/jobs/pages/JobPage.h"
 #include "Control/queue/PenParam.h"
 #include "Control/queue/QueueHost.h"
-#include "driver/settings/ShoulderSettings.h"
+#include "common/settings/ShoulderSettings.h"
 
 namespace klv {
 

@@ -85,7 +85,7 @@ int32_t LineMargin(const PDEV& p) {
     int64_t margin = 0;
     if (dm.Model.Generation >= 8) {
         margin = dpi * 250 / 1000;  // a quarter inch each side
-    } else if (dm.MarginEnable) {
+    } else if (dm.RasterMargins) {
         const int32_t pen = p.bs.iPassPen;
         const int64_t speed = pen >= 1 && pen <= kPenCount ? dm.Pens[pen - 1].Speed : 0;
         const int64_t least = dpi * 8 / 1000;

@@ -9,7 +9,7 @@
 #include "driver/render/RenderStages.h"
 #include "driver/render/SpoolBuffer.h"
 #include "driver/render/StructureWriters.h"
-#include "driver/settings/ShoulderSettings.h"
+#include "common/settings/ShoulderSettings.h"
 
 namespace klv {
 namespace {
@@ -45,7 +45,8 @@ bool RasterBandHasWork(PDEV& p) {
     const int32_t pen = p.bs.iPassPen;
     const int32_t mode = dm.Pens[pen - 1].Mode;
     if (mode == PenVector || mode == PenSkip) return false;
-    if (dm.PrintMode >= PrintModeClipart && dm.PrintMode <= PrintModeMarkAndCut && pen >= 2) return false;
+    if (dm.PrintMode >= PrintModeClipart && dm.PrintMode <= PrintModeMaterialDatabase && pen >= 2)
+        return false;
     if (dm.InvertColor) return true;
     const int32_t k = PhysicalBandIndex(CurrentBandPage(p), p.bs.iBandCode % 1000);
     const int32_t* used = PenUsageSlot(p, k, pen);
@@ -125,7 +126,7 @@ void StartPage(PDEV& p) {
     // Beyond the shoulder the stamp is engraved at full power; the width is
     // clamped so that a damaged record never writes outside the profile.
     for (int i = ShoulderWidthMils(dm.Shoulder) + 1; i < kShoulderProfileLength; ++i) {
-        dm.Shoulder.Profile[i] = kProfileFullPower;
+        dm.Shoulder.ShoulderProfile[i] = kProfileFullPower;
     }
     const PageBandLayout layout =
         ComputePageBandLayout(lines, bandHeight, static_cast<int32_t>(p.iShoulderScans));

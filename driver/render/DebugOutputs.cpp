@@ -168,7 +168,7 @@ void BuildDumpPalette(const PDEV& p, uint32_t (&palette)[256]) {
         for (uint32_t& entry : palette) entry = Channelwise(colour, entry);
         return;
     }
-    if (mode < PrintModeClipart || mode > PrintModeMarkAndCut) return;
+    if (mode < PrintModeClipart || mode > PrintModeMaterialDatabase) return;
     palette[0] = kOffLevelColour;
     if (dm.Model.Generation < 8) {
         palette[255] = kTopLevelColour;
@@ -230,7 +230,7 @@ bool IsOwnJobLog(const uint8_t* head, size_t n) {
 }
 
 void DumpBandBitmap(PDEV& p, const BandBuffer& band) {
-    if (!p.DevMode.DebugBandBitmaps || !p.pHost || !band.bits) return;
+    if (!p.DevMode.SaveBandBitmaps || !p.pHost || !band.bits) return;
     const BandState& b = p.bs;
     if (b.iEndPixel <= b.iFirstPixel || b.iEndLine <= b.iFirstLine) return;
     uint32_t palette[256];
@@ -241,7 +241,7 @@ void DumpBandBitmap(PDEV& p, const BandBuffer& band) {
 }
 
 void DumpPreviewBand(PDEV& p, const BandBuffer& band) {
-    if (!p.DevMode.DebugPreviewBitmaps || !p.pHost || !band.bits) return;
+    if (!p.DevMode.SavePreviewBitmaps || !p.pHost || !band.bits) return;
     const DumpSurface surface{band.bits, band.width, band.lines, band.stride, 24};
     WriteBitmapFile(p, PreviewDumpPath(p.iPageNumber, p.bs.iBandCode), surface, 0, 0, -1, -1, nullptr);
     p.pHost->ShowPreviewBand(band.bits, band.width, band.lines, band.stride);
@@ -252,7 +252,7 @@ void OpenJobLog(PDEV& p) {
 }
 
 void WriteJobLog(PDEV& p, const char* text) {
-    if (!p.DevMode.DebugJobLog || !p.pHost) return;
+    if (!p.DevMode.JobDataLogging || !p.pHost) return;
     OpenJobLog(p);
     if (!p.pJobLog) return;
     const std::time_t now = std::time(nullptr);

@@ -8,7 +8,7 @@
 #include "common/jobstream/RunLength.h"
 #include "driver/render/Pdev.h"
 #include "driver/render/SpoolBuffer.h"
-#include "driver/settings/DevModeSettings.h"
+#include "common/settings/DevModeSettings.h"
 
 namespace klv {
 namespace {
@@ -59,7 +59,7 @@ void ValidatePDEV(EngraverDevMode& dm) {
     const MachineModel& model = dm.Model;
     if (model.UiClass == kUiClassMaterialDatabase ||
         (model.UiClass == kUiClassSettingsLibrary && dm.MaterialCode != 0)) {
-        if (dm.PrintMode == PrintModeNormal) dm.PrintMode = PrintModeMarkAndCut;
+        if (dm.PrintMode == PrintModeNormal) dm.PrintMode = PrintModeMaterialDatabase;
     }
     auto firstPen = [](int32_t mode) {
         return mode == PenRasterVector || mode == PenRaster ? PenRaster : PenSkip;
@@ -77,7 +77,7 @@ void ValidatePDEV(EngraverDevMode& dm) {
         pens[0].Mode = firstPen(pens[0].Mode);
         for (int i = 1; i < kPenCount; ++i) pens[i].Mode = vectorPen(pens[i].Mode);
         break;
-    case PrintModeMarkAndCut:
+    case PrintModeMaterialDatabase:
         pens[0].Mode = firstPen(pens[0].Mode);
         for (int i = 1; i < kPenCount; ++i) {
             pens[i].Mode = (i == 1 || i == 4) ? vectorPen(pens[i].Mode) : PenRaster;
@@ -90,7 +90,7 @@ void ValidatePDEV(EngraverDevMode& dm) {
         dm.InvertColor = 0;
     }
     if (dm.dm.dmOrientation == kPortrait &&
-        (model.Generation > 6 || model.Yag || dm.SuperMode || !dm.Rotary)) {
+        (model.Generation > 6 || model.PulsedLaser || dm.SuperMode || !dm.Rotary)) {
         dm.dm.dmOrientation = kLandscape;
         const int16_t side = std::max(dm.dm.dmPaperLength, dm.dm.dmPaperWidth);
         dm.dm.dmPaperLength = side;

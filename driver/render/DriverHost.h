@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "driver/render/MaterialResult.h"
-#include "driver/settings/DevModeHost.h"
+#include "common/settings/DevModeHost.h"
 
 namespace klv {
 

@@ -118,7 +118,7 @@ int SpoolLegacyJobHeader(PDEV& p) {
     ok &= SpoolLegacyComment(p, ToUtf8(FieldView(dm.VersionStamp)).c_str());
     ok &= SpoolLegacyComment(p, DriverBuildTimestampComment());
     if (dm.Model.Generation == 5 || dm.Model.Generation == 6) {
-        ok &= SpoolEscapeByte(p, kLegacyMachineId, static_cast<uint8_t>(dm.Model.MachineId & 0xFF));
+        ok &= SpoolEscapeByte(p, kLegacyMachineId, static_cast<uint8_t>(dm.Model.MachineID & 0xFF));
     }
     ok &= SpoolLegacyJobName(p);
     ok &= Text(p, kPlotterInit);
@@ -176,9 +176,9 @@ int SpoolLegacyPenSettings(PDEV& p, int32_t pen, bool withAirAndZ) {
     const bool greyRaster = p.bs.bRasterPass && GreyLevelRaster(dm);
     ok &= SpoolEscapeByte(p, kLegacyPulses,
                           greyRaster ? kLegacyGreyLevelPulses : ToByte(ps.Rate / kPulsesDivisor));
-    if (gen == 6 && dm.Model.Yag) ok &= SpoolEscapeByte(p, kLegacyYagPulse, ToByte(dm.YagPulse));
+    if (gen == 6 && dm.Model.PulsedLaser) ok &= SpoolEscapeByte(p, kLegacyYagPulse, ToByte(dm.YagPulse));
     if (!withAirAndZ) return ok;
-    if (dm.Model.AirAssistCapable && ps.AirAssist != p.iLastAirAssist) {
+    if (dm.Model.AirAssist && ps.AirAssist != p.iLastAirAssist) {
         ok &= SpoolEscapeByte(p, kLegacyAirAssist, ToByte(ps.AirAssist));
         p.iLastAirAssist = ps.AirAssist;
     }

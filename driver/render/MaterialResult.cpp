@@ -5,8 +5,8 @@
 
 #include "driver/render/DriverHost.h"
 #include "driver/render/Pdev.h"
-#include "driver/settings/DevModeSettings.h"
-#include "driver/settings/ShoulderSettings.h"
+#include "common/settings/DevModeSettings.h"
+#include "common/settings/ShoulderSettings.h"
 
 namespace klv {
 namespace {
@@ -78,7 +78,7 @@ int32_t PrintModeOf(int32_t program) {
     case 1: return PrintMode3D;
     case 2: return PrintModeRubberStamp;
     case 3: return PrintModeReduction;
-    default: return PrintModeMarkAndCut;
+    default: return PrintModeMaterialDatabase;
     }
 }
 
@@ -205,7 +205,7 @@ void ApplyMaterialResult(EngraverDevMode& dm, const MaterialResult& result,
     dm.FixtureType = read("FixtureType");
     dm.RotorCircumference =
         static_cast<int32_t>(std::trunc(read("FixtureRotaryDiameter") * kDiameterToCircumference));
-    dm.ExhaustFactor = read("ExhaustFactor");
+    dm.FilterUtil = read("ExhaustFactor");
     for (int i = 0; i < kCalibrationPoints; ++i) dm.ThreeDPwrCalib[i] = read("PwrCal" + std::to_string(i));
 }
 

@@ -126,7 +126,7 @@ bool GeneratePathFromCoords(const PathCoord* c, int32_t count, int32_t pen, Work
 
 int KLVPathLinearize(PDEV& p, WorkMemory& memory) {
     if (p.flAbort != 0 || !p.pKLVPath || p.cPaths <= 1) return 1;
-    const double tolerance = p.DevMode.LinearizeTolerance;
+    const double tolerance = p.DevMode.LinearDeviationSteps;
     PathList list;
     for (int32_t pen = kFirstPen; pen <= kLastPen; ++pen) {
         for (int32_t g = 1; g < p.cPaths; g = NextPathGroup(p, g)) {

@@ -7,7 +7,7 @@
 
 #include "common/base/CrtRandom.h"
 #include "driver/render/BandLayout.h"
-#include "driver/settings/EngraverDevMode.h"
+#include "common/settings/EngraverDevMode.h"
 
 namespace klv {
 

@@ -23,7 +23,7 @@ bool VectorsIn(int32_t mode) { return mode == PenRasterVector || mode == PenVect
 bool ValidPen(int32_t pen) { return pen >= 1 && pen <= kPenCount; }
 
 // Print modes that engrave every raster through the grey pen.
-bool GreyOnlyMode(int32_t mode) { return mode >= PrintModeClipart && mode <= PrintModeMarkAndCut; }
+bool GreyOnlyMode(int32_t mode) { return mode >= PrintModeClipart && mode <= PrintModeMaterialDatabase; }
 bool PerPenMode(int32_t mode) { return mode == PrintModeNormal || mode == PrintModeReduction; }
 
 }  // namespace
@@ -149,7 +149,7 @@ PreviewColor AdjustPenColor(PDEV& p, uint32_t color) {
 }
 
 bool IsLineThin(const PDEV& p, bool hasAttributes, bool geometric) {
-    return p.DevMode.ForceThinLines || !hasAttributes || !geometric;
+    return p.DevMode.IgnoreLineThickness || !hasAttributes || !geometric;
 }
 
 void RecordPenUsage(PDEV& p, int32_t pen) {

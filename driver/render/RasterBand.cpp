@@ -60,14 +60,14 @@ void ShapeStampOrReduction(PDEV& p, const BandBuffer& band) {
         const int32_t scans = static_cast<int32_t>(p.iShoulderScans);
         GrowShoulder(band, scans, GrowthStep(dpi, lpi));
         if (dm.Model.Generation < 7) {
-            ApplyShoulderProfile16(band, scans, lpi, dm.Shoulder.Profile);
+            ApplyShoulderProfile16(band, scans, lpi, dm.Shoulder.ShoulderProfile);
             TexturizeBand16(band, p.noise);
         } else {
-            ApplyShoulderProfile256(band, scans, lpi, dm.Shoulder.Profile);
+            ApplyShoulderProfile256(band, scans, lpi, dm.Shoulder.ShoulderProfile);
         }
     } else if (dm.PrintMode == PrintModeReduction) {
         // The reduction in lines: ReductionMils / LinePitch, rounded.
-        const int64_t scans = (2 * int64_t{dm.ReductionMils} * lpi + 1000) / 2000;
+        const int64_t scans = (2 * int64_t{dm.ReductionWidth} * lpi + 1000) / 2000;
         MarkZeroPixels(band, 254);
         GrowReduction(band, scans > 254 ? 0 : static_cast<int32_t>(scans), GrowthStep(dpi, lpi));
         MarkZeroPixels(band, 255);
@@ -94,11 +94,11 @@ int DumpBandBuffer(PDEV& p, const BandBuffer& band) {
     FindLineExtents(p, band);
     WidenLineExtents(p, band);
     AssignScanDirections(p);
-    if (dm.DebugBandBitmaps && p.pStages) p.pStages->DumpBandBitmap(p, band);
+    if (dm.SaveBandBitmaps && p.pStages) p.pStages->DumpBandBitmap(p, band);
     ReverseWestLines(p, band);  // every 'W' line now reads as it is engraved
     const int32_t mode = dm.PrintMode;
     if (dm.Enhanced && gen >= 5 && gen <= 7 &&
-        (mode == PrintModeNormal || mode == PrintModeClipart || mode == PrintModeMarkAndCut ||
+        (mode == PrintModeNormal || mode == PrintModeClipart || mode == PrintModeMaterialDatabase ||
          mode == PrintModeReduction)) {
         RasterEnhance(p, band);
     }

@@ -231,7 +231,7 @@ int SpoolPowerTable(PDEV& p) {
     int32_t(&table)[256] = p.alPowerTable;
     table[0] = 0;
     const bool perPenMode = mode == PrintModeNormal || mode == PrintModeClipart ||
-                            mode == PrintModeMarkAndCut || mode == PrintModeReduction;
+                            mode == PrintModeMaterialDatabase || mode == PrintModeReduction;
     auto linear = [&](int32_t top, int32_t levels) {
         for (int32_t i = 1; i <= levels; ++i) table[i] = (i * top * 2 + levels) / (2 * levels);
     };

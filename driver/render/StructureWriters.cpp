@@ -20,7 +20,7 @@ int Legacy(PDEV& p, LegacyItem item, int32_t a = 0, int32_t b = 0, const char* t
 }
 
 void JobLog(PDEV& p, const char* line) {
-    if (p.DevMode.DebugJobLog && p.pStages) p.pStages->WriteJobLog(p, line);
+    if (p.DevMode.JobDataLogging && p.pStages) p.pStages->WriteJobLog(p, line);
 }
 
 bool RasterEnhanceMode(const EngraverDevMode& dm) {
@@ -45,9 +45,9 @@ int SpoolGeneration8Settings(PDEV& p) {
     ok &= SpoolEnhanceDensityToken(p, static_cast<uint32_t>(dm.Density));
     ok &= SpoolFieldHeightToken(p, static_cast<uint32_t>(dm.dm.dmPaperWidth));
     ok &= SpoolFieldWidthToken(p, static_cast<uint32_t>(dm.dm.dmPaperLength));
-    ok &= SpoolIntensityAdjToken(p, dm.IntensityAdjBlack, dm.IntensityAdjBlue, dm.IntensityAdjRed);
+    ok &= SpoolIntensityAdjToken(p, dm.RastMarkingAdj, dm.VectMarkingAdj, dm.VectCuttingAdj);
     ok &= SpoolJobNameWToken(p);
-    ok &= SpoolMarginEnableToken(p, static_cast<uint32_t>(dm.MarginEnable));
+    ok &= SpoolMarginEnableToken(p, static_cast<uint32_t>(dm.RasterMargins));
     ok &= SpoolMaterialCodeToken(p, dm.MaterialCode);
     ok &= SpoolMaterialThicknessToken(p, dm.MaterialThickness);
     ok &= SpoolMaxZMilsToken(p, static_cast<uint32_t>(m.MaxZMils));
@@ -63,7 +63,7 @@ int SpoolGeneration8Settings(PDEV& p) {
     ok &= SpoolVectScaleXToken(p, static_cast<uint32_t>(dm.VectorXScale));
     ok &= SpoolVectScaleYToken(p, static_cast<uint32_t>(dm.VectorYScale));
     ok &= SpoolUseZPosToken(p, dm.SendZPos);
-    if (dm.MaterialCode != 0) ok &= SpoolFixtureHeightToken(p, dm.FixtureHeight);
+    if (dm.MaterialCode != 0) ok &= SpoolFixtureHeightToken(p, dm.CustomHeightMils);
     if (dm.PrintMode == PrintModeRubberStamp) {
         ok &= SpoolMirrorPageToken(p, dm.Mirror);
         ok &= SpoolInvertColorToken(p, dm.InvertColor);
@@ -71,7 +71,7 @@ int SpoolGeneration8Settings(PDEV& p) {
     } else if (dm.PrintMode == PrintMode3D) {
         ok &= SpoolPowerThreeDeeToken(p);
     } else if (dm.PrintMode == PrintModeReduction) {
-        ok &= SpoolReductionMilsToken(p, dm.ReductionMils);
+        ok &= SpoolReductionMilsToken(p, dm.ReductionWidth);
     }
     ok &= SpoolPowerTable(p);
     return ok;
@@ -82,7 +82,7 @@ int SpoolGeneration7Settings(PDEV& p) {
     int ok = 1;
     if (dm.Model.UiClass == kUiClassMaterialDatabase) {
         ok &= SpoolJobNameToken(p, p.wszJobTitle, std::size(p.wszJobTitle));
-        ok &= SpoolExhaustFactorToken(p, dm.ExhaustFactor);
+        ok &= SpoolExhaustFactorToken(p, dm.FilterUtil);
         ok &= SpoolMaterialNameToken(p, dm.MaterialName, std::size(dm.MaterialName));
         if (dm.FixtureType == 1) ok &= SpoolRotorCircumferenceToken(p, dm.RotorCircumference);
     } else if (dm.Rotary) {
@@ -115,8 +115,8 @@ int SpoolJobHeader(PDEV& p) {
         ok &= SpoolCommentToken(p, "JOBHEADER");
         ok &= SpoolCommentToken(p, ToUtf8(FieldView(dm.VersionStamp)).c_str());
         ok &= SpoolCommentToken(p, DriverBuildTimestampComment());
-        ok &= SpoolExhaustFactorToken(p, dm.ExhaustFactor);
-        ok &= SpoolMachineIdToken(p, dm.Model.MachineId);
+        ok &= SpoolExhaustFactorToken(p, dm.FilterUtil);
+        ok &= SpoolMachineIdToken(p, dm.Model.MachineID);
         ok &= SpoolMaxSpeedToken(p, static_cast<uint32_t>(dm.Model.MaxSpeed));
         ok &= SpoolRotorCircumferenceToken(p, dm.RotorCircumference);
         ok &= SpoolFixtureTypeToken(p, dm.FixtureType);
@@ -124,7 +124,7 @@ int SpoolJobHeader(PDEV& p) {
     } else {
         ok &= Legacy(p, LegacyItem::JobHeader);
     }
-    if (dm.DebugJobLog) {
+    if (dm.JobDataLogging) {
         const std::string line = "JOBNAME:" + ToUtf8(FieldView(p.wszJobTitle));
         JobLog(p, line.c_str());
         if (p.pStages) p.pStages->CloseJobLog(p);
@@ -147,7 +147,7 @@ int32_t GetTwinbeamDeflection(const PDEV& p) {
     case 200: index = 6; break;
     default: break;
     }
-    return dm.DeflectionTableSelect == 15 ? dm.DeflectionTableA[index] : dm.DeflectionTableB[index];
+    return dm.Lens == kLensShort ? dm.Deflections[index] : dm.Deflections[kDeflectionsPerLens + index];
 }
 
 int32_t ImageDensityCode(const PDEV& p) {
@@ -213,7 +213,7 @@ int SpoolPageHeader(PDEV& p) {
         // job whose engraver keeps the last deflection, sent again only when it
         // changes (the vector section sets it to 0).
         ok &= SpoolDeflection(p, GetTwinbeamDeflection(p), gen >= 7);
-        ok &= SpoolLaserCalib(p, dm.TwinbeamLaserLevel1, dm.TwinbeamLaserLevel2);
+        ok &= SpoolLaserCalib(p, dm.LaserPowerRatioTop, dm.LaserPowerRatioBottom);
     } else if (gen >= 6) {
         ok &= SpoolLaserCalib(p, dm.DisableLaser1 ? 0 : 100, dm.DisableLaser2 ? 0 : 100);
     }
@@ -258,7 +258,7 @@ int SpoolPenSettings(PDEV& p, int32_t pen) {
         // The legacy pen commands carry the air command themselves, after the pulse commands.
         return Legacy(p, LegacyItem::PenSettings, pen);
     }
-    if (dm.Model.AirAssistCapable) p.iLastAirAssist = pen_.AirAssist;
+    if (dm.Model.AirAssist) p.iLastAirAssist = pen_.AirAssist;
     return ok;
 }
 
@@ -280,7 +280,7 @@ int SpoolJobTrailer(PDEV& p) {
         ok &= Legacy(p, LegacyItem::JobTrailer);
     }
     ok &= FlushSpoolBuffer(&p);
-    if (p.DevMode.DebugJobLog) {
+    if (p.DevMode.JobDataLogging) {
         JobLog(p, "ENDJOB");
         if (p.pStages) p.pStages->CloseJobLog(p);
     }

@@ -48,10 +48,10 @@ int SpoolVectorBand(PDEV& p, WorkMemory& memory) {
         return p.pStages ? p.pStages->SpoolLegacy(p, LegacyItem::Vectors, enhanced ? 1 : 0, 0, nullptr) : 0;
     }
     if (optimise) OptimizeVectors(p, memory);
-    if (dm.LinearizeEnable) KLVPathLinearize(p, memory);
+    if (dm.LinearizePolylines) KLVPathLinearize(p, memory);
     ScaleVectorsForRotary(p);
     const bool markAndCut =
-        dm.PrintMode == PrintModeMarkAndCut || (gen == kMaterialGeneration && dm.MaterialCode != 0);
+        dm.PrintMode == PrintModeMaterialDatabase || (gen == kMaterialGeneration && dm.MaterialCode != 0);
     return markAndCut ? SpoolMarkCutVectors(p) : SpoolPolylineVectors(p);
 }
 

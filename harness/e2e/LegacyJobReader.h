@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings/EngraverDevMode.h"
+#include "common/settings/EngraverDevMode.h"
 #include "harness/legacy/LegacyStreamDecoder.h"
 #include "harness/picture/ScanPicture.h"
 

@@ -24,7 +24,7 @@
 #include "Control/queue/JobQueue.h"
 #include "common/base/Utf16.h"
 #include "common/protocol/JobArrivalProtocol.h"
-#include "driver/settings/DevModeSettings.h"
+#include "common/settings/DevModeSettings.h"
 #include "harness/e2e/BurntPage.h"
 #include "harness/e2e/EngraverProcess.h"
 #include "harness/e2e/JobFileSummary.h"

@@ -1,7 +1,7 @@
 #include "harness/e2e/PrintPath.h"
 
 #include "common/protocol/JobArrivalProtocol.h"
-#include "driver/settings/win/SpoolerDevModeHost.h"
+#include "common/settings/win/SpoolerDevModeHost.h"
 #include "common/base/win/UniqueHandle.h"
 #include "harness/spooler/SpoolerStandIn.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings/EngraverDevMode.h"
+#include "common/settings/EngraverDevMode.h"
 
 namespace klv::e2e {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings/EngraverDevMode.h"
+#include "common/settings/EngraverDevMode.h"
 #include "harness/engine/PageReplay.h"
 #include "harness/picture/ScanPicture.h"
 

@@ -29,9 +29,9 @@
 #include "driver/render/BandLoop.h"
 #include "driver/render/DeviceRecord.h"
 #include "driver/render/Pdev.h"
-#include "driver/settings/DevModeSettings.h"
-#include "driver/settings/MachineModel.h"
-#include "driver/settings/win/SpoolerDevModeHost.h"
+#include "common/settings/DevModeSettings.h"
+#include "common/settings/MachineModel.h"
+#include "common/settings/win/SpoolerDevModeHost.h"
 #include "harness/e2e/JobFileSummary.h"
 #include "harness/e2e/LegacyJobReader.h"
 #include "harness/e2e/PageExecution.h"
@@ -154,7 +154,7 @@ BOOL ToMemory(void*, const void*, DWORD) { return TRUE; }
 // The first model of the table that sends this machine id.
 std::string ModelOfMachine(int32_t machineId) {
     for (const MachineModel& model : MachineModelTable)
-        if ((model.MachineId & 0xFF) == machineId) return ToUtf8(model.Name);
+        if ((model.MachineID & 0xFF) == machineId) return ToUtf8(model.Name);
     return "an unknown model";
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/settings/EngraverDevMode.h"
+#include "common/settings/EngraverDevMode.h"
 #include "harness/e2e/SampleDocument.h"
 #include "harness/engine/EngineControl.h"
 #include "harness/engine/EngineRunner.h"

@@ -237,7 +237,7 @@ void PJP::ChangePen(uint32_t n) {
     pen.zPosition = p.ZDisp;
     pen.penMode = p.Mode;
     pen.airAssist = p.AirAssist;
-    pen.penCommandByte = p.Reserved;
+    pen.penCommandByte = p.Laser;
     pen.currentPen = static_cast<int32_t>(n);
     std::printf("ChangePen: %d\n", static_cast<int>(n));
 }

@@ -19,8 +19,8 @@
 #include "common/base/CrtRandom.h"
 #include "common/base/Thread.h"
 #include "common/jobstream/JobRecords.h"
-#include "driver/settings/EngraverDevMode.h"
-#include "driver/settings/ShoulderSettings.h"
+#include "common/settings/EngraverDevMode.h"
+#include "common/settings/ShoulderSettings.h"
 
 namespace klv {
 

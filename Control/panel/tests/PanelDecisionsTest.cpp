@@ -301,7 +301,7 @@ TEST(PenConversion, EveryValueOfTheJobsPenReachesTheProcessorsPen) {
     EXPECT_EQ(out.ModeNormal, 0);
     EXPECT_EQ(out.ModeSpecial, 3);
     EXPECT_EQ(out.AirAssist, 0x10000);
-    EXPECT_EQ(out.Reserved, 2);
+    EXPECT_EQ(out.Laser, 2);
 }
 
 TEST(PenConversion, TheProcessorTakesThePenOfAJobItRead) {

@@ -81,9 +81,9 @@ TEST_F(PrintJobTest, WholeFileRoundTripKeepsEveryKeyedField) {
     job.SetVectorXScale(10010);
     job.SetVectorYScale(9990);
     ShoulderSettings shoulder{};
-    shoulder.ResourceId = 77;
+    shoulder.ShoulderResourceID = 77;
     shoulder.ShoulderMils = 40;
-    shoulder.Profile[3] = 0x12345;
+    shoulder.ShoulderProfile[3] = 0x12345;
     job.SetShoulder(shoulder);
     uint32_t table[kPowerTable3DValues];
     for (int i = 0; i < kPowerTable3DValues; ++i) table[i] = 100u * static_cast<uint32_t>(i) + 1;

@@ -59,7 +59,7 @@ public:
 uint8_t MachineSession::CurrentPenByte() const {
     const PJP* job = Job();
     if (job == nullptr) return 0;
-    if (job->PathHead() != nullptr) return static_cast<uint8_t>(job->CurrentPenSettings().Reserved);
+    if (job->PathHead() != nullptr) return static_cast<uint8_t>(job->CurrentPenSettings().Laser);
     return static_cast<uint8_t>(job->Pen().penCommandByte);
 }
 

@@ -9,8 +9,8 @@
 #include "common/base/Utf16.h"
 #include "common/base/win/UniqueHandle.h"
 #include "common/protocol/JobArrivalProtocol.h"
-#include "driver/settings/win/SpoolerSettingsStore.h"
-#include "driver/settings/win/UserSessionMessage.h"
+#include "common/settings/win/SpoolerSettingsStore.h"
+#include "common/settings/win/UserSessionMessage.h"
 
 namespace klv {
 namespace {

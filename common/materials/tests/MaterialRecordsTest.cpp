@@ -3,7 +3,7 @@
 #include "common/materials/MaterialRecords.h"
 #include "common/materials/PowerClasses.h"
 #include "common/materials/PrintModes.h"
-#include "driver/settings/EngraverDevMode.h"
+#include "common/settings/EngraverDevMode.h"
 
 namespace klv {
 namespace {
@@ -45,7 +45,7 @@ static_assert(int32_t(kBlockNormal) == int32_t(PrintModeNormal) &&
               int32_t(kBlockClipArt) == int32_t(PrintModeClipart) &&
               int32_t(kBlock3D) == int32_t(PrintMode3D) &&
               int32_t(kBlockRubberStamp) == int32_t(PrintModeRubberStamp) &&
-              int32_t(kBlockFromMaterial) == int32_t(PrintModeMarkAndCut) &&
+              int32_t(kBlockFromMaterial) == int32_t(PrintModeMaterialDatabase) &&
               int32_t(kBlockReduction) == int32_t(PrintModeReduction));
 
 TEST(PrintModes, MaterialAndBlockModesMapBothWays) {

@@ -6,8 +6,8 @@
 
 #include "common/fuzz/IniText.h"
 #include "driver/render/MaterialResult.h"
-#include "driver/settings/DevModeSettings.h"
-#include "driver/settings/tests/FakeDevModeHost.h"
+#include "common/settings/DevModeSettings.h"
+#include "common/settings/tests/FakeDevModeHost.h"
 
 namespace {
 

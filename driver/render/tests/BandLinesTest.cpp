@@ -32,7 +32,7 @@ TEST_F(BandLinesTest, ExtentsGetTheirMarginAndARoundedSpan) {
     };
     for (const Case& c : cases) {
         Make(c.model, [&](EngraverDevMode& dm) {
-            dm.MarginEnable = c.marginEnable;
+            dm.RasterMargins = c.marginEnable;
             dm.Pens[0].Speed = c.speed;
         });
         Enter(1001);

@@ -126,7 +126,8 @@ TEST_F(BandLoopTest, OverlargeShoulderStaysInsideTheProfile) {
         });
         StartPage(*pdev);
         EXPECT_LE(pdev->iShoulderScans, 100u) << mils;
-        EXPECT_EQ(pdev->DevMode.Shoulder.Profile[255], mils < 0 ? 1000 : pdev->DevMode.Shoulder.Profile[255]);
+        EXPECT_EQ(pdev->DevMode.Shoulder.ShoulderProfile[255],
+                  mils < 0 ? 1000 : pdev->DevMode.Shoulder.ShoulderProfile[255]);
     }
 }
 

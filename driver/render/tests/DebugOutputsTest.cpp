@@ -216,8 +216,8 @@ TEST_F(DebugOutputsTest, OutputsOnlyWhenTheirSwitchIsOn) {
     EXPECT_TRUE(host.debugOpens.empty());
     EXPECT_EQ(host.previewsShown, 0);
 
-    pdev->DevMode.DebugBandBitmaps = 1;
-    pdev->DevMode.DebugPreviewBitmaps = 1;
+    pdev->DevMode.SaveBandBitmaps = 1;
+    pdev->DevMode.SavePreviewBitmaps = 1;
     DumpBandBitmap(*pdev, Band());
     DumpPreviewBand(*pdev, Band());
     EXPECT_EQ(host.debugOpens,
@@ -235,7 +235,7 @@ TEST_F(DebugOutputsTest, OutputsOnlyWhenTheirSwitchIsOn) {
 }
 
 TEST_F(DebugOutputsTest, JobLogHasALineAtEachJobHeaderAndTrailer) {
-    Make(u"BRX6.60", [](EngraverDevMode& dm) { dm.DebugJobLog = 1; });
+    Make(u"BRX6.60", [](EngraverDevMode& dm) { dm.JobDataLogging = 1; });
     DriverStages stages;
     pdev->pStages = &stages;
     CopyToField(pdev->wszJobTitle, u"Plaque");

@@ -191,8 +191,8 @@ TEST_F(LegacyStreamTest, TwoBeamPageHeaderAndTheOldestModels) {
     Make(u"Model 48", [](EngraverDevMode& dm) {
         dm.SuperMode = 1;
         dm.LPI = 500;
-        dm.TwinbeamLaserLevel1 = 90;
-        dm.TwinbeamLaserLevel2 = 80;
+        dm.LaserPowerRatioTop = 90;
+        dm.LaserPowerRatioBottom = 80;
     });
     SpoolPageHeader(*pdev);
     EXPECT_EQ(Commands(), (std::vector<std::string>{"ESC j PAGEHEADER", "ESC b 1", "ESC d 26", "ESC # 90 80",

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "driver/render/tests/RenderTestSupport.h"
-#include "driver/settings/ShoulderSettings.h"
+#include "common/settings/ShoulderSettings.h"
 
 namespace klv::test {
 namespace {
@@ -69,7 +69,7 @@ TEST(ApplyMaterialResult, ResultFileMapping) {
         {"VectorCutPower", u"1234", [](auto& dm) { return dm.Pens[1].Power; }, 123},
         {"VectorCutSpeed", u"100", [](auto& dm) { return dm.Pens[1].Speed; }, 50},
         {"VectorCutPPI", u"3", [](auto& dm) { return dm.Pens[1].Rate; }, 10},
-        {"PrintMode", u"0", [](auto& dm) { return dm.PrintMode; }, PrintModeMarkAndCut},
+        {"PrintMode", u"0", [](auto& dm) { return dm.PrintMode; }, PrintModeMaterialDatabase},
         {"PrintMode", u"1", [](auto& dm) { return dm.PrintMode; }, PrintMode3D},
         {"PrintMode", u"2", [](auto& dm) { return dm.PrintMode; }, PrintModeRubberStamp},
         {"PrintMode", u"3", [](auto& dm) { return dm.PrintMode; }, PrintModeReduction},
@@ -88,7 +88,7 @@ TEST(ApplyMaterialResult, ResultFileMapping) {
         {"EnhancedDensity", u"250", [](auto& dm) { return dm.Density; }, 250},
         {"FixtureType", u"1", [](auto& dm) { return dm.FixtureType; }, 1},
         {"FixtureRotaryDiameter", u"100000", [](auto& dm) { return dm.RotorCircumference; }, 3141},  // pi x d
-        {"ExhaustFactor", u"6000", [](auto& dm) { return dm.ExhaustFactor; }, 6000},
+        {"ExhaustFactor", u"6000", [](auto& dm) { return dm.FilterUtil; }, 6000},
         {"PwrCal3", u"2000", [](auto& dm) { return dm.ThreeDPwrCalib[3]; }, 1000},
         {"PwrCal15", u"900", [](auto& dm) { return dm.ThreeDPwrCalib[15]; }, 900},
         {"RasterPower", u"abc", [](auto& dm) { return dm.Pens[0].Power; },
@@ -143,7 +143,7 @@ TEST(ApplyMaterialResult, PensOneTwoAndFiveOnlyAndTheDefaultsOfAbsentKeys) {
     EXPECT_EQ(dm.Pens[0].Speed, 5000u);
     EXPECT_EQ(dm.Pens[1].Rate, 500);
     EXPECT_EQ(dm.Pens[4].ZDisp, 4000);
-    EXPECT_EQ(dm.PrintMode, PrintModeMarkAndCut);
+    EXPECT_EQ(dm.PrintMode, PrintModeMaterialDatabase);
 
     // A name of more than 128 characters fills the field.
     ApplyMaterialResult(dm, Result({{"MaterialName", std::u16string(300, u'n').c_str()}}), notNumbers);
@@ -187,7 +187,7 @@ TEST_F(MaterialRunTest, ExitCodeDecidesWhetherTheJobPrints) {
         } else {
             EXPECT_TRUE(host.messages.empty());
             EXPECT_EQ(pdev->DevMode.Pens[0].Power, 500);
-            EXPECT_EQ(pdev->DevMode.PrintMode, PrintModeMarkAndCut);
+            EXPECT_EQ(pdev->DevMode.PrintMode, PrintModeMaterialDatabase);
         }
     }
 }

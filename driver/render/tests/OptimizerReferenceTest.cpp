@@ -85,7 +85,7 @@ TEST(OptimizerReference, NestedClosedFiguresAreOrderedTheSameWay) {
 TEST(OptimizerReference, APageComesOutTheSameInEveryBuild) {
     RecordingHost host;
     PdevPtr pdev =
-        MakeVectorDevice(host, u"BRX6.60", [](EngraverDevMode& dm) { dm.LinearizeTolerance = 3.0; });
+        MakeVectorDevice(host, u"BRX6.60", [](EngraverDevMode& dm) { dm.LinearDeviationSteps = 3.0; });
     std::mt19937 random(2024);
     for (int i = 0; i < 400; ++i) {
         std::vector<Point> path{{Draw(random, 100000), Draw(random, 100000)}};

@@ -125,7 +125,7 @@ TEST_F(PathCacheTest, PensGoOutInTheirOrderEachWithItsSettingsBeforeItsFirstPath
 }
 
 TEST_F(PathCacheTest, MarkAndCutSendsTheMarkingPenThenTheCuttingPenOnly) {
-    pdev->DevMode.PrintMode = PrintModeMarkAndCut;
+    pdev->DevMode.PrintMode = PrintModeMaterialDatabase;
     pdev->DevMode.VectorOptimizer = 0;
     AddPath(*pdev, 2, {{0, 0}, {10, 0}});
     AddPath(*pdev, 3, {{0, 10}, {10, 10}});

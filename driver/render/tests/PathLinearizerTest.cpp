@@ -12,8 +12,8 @@ class PathLinearizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pdev = MakeVectorDevice(host, u"BRX6.60", [](EngraverDevMode& dm) {
-            dm.LinearizeEnable = 1;
-            dm.LinearizeTolerance = 1.0;
+            dm.LinearizePolylines = 1;
+            dm.LinearDeviationSteps = 1.0;
         });
     }
     RecordingHost host;
@@ -74,13 +74,13 @@ TEST_F(PathLinearizerTest, RunningOutOfMemoryForOneGroupLeavesTheCacheAsItWas) {
 // In the vector band the linearizer runs only when the job asks for it.
 TEST_F(PathLinearizerTest, WithTheLinearizerOffTheVectorBandLeavesTheCacheByteForByte) {
     pdev->DevMode.VectorOptimizer = 0;
-    pdev->DevMode.LinearizeEnable = 0;
+    pdev->DevMode.LinearizePolylines = 0;
     AddPath(*pdev, 2, {{0, 0}, {100, 0}, {200, 0}, {300, 0}});
     const auto before = CacheBytes(*pdev);
     EXPECT_EQ(SpoolVectorBand(*pdev), 1);
     EXPECT_EQ(CacheBytes(*pdev), before);
 
-    pdev->DevMode.LinearizeEnable = 1;
+    pdev->DevMode.LinearizePolylines = 1;
     EXPECT_EQ(SpoolVectorBand(*pdev), 1);
     EXPECT_NE(CacheBytes(*pdev), before);
 }

@@ -15,8 +15,8 @@
 #include "driver/render/RenderStages.h"
 #include "driver/render/StructureWriters.h"
 #include "driver/render/TokenWriters.h"
-#include "driver/settings/DevModeSettings.h"
-#include "driver/settings/tests/FakeDevModeHost.h"
+#include "common/settings/DevModeSettings.h"
+#include "common/settings/tests/FakeDevModeHost.h"
 
 namespace klv::test {
 

@@ -131,14 +131,14 @@ TEST(StructureWriters, DeflectionComesFromTheLineResolution) {
     EngraverDevMode& dm = pdev->DevMode;
     dm.SuperMode = 1;
     for (int i = 0; i < 8; ++i) {
-        dm.DeflectionTableA[i] = 100 + i;
-        dm.DeflectionTableB[i] = 200 + i;
+        dm.Deflections[i] = 100 + i;
+        dm.Deflections[kDeflectionsPerLens + i] = 200 + i;
     }
     for (const Case& c : cases) {
         dm.LPI = c.lpi;
-        dm.DeflectionTableSelect = 15;
+        dm.Lens = 15;
         EXPECT_EQ(GetTwinbeamDeflection(*pdev), 100 + c.index) << c.lpi;
-        dm.DeflectionTableSelect = 20;
+        dm.Lens = 20;
         EXPECT_EQ(GetTwinbeamDeflection(*pdev), 200 + c.index) << c.lpi;
     }
     dm.SuperMode = 0;

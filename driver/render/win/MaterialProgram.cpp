@@ -10,8 +10,8 @@
 #include "driver/render/DriverHost.h"
 #include "driver/render/Pdev.h"
 #include "driver/render/win/MaterialResultFile.h"
-#include "driver/settings/win/SpoolerSettingsStore.h"
-#include "driver/settings/win/UserSessionMessage.h"
+#include "common/settings/win/SpoolerSettingsStore.h"
+#include "common/settings/win/UserSessionMessage.h"
 
 namespace klv {
 namespace {

@@ -9,7 +9,7 @@
 #include "driver/render/SpoolBuffer.h"
 #include "driver/render/win/EngineEntries.h"
 #include "driver/render/win/WinDriverHost.h"
-#include "driver/settings/DevModeSettings.h"
+#include "common/settings/DevModeSettings.h"
 
 namespace klv {
 namespace {

@@ -70,7 +70,7 @@ HSURF APIENTRY DrvEnableSurface(DHPDEV dhpdev) {
     EngraverDevMode& dm = pdev->DevMode;
     // The band dumps of an earlier debug run are removed only when this job
     // writes them again; nothing else on drive C is touched.
-    if (pdev->bNewJob && (dm.DebugPreviewBitmaps || dm.DebugBandBitmaps)) {
+    if (pdev->bNewJob && (dm.SavePreviewBitmaps || dm.SaveBandBitmaps)) {
         pdev->pHost->DeleteBandDumps();
     }
     if (pdev->bNewJob && dm.Model.UiClass == kUiClassMaterialDatabase) {

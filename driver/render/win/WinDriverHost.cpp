@@ -6,10 +6,10 @@
 #include "driver/render/Pdev.h"
 #include "driver/render/win/DebugFiles.h"
 #include "driver/render/win/MaterialProgram.h"
-#include "driver/settings/DevModeSettings.h"
-#include "driver/settings/win/SpoolerDevModeHost.h"
-#include "driver/settings/win/SpoolerSettingsStore.h"
-#include "driver/settings/win/UserSessionMessage.h"
+#include "common/settings/DevModeSettings.h"
+#include "common/settings/win/SpoolerDevModeHost.h"
+#include "common/settings/win/SpoolerSettingsStore.h"
+#include "common/settings/win/UserSessionMessage.h"
 
 namespace klv {
 

@@ -343,7 +343,7 @@ TEST_F(DriverThroughEngine, ClearsOldBandDumpsOnlyWhenDumping) {
     for (int32_t debug : {0, 1}) {
         ASSERT_TRUE(place(kDump, dump.bytes.data(), static_cast<DWORD>(dump.bytes.size())));
         ASSERT_TRUE(place(kNotADump, "notes", 5));
-        settings.DebugBandBitmaps = debug;
+        settings.SaveBandBitmaps = debug;
         EngineJob job(driver);
         ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
         EXPECT_EQ(GetFileAttributesW(kDump) == INVALID_FILE_ATTRIBUTES, debug == 1) << debug;

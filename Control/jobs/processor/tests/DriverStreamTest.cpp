@@ -20,18 +20,18 @@ namespace {
 void Distinct(EngraverDevMode& dm) {
     dm.PrintMode = PrintModeRubberStamp;
     dm.MaterialCode = 7;
-    dm.FixtureHeight = 40;
+    dm.CustomHeightMils = 40;
     dm.FixtureType = 1;
     dm.RotorCircumference = 1234;
-    dm.ExhaustFactor = 3;
+    dm.FilterUtil = 3;
     dm.DitherType = 2;
     dm.DualHeadInstalled = 1;
     dm.Contrast = 12;
     dm.Definition = 34;
     dm.Density = 56;
-    dm.IntensityAdjBlack = 1;
-    dm.IntensityAdjBlue = -2;
-    dm.IntensityAdjRed = 3;
+    dm.RastMarkingAdj = 1;
+    dm.VectMarkingAdj = -2;
+    dm.VectCuttingAdj = 3;
     dm.MaterialThickness = 125;
     dm.MechTweak = -3;
     dm.Texture = 1;
@@ -45,13 +45,13 @@ void Distinct(EngraverDevMode& dm) {
     dm.PrintDir = 'U';
     dm.Enhanced = 1;
     dm.Compress = 1;
-    dm.ReductionMils = 0;
-    for (int i = 0; i < kShoulderProfileLength; ++i) dm.Shoulder.Profile[i] = i * 3;
+    dm.ReductionWidth = 0;
+    for (int i = 0; i < kShoulderProfileLength; ++i) dm.Shoulder.ShoulderProfile[i] = i * 3;
     for (int pen = 0; pen < kPenCount; ++pen) {
         dm.Pens[pen].Speed = static_cast<uint32_t>(100 + 50 * pen);
         dm.Pens[pen].Power = 100 * pen + 7;
         dm.Pens[pen].Rate = 500 + pen;
-        dm.Pens[pen].Reserved = pen + 1;
+        dm.Pens[pen].Laser = pen + 1;
     }
 }
 
@@ -88,8 +88,8 @@ TEST(DriverStream, PageSpooledByTheDriverParsesBackToItsSettings) {
         int64_t written;
     };
     const Field fields[] = {
-        {"exhaustFactor", s.exhaustFactor, dm.ExhaustFactor},
-        {"machineId", s.machineId, m.MachineId & 0xFF},
+        {"exhaustFactor", s.exhaustFactor, dm.FilterUtil},
+        {"machineId", s.machineId, m.MachineID & 0xFF},
         {"maxSpeed", s.maxSpeed, m.MaxSpeed},
         {"rotorCircumference", s.rotorCircumference, dm.RotorCircumference},
         {"fixtureType", s.fixtureType, dm.FixtureType},
@@ -100,10 +100,10 @@ TEST(DriverStream, PageSpooledByTheDriverParsesBackToItsSettings) {
         {"enhanceDensity", s.enhanceDensity, dm.Density},
         {"fieldHeight", s.fieldHeight, dm.dm.dmPaperWidth},
         {"fieldWidth", s.fieldWidth, dm.dm.dmPaperLength},
-        {"intensityBlack", s.intensityBlack, dm.IntensityAdjBlack},
-        {"intensityBlue", s.intensityBlue, dm.IntensityAdjBlue},
-        {"intensityRed", s.intensityRed, dm.IntensityAdjRed},
-        {"marginEnable", s.marginEnable, dm.MarginEnable != 0},
+        {"intensityBlack", s.intensityBlack, dm.RastMarkingAdj},
+        {"intensityBlue", s.intensityBlue, dm.VectMarkingAdj},
+        {"intensityRed", s.intensityRed, dm.VectCuttingAdj},
+        {"marginEnable", s.marginEnable, dm.RasterMargins != 0},
         {"materialCode", s.materialCode, dm.MaterialCode},
         {"materialThickness", s.materialThickness, dm.MaterialThickness},
         {"maxZMils", s.maxZMils, m.MaxZMils != 0 ? m.MaxZMils : 8000},
@@ -118,7 +118,7 @@ TEST(DriverStream, PageSpooledByTheDriverParsesBackToItsSettings) {
         {"vectScaleX", s.vectScaleX, dm.VectorXScale},
         {"vectScaleY", s.vectScaleY, dm.VectorYScale},
         {"useZPos", s.useZPos, 1},
-        {"fixtureHeight", s.fixtureHeight, dm.FixtureHeight},
+        {"fixtureHeight", s.fixtureHeight, dm.CustomHeightMils},
         {"mirrorPage", s.mirrorPage, 1},
         {"invertColor", s.invertColor, 1},
         {"spiX", s.spiX, m.StepsPerInchX},
@@ -137,7 +137,7 @@ TEST(DriverStream, PageSpooledByTheDriverParsesBackToItsSettings) {
         SCOPED_TRACE(pen);
         EXPECT_EQ(pjp.GetPen(pen).Speed, dm.Pens[pen].Speed * 1000u / static_cast<uint32_t>(m.MaxSpeed));
         EXPECT_EQ(pjp.GetPen(pen).Power, dm.Pens[pen].Power);
-        EXPECT_EQ(pjp.GetPen(pen).Reserved, dm.Pens[pen].Reserved);
+        EXPECT_EQ(pjp.GetPen(pen).Laser, dm.Pens[pen].Laser);
     }
 
     // The header walk stopped at the pen change; the runner reads on from there.
@@ -148,7 +148,7 @@ TEST(DriverStream, PageSpooledByTheDriverParsesBackToItsSettings) {
     EXPECT_TRUE(pjp.ApplyKeyword(KwPenColor, text, length - sizeof(TokenRecordHead)));
     EXPECT_EQ(pjp.Pen().currentPen, 2);
     EXPECT_EQ(pjp.Pen().ppi, dm.Pens[2].Rate);
-    EXPECT_EQ(pjp.Pen().penCommandByte, dm.Pens[2].Reserved);
+    EXPECT_EQ(pjp.Pen().penCommandByte, dm.Pens[2].Laser);
 
     ASSERT_EQ(pjp.ReadNextToken(record.data(), static_cast<uint32_t>(record.size()), &length), TokenScan);
     TokenView token{};

@@ -100,7 +100,7 @@ TEST(KeywordDispatch, ChangePenLoadsThePenWords) {
     pens[6].ZDisp = -20;
     pens[6].Mode = klv::PenSkip;
     pens[6].AirAssist = 0x10002;
-    pens[6].Reserved = 9;
+    pens[6].Laser = 9;
     record.append(reinterpret_cast<const char*>(pens), sizeof pens);
     Apply(pjp, record);
     EXPECT_EQ(pjp.PenCount(), 8u);
@@ -143,10 +143,10 @@ TEST(KeywordDispatch, PayloadsAreTakenOnlyWhenTheRecordHoldsThemWhole) {
         std::function<bool(const PJP&)> taken;
     };
     const Case cases[] = {
-        {"PENS(8)", 864, [](const PJP& p) { return p.PenCount() == 8 && p.GetPen(7).Reserved != 0; }},
+        {"PENS(8)", 864, [](const PJP& p) { return p.PenCount() == 8 && p.GetPen(7).Laser != 0; }},
         {"POWERTABLE()", 1024, [](const PJP& p) { return p.PowerTable()[255] != 0; }},
         {"POWERTHREEDEE()", 64, [](const PJP& p) { return p.PowerThreeDee()[15] != 0; }},
-        {"SHOULDER()", 1096, [](const PJP& p) { return p.Shoulder().Profile[255] != 0; }},
+        {"SHOULDER()", 1096, [](const PJP& p) { return p.Shoulder().ShoulderProfile[255] != 0; }},
     };
     for (const Case& c : cases) {
         for (const bool whole : {true, false}) {

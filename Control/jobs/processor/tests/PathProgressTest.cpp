@@ -107,7 +107,7 @@ protected:
     void SetUp() override {
         ExecutionFixture::SetUp();
         Apply("STEPDPI(1)");
-        pens_[3].Reserved = 9;
+        pens_[3].Laser = 9;
         UsePen(3, 1000, 500, 500);
     }
     // A raster line of 20 pixels on y (mils).
@@ -135,7 +135,7 @@ TEST_F(PlannedPaths, CurrentPenIsThePenOfThePathBeingExecuted) {
     EXPECT_EQ(job_.CurrentPenSettings().Speed, pens_[0].Speed);
     PlanLine(10);
     EXPECT_EQ(job_.CurrentPen(), 3);
-    EXPECT_EQ(job_.CurrentPenSettings().Reserved, 9);
+    EXPECT_EQ(job_.CurrentPenSettings().Laser, 9);
     job_.FreePathList();
     job_.SetDefaultPen(5);
     EXPECT_EQ(job_.CurrentPen(), 5);

@@ -107,11 +107,11 @@ SamplePage MakeSamplePage(int variant) {
         pen.ZDisp = -n;
         pen.Mode = n % 4;
         pen.AirAssist = n == 3 ? 0x10000 : n;
-        pen.Reserved = 1 + n;
+        pen.Laser = 1 + n;
     }
     p.shoulder.ShoulderMils = 20 + variant;
     for (int i = 0; i < 256; ++i) {
-        p.shoulder.Profile[i] = i < 20 ? 1000 - 50 * i : 0;
+        p.shoulder.ShoulderProfile[i] = i < 20 ? 1000 - 50 * i : 0;
         p.powerTable[i] = (i * 1000 + 127) / 255;
     }
     for (int i = 0; i < 16; ++i) p.powerThreeDee[i] = 1000 * i / 15;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings/EngraverDevMode.h"
-#include "driver/settings/ShoulderSettings.h"
+#include "common/settings/EngraverDevMode.h"
+#include "common/settings/ShoulderSettings.h"
 
 namespace klv::test {
 

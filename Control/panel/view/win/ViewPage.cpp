@@ -11,6 +11,7 @@
 #include "Control/panel/AppMessages.h"
 #include "Control/panel/settings/ModelFamilies.h"
 #include "Control/panel/view/ViewRules.h"
+#include "Control/panel/view/win/SettingsLaunch.h"
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/queue/JobQueue.h"
 #include "common/framework/skin/SkinIds.h"
@@ -171,7 +172,8 @@ int TextWidth(HWND control) {
 ViewPage::ViewPage(const ViewPageRefs& refs)
     : KlvPropPage(IDD_VIEW_PAGE, kDarkBandHeight, refs.sheetFont)
     , refs_(refs)
-    , basic_(&facts_.machineState, kViewBasic) {
+    , basic_(&facts_.machineState, kViewBasic)
+    , settingsLaunch_(new (std::nothrow) SettingsLaunch) {
     current_ = &basic_;
 }
 
@@ -695,6 +697,9 @@ INT_PTR ViewPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_VIEW_PAGE_NEXT: StepPage(2); return 1;
     case IDC_VIEW_PAGE_LAST: StepPage(3); return 1;
     case IDC_VIEW_MOTION: OpenMotionParameters(); return 1;
+    case IDC_VIEW_SETTINGS: OnSettingsButton(); return 1;
+    case IDC_VIEW_OPEN: OnOpenButton(); return 1;
+    case IDOK: ApplyCommittedSettings(); return 1;  // the printer settings library's commit
     case IDC_VIEW_CLOSE:
         if (current_ != nullptr) current_->Deactivate();
         ::PostMessageW(sheet_, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
@@ -863,7 +868,15 @@ INT_PTR ViewPage::OnVScroll(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-INT_PTR ViewPage::OnMessage(UINT message, WPARAM, LPARAM) {
+INT_PTR ViewPage::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+    if (message == kMsgSettingsLaunchEnded) {
+        OnSettingsLaunchEnded();
+        return 1;
+    }
+    if (message == kMsgStoredJobsEnded) {
+        OnStoredJobsEnded(static_cast<INT_PTR>(wParam));
+        return 1;
+    }
     if (message == WM_DESTROY && current_ != nullptr) current_->Deactivate();
     return 0;
 }

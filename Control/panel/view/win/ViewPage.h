@@ -27,6 +27,8 @@
 namespace klv {
 
 class JobQueue;
+struct SettingsLaunch;
+struct FileDialogCalls;
 
 // What the page factory hands every view page.
 struct ViewPageRefs {
@@ -68,6 +70,16 @@ public:
     bool ArrowKeysJog() const override;
     bool JogButtonEnabled(JogAxis axis) const override;
     bool KeyJogAllowed() const { return keyJogAllowed_ != 0; }
+
+    // The printer settings library for the selected job (Settings): builds
+    // the block, runs the library on the calling thread (a worker of the
+    // page's) and frees the block; the library's answer, or one of these.
+    static constexpr int kLaunchUnderWay = -1;       // an earlier launch still runs: nothing done
+    static constexpr int kLaunchNothingToEdit = -2;  // the queue is empty
+    static int LaunchPrinterSettings(const std::shared_ptr<SettingsLaunch>& launch);
+
+    // The stored-jobs dialog's open and save dialogs (tests fit their own).
+    void UseStoredJobsFileDialogs(const FileDialogCalls* calls) { storedJobsFileDialogs_ = calls; }
 
     HWND SheetWindow() const { return sheet_; }
     HWND Control(int id) const { return ::GetDlgItem(GetHandle(), id); }
@@ -115,6 +127,11 @@ private:
     void ReadTypedJobNumber();
     void StepPage(int how);
     void OpenMotionParameters();
+    void OnSettingsButton();
+    void OnSettingsLaunchEnded();
+    void ApplyCommittedSettings();
+    void OnOpenButton();
+    void OnStoredJobsEnded(INT_PTR result);
     void DrawJobItem(const DRAWITEMSTRUCT* item);
     void DrawPreview(const DRAWITEMSTRUCT* item);
     void SetKeyJogAllowed(bool allowed);
@@ -137,7 +154,9 @@ private:
     static constexpr int kAnchors = 16;
     ControlAnchor anchors_[kAnchors];
     int anchorCount_ = 0;
-    int32_t modelCodeForDialog_ = 0;  // the Motion Parameters dialog reads it while it runs
+    int32_t modelCodeForDialog_ = 0;                  // the Motion Parameters dialog reads it while it runs
+    std::shared_ptr<SettingsLaunch> settingsLaunch_;  // shared with the printer settings thread
+    const FileDialogCalls* storedJobsFileDialogs_ = nullptr;
 };
 
 // Family 2: the engraver's power button 1020.

@@ -99,7 +99,7 @@ Bytes WritePage(const Page& page) {
         pens[n].Power = 500;
         pens[n].Rate = 500;
         pens[n].Mode = page.skipPens.count(n) ? PenSkip : PenRasterVector;
-        pens[n].Reserved = static_cast<int32_t>(n + 1);  // the pen command byte
+        pens[n].Laser = static_cast<int32_t>(n + 1);  // the pen command byte
     }
     WriteTokenRecord(sink, "PENS(8)", pens, sizeof pens);
     uint32_t table[256];

@@ -14,7 +14,7 @@
 #include "driver/render/DeviceRecord.h"
 #include "driver/render/DriverHost.h"
 #include "driver/render/Pdev.h"
-#include "driver/settings/tests/FakeDevModeHost.h"
+#include "common/settings/tests/FakeDevModeHost.h"
 #include "harness/spooler/SpoolerStandIn.h"
 #include "harness/spooler/TestFolder.h"
 

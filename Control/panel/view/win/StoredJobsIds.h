@@ -1,0 +1,31 @@
+/* The stored-jobs dialog's template (911) and its controls. Read by C++ and
+   by the resource compiler, so only plain #defines live here. */
+#ifndef KLV_PANEL_STORED_JOBS_IDS_H
+#define KLV_PANEL_STORED_JOBS_IDS_H
+
+#define IDD_STORED_JOBS 911
+
+#define IDC_JOBS_FILE_LABEL 1004
+#define IDC_JOBS_DATE_LABEL 1007
+#define IDC_JOBS_RUNTIME_LABEL 1008
+#define IDC_JOBS_FIXTURE_LABEL 1010
+#define IDC_JOBS_MATERIAL_LABEL 1013
+#define IDC_JOBS_THICKNESS_LABEL 1015
+#define IDC_JOBS_FRAME_LEFT 1042
+#define IDC_JOBS_FRAME_RIGHT 1043
+#define IDC_JOBS_FRAME_BOTTOM 1045
+#define IDC_JOBS_DATE 1049
+#define IDC_JOBS_RUNTIME 1050
+#define IDC_JOBS_MATERIAL 1052
+#define IDC_JOBS_THICKNESS 1054
+#define IDC_JOBS_LIST 1058
+#define IDC_JOBS_FILE 1059
+#define IDC_JOBS_FIXTURE 1060
+#define IDC_JOBS_PREVIEW 1061
+#define IDC_JOBS_SAVE 1067
+#define IDC_JOBS_DELETE 1068
+#define IDC_JOBS_ADD 1069
+#define IDC_JOBS_PERMANENT 1079
+#define IDC_JOBS_PURGE 1091
+
+#endif

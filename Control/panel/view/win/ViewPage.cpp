@@ -74,7 +74,6 @@ constexpr COLORREF kDarkGrey = RGB(0x72, 0x70, 0x70);  // 0x707072
 constexpr COLORREF kLightGrey = RGB(0xE2, 0xE2, 0xE2);
 constexpr COLORREF kSelectedFill = RGB(0, 0, 0x90);  // 0x900000
 constexpr COLORREF kSelectedText = RGB(0, 0, 0x80);  // 0x800000
-constexpr COLORREF kPreviewDark = RGB(0x20, 0x20, 0x24);
 
 constexpr int kUnderlinedHeight = 18;
 constexpr int kJobItemHeight = 16;
@@ -137,7 +136,11 @@ void SetTextIfChanged(HWND window, const std::wstring& text) {
 ViewPage::ViewPage(const ViewPageRefs& refs)
     : KlvPropPage(IDD_VIEW_PAGE, kDarkBandHeight, refs.sheetFont)
     , refs_(refs)
-    , basic_(&facts_.machineState, kViewBasic) {
+    , preview_(refs_.machine, refs_.queue)
+    , basic_(&facts_.machineState, kViewBasic)
+    , focus_(modeHost_, &facts_.machineState)
+    , estimate_(modeHost_)
+    , relocate_(modeHost_) {
     current_ = &basic_;
 }
 
@@ -145,7 +148,15 @@ ViewPage::~ViewPage() {
     if (underlinedFont_ != nullptr) ::DeleteObject(underlinedFont_);
 }
 
-ViewMode* ViewPage::Mode(int index) { return index == kViewBasic ? &basic_ : nullptr; }
+ViewMode* ViewPage::Mode(int index) {
+    switch (index) {
+    case kViewBasic: return &basic_;
+    case kViewFocus: return &focus_;
+    case kViewEstimate: return &estimate_;
+    case kViewRelocate: return &relocate_;
+    default: return nullptr;
+    }
+}
 
 int32_t ViewPage::QueueMode() const {
     return refs_.queue != nullptr ? refs_.queue->GetMode() : kViewQueueIdle;
@@ -262,7 +273,8 @@ INT_PTR ViewPage::OnInitDialog(WPARAM, LPARAM) {
         anchors_[anchorCount_].Set(sheetRect, kRight, a.vertical);
         ++anchorCount_;
     }
-    basic_.Anchor(page, sheetRect);
+    preview_.Attach(Control(IDC_VIEW_PREVIEW));
+    for (int i = 0; i < kViewModes; ++i) Mode(i)->Anchor(page, sheetRect);
     AnchorButtons(sheetRect);
     current_->Activate();
     RefreshAll();
@@ -296,7 +308,7 @@ void ViewPage::Layout() {
     KlvPropPage::Layout(sheet_, nullptr);
     GetWindowRect(&sheetRect);
     for (int i = 0; i < anchorCount_; ++i) anchors_[i].Reposition(GetHandle(), sheetRect);
-    basic_.Layout(GetHandle(), sheetRect);
+    for (int i = 0; i < kViewModes; ++i) Mode(i)->Layout(GetHandle(), sheetRect);
     UpdatePageStrip();
 }
 
@@ -628,13 +640,7 @@ void ViewPage::DrawJobItem(const DRAWITEMSTRUCT* item) {
     ::SelectObject(item->hDC, font);
 }
 
-void ViewPage::DrawPreview(const DRAWITEMSTRUCT* item) {
-    // The job preview comes with the preview control; until then a dark area.
-    const HBRUSH dark = ::CreateSolidBrush(kPreviewDark);
-    if (dark == nullptr) return;
-    ::FillRect(item->hDC, &item->rcItem, dark);
-    ::DeleteObject(dark);
-}
+void ViewPage::DrawPreview(const DRAWITEMSTRUCT* item) { preview_.Paint(item); }
 
 INT_PTR ViewPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
     if (current_ != nullptr && current_->OnDrawItem(controlId, item) != 0) return 1;
@@ -686,8 +692,10 @@ INT_PTR ViewPage::OnNotify(WPARAM, LPARAM lParam) {
         return 1;
     }
     if (header->code == static_cast<UINT>(PSN_KILLACTIVE)) {
-        // Another page takes the keyboard: the keys' jogs end with it.
+        // Another page takes the keyboard: the keys' jogs end with it, and
+        // so does a relocation drag.
         if (refs_.jog != nullptr) refs_.jog->ReleaseKeys();
+        relocate_.CancelDrag();
         if (TabButton().GetHandle() != nullptr) ::InvalidateRect(TabButton().GetHandle(), nullptr, FALSE);
         ::SetWindowLongPtrW(GetHandle(), DWLP_MSGRESULT, FALSE);
         return 1;

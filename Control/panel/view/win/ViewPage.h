@@ -18,8 +18,13 @@
 
 #include "Control/panel/view/JogControl.h"
 #include "Control/panel/view/JogGate.h"
+#include "Control/panel/view/win/PlainPreview.h"
 #include "Control/panel/view/win/ViewMachine.h"
+#include "Control/panel/view/win/ViewModeEstimate.h"
+#include "Control/panel/view/win/ViewModeFocus.h"
+#include "Control/panel/view/win/ViewModeHost.h"
 #include "Control/panel/view/win/ViewModeNormal.h"
+#include "Control/panel/view/win/ViewModeRelocate.h"
 #include "common/framework/win/ControlAnchor.h"
 #include "common/framework/win/OwnerDrawButton.h"
 #include "common/framework/win/PropPage.h"
@@ -58,9 +63,10 @@ public:
     // part of the page is refreshed.
     void SetViewMode(ViewMode* mode);
     ViewMode* CurrentMode() const { return current_; }
-    // The mode at a view-mode list index; none for the modes this build
-    // lacks (Focus, Estimate and Relocate View come with the preview).
+    // The mode at a view-mode list index; none outside the list.
     ViewMode* Mode(int index);
+    ViewModeEstimate& EstimateView() { return estimate_; }
+    PreviewSurface& Preview() { return preview_; }
     void SetupTabButton();
 
     // JogGate: the arrow keys jog while this page is the sheet's current page
@@ -92,6 +98,20 @@ protected:
     void EnableButton(OwnerDrawButton& button, bool enable);
 
 private:
+    // What the Focus, Estimate and Relocate views reach of the page.
+    class ModeHost final : public ViewModeHost {
+    public:
+        explicit ModeHost(ViewPage& page) : page_(page) {}
+        ViewMachine& Machine() override { return *page_.refs_.machine; }
+        JobQueue* Queue() override { return page_.refs_.queue; }
+        PreviewSurface& Preview() override { return page_.preview_; }
+        void SetKeyJogAllowed(bool allowed) override { page_.SetKeyJogAllowed(allowed); }
+        HWND SettingsButton() override { return page_.settings_.GetHandle(); }
+
+    private:
+        ViewPage& page_;
+    };
+
     struct JogButton {
         int id;
         JogAxis axis;
@@ -127,7 +147,12 @@ private:
     OwnerDrawButton pageButtons_[4];
     int shownPage_ = -1;
     bool shownResume_ = false;
+    PlainPreview preview_;
+    ModeHost modeHost_{*this};
     ViewModeNormal basic_;
+    ViewModeFocus focus_;
+    ViewModeEstimate estimate_;
+    ViewModeRelocate relocate_;
     ViewMode* current_ = nullptr;
     static constexpr int kAnchors = 16;
     ControlAnchor anchors_[kAnchors];

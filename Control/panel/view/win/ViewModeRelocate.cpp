@@ -321,7 +321,8 @@ bool ViewModeRelocate::OnMouse(HWND window, UINT message, LPARAM lParam, LRESULT
         result = TRUE;
         return true;
     }
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {  // a press soon after the last one is still a press
         ViewRect box;
         if (dragging_ || SelectedJob() == nullptr || !ScreenBox(box)) return false;
         const Handles handles = HandlesAround(box);

@@ -580,7 +580,8 @@ class RelocateTest : public ViewModesTest {
 protected:
     void OpenRelocate() {
         HKEY key = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KLV\\NRQ", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KLV\\NRQ", 0, KEY_SET_VALUE, &key) ==
+            ERROR_SUCCESS) {
             ::RegDeleteValueW(key, L"XYREGISTER");
             ::RegCloseKey(key);
         }

@@ -268,6 +268,12 @@ void ViewModeFocus::OpenGotoDialog() {
         [this, dialog] { return dialogWindow_ != dialog || dialog_ == nullptr || dialog_->Closed(); },
         INFINITE - 1, dialog);
     if (dialogWindow_ == dialog) CloseGotoDialog();
+    if (busy_ != 0 && page_ != nullptr && ::IsWindow(page_)) {
+        // A move the dialog sent is still under way: this mode watches it
+        // now, and Go comes back when it ends.
+        watch_.Start(host_.Machine().Facts().head);
+        ::SetTimer(page_, kTimerFocusWatch, kFocusWatchMs, nullptr);
+    }
     if (go_.GetHandle() != nullptr) ::EnableWindow(go_.GetHandle(), busy_ == 0 ? TRUE : FALSE);
 }
 

@@ -522,6 +522,38 @@ TEST_F(ViewModesTest, PictureOfFocusViewWithItsCrossHairTargetAndTheGotoDialog) 
     SelectMode(kViewBasic);
 }
 
+// A timer that sends the head from the go-to dialog and closes it at once.
+struct GotoAndClose {
+    static inline bool sent = false;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        const HWND found = test::FindThreadWindow(::GetCurrentThreadId(), [](HWND window) {
+            return ::GetDlgItem(window, IDC_GOTO_CURRENT_XY) != nullptr;
+        });
+        if (found == nullptr || sent) return;
+        sent = true;
+        ::SendMessageW(found, WM_COMMAND, MAKEWPARAM(IDC_GOTO_MOVE_XY, BN_CLICKED), 0);
+        ::PostMessageW(found, WM_CLOSE, IDC_GOTO_CLOSE, 0);
+    }
+};
+
+TEST_F(ViewModesTest, AMoveSentFromTheGotoDialogKeepsGoOffUntilItEnds) {
+    AddJob();
+    Open();
+    SelectMode(kViewFocus);
+    auto* focus = static_cast<ViewModeFocus*>(page_->Mode(kViewFocus));
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, &GotoAndClose::Tick);
+    ASSERT_NE(timer, 0u);
+    ::SendMessageW(Item(IDC_VIEW_MODE_BUTTON), BM_CLICK, 0, 0);
+    ::KillTimer(nullptr, timer);
+    ASSERT_TRUE(GotoAndClose::sent);
+    EXPECT_EQ(machine_.Count(kMsgGotoXY), 1);
+    EXPECT_TRUE(focus->MoveBusy());
+    EXPECT_FALSE(::IsWindowEnabled(Item(IDC_VIEW_MODE_BUTTON)));
+    EXPECT_TRUE(test::PumpUntil([&] { return !focus->MoveBusy(); }, 3000));
+    EXPECT_TRUE(::IsWindowEnabled(Item(IDC_VIEW_MODE_BUTTON)));
+    SelectMode(kViewBasic);
+}
+
 // Estimate View.
 
 TEST_F(ViewModesTest, EstimateStartCancelBarTimeAndLeavingDuringAnEstimate) {

@@ -27,6 +27,14 @@ public:
         for (uint32_t w : words) sink_.Put(&w, 4);
         return *this;
     }
+    Stream& Raw(const std::string& bytes) {
+        sink_.Put(bytes.data(), bytes.size());
+        return *this;
+    }
+    // An application's bytes as the driver's pass-through escape writes them.
+    Stream& PassThrough(const std::string& bytes) {
+        return Token("COMMENT(PASSTHROUGH START)").Raw(bytes).Token("COMMENT(PASSTHROUGH END)");
+    }
     Stream& Filler(size_t n) {
         bytes_.resize(bytes_.size() + n, 0);
         return *this;
@@ -177,6 +185,76 @@ TEST(RecordWalk, AWindowEndsTheWalkAtItsEnd) {
     ASSERT_TRUE(pjp.MapJobFile(0, 0));
     EXPECT_TRUE(pjp.ParseHeader());
     EXPECT_EQ(pjp.Settings().printMode, 5);
+    pjp.UnmapJobFile();
+}
+
+// Bytes an application passes through: read as records they would derail the
+// reader (a head whose size runs past the page, a false page header, a length
+// not a multiple of four, the closing text itself without its record).
+TEST(RecordWalk, PassThroughBytesAreSteppedOver) {
+    const std::string header = std::string("\x01\0\0\0\x6c\0\0\0", 8) + std::string(100, '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a focus escape", "KLVFOCUS"},
+        {"a header record", header},
+        {"five bytes", "abcde"},
+        {"no bytes", ""},
+        {"the closing text alone", "xxxCOMMENT(PASSTHROUGH END)xx"},
+        {"the largest count", std::string(0xFFFF, '\xEE')},
+    };
+    for (const auto& c : cases) {
+        Stream stream;
+        stream.Header().Token("PRINTMODE(1)").PassThrough(c.bytes).Token("PRINTMODE(2)");
+        stream.Token("SCAN(0,0,E,0,0)").Polyline().End();
+        const uint64_t second = stream.Size();
+        stream.Header().PassThrough(c.bytes).Token("PRINTMODE(3)").End();
+        const std::string file = FileOf(stream, "passthrough");
+
+        PJP pjp(file, nullptr, 0);
+        ASSERT_TRUE(pjp.MapJobFile(second, 0)) << c.name;
+        EXPECT_TRUE(pjp.HasRasterLines()) << c.name;
+        EXPECT_TRUE(pjp.ParseHeader()) << c.name;
+        EXPECT_EQ(pjp.Settings().printMode, 2) << c.name;
+        std::vector<uint8_t> buffer(4096);
+        EXPECT_EQ(pjp.ReadNextToken(buffer.data(), 4096), klv::TokenScan) << c.name;
+        EXPECT_EQ(pjp.ReadNextToken(buffer.data(), 4096), klv::TokenVector) << c.name;
+        EXPECT_EQ(pjp.ReadNextToken(buffer.data(), 4096), klv::TokenEndOfData) << c.name;
+        // The record loop, from the page start, meets the pair once: the
+        // opening comment as any other record, then what follows the close.
+        ASSERT_TRUE(pjp.SeekRecord(0));
+        std::vector<int> kinds;
+        for (int kind = 0; kind != klv::TokenEndOfData && kinds.size() < 10;) {
+            kind = pjp.ReadNextToken(buffer.data(), 4096);
+            kinds.push_back(kind);
+        }
+        EXPECT_EQ(kinds, (std::vector<int>{klv::TokenOther, klv::TokenOther, klv::TokenOther, klv::TokenOther,
+                                           klv::TokenScan, klv::TokenVector, klv::TokenEndOfData}))
+            << c.name;
+        pjp.UnmapJobFile();
+
+        for (uint32_t window : {12u, 4096u, klv::kPageScanWindowBytes}) {
+            std::vector<klv::JobPageStart> pages;
+            EXPECT_TRUE(klv::FindJobPages(file, pages, window)) << c.name;
+            ASSERT_EQ(pages.size(), 1u) << c.name << ", window " << window;
+            EXPECT_EQ(pages[0].offset, second) << c.name;
+        }
+        ASSERT_TRUE(pjp.MapJobFile(0, second)) << c.name;
+        EXPECT_TRUE(pjp.ParseHeader()) << c.name;
+        EXPECT_EQ(pjp.Settings().printMode, 3) << c.name;
+        pjp.UnmapJobFile();
+    }
+}
+
+// Without its closing comment a pass-through is read as it lies.
+TEST(RecordWalk, AnUnclosedPassThroughIsReadAsRecords) {
+    Stream stream;
+    stream.Header().Token("COMMENT(PASSTHROUGH START)").Token("PRINTMODE(2)").End();
+    PJP pjp(FileOf(stream, "unclosed"), nullptr, 0);
+    ASSERT_TRUE(pjp.MapJobFile(0, 0));
+    EXPECT_TRUE(pjp.ParseHeader());
+    EXPECT_EQ(pjp.Settings().printMode, 2);
     pjp.UnmapJobFile();
 }
 

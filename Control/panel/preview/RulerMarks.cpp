@@ -60,7 +60,8 @@ RulerMarks MarkRuler(const RulerAxis& axis, double unit, int32_t pixelsPerUnit, 
     const auto at = [&](double t) { return RoundToInt(t * axis.scale + axis.plotLow); };
     const auto tick = [&](int32_t position, const RulerTick& kind) {
         // The band ends with the plot: ticks beyond either end are not drawn.
-        if (position >= axis.plotLow && position <= axis.plotHigh) marks.ticks.push_back({position, kind.from, kind.length});
+        if (position >= axis.plotLow && position <= axis.plotHigh)
+            marks.ticks.push_back({position, kind.from, kind.length});
     };
     for (int64_t i = firstUnit; i <= lastUnit; ++i) {
         const double t = unit * static_cast<double>(i) - axis.shownLow;

@@ -48,6 +48,11 @@ public:
                       const uint32_t (&powerTable)[kRasterLevels], int64_t offset);
     // The next progress drawing starts a new page: pen 0, palette rebuilt.
     void Restart() { restart_ = true; }
+    // The palette of the current pen from a new table (the running job's
+    // table may change between drawings).
+    void RefreshPalette(const PrintJob& job, const uint32_t (&powerTable)[kRasterLevels]) {
+        SetPen(job, powerTable, pen_);
+    }
 
     // A page of a job's stream file by itself: maps it, parses its header,
     // chooses its power table (the running job's when given) and draws it in

@@ -10,6 +10,7 @@
 #include "Control/motion/win/MotionParametersDialog.h"
 #include "Control/panel/AppMessages.h"
 #include "Control/panel/settings/ModelFamilies.h"
+#include "Control/panel/settings/Units.h"
 #include "Control/panel/view/ViewRules.h"
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/queue/JobQueue.h"
@@ -74,7 +75,6 @@ constexpr COLORREF kDarkGrey = RGB(0x72, 0x70, 0x70);  // 0x707072
 constexpr COLORREF kLightGrey = RGB(0xE2, 0xE2, 0xE2);
 constexpr COLORREF kSelectedFill = RGB(0, 0, 0x90);  // 0x900000
 constexpr COLORREF kSelectedText = RGB(0, 0, 0x80);  // 0x800000
-constexpr COLORREF kPreviewDark = RGB(0x20, 0x20, 0x24);
 
 constexpr int kUnderlinedHeight = 18;
 constexpr int kJobItemHeight = 16;
@@ -137,6 +137,7 @@ void SetTextIfChanged(HWND window, const std::wstring& text) {
 ViewPage::ViewPage(const ViewPageRefs& refs)
     : KlvPropPage(IDD_VIEW_PAGE, kDarkBandHeight, refs.sheetFont)
     , refs_(refs)
+    , preview_({refs.queue, refs.machine, refs.displayProcessor})
     , basic_(&facts_.machineState, kViewBasic) {
     current_ = &basic_;
 }
@@ -189,6 +190,7 @@ INT_PTR ViewPage::OnInitDialog(WPARAM, LPARAM) {
     const HWND page = GetHandle();
     sheet_ = ::GetParent(page);
     AttachControls(kStrControlPanel);
+    preview_.Attach(Control(IDC_VIEW_PREVIEW));
 
     AttachButton(start_, IDC_VIEW_START, Text(kStrStart).c_str(), kStrStartTip);
     AttachButton(pause_, IDC_VIEW_PAUSE, Text(kStrPause).c_str(), kStrPause);
@@ -629,11 +631,10 @@ void ViewPage::DrawJobItem(const DRAWITEMSTRUCT* item) {
 }
 
 void ViewPage::DrawPreview(const DRAWITEMSTRUCT* item) {
-    // The job preview comes with the preview control; until then a dark area.
-    const HBRUSH dark = ::CreateSolidBrush(kPreviewDark);
-    if (dark == nullptr) return;
-    ::FillRect(item->hDC, &item->rcItem, dark);
-    ::DeleteObject(dark);
+    // The cursor stays off the control while it is drawn.
+    ::ShowCursor(FALSE);
+    if (refs_.queue != nullptr) preview_.Paint(item, IsMetric());
+    ::ShowCursor(TRUE);
 }
 
 INT_PTR ViewPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Control/panel/preview/win/PreviewControl.h"
 #include "Control/panel/view/JogControl.h"
 #include "Control/panel/view/JogGate.h"
 #include "Control/panel/view/win/ViewMachine.h"
@@ -33,7 +34,8 @@ struct ViewPageRefs {
     JogControl* jog = nullptr;
     ViewMachine* machine = nullptr;
     JobQueue* queue = nullptr;
-    HFONT sheetFont = nullptr;  // the sheet's Arial, the header's caption font
+    HFONT sheetFont = nullptr;               // the sheet's Arial, the header's caption font
+    PJP* const* displayProcessor = nullptr;  // the running job's display reader, for the preview
 };
 
 // The view modes in the order of the view-mode list.
@@ -70,6 +72,9 @@ public:
     bool KeyJogAllowed() const { return keyJogAllowed_ != 0; }
 
     HWND SheetWindow() const { return sheet_; }
+    // The job preview (control 1011): the sheet draws the running job's
+    // progress with it, the view modes draw over it.
+    PreviewControl& Preview() { return preview_; }
     HWND Control(int id) const { return ::GetDlgItem(GetHandle(), id); }
 
     INT_PTR OnActivate(WPARAM wParam, LPARAM lParam) override;
@@ -117,6 +122,7 @@ private:
     int32_t QueueMode() const;
 
     ViewPageRefs refs_;
+    PreviewControl preview_;
     ViewMachineFacts facts_;
     HWND sheet_ = nullptr;
     volatile LONG keyJogAllowed_ = 1;

@@ -86,6 +86,7 @@ bool PJP::MapJobFile(uint64_t count, uint64_t offset) {
     cursor = filebase + dataStart;
     parseEnd = filebase + dataEnd;
     lastRecordOffset = 0;
+    passThroughMemo = {};
     return true;
 }
 
@@ -126,7 +127,7 @@ bool PJP::ParseHeader() {
             if (index >= 0 && ApplyKeyword(index, text + position, span - position)) break;
             size_t behind = 0;
             if (IsPassThroughStart(cursor, head.size) &&
-                FindPassThroughEnd(filebase, length, at + head.size, behind)) {
+                FindPassThroughEnd(filebase, length, at + head.size, behind, &passThroughMemo)) {
                 cursor = filebase + behind;
                 continue;
             }
@@ -160,7 +161,7 @@ int PJP::ReadNextToken(uint8_t* buffer, uint32_t bufferSize, uint32_t* recordLen
     if (head.type != JobRecordToken) return TokenOther;
     size_t behind = 0;
     if (IsPassThroughStart(buffer, head.size) &&
-        FindPassThroughEnd(filebase, length, at + head.size, behind)) {
+        FindPassThroughEnd(filebase, length, at + head.size, behind, &passThroughMemo)) {
         cursor = filebase + behind;
         return TokenOther;
     }
@@ -175,6 +176,7 @@ bool PJP::HasRasterLines() const {
     const size_t length = ViewLength();
     size_t at = dataStart;
     JobRecordHead head;
+    PassThroughSearchMemo memo;
     // Each record is classified as the record loop classifies it.
     while (ReadRecordAt(filebase, length, at, head) == RecordRead::Ok && head.type != JobRecordEnd) {
         if (head.type == JobRecordToken &&
@@ -182,7 +184,7 @@ bool PJP::HasRasterLines() const {
             return true;
         size_t behind = 0;
         if (IsPassThroughStart(filebase + at, head.size) &&
-            FindPassThroughEnd(filebase, length, at + head.size, behind)) {
+            FindPassThroughEnd(filebase, length, at + head.size, behind, &memo)) {
             at = behind;
             continue;
         }

@@ -57,10 +57,17 @@ private:
         const uint64_t reach = std::min(kPassThroughSpan, window_.fileSize - at);
         if (!Cover(at, reach)) return;
         const uint8_t* record = window_.view + window_.dataStart + (at - windowStart_);
+        if (!IsPassThroughStart(record, head.size)) return;
+        // The memo in the record's own offsets, then back in the file's.
+        PassThroughSearchMemo memo;
+        if (clearFrom_ <= at && clearTo_ > at) memo = {0, static_cast<size_t>(clearTo_ - at)};
         size_t next = 0;
-        if (IsPassThroughStart(record, head.size) &&
-            FindPassThroughEnd(record, static_cast<size_t>(reach), head.size, next))
+        if (FindPassThroughEnd(record, static_cast<size_t>(reach), head.size, next, &memo)) {
             offset_ = at + next;
+        } else if (memo.to > 0) {
+            clearFrom_ = at + memo.from;
+            clearTo_ = at + memo.to;
+        }
     }
 
     // Makes `need` bytes at `offset` readable (at least a head's); false
@@ -83,6 +90,10 @@ private:
     uint64_t windowStart_ = 0;  // file offset of the window's first job byte
     uint64_t windowEnd_ = 0;    // file offset just past its last
     uint64_t offset_ = 0;       // the next record's head
+    // File offsets where no comment closing a pass-through starts, as far as
+    // the searches found.
+    uint64_t clearFrom_ = 0;
+    uint64_t clearTo_ = 0;
 };
 
 // Calls addPage (page number, offset) for every header record after the

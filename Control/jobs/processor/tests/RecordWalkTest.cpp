@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -255,6 +256,35 @@ TEST(RecordWalk, AnUnclosedPassThroughIsReadAsRecords) {
     ASSERT_TRUE(pjp.MapJobFile(0, 0));
     EXPECT_TRUE(pjp.ParseHeader());
     EXPECT_EQ(pjp.Settings().printMode, 2);
+    pjp.UnmapJobFile();
+}
+
+// A page of opening comments that are never closed (job files sit in a
+// folder every signed-in user can write): each would search up to 64 KiB
+// ahead; what one search ruled out is not searched again, so the page reads
+// in about the time of one pass.
+TEST(RecordWalk, UnclosedPassThroughsCostOnePass) {
+    Stream stream;
+    stream.Header();
+    while (stream.Size() < (8u << 20)) stream.Token("COMMENT(PASSTHROUGH START)");
+    stream.Token("PRINTMODE(2)").End();
+    const std::string file = FileOf(stream, "unclosed-many");
+    PJP pjp(file, nullptr, 0);
+    ASSERT_TRUE(pjp.MapJobFile(0, 0));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pjp.HasRasterLines() == false);
+    EXPECT_TRUE(pjp.ParseHeader());
+    EXPECT_EQ(pjp.Settings().printMode, 2);
+    std::vector<uint8_t> buffer(64);
+    pjp.SeekRecord(0);
+    int records = 0;
+    while (pjp.ReadNextToken(buffer.data(), 64) != klv::TokenEndOfData && records < 1000000) ++records;
+    std::vector<klv::JobPageStart> pages;
+    EXPECT_TRUE(klv::FindJobPages(file, pages, 1u << 20));
+    const auto took = std::chrono::steady_clock::now() - started;
+    // Without the memo: 200000 searches of 64 KiB each, minutes; with it, about a pass.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 20000);
+    EXPECT_GT(records, 200000);
     pjp.UnmapJobFile();
 }
 

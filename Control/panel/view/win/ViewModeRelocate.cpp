@@ -401,7 +401,10 @@ void ViewModeRelocate::DrawHandles(HDC dc) const {
     if (SelectedJob() == nullptr || !ScreenBox(box)) return;
     const Handles handles = HandlesAround(box);
     const HBRUSH blue = ::CreateSolidBrush(kRelocateBlue);
-    for (int i = 0; i < kHandles; ++i) {
+    // The reference handle last: on a small box the squares overlap.
+    for (int n = 0; n <= kHandles; ++n) {
+        const int i = n < kHandles ? n : handle_;
+        if (n < kHandles && i == handle_) continue;
         const RECT square = {handles.at[i].x - kHandleSquare / 2, handles.at[i].y - kHandleSquare / 2,
                              handles.at[i].x + kHandleSquare / 2, handles.at[i].y + kHandleSquare / 2};
         ::FillRect(

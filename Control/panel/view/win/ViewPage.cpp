@@ -10,6 +10,7 @@
 #include "Control/motion/win/MotionParametersDialog.h"
 #include "Control/panel/AppMessages.h"
 #include "Control/panel/settings/ModelFamilies.h"
+#include "Control/panel/settings/Units.h"
 #include "Control/panel/view/ViewRules.h"
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/queue/JobQueue.h"
@@ -136,7 +137,8 @@ void SetTextIfChanged(HWND window, const std::wstring& text) {
 ViewPage::ViewPage(const ViewPageRefs& refs)
     : KlvPropPage(IDD_VIEW_PAGE, kDarkBandHeight, refs.sheetFont)
     , refs_(refs)
-    , preview_(refs_.machine, refs_.queue)
+    , preview_({refs.queue, refs.machine, refs.displayProcessor})
+    , modePreview_(preview_, refs.queue)
     , basic_(&facts_.machineState, kViewBasic)
     , focus_(modeHost_, &facts_.machineState)
     , estimate_(modeHost_)
@@ -200,6 +202,7 @@ INT_PTR ViewPage::OnInitDialog(WPARAM, LPARAM) {
     const HWND page = GetHandle();
     sheet_ = ::GetParent(page);
     AttachControls(kStrControlPanel);
+    preview_.Attach(Control(IDC_VIEW_PREVIEW));
 
     AttachButton(start_, IDC_VIEW_START, Text(kStrStart).c_str(), kStrStartTip);
     AttachButton(pause_, IDC_VIEW_PAUSE, Text(kStrPause).c_str(), kStrPause);
@@ -273,7 +276,6 @@ INT_PTR ViewPage::OnInitDialog(WPARAM, LPARAM) {
         anchors_[anchorCount_].Set(sheetRect, kRight, a.vertical);
         ++anchorCount_;
     }
-    preview_.Attach(Control(IDC_VIEW_PREVIEW));
     for (int i = 0; i < kViewModes; ++i) Mode(i)->Anchor(page, sheetRect);
     AnchorButtons(sheetRect);
     current_->Activate();
@@ -640,7 +642,12 @@ void ViewPage::DrawJobItem(const DRAWITEMSTRUCT* item) {
     ::SelectObject(item->hDC, font);
 }
 
-void ViewPage::DrawPreview(const DRAWITEMSTRUCT* item) { preview_.Paint(item); }
+void ViewPage::DrawPreview(const DRAWITEMSTRUCT* item) {
+    // The cursor stays off the control while it is drawn.
+    ::ShowCursor(FALSE);
+    if (refs_.queue != nullptr) preview_.Paint(item, IsMetric());
+    ::ShowCursor(TRUE);
+}
 
 INT_PTR ViewPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
     if (current_ != nullptr && current_->OnDrawItem(controlId, item) != 0) return 1;

@@ -16,9 +16,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "Control/panel/preview/win/PreviewControl.h"
 #include "Control/panel/view/JogControl.h"
 #include "Control/panel/view/JogGate.h"
-#include "Control/panel/view/win/PlainPreview.h"
+#include "Control/panel/view/win/ModePreview.h"
 #include "Control/panel/view/win/ViewMachine.h"
 #include "Control/panel/view/win/ViewModeEstimate.h"
 #include "Control/panel/view/win/ViewModeFocus.h"
@@ -38,7 +39,8 @@ struct ViewPageRefs {
     JogControl* jog = nullptr;
     ViewMachine* machine = nullptr;
     JobQueue* queue = nullptr;
-    HFONT sheetFont = nullptr;  // the sheet's Arial, the header's caption font
+    HFONT sheetFont = nullptr;               // the sheet's Arial, the header's caption font
+    PJP* const* displayProcessor = nullptr;  // the running job's display reader, for the preview
 };
 
 // The view modes in the order of the view-mode list.
@@ -66,7 +68,8 @@ public:
     // The mode at a view-mode list index; none outside the list.
     ViewMode* Mode(int index);
     ViewModeEstimate& EstimateView() { return estimate_; }
-    PreviewSurface& Preview() { return preview_; }
+    // The preview as the view modes use it.
+    ModePreview& ModesPreview() { return modePreview_; }
     void SetupTabButton();
 
     // JogGate: the arrow keys jog while this page is the sheet's current page
@@ -76,6 +79,9 @@ public:
     bool KeyJogAllowed() const { return keyJogAllowed_ != 0; }
 
     HWND SheetWindow() const { return sheet_; }
+    // The job preview (control 1011): the sheet draws the running job's
+    // progress with it, the view modes draw over it.
+    PreviewControl& Preview() { return preview_; }
     HWND Control(int id) const { return ::GetDlgItem(GetHandle(), id); }
 
     INT_PTR OnActivate(WPARAM wParam, LPARAM lParam) override;
@@ -104,7 +110,7 @@ private:
         explicit ModeHost(ViewPage& page) : page_(page) {}
         ViewMachine& Machine() override { return *page_.refs_.machine; }
         JobQueue* Queue() override { return page_.refs_.queue; }
-        PreviewSurface& Preview() override { return page_.preview_; }
+        PreviewSurface& Preview() override { return page_.modePreview_; }
         void SetKeyJogAllowed(bool allowed) override { page_.SetKeyJogAllowed(allowed); }
         HWND SettingsButton() override { return page_.settings_.GetHandle(); }
 
@@ -137,6 +143,7 @@ private:
     int32_t QueueMode() const;
 
     ViewPageRefs refs_;
+    PreviewControl preview_;
     ViewMachineFacts facts_;
     HWND sheet_ = nullptr;
     volatile LONG keyJogAllowed_ = 1;
@@ -147,7 +154,7 @@ private:
     OwnerDrawButton pageButtons_[4];
     int shownPage_ = -1;
     bool shownResume_ = false;
-    PlainPreview preview_;
+    ModePreview modePreview_;
     ModeHost modeHost_{*this};
     ViewModeNormal basic_;
     ViewModeFocus focus_;

@@ -187,7 +187,7 @@ protected:
 
     PlotView Plot() {
         PlotView plot;
-        EXPECT_TRUE(page_->Preview().Plot(plot));
+        EXPECT_TRUE(page_->ModesPreview().Plot(plot));
         return plot;
     }
 
@@ -619,13 +619,17 @@ protected:
         }
         AddJob();
         job_ = queue_->GetSelectedJob();
-        job_->SetOptimalZoomRect({2000, 1000, 6000, 4000});
         job_->SetRelocation({0, 0});
         Open();
         SelectMode(kViewRelocate);
         relocate_ = static_cast<ViewModeRelocate*>(page_->Mode(kViewRelocate));
-        plain_ = static_cast<PlainPreview*>(&page_->Preview());
+        plain_ = &page_->ModesPreview();
+        // The box is the page's extents as the preview's first drawing measured them.
+        box_ = relocate_->JobBox();
+        ASSERT_LT(box_.Width(), 24000);
+        ASSERT_GT(box_.Width(), 0);
     }
+    std::wstring Shown(int32_t mils) const { return Wide(FieldLengthText(mils, false)); }
     ViewPoint Handle(int i) const {
         ViewRect box;
         EXPECT_TRUE(relocate_->ScreenBox(box));
@@ -636,20 +640,23 @@ protected:
 
     PrintJob* job_ = nullptr;
     ViewModeRelocate* relocate_ = nullptr;
-    PlainPreview* plain_ = nullptr;
+    ModePreview* plain_ = nullptr;
+    ViewRect box_;
 };
 
 TEST_F(RelocateTest, ADragFromAHandleMovesTheJobAndReleasesTheCursor) {
     OpenRelocate();
-    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_X)), L"2.000\"");  // handle 0: the box's top left
-    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_Y)), L"1.000\"");
+    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_X)), Shown(box_.left));  // handle 0: the box's top left
+    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_Y)), Shown(box_.top));
     const PlotView plot = Plot();
-    const ViewPoint from = Handle(4);
+    // Below and right of the bottom right handle, where no other reaches on
+    // a box as small as this page's.
+    const ViewPoint from{Handle(4).x + 14, Handle(4).y + 14};
     MoveTo(from);
     MouseButton(true);
     Pump(100);
     EXPECT_EQ(relocate_->ReferenceHandle(), 4);
-    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_X)), L"6.000\"");  // its bottom right
+    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_X)), Shown(box_.right));  // its bottom right
     ASSERT_TRUE(relocate_->Dragging());
     RECT clip = {};
     ::GetClipCursor(&clip);
@@ -658,7 +665,7 @@ TEST_F(RelocateTest, ADragFromAHandleMovesTheJobAndReleasesTheCursor) {
     EXPECT_EQ(clip.top, plotOnScreen.y);
     MoveTo({from.x + 50, from.y});
     const ViewPoint shift = plot.PixelsToUnits({50, 0});
-    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_X)), Wide(FieldLengthText(6000 + shift.x, false)));
+    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_X)), Shown(box_.right + shift.x));
     MouseButton(false);
     Pump(100);
     EXPECT_FALSE(relocate_->Dragging());
@@ -672,7 +679,15 @@ TEST_F(RelocateTest, ADragFromAHandleMovesTheJobAndReleasesTheCursor) {
     ASSERT_TRUE(test::TakeWindowPicture(Preview(), picture));
     const ViewPoint reference = Handle(4);
     EXPECT_EQ(picture.At(reference.x, reference.y) & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(picture.At(Handle(0).x, Handle(0).y) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(picture.At(Handle(0).x - 3, Handle(0).y - 3) & 0xFFFFFF, 0xFFFFFFu);
+
+    // A click away from the box is the preview's: it zooms in.
+    const std::u16string wholeField = page_->Preview().LastZoomText();
+    ClickAt({plot.plot.right - 20, plot.plot.bottom - 20});
+    Pump(300);
+    EXPECT_NE(page_->Preview().LastZoomText(), wholeField);
+    EXPECT_FALSE(relocate_->Dragging());
+    EXPECT_EQ(Stored().x, shift.x);
 }
 
 TEST_F(RelocateTest, ADragThatEndsAnyOtherWayReleasesTheCursorAndStoresNothing) {
@@ -726,19 +741,20 @@ TEST_F(RelocateTest, TypedSpunAndPointedPositions) {
     // A negative position stores 0 for the reference point.
     ::SetWindowTextW(x, L"-3");
     EnterFields();
-    EXPECT_EQ(Stored().x, -2000);
+    EXPECT_EQ(Stored().x, -box_.left);
     EXPECT_EQ(Text(x), L"0.000\"");
     // The box stays inside the field.
     ::SetWindowTextW(x, L"30");
     ::SetWindowTextW(y, L"1e30");
     EnterFields();
-    EXPECT_EQ(Stored().x, 24000 - 6000);
-    EXPECT_EQ(Stored().y, 12000 - 4000);
-    EXPECT_EQ(Text(x), L"20.000\"");
+    const int32_t farX = 24000 - box_.right, farY = 12000 - box_.bottom;
+    EXPECT_EQ(Stored().x, farX);
+    EXPECT_EQ(Stored().y, farY);
+    EXPECT_EQ(Text(x), Shown(box_.left + farX));
     // Text that is no number keeps the relocation.
     ::SetWindowTextW(x, L"far");
     EnterFields();
-    EXPECT_EQ(Stored().x, 24000 - 6000);
+    EXPECT_EQ(Stored().x, farX);
     const int discarded = plain_->Discarded();
 
     // Spinning without Enter stores nothing, also when the view is left.
@@ -747,23 +763,23 @@ TEST_F(RelocateTest, TypedSpunAndPointedPositions) {
     for (int i = 0; i < 3; ++i)
         ::SendMessageW(page_->GetHandle(), WM_VSCROLL, MAKEWPARAM(kStepDown, 0),
                        reinterpret_cast<LPARAM>(spinner));
-    EXPECT_EQ(relocate_->Relocation().x, 24000 - 6000 - 3);
-    EXPECT_EQ(Text(x), L"19.997\"");
-    EXPECT_EQ(Stored().x, 24000 - 6000);
+    EXPECT_EQ(relocate_->Relocation().x, farX - 3);
+    EXPECT_EQ(Text(x), Shown(box_.left + farX - 3));
+    EXPECT_EQ(Stored().x, farX);
     Command(IDC_VIEW_RELOCATE_X, EN_SETFOCUS);
     EXPECT_FALSE(page_->KeyJogAllowed());
     Command(IDC_VIEW_RELOCATE_X, EN_KILLFOCUS);
     EXPECT_TRUE(page_->KeyJogAllowed());
     SelectMode(kViewBasic);
-    EXPECT_EQ(Stored().x, 24000 - 6000);
+    EXPECT_EQ(Stored().x, farX);
     EXPECT_EQ(plain_->Discarded(), discarded);
 
     // To Pointer: the reference point goes to the laser head.
     SelectMode(kViewRelocate);
     machine_.facts.head = {5000, 3000, 0, 0};
     ::SendMessageW(Item(IDC_VIEW_MODE_BUTTON), BM_CLICK, 0, 0);
-    EXPECT_EQ(Stored().x, 3000);
-    EXPECT_EQ(Stored().y, 2000);
+    EXPECT_EQ(Stored().x, 5000 - box_.left);
+    EXPECT_EQ(Stored().y, 3000 - box_.top);
     EXPECT_EQ(Text(x), L"5.000\"");
     EXPECT_EQ(plain_->Discarded(), discarded + 1);
     SelectMode(kViewBasic);
@@ -782,7 +798,7 @@ TEST_F(RelocateTest, TheEnterKeyInAFieldStoresTheRelocation) {
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     ::SendInput(2, keys, sizeof keys[0]);
     Pump(200);
-    EXPECT_EQ(Stored().x, 1000);
+    EXPECT_EQ(Stored().x, 3000 - box_.left);
     SelectMode(kViewBasic);
 }
 

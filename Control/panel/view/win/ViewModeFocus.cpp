@@ -63,7 +63,26 @@ ViewModeFocus::ViewModeFocus(ViewModeHost& host, const int32_t* machineState)
     : ViewModeNormal(machineState, 1)
     , host_(host) {}
 
-ViewModeFocus::~ViewModeFocus() { CloseGotoDialog(); }
+ViewModeFocus::~ViewModeFocus() {
+    // A wait of this mode lower on the stack must not touch it again.
+    if (gone_ != nullptr) *gone_ = true;
+    CloseGotoDialog();
+}
+
+template <typename Done>
+bool ViewModeFocus::Wait(Done done, DWORD limitMs, HWND dialog) {
+    bool gone = false;
+    bool* const outer = gone_;
+    gone_ = &gone;
+    PumpMessagesUntil([&] { return gone || done(); }, limitMs, dialog);
+    if (gone) {
+        // The page and this mode went while the messages ran.
+        if (outer != nullptr) *outer = true;
+        return false;
+    }
+    gone_ = outer;
+    return true;
+}
 
 void ViewModeFocus::Anchor(HWND page, const RECT& sheetRect) {
     ViewModeNormal::Anchor(page, sheetRect);
@@ -151,7 +170,7 @@ void ViewModeFocus::Deactivate() {
             // The move is to end where it was sent.
             watch_.StartAt({target_.x, target_.y, facts.head.z, facts.head.r});
             ::SetTimer(page_, kTimerFocusWatch, kFocusLeaveWatchMs, nullptr);
-            PumpMessagesUntil([this] { return busy_ == 0; }, kFocusLeaveLimitMs);
+            if (!Wait([this] { return busy_ == 0; }, kFocusLeaveLimitMs)) return;
             ::KillTimer(page_, kTimerFocusWatch);
         }
         WriteTarget();
@@ -264,9 +283,9 @@ void ViewModeFocus::OpenGotoDialog() {
     }
     const HWND dialog = dialogWindow_;
     // Until the operator closes it, or the mode is left (which closes it).
-    PumpMessagesUntil(
-        [this, dialog] { return dialogWindow_ != dialog || dialog_ == nullptr || dialog_->Closed(); },
-        INFINITE - 1, dialog);
+    if (!Wait([this, dialog] { return dialogWindow_ != dialog || dialog_ == nullptr || dialog_->Closed(); },
+              INFINITE - 1, dialog))
+        return;
     if (dialogWindow_ == dialog) CloseGotoDialog();
     if (busy_ != 0 && page_ != nullptr && ::IsWindow(page_)) {
         // A move the dialog sent is still under way: this mode watches it

@@ -45,6 +45,10 @@ private:
                                  LRESULT& result);
     void Click(POINT cursor);
     void OpenGotoDialog();
+    // Runs the messages until done or the limit (ms); false when the page
+    // and this mode were destroyed meanwhile (then nothing of it is touched).
+    template <typename Done>
+    bool Wait(Done done, DWORD limitMs, HWND dialog = nullptr);
     void CloseGotoDialog();
     void DrawOverlay(HDC dc);
     bool SmallScreen() const;
@@ -66,6 +70,7 @@ private:
     PreviewMouse mouse_;
     std::unique_ptr<GotoDialog> dialog_;
     HWND dialogWindow_ = nullptr;
+    bool* gone_ = nullptr;  // the innermost wait's flag, set when this mode is destroyed
 };
 
 }  // namespace klv

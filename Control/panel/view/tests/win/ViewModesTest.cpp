@@ -554,6 +554,41 @@ TEST_F(ViewModesTest, AMoveSentFromTheGotoDialogKeepsGoOffUntilItEnds) {
     SelectMode(kViewBasic);
 }
 
+// A timer that closes the whole sheet, page and all, while the go-to dialog
+// is open (the control panel may close it from one of its own messages).
+struct SheetGoesWhileGotoIsOpen {
+    static inline ViewModesTest* test = nullptr;
+    static inline HWND dialog = nullptr;
+    static inline std::function<void()> closeSheet;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        const HWND found = test::FindThreadWindow(::GetCurrentThreadId(), [](HWND window) {
+            return ::GetDlgItem(window, IDC_GOTO_CURRENT_XY) != nullptr;
+        });
+        if (found == nullptr || dialog != nullptr) return;
+        dialog = found;
+        closeSheet();
+    }
+};
+
+TEST_F(ViewModesTest, TheSheetMayCloseWhileTheGotoDialogIsOpen) {
+    AddJob();
+    Open();
+    SelectMode(kViewFocus);
+    SheetGoesWhileGotoIsOpen::closeSheet = [this] {
+        ::DestroyWindow(sheet_);
+        sheet_ = nullptr;
+        page_.reset();  // the page and its modes are gone before the mode's wait returns
+    };
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, &SheetGoesWhileGotoIsOpen::Tick);
+    ASSERT_NE(timer, 0u);
+    const HWND go = page_->Control(IDC_VIEW_MODE_BUTTON);
+    ::SendMessageW(go, BM_CLICK, 0, 0);
+    ::KillTimer(nullptr, timer);
+    ASSERT_NE(SheetGoesWhileGotoIsOpen::dialog, nullptr);
+    EXPECT_FALSE(::IsWindow(SheetGoesWhileGotoIsOpen::dialog));
+    EXPECT_EQ(page_, nullptr);
+}
+
 // Estimate View.
 
 TEST_F(ViewModesTest, EstimateStartCancelBarTimeAndLeavingDuringAnEstimate) {

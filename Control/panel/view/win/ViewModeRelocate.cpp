@@ -190,7 +190,10 @@ void ViewModeRelocate::EnableControls() {
 }
 
 void ViewModeRelocate::Refresh() {
-    if (!dragging_) {
+    // Not under the operator's hands: a drag, or a field being typed in.
+    const HWND focus = ::GetFocus();
+    const bool typing = focus != nullptr && (focus == fields_[kAxisX] || focus == fields_[kAxisY]);
+    if (!dragging_ && !typing) {
         const PrintJob* job = SelectedJob();
         const JobPoint stored = job != nullptr ? job->GetRelocation() : JobPoint{0, 0};
         relocation_ = {stored.x, stored.y};

@@ -801,6 +801,11 @@ TEST_F(RelocateTest, TypedSpunAndPointedPositions) {
     EXPECT_EQ(relocate_->Relocation().x, farX - 3);
     EXPECT_EQ(Text(x), Shown(box_.left + farX - 3));
     EXPECT_EQ(Stored().x, farX);
+    // A refresh of the page while the operator types leaves the field alone.
+    ::SetFocus(x);
+    ::SetWindowTextW(x, L"7.5");
+    page_->UpdateControls();
+    EXPECT_EQ(Text(x), L"7.5");
     Command(IDC_VIEW_RELOCATE_X, EN_SETFOCUS);
     EXPECT_FALSE(page_->KeyJogAllowed());
     Command(IDC_VIEW_RELOCATE_X, EN_KILLFOCUS);

@@ -153,6 +153,8 @@ void ViewModeFocus::Activate() {
         const std::wstring caption = FocusText(kStrGoDots);
         go_.SetCaptionText(caption.c_str());
         ::SetWindowTextW(go, caption.c_str());
+        // The button is Relocate View's "To Pointer" too: its tip is not Go's.
+        if (go_.GetUserData() != 0) go_.SetToolTip(L"");
         ::ShowWindow(go, SW_SHOW);
         ::EnableWindow(go, TRUE);
         ::InvalidateRect(go, nullptr, FALSE);

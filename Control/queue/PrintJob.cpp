@@ -13,8 +13,6 @@ namespace {
 constexpr int32_t kDefaultFieldWidthSteps = 24000;
 constexpr int32_t kDefaultFieldHeightSteps = 12000;
 constexpr double kMilsPerTenthMm = 0.254;  // rotary circumference (0.1 mm) to steps of a mil
-constexpr double kRotaryScaleBase = 19880;
-constexpr double kSmallestScale = 0.0000001;
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
@@ -298,45 +296,16 @@ void PrintJob::UpdateSpoolFileTime() {
     if (host_->files->LastWriteTime(printFile_, time)) spoolFileTime_ = time;
 }
 
-int32_t PrintJob::SetDisplayTransform(const JobRect& page, const JobRect& window, const JobPoint& field) {
-    DisplayTransform& t = transform_;
-    t.page = page;
-    t.window = window;
-    t.pageWidth = page.right - page.left;
-    t.pageHeight = page.bottom - page.top;
-    t.windowWidth = window.right - window.left;
-    t.windowHeight = window.bottom - window.top;
-    if (t.windowWidth != 0) t.xScale = static_cast<double>(t.pageWidth) / t.windowWidth;
-    if (t.windowHeight != 0) t.yScale = static_cast<double>(t.pageHeight) / t.windowHeight;
-    if (field.x != 0)
-        t.widthPerMille = static_cast<int32_t>(static_cast<int64_t>(t.windowWidth) * 1000 / field.x);
-    t.rotaryScale = field.y / kRotaryScaleBase;
-    const int32_t stepsPerPixel = values_.stepsPerPixelX != 0 ? values_.stepsPerPixelX : 1;
-    if (t.pageWidth != 0) t.stepScale = static_cast<double>(t.windowWidth) / t.pageWidth / stepsPerPixel;
-    return stepsPerPixel;
+int32_t PrintJob::SetDisplayTransform(const JobRect& plot, const JobRect& shown, const JobPoint& field) {
+    return transform_.Set(plot, shown, field, values_.stepsPerPixelX);
 }
 
-JobPoint PrintJob::PageToWindow(int32_t x, int32_t y) const {
-    const DisplayTransform& t = transform_;
-    JobPoint result{};
-    if (t.xScale > kSmallestScale) result.x = RoundToInt((x - static_cast<double>(t.page.left)) / t.xScale);
-    if (t.yScale > kSmallestScale) result.y = RoundToInt((y - static_cast<double>(t.page.top)) / t.yScale);
-    return result;
+JobPoint PrintJob::StepsToWindow(int32_t dx, int32_t dy) const {
+    return transform_.StepsToWindow(dx, dy, values_.fixture == kFixtureRotary);
 }
 
-JobPoint PrintJob::WindowToPage(int32_t x, int32_t y) const {
-    const DisplayTransform& t = transform_;
-    JobPoint result{RoundToInt(t.xScale * x), RoundToInt(t.yScale * y)};
-    if (values_.fixture == kFixtureRotary) result.y = RoundToInt(result.y * t.rotaryScale);
-    return result;
-}
-
-int32_t PrintJob::WindowYToPageY(int32_t y) const {
-    const DisplayTransform& t = transform_;
-    if (values_.fixture == kFixtureRotary)
-        return RoundToInt(RoundToInt(y * t.rotaryScale - t.window.top) * t.yScale) + t.page.top;
-    if (y < t.window.top || y > t.window.bottom) return -1;
-    return RoundToInt((y - static_cast<double>(t.window.top)) * t.yScale) + t.page.top;
+int32_t PrintJob::StepYToWindowY(int32_t y) const {
+    return transform_.StepYToWindowY(y, values_.fixture == kFixtureRotary);
 }
 
 }  // namespace klv

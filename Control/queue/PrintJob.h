@@ -15,6 +15,7 @@
 #include "common/framework/CriticalSection.h"
 #include "common/framework/DateText.h"
 #include "Control/jobs/pages/JobPage.h"
+#include "Control/queue/DisplayTransform.h"
 #include "Control/queue/PenParam.h"
 #include "Control/queue/QueueHost.h"
 #include "common/settings/ShoulderSettings.h"
@@ -54,19 +55,6 @@ constexpr int32_t kPrintDirDown = 'D';
 constexpr int32_t kFixtureRotary = 1;
 constexpr int32_t kPowerTable3DValues = 16;
 constexpr size_t kInfoTextCapacity = 260;  // "PrintFile" and "JobName" read back, terminator included
-
-// What the job preview works with: the shown page rectangle (steps) and the
-// plot rectangle (window pixels), and the scales between them.
-struct DisplayTransform {
-    JobRect page = {};
-    JobRect window = {};
-    int32_t pageWidth = 0, pageHeight = 0;
-    int32_t windowWidth = 0, windowHeight = 0;
-    double xScale = 0, yScale = 0;  // page units per window pixel
-    double stepScale = 0;           // raster pixels per window pixel
-    int32_t widthPerMille = 0;      // window width x 1000 / field width
-    double rotaryScale = 0;         // field height / 19880
-};
 
 // The engraving field of a model in steps, from its code and the rotary
 // fixture values.
@@ -250,12 +238,22 @@ public:
     // its saves have ended. False when no thread started.
     bool SaveInBackground(const std::u16string& folder, uint32_t index);
 
-    // The job preview's transform.
-    int32_t SetDisplayTransform(const JobRect& page, const JobRect& window, const JobPoint& field);
+    // The job preview's transform: plot rectangle (window pixels), shown
+    // rectangle (steps) and the engraving field (steps); the result is the
+    // raster pixel width in steps used (StepsPerPixelX, 1 when 0). The two
+    // sets of names below are the same operations (see DisplayTransform).
+    int32_t SetDisplayTransform(const JobRect& plot, const JobRect& shown, const JobPoint& field);
     const DisplayTransform& GetDisplayTransform() const { return transform_; }
-    JobPoint PageToWindow(int32_t x, int32_t y) const;
-    JobPoint WindowToPage(int32_t x, int32_t y) const;
-    int32_t WindowYToPageY(int32_t y) const;
+    // A window point -> its offset from the plot's corner in steps.
+    JobPoint WindowToSteps(int32_t x, int32_t y) const { return transform_.WindowToSteps(x, y); }
+    // An offset in steps -> window pixels (a rotary job's Y scaled).
+    JobPoint StepsToWindow(int32_t dx, int32_t dy) const;
+    // A page Y in steps -> the window row, -1 outside the shown rectangle
+    // (a rotary job's never).
+    int32_t StepYToWindowY(int32_t y) const;
+    JobPoint PageToWindow(int32_t x, int32_t y) const { return WindowToSteps(x, y); }
+    JobPoint WindowToPage(int32_t x, int32_t y) const { return StepsToWindow(x, y); }
+    int32_t WindowYToPageY(int32_t y) const { return StepYToWindowY(y); }
 
     // The queue's side of the record's lifetime (under the queue's lock).
     void SetSaveTarget(JobSaveTarget* target) { saveTarget_ = target; }

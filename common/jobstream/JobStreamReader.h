@@ -35,4 +35,31 @@ bool ParseTokenRecord(const uint8_t* record, size_t size, TokenView& token);
 bool PolylinePointCount(const uint8_t* record, size_t size, uint32_t& count);
 PolylinePoint PolylinePointAt(const uint8_t* record, uint32_t index);
 
+// An application's pass-through escape puts its bytes into the page once,
+// unframed, between two comment records. A reader steps over them: taken for
+// records, their first eight bytes would be read as a record head and the
+// rest of the page lost.
+constexpr std::string_view kPassThroughStartText = "COMMENT(PASSTHROUGH START)";
+constexpr std::string_view kPassThroughEndText = "COMMENT(PASSTHROUGH END)";
+// The escape carries a 16-bit byte count.
+constexpr size_t kPassThroughMaxBytes = 0xFFFF;
+
+// True when the record (`size` bytes, checked against the window) is the
+// comment that opens a pass-through.
+bool IsPassThroughStart(const uint8_t* record, size_t size);
+// What failed searches for a closing comment learned about a window: no
+// closing comment starts at an offset in [from, to). With it a run of opening
+// comments that are never closed costs one pass over their bytes rather than
+// a search of up to 64 KiB each.
+struct PassThroughSearchMemo {
+    size_t from = 0;
+    size_t to = 0;
+};
+
+// The offset just past the comment that closes a pass-through whose bytes
+// begin at `from`: the first such comment lying whole in the window no more
+// than kPassThroughMaxBytes after `from`. False when there is none.
+bool FindPassThroughEnd(const uint8_t* window, size_t length, size_t from, size_t& next,
+                        PassThroughSearchMemo* memo = nullptr);
+
 }  // namespace klv

@@ -1,6 +1,7 @@
 #include "harness/engine/PageReplay.h"
 
 #include <algorithm>
+#include <cstring>
 #include "harness/engine/EngineObjects.h"
 
 namespace klv::engine {
@@ -195,8 +196,27 @@ BOOL Draw(const PageItem& item, const DrawingHooks& hooks, SURFOBJ* surface, POI
         return hooks.textOut && hooks.textOut(surface, o.String(), o.Font(), o.Clip(), nullptr,
                                               item.boxed ? o.Rect() : nullptr, o.Brush(),
                                               item.boxed ? o.Background() : nullptr, &zero, kCopyPen);
+    case PageItem::PassThrough: return FALSE;  // played apart: it covers no pixels
     }
     return FALSE;
+}
+
+// The escape's input: the 16-bit count and the bytes.
+void PlayPassThrough(const PageItem& item, const DrawingHooks& hooks, SURFOBJ* surface,
+                     ReplayCounts* counts) {
+    constexpr ULONG kPassThroughEscape = 19;
+    const uint16_t count = static_cast<uint16_t>(std::min<size_t>(item.data.size(), 0xFFFF));
+    std::vector<uint8_t> input(sizeof count + count);
+    std::memcpy(input.data(), &count, sizeof count);
+    if (count > 0) std::memcpy(input.data() + sizeof count, item.data.data(), count);
+    const ULONG answer = hooks.escape
+                             ? hooks.escape(surface, kPassThroughEscape, static_cast<ULONG>(input.size()),
+                                            input.data(), 0, nullptr)
+                             : 0;
+    if (counts) {
+        ++counts->escapes;
+        if (answer == 1) ++counts->escapesTaken;
+    }
 }
 
 }  // namespace
@@ -285,6 +305,13 @@ PageItem Blended(SURFOBJ* source, POINTL topLeft, BYTE alpha) {
     return item;
 }
 
+PageItem PassedThrough(std::vector<uint8_t> data) {
+    PageItem item;
+    item.kind = PageItem::PassThrough;
+    item.data = std::move(data);
+    return item;
+}
+
 RECTL ItemBounds(const PageItem& item) {
     const std::vector<POINTL>& p = item.points;
     if (p.empty()) return {0, 0, 0, 0};
@@ -301,6 +328,7 @@ RECTL ItemBounds(const PageItem& item) {
         const SIZEL size = item.source->sizlBitmap;
         return {p[0].x, p[0].y, p[0].x + size.cx, p[0].y + size.cy};
     }
+    case PageItem::PassThrough: return {0, 0, 0, 0};
     case PageItem::Text: {
         const SIZE size = TextSize(item);
         return {p[0].x, p[0].y, p[0].x + size.cx, p[0].y + size.cy};
@@ -330,6 +358,7 @@ DrawingHooks DriverDrawingHooks(const LoadedDriver& driver) {
     hooks.copyBits = driver.Call<PFN_DrvCopyBits>(INDEX_DrvCopyBits);
     hooks.stretchBlt = driver.Call<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt);
     hooks.textOut = driver.Call<PFN_DrvTextOut>(INDEX_DrvTextOut);
+    hooks.escape = driver.Call<PFN_DrvEscape>(INDEX_DrvEscape);
     return hooks;
 }
 
@@ -349,6 +378,10 @@ BandPainter ReplayPage(std::vector<PageItem> items, DrawingHooks hooks,
     return [items = std::move(items), hooks, counts](SURFOBJ* surface, DHPDEV, POINTL origin, SIZEL band) {
         const RECTL wholeBand{0, 0, band.cx, band.cy};
         for (const PageItem& item : items) {
+            if (item.kind == PageItem::PassThrough) {
+                PlayPassThrough(item, hooks, surface, counts.get());
+                continue;
+            }
             const RECTL bounds = Intersect(Moved(ItemBounds(item), origin), wholeBand);
             if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) continue;
             const BOOL ok = Draw(item, hooks, surface, origin, bounds);

@@ -26,6 +26,8 @@ struct PageItem {
         Text,         // a line of text in a TrueType face: DrvTextOut
         Blend,        // a 24-bit bitmap blended onto the page as the engine does it for a driver:
                       // the band read back (DrvCopyBits from the band), blended, written back
+        PassThrough,  // an application's PASSTHROUGH escape ([16-bit count][bytes]): DrvEscape in
+                      // every band, as the engine plays a recorded escape; it covers no pixels
     };
     Kind kind = FillRect;
     ULONG color = 0;
@@ -39,11 +41,12 @@ struct PageItem {
     std::wstring text;          // Text
     LONG height = 0;            // Text: the cell height in pixels
     std::wstring face = L"DejaVu Sans";
-    ROP4 rop4 = 0xCCCC;       // Photo: the raster operation (SRCCOPY)
-    SURFOBJ* mask = nullptr;  // Photo: a 1-bit mask of the source's size, for a ROP4 whose bytes differ
-    bool boxed = false;       // Text: on an opaque box of `background`
-    ULONG background = 0;     // Text: the box's colour
-    BYTE alpha = 0;           // Blend: the bitmap's weight, 0..255
+    ROP4 rop4 = 0xCCCC;         // Photo: the raster operation (SRCCOPY)
+    SURFOBJ* mask = nullptr;    // Photo: a 1-bit mask of the source's size, for a ROP4 whose bytes differ
+    bool boxed = false;         // Text: on an opaque box of `background`
+    ULONG background = 0;       // Text: the box's colour
+    BYTE alpha = 0;             // Blend: the bitmap's weight, 0..255
+    std::vector<uint8_t> data;  // PassThrough: the application's bytes
 };
 
 // The scene's objects.
@@ -58,6 +61,7 @@ PageItem TextLine(ULONG color, POINTL topLeft, LONG height, std::wstring text);
 PageItem MaskedBlit(SURFOBJ* source, SURFOBJ* mask, POINTL topLeft, ROP4 rop4);
 PageItem TextOnBox(ULONG color, ULONG background, POINTL topLeft, LONG height, std::wstring text);
 PageItem Blended(SURFOBJ* source, POINTL topLeft, BYTE alpha);
+PageItem PassedThrough(std::vector<uint8_t> data);
 
 struct DrawingHooks {
     PFN_DrvBitBlt bitBlt = nullptr;
@@ -66,6 +70,7 @@ struct DrawingHooks {
     PFN_DrvCopyBits copyBits = nullptr;
     PFN_DrvStretchBlt stretchBlt = nullptr;
     PFN_DrvTextOut textOut = nullptr;
+    PFN_DrvEscape escape = nullptr;
 };
 
 // The driver's hooks for the drawing calls the replay makes.
@@ -75,7 +80,9 @@ DrawingHooks EngineDrawingRoutines();
 
 struct ReplayCounts {
     int calls = 0;
-    int refused = 0;  // calls the hook answered with FALSE
+    int refused = 0;       // calls the hook answered with FALSE
+    int escapes = 0;       // pass-through escapes played, one per band
+    int escapesTaken = 0;  // those the driver answered with 1 (its first band's)
 };
 
 // A painter that replays the page into each band.

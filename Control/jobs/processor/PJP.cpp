@@ -86,6 +86,7 @@ bool PJP::MapJobFile(uint64_t count, uint64_t offset) {
     cursor = filebase + dataStart;
     parseEnd = filebase + dataEnd;
     lastRecordOffset = 0;
+    passThroughMemo = {};
     return true;
 }
 
@@ -124,6 +125,12 @@ bool PJP::ParseHeader() {
             size_t position = 0;
             const int index = FindKeywordAt(text, span, position);
             if (index >= 0 && ApplyKeyword(index, text + position, span - position)) break;
+            size_t behind = 0;
+            if (IsPassThroughStart(cursor, head.size) &&
+                FindPassThroughEnd(filebase, length, at + head.size, behind, &passThroughMemo)) {
+                cursor = filebase + behind;
+                continue;
+            }
         }
         cursor += head.size;
     }
@@ -152,6 +159,12 @@ int PJP::ReadNextToken(uint8_t* buffer, uint32_t bufferSize, uint32_t* recordLen
     if (recordLength != nullptr) *recordLength = head.size;
     if (head.type == JobRecordPolyline) return TokenVector;
     if (head.type != JobRecordToken) return TokenOther;
+    size_t behind = 0;
+    if (IsPassThroughStart(buffer, head.size) &&
+        FindPassThroughEnd(filebase, length, at + head.size, behind, &passThroughMemo)) {
+        cursor = filebase + behind;
+        return TokenOther;
+    }
     switch (FindKeyword(reinterpret_cast<const char*>(buffer), head.size)) {
     case KwScan: return TokenScan;
     case KwPenColor: return TokenPenColor;
@@ -163,11 +176,18 @@ bool PJP::HasRasterLines() const {
     const size_t length = ViewLength();
     size_t at = dataStart;
     JobRecordHead head;
+    PassThroughSearchMemo memo;
     // Each record is classified as the record loop classifies it.
     while (ReadRecordAt(filebase, length, at, head) == RecordRead::Ok && head.type != JobRecordEnd) {
         if (head.type == JobRecordToken &&
             FindKeyword(reinterpret_cast<const char*>(filebase + at), head.size) == KwScan)
             return true;
+        size_t behind = 0;
+        if (IsPassThroughStart(filebase + at, head.size) &&
+            FindPassThroughEnd(filebase, length, at + head.size, behind, &memo)) {
+            at = behind;
+            continue;
+        }
         at += head.size;
     }
     return false;

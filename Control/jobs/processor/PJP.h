@@ -19,6 +19,7 @@
 #include "common/base/CrtRandom.h"
 #include "common/base/Thread.h"
 #include "common/jobstream/JobRecords.h"
+#include "common/jobstream/JobStreamReader.h"
 #include "common/settings/EngraverDevMode.h"
 #include "common/settings/ShoulderSettings.h"
 
@@ -428,6 +429,9 @@ private:
     const uint8_t* cursor = nullptr;
     uint32_t fileSize = 0xFFFFFFFF;
     int32_t lastRecordOffset = 0;
+    // Where the mapped window holds no comment closing a pass-through, as
+    // far as the searches found (reset with each mapping).
+    PassThroughSearchMemo passThroughMemo;
     int32_t savedRecordOffset = 0;
     uint32_t dataStart;
     const uint8_t* parseEnd = nullptr;

@@ -16,6 +16,7 @@ ViewMachineFacts PanelViewMachine::Facts() const {
     facts.head = {now.position.x, now.position.y, now.position.z, now.position.r};
     facts.fieldWidth = now.limits.fieldXMils;
     facts.fieldHeight = now.limits.fieldYMils;
+    facts.zTravel = now.limits.zTravelMils;
     facts.tableKind = now.tableKind;
     facts.rotaryAxisY = now.tableValue;
     return facts;

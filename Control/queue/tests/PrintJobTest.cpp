@@ -393,10 +393,10 @@ TEST(PrintJobDisplay, TransformsBetweenPageAndWindow) {
     job.SetStepsPerPixelX(2);
     EXPECT_EQ(job.SetDisplayTransform({1000, 2000, 5000, 4000}, {10, 20, 410, 220}, {8000, 19880}), 2);
     const DisplayTransform& t = job.GetDisplayTransform();
-    EXPECT_DOUBLE_EQ(t.xScale, 10.0);
-    EXPECT_DOUBLE_EQ(t.yScale, 10.0);
-    EXPECT_DOUBLE_EQ(t.stepScale, 0.05);
-    EXPECT_EQ(t.widthPerMille, 50);
+    EXPECT_DOUBLE_EQ(t.XScale(), 10.0);
+    EXPECT_DOUBLE_EQ(t.YScale(), 10.0);
+    EXPECT_DOUBLE_EQ(t.RasterPixelsPerScreenPixel(), 0.05);
+    EXPECT_EQ(t.ZoomPerMille(), 50);
     EXPECT_EQ(job.PageToWindow(1205, 2995).x, 21);  // 20.5 rounds away from zero
     EXPECT_EQ(job.PageToWindow(1205, 2995).y, 100);
     EXPECT_EQ(job.WindowToPage(3, -4).x, 30);

@@ -316,6 +316,36 @@ TEST_F(DriverThroughEngine, TextOnAnOpaqueBoxEngravesTheBoxInItsOwnPen) {
     EXPECT_EQ(EngravedIn(levels, kRedPen, box) + glyphs, Area(box));
 }
 
+// An application's pass-through escape played between the artwork: its bytes
+// lie in the page unframed between the two comments, and the page read back
+// holds the shapes drawn around them. Read as a record head, "KLVFOCUS" has a
+// size that runs past the page.
+TEST_F(DriverThroughEngine, APassThroughEscapeLeavesThePageAroundItReadable) {
+    EngineJob job(driver);
+    ASSERT_TRUE(job.Enable(reinterpret_cast<DEVMODEW*>(&settings), printer));
+    ASSERT_TRUE(job.StartDoc(L"Focus", 12));
+    const RECTL black{10, 100, 30, 120};
+    const RECTL red{50, 600, 70, 610};
+    const std::string focus = "KLVFOCUS";
+    const std::vector<PageItem> page = {
+        FilledRect(kBlack, {black.left, black.top}, {black.right, black.bottom}),
+        PassedThrough(std::vector<uint8_t>(focus.begin(), focus.end())),
+        FilledRect(kRed, {red.left, red.top}, {red.right, red.bottom})};
+    auto counts = std::make_shared<ReplayCounts>();
+    EXPECT_EQ(job.PlayPage(ReplayPage(page, DriverDrawingHooks(driver), counts)), 4 + 1 + 1 + 1);
+    EXPECT_EQ(counts->refused, 0);
+    EXPECT_EQ(counts->escapes, 7);  // one per band, taken in the first
+    EXPECT_EQ(counts->escapesTaken, 1);
+    const std::string spooled(reinterpret_cast<const char*>(KlvEngineSpooledBytes()), KlvEngineSpooledSize());
+    const size_t start = spooled.find("COMMENT(PASSTHROUGH START)");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(spooled.find(focus), spooled.find(focus, start));
+    EXPECT_LT(spooled.find(focus), spooled.find("COMMENT(PASSTHROUGH END)"));
+    const picture::PageLevels levels = SpooledLevels(settings);
+    EXPECT_EQ(EngravedIn(levels, kBlackPen, black), Area(black));
+    EXPECT_EQ(EngravedIn(levels, kRedPen, red), Area(red));
+}
+
 // Band dumps of an earlier debug run are cleared only by a job that writes
 // them again, and only the driver's own: a file of another kind that bears a
 // dump's name stays.

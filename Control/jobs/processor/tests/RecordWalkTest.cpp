@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ public:
     Stream& Words(std::initializer_list<uint32_t> words) {
         for (uint32_t w : words) sink_.Put(&w, 4);
         return *this;
+    }
+    Stream& Raw(const std::string& bytes) {
+        sink_.Put(bytes.data(), bytes.size());
+        return *this;
+    }
+    // An application's bytes as the driver's pass-through escape writes them.
+    Stream& PassThrough(const std::string& bytes) {
+        return Token("COMMENT(PASSTHROUGH START)").Raw(bytes).Token("COMMENT(PASSTHROUGH END)");
     }
     Stream& Filler(size_t n) {
         bytes_.resize(bytes_.size() + n, 0);
@@ -177,6 +186,105 @@ TEST(RecordWalk, AWindowEndsTheWalkAtItsEnd) {
     ASSERT_TRUE(pjp.MapJobFile(0, 0));
     EXPECT_TRUE(pjp.ParseHeader());
     EXPECT_EQ(pjp.Settings().printMode, 5);
+    pjp.UnmapJobFile();
+}
+
+// Bytes an application passes through: read as records they would derail the
+// reader (a head whose size runs past the page, a false page header, a length
+// not a multiple of four, the closing text itself without its record).
+TEST(RecordWalk, PassThroughBytesAreSteppedOver) {
+    const std::string header = std::string("\x01\0\0\0\x6c\0\0\0", 8) + std::string(100, '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a focus escape", "KLVFOCUS"},
+        {"a header record", header},
+        {"five bytes", "abcde"},
+        {"no bytes", ""},
+        {"the closing text alone", "xxxCOMMENT(PASSTHROUGH END)xx"},
+        {"the largest count", std::string(0xFFFF, '\xEE')},
+    };
+    for (const auto& c : cases) {
+        Stream stream;
+        stream.Header().Token("PRINTMODE(1)").PassThrough(c.bytes).Token("PRINTMODE(2)");
+        stream.Token("SCAN(0,0,E,0,0)").Polyline().End();
+        const uint64_t second = stream.Size();
+        stream.Header().PassThrough(c.bytes).Token("PRINTMODE(3)").End();
+        const std::string file = FileOf(stream, "passthrough");
+
+        PJP pjp(file, nullptr, 0);
+        ASSERT_TRUE(pjp.MapJobFile(second, 0)) << c.name;
+        EXPECT_TRUE(pjp.HasRasterLines()) << c.name;
+        EXPECT_TRUE(pjp.ParseHeader()) << c.name;
+        EXPECT_EQ(pjp.Settings().printMode, 2) << c.name;
+        std::vector<uint8_t> buffer(4096);
+        EXPECT_EQ(pjp.ReadNextToken(buffer.data(), 4096), klv::TokenScan) << c.name;
+        EXPECT_EQ(pjp.ReadNextToken(buffer.data(), 4096), klv::TokenVector) << c.name;
+        EXPECT_EQ(pjp.ReadNextToken(buffer.data(), 4096), klv::TokenEndOfData) << c.name;
+        // The record loop, from the page start, meets the pair once: the
+        // opening comment as any other record, then what follows the close.
+        ASSERT_TRUE(pjp.SeekRecord(0));
+        std::vector<int> kinds;
+        for (int kind = 0; kind != klv::TokenEndOfData && kinds.size() < 10;) {
+            kind = pjp.ReadNextToken(buffer.data(), 4096);
+            kinds.push_back(kind);
+        }
+        EXPECT_EQ(kinds, (std::vector<int>{klv::TokenOther, klv::TokenOther, klv::TokenOther, klv::TokenOther,
+                                           klv::TokenScan, klv::TokenVector, klv::TokenEndOfData}))
+            << c.name;
+        pjp.UnmapJobFile();
+
+        for (uint32_t window : {12u, 4096u, klv::kPageScanWindowBytes}) {
+            std::vector<klv::JobPageStart> pages;
+            EXPECT_TRUE(klv::FindJobPages(file, pages, window)) << c.name;
+            ASSERT_EQ(pages.size(), 1u) << c.name << ", window " << window;
+            EXPECT_EQ(pages[0].offset, second) << c.name;
+        }
+        ASSERT_TRUE(pjp.MapJobFile(0, second)) << c.name;
+        EXPECT_TRUE(pjp.ParseHeader()) << c.name;
+        EXPECT_EQ(pjp.Settings().printMode, 3) << c.name;
+        pjp.UnmapJobFile();
+    }
+}
+
+// Without its closing comment a pass-through is read as it lies.
+TEST(RecordWalk, AnUnclosedPassThroughIsReadAsRecords) {
+    Stream stream;
+    stream.Header().Token("COMMENT(PASSTHROUGH START)").Token("PRINTMODE(2)").End();
+    PJP pjp(FileOf(stream, "unclosed"), nullptr, 0);
+    ASSERT_TRUE(pjp.MapJobFile(0, 0));
+    EXPECT_TRUE(pjp.ParseHeader());
+    EXPECT_EQ(pjp.Settings().printMode, 2);
+    pjp.UnmapJobFile();
+}
+
+// A page of opening comments that are never closed (job files sit in a
+// folder every signed-in user can write): each would search up to 64 KiB
+// ahead; what one search ruled out is not searched again, so the page reads
+// in about the time of one pass.
+TEST(RecordWalk, UnclosedPassThroughsCostOnePass) {
+    Stream stream;
+    stream.Header();
+    while (stream.Size() < (8u << 20)) stream.Token("COMMENT(PASSTHROUGH START)");
+    stream.Token("PRINTMODE(2)").End();
+    const std::string file = FileOf(stream, "unclosed-many");
+    PJP pjp(file, nullptr, 0);
+    ASSERT_TRUE(pjp.MapJobFile(0, 0));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pjp.HasRasterLines() == false);
+    EXPECT_TRUE(pjp.ParseHeader());
+    EXPECT_EQ(pjp.Settings().printMode, 2);
+    std::vector<uint8_t> buffer(64);
+    pjp.SeekRecord(0);
+    int records = 0;
+    while (pjp.ReadNextToken(buffer.data(), 64) != klv::TokenEndOfData && records < 1000000) ++records;
+    std::vector<klv::JobPageStart> pages;
+    EXPECT_TRUE(klv::FindJobPages(file, pages, 1u << 20));
+    const auto took = std::chrono::steady_clock::now() - started;
+    // Without the memo: 200000 searches of 64 KiB each, minutes; with it, about a pass.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 20000);
+    EXPECT_GT(records, 200000);
     pjp.UnmapJobFile();
 }
 

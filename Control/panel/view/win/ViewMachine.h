@@ -19,6 +19,7 @@ struct ViewMachineFacts {
     bool errorBox = false;                    // the control panel's threaded error box is shown
     ViewHeadPosition head;                    // mils
     int32_t fieldWidth = 0, fieldHeight = 0;  // the engraving field, steps
+    int32_t zTravel = 0;                      // a Z target lies within -zTravel .. zTravel, mils
     // -1 none detected, 1 rotary fixture, 2 cutting table, others the engraving table.
     int32_t tableKind = -1;
     int32_t rotaryAxisY = 0;  // the rotary fixture's Y position, mils

@@ -10,6 +10,7 @@
 #include "Control/motion/win/MotionParametersDialog.h"
 #include "Control/panel/AppMessages.h"
 #include "Control/panel/settings/ModelFamilies.h"
+#include "Control/panel/settings/Units.h"
 #include "Control/panel/view/ViewRules.h"
 #include "Control/panel/view/win/SettingsLaunch.h"
 #include "Control/panel/view/win/ViewIds.h"
@@ -75,7 +76,6 @@ constexpr COLORREF kDarkGrey = RGB(0x72, 0x70, 0x70);  // 0x707072
 constexpr COLORREF kLightGrey = RGB(0xE2, 0xE2, 0xE2);
 constexpr COLORREF kSelectedFill = RGB(0, 0, 0x90);  // 0x900000
 constexpr COLORREF kSelectedText = RGB(0, 0, 0x80);  // 0x800000
-constexpr COLORREF kPreviewDark = RGB(0x20, 0x20, 0x24);
 
 constexpr int kUnderlinedHeight = 18;
 constexpr int kJobItemHeight = 16;
@@ -172,7 +172,12 @@ int TextWidth(HWND control) {
 ViewPage::ViewPage(const ViewPageRefs& refs)
     : KlvPropPage(IDD_VIEW_PAGE, kDarkBandHeight, refs.sheetFont)
     , refs_(refs)
+    , preview_({refs.queue, refs.machine, refs.displayProcessor})
+    , modePreview_(preview_, refs.queue)
     , basic_(&facts_.machineState, kViewBasic)
+    , focus_(modeHost_, &facts_.machineState)
+    , estimate_(modeHost_)
+    , relocate_(modeHost_)
     , settingsLaunch_(new (std::nothrow) SettingsLaunch) {
     current_ = &basic_;
 }
@@ -181,7 +186,15 @@ ViewPage::~ViewPage() {
     if (underlinedFont_ != nullptr) ::DeleteObject(underlinedFont_);
 }
 
-ViewMode* ViewPage::Mode(int index) { return index == kViewBasic ? &basic_ : nullptr; }
+ViewMode* ViewPage::Mode(int index) {
+    switch (index) {
+    case kViewBasic: return &basic_;
+    case kViewFocus: return &focus_;
+    case kViewEstimate: return &estimate_;
+    case kViewRelocate: return &relocate_;
+    default: return nullptr;
+    }
+}
 
 int32_t ViewPage::QueueMode() const {
     return refs_.queue != nullptr ? refs_.queue->GetMode() : kViewQueueIdle;
@@ -225,6 +238,7 @@ INT_PTR ViewPage::OnInitDialog(WPARAM, LPARAM) {
     const HWND page = GetHandle();
     sheet_ = ::GetParent(page);
     AttachControls(kStrControlPanel);
+    preview_.Attach(Control(IDC_VIEW_PREVIEW));
 
     AttachButton(start_, IDC_VIEW_START, Text(kStrStart).c_str(), kStrStartTip);
     AttachButton(pause_, IDC_VIEW_PAUSE, Text(kStrPause).c_str(), kStrPause);
@@ -298,7 +312,7 @@ INT_PTR ViewPage::OnInitDialog(WPARAM, LPARAM) {
         anchors_[anchorCount_].Set(sheetRect, kRight, a.vertical);
         ++anchorCount_;
     }
-    basic_.Anchor(page, sheetRect);
+    for (int i = 0; i < kViewModes; ++i) Mode(i)->Anchor(page, sheetRect);
     AnchorButtons(sheetRect);
     FillWorkArea();
     current_->Activate();
@@ -350,7 +364,7 @@ void ViewPage::Layout() {
     KlvPropPage::Layout(sheet_, nullptr);
     GetWindowRect(&sheetRect);
     for (int i = 0; i < anchorCount_; ++i) anchors_[i].Reposition(GetHandle(), sheetRect);
-    basic_.Layout(GetHandle(), sheetRect);
+    for (int i = 0; i < kViewModes; ++i) Mode(i)->Layout(GetHandle(), sheetRect);
     NudgeMachineButtons();
     LayoutJobRow();
     UpdatePageStrip();
@@ -767,11 +781,10 @@ void ViewPage::DrawJobItem(const DRAWITEMSTRUCT* item) {
 }
 
 void ViewPage::DrawPreview(const DRAWITEMSTRUCT* item) {
-    // The job preview comes with the preview control; until then a dark area.
-    const HBRUSH dark = ::CreateSolidBrush(kPreviewDark);
-    if (dark == nullptr) return;
-    ::FillRect(item->hDC, &item->rcItem, dark);
-    ::DeleteObject(dark);
+    // The cursor stays off the control while it is drawn.
+    ::ShowCursor(FALSE);
+    if (refs_.queue != nullptr) preview_.Paint(item, IsMetric());
+    ::ShowCursor(TRUE);
 }
 
 INT_PTR ViewPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
@@ -824,8 +837,10 @@ INT_PTR ViewPage::OnNotify(WPARAM, LPARAM lParam) {
         return 1;
     }
     if (header->code == static_cast<UINT>(PSN_KILLACTIVE)) {
-        // Another page takes the keyboard: the keys' jogs end with it.
+        // Another page takes the keyboard: the keys' jogs end with it, and
+        // so does a relocation drag.
         if (refs_.jog != nullptr) refs_.jog->ReleaseKeys();
+        relocate_.CancelDrag();
         if (TabButton().GetHandle() != nullptr) ::InvalidateRect(TabButton().GetHandle(), nullptr, FALSE);
         ::SetWindowLongPtrW(GetHandle(), DWLP_MSGRESULT, FALSE);
         return 1;

@@ -16,10 +16,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "Control/panel/preview/win/PreviewControl.h"
 #include "Control/panel/view/JogControl.h"
 #include "Control/panel/view/JogGate.h"
+#include "Control/panel/view/win/ModePreview.h"
 #include "Control/panel/view/win/ViewMachine.h"
+#include "Control/panel/view/win/ViewModeEstimate.h"
+#include "Control/panel/view/win/ViewModeFocus.h"
+#include "Control/panel/view/win/ViewModeHost.h"
 #include "Control/panel/view/win/ViewModeNormal.h"
+#include "Control/panel/view/win/ViewModeRelocate.h"
 #include "common/framework/win/ControlAnchor.h"
 #include "common/framework/win/OwnerDrawButton.h"
 #include "common/framework/win/PropPage.h"
@@ -35,7 +41,8 @@ struct ViewPageRefs {
     JogControl* jog = nullptr;
     ViewMachine* machine = nullptr;
     JobQueue* queue = nullptr;
-    HFONT sheetFont = nullptr;  // the sheet's Arial, the header's caption font
+    HFONT sheetFont = nullptr;               // the sheet's Arial, the header's caption font
+    PJP* const* displayProcessor = nullptr;  // the running job's display reader, for the preview
 };
 
 // The view modes in the order of the view-mode list.
@@ -60,9 +67,11 @@ public:
     // part of the page is refreshed.
     void SetViewMode(ViewMode* mode);
     ViewMode* CurrentMode() const { return current_; }
-    // The mode at a view-mode list index; none for the modes this build
-    // lacks (Focus, Estimate and Relocate View come with the preview).
+    // The mode at a view-mode list index; none outside the list.
     ViewMode* Mode(int index);
+    ViewModeEstimate& EstimateView() { return estimate_; }
+    // The preview as the view modes use it.
+    ModePreview& ModesPreview() { return modePreview_; }
     void SetupTabButton();
 
     // JogGate: the arrow keys jog while this page is the sheet's current page
@@ -82,6 +91,9 @@ public:
     void UseStoredJobsFileDialogs(const FileDialogCalls* calls) { storedJobsFileDialogs_ = calls; }
 
     HWND SheetWindow() const { return sheet_; }
+    // The job preview (control 1011): the sheet draws the running job's
+    // progress with it, the view modes draw over it.
+    PreviewControl& Preview() { return preview_; }
     HWND Control(int id) const { return ::GetDlgItem(GetHandle(), id); }
 
     INT_PTR OnActivate(WPARAM wParam, LPARAM lParam) override;
@@ -104,6 +116,20 @@ protected:
     void EnableButton(OwnerDrawButton& button, bool enable);
 
 private:
+    // What the Focus, Estimate and Relocate views reach of the page.
+    class ModeHost final : public ViewModeHost {
+    public:
+        explicit ModeHost(ViewPage& page) : page_(page) {}
+        ViewMachine& Machine() override { return *page_.refs_.machine; }
+        JobQueue* Queue() override { return page_.refs_.queue; }
+        PreviewSurface& Preview() override { return page_.modePreview_; }
+        void SetKeyJogAllowed(bool allowed) override { page_.SetKeyJogAllowed(allowed); }
+        HWND SettingsButton() override { return page_.settings_.GetHandle(); }
+
+    private:
+        ViewPage& page_;
+    };
+
     struct JogButton {
         int id;
         JogAxis axis;
@@ -139,6 +165,7 @@ private:
     int32_t QueueMode() const;
 
     ViewPageRefs refs_;
+    PreviewControl preview_;
     ViewMachineFacts facts_;
     HWND sheet_ = nullptr;
     volatile LONG keyJogAllowed_ = 1;
@@ -149,7 +176,12 @@ private:
     OwnerDrawButton pageButtons_[4];
     int shownPage_ = -1;
     bool shownResume_ = false;
+    ModePreview modePreview_;
+    ModeHost modeHost_{*this};
     ViewModeNormal basic_;
+    ViewModeFocus focus_;
+    ViewModeEstimate estimate_;
+    ViewModeRelocate relocate_;
     ViewMode* current_ = nullptr;
     static constexpr int kAnchors = 16;
     ControlAnchor anchors_[kAnchors];

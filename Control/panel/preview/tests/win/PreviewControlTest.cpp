@@ -242,12 +242,17 @@ TEST_F(PreviewControlTest, ClicksZoomToTheContentThenByThreeQuartersAndOut) {
 TEST_F(PreviewControlTest, ZoomStopsAtOneRasterPixelPerScreenPixelAndNotForRotaryJobs) {
     PrintJob& job = AddJob(Artwork());
     Paint();
-    for (int i = 0; i < 30; ++i) {
+    // From the content (6000 steps wide) by 3/4 a click: the floor of 600
+    // steps on 600 pixels comes within a dozen clicks, then clicks stop.
+    for (int i = 0; i < 14; ++i) {
         Click(WM_LBUTTONDOWN, 330, 180);
         Paint();
         EXPECT_GE(job.GetDisplayTransform().RasterPixelsPerScreenPixel(), 1.0) << i;
     }
-    EXPECT_EQ(job.GetZoomRect().right - job.GetZoomRect().left >= 600, true);
+    const JobRect floor = job.GetZoomRect();
+    EXPECT_LT(floor.right - floor.left, 800);
+    Click(WM_LBUTTONDOWN, 330, 180);
+    EXPECT_TRUE(SameRect(job.GetZoomRect(), floor));
     job.SetZoomRect({0, 0, 0, 0});
     job.SetFixture(kFixtureRotary);
     job.SetRotaryCircumf(3048);

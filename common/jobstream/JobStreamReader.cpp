@@ -55,7 +55,10 @@ bool IsCommentRecord(const uint8_t* record, size_t size, std::string_view text) 
 }  // namespace
 
 bool IsPassThroughStart(const uint8_t* record, size_t size) {
-    return IsCommentRecord(record, size, kPassThroughStartText);
+    // The size first: every other record of a page is told apart for nothing.
+    constexpr size_t kStartRecordSize =
+        TokenRecordSize(static_cast<uint32_t>(kPassThroughStartText.size()), 0);
+    return size == kStartRecordSize && IsCommentRecord(record, size, kPassThroughStartText);
 }
 
 bool FindPassThroughEnd(const uint8_t* window, size_t length, size_t from, size_t& next,

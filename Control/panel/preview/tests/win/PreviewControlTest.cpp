@@ -147,6 +147,15 @@ protected:
 
     void Click(UINT message, int x, int y) { ::SendMessageW(window_, message, 0, MAKELPARAM(x, y)); }
 
+    // A key of the selected job's info file.
+    std::wstring InfoKey(const wchar_t* key) {
+        const std::u16string file = queue_->GetInfoFileName(queue_->GetSelectedIndex());
+        wchar_t text[128] = {};
+        ::GetPrivateProfileStringW(L"PRINTJOB", key, L"", text, 128,
+                                   reinterpret_cast<const wchar_t*>(file.c_str()));
+        return text;
+    }
+
     bool ThumbnailExists(PrintJob& job) {
         const std::u16string name = job.GetThumbnailName(-1);
         return ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(name.c_str())) !=
@@ -215,6 +224,9 @@ TEST_F(PreviewControlTest, ClicksZoomToTheContentThenByThreeQuartersAndOut) {
     JobRect zoom = job.GetZoomRect();
     EXPECT_EQ(zoom.bottom - zoom.top, 3000);
     EXPECT_EQ(zoom.right - zoom.left, 6000);
+    // Saved in the job's info file.
+    EXPECT_NE(InfoKey(L"rcZoom").find(std::to_wstring(zoom.right)), std::wstring::npos) << InfoKey(L"rcZoom");
+    EXPECT_NE(InfoKey(L"rcZoomOptimal").find(L"6000"), std::wstring::npos) << InfoKey(L"rcZoomOptimal");
     const test::WindowPicture zoomed = Paint(true);
     EXPECT_EQ(preview_->LastZoomText(), u"Zoom: 25%   ");
     EXPECT_GT(Count(zoomed, preview_->PlotRect(), 0xFF0000), 5000);  // the red box, 16 times larger
@@ -242,12 +254,17 @@ TEST_F(PreviewControlTest, ClicksZoomToTheContentThenByThreeQuartersAndOut) {
 TEST_F(PreviewControlTest, ZoomStopsAtOneRasterPixelPerScreenPixelAndNotForRotaryJobs) {
     PrintJob& job = AddJob(Artwork());
     Paint();
-    for (int i = 0; i < 30; ++i) {
+    // From the content (6000 steps wide) by 3/4 a click: the floor of 600
+    // steps on 600 pixels comes within a dozen clicks, then clicks stop.
+    for (int i = 0; i < 14; ++i) {
         Click(WM_LBUTTONDOWN, 330, 180);
         Paint();
         EXPECT_GE(job.GetDisplayTransform().RasterPixelsPerScreenPixel(), 1.0) << i;
     }
-    EXPECT_EQ(job.GetZoomRect().right - job.GetZoomRect().left >= 600, true);
+    const JobRect floor = job.GetZoomRect();
+    EXPECT_LT(floor.right - floor.left, 800);
+    Click(WM_LBUTTONDOWN, 330, 180);
+    EXPECT_TRUE(SameRect(job.GetZoomRect(), floor));
     job.SetZoomRect({0, 0, 0, 0});
     job.SetFixture(kFixtureRotary);
     job.SetRotaryCircumf(3048);

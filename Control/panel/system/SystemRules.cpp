@@ -43,15 +43,15 @@ std::u16string Ascii(const char* text) {
 
 uint32_t ReadQueueSize(const std::u16string& text, uint32_t current) {
     int64_t value = 0;
-    if (!ParseLeadingNumber(text.substr(0, kQueueSizeTextChars), false, value)) return current;
-    if (value < kQueueSizeMin) return kQueueSizeMin;
-    if (value > kQueueSizeMax) return kQueueSizeMax;
+    if (!ParseLeadingNumber(text.substr(0, kCacheSizeTextChars), false, value)) return current;
+    if (value < kCacheSizeMin) return kCacheSizeMin;
+    if (value > kCacheSizeMax) return kCacheSizeMax;
     return static_cast<uint32_t>(value);
 }
 
 bool SpinQueueSize(uint32_t value, bool up, uint32_t& result) {
     const int64_t next = static_cast<int64_t>(value) + (up ? 1 : -1);
-    if (next < kQueueSizeMin || next > kQueueSizeMax) return false;
+    if (next < kCacheSizeMin || next > kCacheSizeMax) return false;
     result = static_cast<uint32_t>(next);
     return true;
 }

@@ -9,8 +9,8 @@
 namespace klv {
 
 // The job cache size the page accepts, jobs.
-inline constexpr uint32_t kQueueSizeMin = 1, kQueueSizeMax = 2000;
-inline constexpr size_t kQueueSizeTextChars = 15;  // characters of the edit read
+inline constexpr uint32_t kCacheSizeMin = 1, kCacheSizeMax = 2000;
+inline constexpr size_t kCacheSizeTextChars = 15;  // characters of the edit read
 // The mechanical tuning the page accepts, and what it shows at most.
 inline constexpr int32_t kTuningMin = -30, kTuningMax = 30;
 inline constexpr int32_t kTuningShownLimit = 480;

@@ -381,6 +381,7 @@ void ControlPanel::LaunchSheet() {
     context.queue = parts_.queue;
     context.state = &state_;
     context.sounds = &sounds_;
+    context.serviceCode = &serviceCode_;
     context.panelWindow = window_;
     context.retailMode = parts_.services->ReadSetting(L"RetailMode", 0);
     context.pump = [this] { PumpMessages(); };
@@ -422,6 +423,19 @@ void ControlPanel::RefreshPanelState() {
     state_.machineState = now.machineState;
     state_.modelCode = now.modelCode;
     state_.errorBox = parts_.messages->ErrorBoxShown();
+    state_.ready = now.machineReady;
+    state_.tableKind = now.tableKind;
+    state_.lensType = now.lensType;
+    state_.machineTweak = now.machineTweak;
+    state_.positionX = now.position.x;
+    state_.positionY = now.position.y;
+    state_.positionZ = now.position.z;
+    state_.fieldWidthMils = now.limits.fieldXMils;
+    state_.focusX = now.manualFocusX;
+    state_.focusY = now.manualFocusY;
+    state_.serialNumber = now.machineValue;
+    state_.usbSpeed = now.usbSpeed;
+    state_.status = now.status;
     if (!SheetOpen() || now.modelCode == sheetModelCode_) return;
     if (ModelFamily(now.modelCode) != ModelFamily(sheetModelCode_)) {
         // The pages are the family's: the sheet is made again on the same page.

@@ -1,6 +1,8 @@
 #include "Control/panel/system/tests/win/SystemTestSupport.h"
 
+#include "Control/localisation/win/ModuleStrings.h"
 #include "Control/panel/AppMessages.h"
+#include "common/framework/win/FrameworkBuild.h"
 #include "common/framework/win/MessageBox.h"
 #include "common/framework/win/PropPage.h"
 #include "harness/pictures/WindowPicture.h"
@@ -214,7 +216,28 @@ void MouseButton(bool down) {
     ::SendInput(1, &input, sizeof input);
 }
 
-void SheetFixture::SetUpTestSuite() { InitSheetTestLanguages(); }
+void InitSystemTestLanguages() {
+    static bool done = false;
+    if (done) return;
+    InitLanguages(::GetModuleHandleW(nullptr), nullptr);
+    ProcessLocalisation().SetStandardLanguageBases();
+    SetFrameworkBuild(ControlPanelBuild(::GetModuleHandleW(nullptr), &CurrentLanguageStrings()));
+    done = true;
+}
+
+void PumpFor(DWORD ms) {
+    const DWORD start = ::GetTickCount();
+    PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring full(path);
+    return full.substr(0, full.find_last_of(L'\\'));
+}
+
+void SheetFixture::SetUpTestSuite() { InitSystemTestLanguages(); }
 
 void SheetFixture::SetUp() {
     InitSettingsFile(settingsHost_, u"ZRV");

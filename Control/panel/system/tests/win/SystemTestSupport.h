@@ -17,7 +17,6 @@
 
 #include "Control/panel/settings/SettingsFile.h"
 #include "Control/panel/settings/tests/FakeProfileHost.h"
-#include "Control/panel/sheet/tests/win/SheetTestSupport.h"
 #include "Control/panel/sheet/win/ControlPanelSheet.h"
 #include "Control/panel/sheet/win/EventSounds.h"
 #include "Control/panel/system/win/ServiceCodeStore.h"
@@ -92,6 +91,12 @@ private:
     mutable CriticalSection lock_;
     std::vector<int> commands_;
 };
+
+// The program's languages and the house framework build, once.
+void InitSystemTestLanguages();
+// Pumps this thread's messages for `ms`.
+void PumpFor(DWORD ms);
+std::wstring ProgramFolder();
 
 // Top-level visible dialogs ("#32770") of this process, other than `except`.
 std::vector<HWND> ProcessDialogs(HWND except = nullptr);

@@ -291,5 +291,11 @@ TEST_F(SystemPageTest, TheCacheSizeIsFixedWhileAJobRunsOrIsShown) {
     queue_->SetMode(kQueueIdle);
 }
 
+TEST_F(SystemPageTest, PictureWithAnEngraverReady) {
+    ReadyEngraver(2, 5);
+    Launch(kBaseFamilyModel, kSystem);
+    SavePicture(sheet_->Window(), L"system-page.png");
+}
+
 }  // namespace
 }  // namespace klv::test

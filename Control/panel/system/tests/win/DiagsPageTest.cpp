@@ -27,7 +27,8 @@ protected:
     bool Shown(int id) {
         return (::GetWindowLongPtrW(Item(SheetPage::kDiagnostics, id), GWL_STYLE) & WS_VISIBLE) != 0;
     }
-    void Connect(uint8_t firmware, uint16_t presence, uint8_t alarms, int32_t table, uint32_t serial, int32_t usb) {
+    void Connect(uint8_t firmware, uint16_t presence, uint8_t alarms, int32_t table, uint32_t serial,
+                 int32_t usb) {
         state_.connected = true;
         state_.status = DisplayStatus{};
         state_.status.firmwareVersion = firmware;
@@ -63,8 +64,8 @@ TEST_F(DiagsPageTest, EachRefreshShowsWhatTheControlPanelKnows) {
     };
     const Row rows[] = {
         {"disconnected", false, 15, kKeypadBit, 3, 0, 77, -1, L"", L"", false, false, false, false, 0, L""},
-        {"connected, all", true, 15, kKeypadBit | kHomingBit, 3, 0, 77, 1, L"v 1.5", kYes, true, true, true, true,
-         IDC_DG_TABLE_MARK, L"High"},
+        {"connected, all", true, 15, kKeypadBit | kHomingBit, 3, 0, 77, 1, L"v 1.5", kYes, true, true, true,
+         true, IDC_DG_TABLE_MARK, L"High"},
         {"no serial, full speed", true, 0, 0, 1, 2, 0, 0, L"v 0.0", kNo, false, false, true, false,
          IDC_DG_CUTTING_MARK, L"Full"},
         {"rotary, battery", true, 255, kHomingBit, 2, 1, 5, 1, L"v 25.5", kYes, false, true, false, true,

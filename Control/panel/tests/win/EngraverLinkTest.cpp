@@ -212,6 +212,35 @@ TEST_F(EngraverLinkTest, APushedModelCodeReachesTheEngraver) {
     }
 }
 
+// What the system page sets goes with its push: the model change's new
+// code, the tuning and the lens type reach the engraver, and the snapshot
+// shows them while they wait.
+TEST_F(EngraverLinkTest, TheSystemPagesValuesReachTheEngraverWithTheirPushes) {
+    Connect();
+    const size_t models = CountOf(kCmdSetModelCode), lenses = CountOf(kCmdSetLensType);
+    link->SetPushValue(0, 21);
+    link->SetPushValue(1, 5);
+    link->SetPushValue(3, 2);
+    EXPECT_EQ(link->Snapshot().modelCode, 21);
+    EXPECT_EQ(link->Snapshot().machineTweak, 5);
+    EXPECT_EQ(link->Snapshot().lensType, 2);
+    for (const uint32_t code : {0u, 1u, 3u}) link->RequestPush(code);
+    for (int tick = 0; tick < 3; ++tick) link->OnConnectionTimer(3);  // the push ticks, by hand
+    EXPECT_TRUE(WaitFor(
+        [&] { return CountOf(kCmdSetModelCode) > models && CountOf(kCmdSetLensType) > lenses; }, 5000));
+    const std::vector<SimCommand> sent = simulator.Commands();
+    for (size_t i = sent.size(); i-- > 0;) {
+        if (sent[i].opcode != kCmdSetModelCode) continue;
+        EXPECT_EQ(sent[i].data.empty() ? sent[i].param1 : sent[i].data[0], 21u);
+        break;
+    }
+    ASSERT_TRUE(link->SyncMachine());
+    EXPECT_EQ(link->Session()->Settings().machineTweak, 5);
+    EXPECT_EQ(link->Session()->Settings().lensType, 2);
+    EXPECT_EQ(link->Snapshot().usbSpeed, 1);  // the simulator's descriptor is high speed
+    link->ReleaseMachine();
+}
+
 TEST_F(EngraverLinkTest, FaultTwentyEightKeepsTheJobResumableSeventeenEndsIt) {
     Connect();
     queue.SetMode(kQueueProcessing);

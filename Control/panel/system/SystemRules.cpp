@@ -1,5 +1,6 @@
 #include "Control/panel/system/SystemRules.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace klv {
@@ -120,6 +121,26 @@ const ModelChoice kModelChoiceTable[kModelChoices] = {
 
 std::u16string ModelLabel(const std::u16string& name, const char16_t* area) {
     return name + u"  (" + area + u")";
+}
+
+FocusWindow FocusWindowOf(int32_t lensType) {
+    constexpr int32_t kWindowMils = 100;
+    const int32_t high = lensType == 6 ? -1500 : lensType == 4 ? -500 : 500;
+    return {high - kWindowMils, high};
+}
+
+std::u16string FormatFocusHeight(int32_t mils, bool metric) {
+    const bool negative = mils < 0;
+    const uint32_t size = negative ? 0u - static_cast<uint32_t>(mils) : static_cast<uint32_t>(mils);
+    char text[32];
+    if (metric) {
+        // mils x 0.254 is tenths of a millimetre: rounded, then whole millimetres.
+        const uint64_t tenths = (static_cast<uint64_t>(size) * 254 + 500) / 1000;
+        std::snprintf(text, sizeof text, "%s%u mm", negative ? "-" : "", static_cast<unsigned>(tenths / 10));
+    } else {
+        std::snprintf(text, sizeof text, "%s%u.%02u\"", negative ? "-" : "", size / 1000, (size % 1000) / 10);
+    }
+    return Ascii(text);
 }
 
 HotKeyOutcome DecideHotKey(ServiceKey key, const HotKeyFacts& facts) {

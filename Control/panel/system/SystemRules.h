@@ -57,6 +57,17 @@ extern const ModelChoice kModelChoiceTable[kModelChoices];
 // The label of a model: its name, two blanks and "(area)".
 std::u16string ModelLabel(const std::u16string& name, const char16_t* area);
 
+// The two-point autofocus calibration's first step: the table's Z must lie
+// within low..high mils, by lens type (6: -1600..-1500, 4: -600..-500,
+// any other: 400..500).
+struct FocusWindow {
+    int32_t low, high;
+};
+FocusWindow FocusWindowOf(int32_t lensType);
+// A limit as the first step's text names it: "-1.50\"" in inches,
+// "-38 mm" in whole millimetres (tenths rounded half away from zero, then cut).
+std::u16string FormatFocusHeight(int32_t mils, bool metric);
+
 // The service hot keys (their ids are the registered ids).
 enum class ServiceKey {
     kAutofocusTeach = 5,

@@ -436,6 +436,7 @@ void ControlPanel::RefreshPanelState() {
     state_.serialNumber = now.machineValue;
     state_.usbSpeed = now.usbSpeed;
     state_.status = now.status;
+    state_.sensorFlags = now.status.sensorFlags;
     if (!SheetOpen() || now.modelCode == sheetModelCode_) return;
     if (ModelFamily(now.modelCode) != ModelFamily(sheetModelCode_)) {
         // The pages are the family's: the sheet is made again on the same page.

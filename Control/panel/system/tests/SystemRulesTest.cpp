@@ -194,6 +194,24 @@ TEST(SystemRules, HotKeys) {
             << static_cast<int>(row.key) << " family " << row.family;
 }
 
+TEST(SystemRules, TwoPointFocusWindowAndItsTexts) {
+    const struct {
+        int32_t lens;
+        int32_t low, high;
+    } windows[] = {{6, -1600, -1500}, {4, -600, -500}, {0, 400, 500}, {1, 400, 500}, {5, 400, 500}};
+    for (const auto& w : windows) {
+        EXPECT_EQ(FocusWindowOf(w.lens).low, w.low) << w.lens;
+        EXPECT_EQ(FocusWindowOf(w.lens).high, w.high) << w.lens;
+    }
+    EXPECT_EQ(FormatFocusHeight(-1500, false), u"-1.50\"");
+    EXPECT_EQ(FormatFocusHeight(-1600, false), u"-1.60\"");
+    EXPECT_EQ(FormatFocusHeight(-1500, true), u"-38 mm");
+    EXPECT_EQ(FormatFocusHeight(-1600, true), u"-40 mm");
+    EXPECT_EQ(FormatFocusHeight(500, false), u"0.50\"");
+    EXPECT_EQ(FormatFocusHeight(400, true), u"10 mm");
+    EXPECT_EQ(FormatFocusHeight(0, true), u"0 mm");
+}
+
 TEST(DiagsRules, Texts) {
     EXPECT_EQ(VersionText(0), u"v 0.0");
     EXPECT_EQ(VersionText(15), u"v 1.5");

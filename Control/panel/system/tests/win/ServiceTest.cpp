@@ -258,8 +258,7 @@ TEST_F(ServiceTest, HotKeysActOnlyWhereTheyMay) {
         }
     });
     Press(VK_CONTROL, VK_F12);
-    PumpUntil([&] { return !complete.empty(); }, 6000);
-    answer.Join();
+    answer.Join();  // the boxes were answered inside the key's handling
     EXPECT_NE(complete.find(L"Second Point Calibrated."), std::wstring::npos);
     EXPECT_TRUE(Contains(machine_.Commands(), kCmdAfZ2));
 }

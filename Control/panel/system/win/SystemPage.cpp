@@ -670,6 +670,7 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
 
 INT_PTR SystemPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_DESTROY: UnregisterHotKeys(); return 0;  // while the window still exists
     case WM_HOTKEY: {
         const INT_PTR handled = OnHotKey(static_cast<int>(wParam));
         ::SetWindowLongPtrW(GetHandle(), DWLP_MSGRESULT, handled);

@@ -24,6 +24,16 @@ constexpr int32_t kBaseFamilyModel = 0;  // family 0: the base pages (907, 909)
 
 std::pair<UINT, WPARAM> Push(WPARAM code) { return {kMsgPush, code}; }
 
+// The open-file dialog: answers with a path of the test's and notes what it was asked.
+std::wstring filter, initial, chosen;
+BOOL WINAPI FakeOpen(OPENFILENAMEW* dialog) {
+    filter.assign(dialog->lpstrFilter, 60);
+    initial = dialog->lpstrFile;
+    wcscpy(dialog->lpstrFile, chosen.c_str());
+    return TRUE;
+}
+DWORD WINAPI NoError() { return 0; }
+
 class SystemPageTest : public SheetFixture {
 protected:
     void ReadyEngraver(int32_t lens, int32_t tuning) {
@@ -212,16 +222,7 @@ TEST_F(SystemPageTest, EachSoundRowEnablesBrowsesAndPlays) {
     const int paths[] = {IDC_SOUND_PATH_0, IDC_SOUND_PATH_1, IDC_SOUND_PATH_2};
     const int browse[] = {IDC_SOUND_BROWSE_0, IDC_SOUND_BROWSE_1, IDC_SOUND_BROWSE_2};
     const int play[] = {IDC_SOUND_PLAY_0, IDC_SOUND_PLAY_1, IDC_SOUND_PLAY_2};
-    // The open-file dialog answers with a path of the test's and notes what it was asked.
-    static std::wstring filter, initial, chosen;
-    static const FileDialogCalls calls = {nullptr,
-                                          [](OPENFILENAMEW* dialog) -> BOOL {
-                                              filter.assign(dialog->lpstrFilter, 60);
-                                              initial = dialog->lpstrFile;
-                                              wcscpy(dialog->lpstrFile, chosen.c_str());
-                                              return TRUE;
-                                          },
-                                          []() -> DWORD { return 0; }};
+    static const FileDialogCalls calls = {nullptr, &FakeOpen, &NoError};
     Page().UseFileDialogCalls(&calls);
     for (int row = 0; row < kEventSoundCount; ++row) {
         SCOPED_TRACE(row);

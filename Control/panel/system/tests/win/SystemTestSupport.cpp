@@ -128,24 +128,33 @@ LRESULT CALLBACK ThreadJogOutputs::Procedure(HWND window, UINT message, WPARAM w
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+struct DialogSearch {
+    HWND except;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK NoteProcessDialog(HWND window, LPARAM parameter) {
+    auto* s = reinterpret_cast<DialogSearch*>(parameter);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, 16);
+    if (process == ::GetCurrentProcessId() && window != s->except && ::IsWindowVisible(window) &&
+        std::wstring(className) == L"#32770")
+        s->found.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK AppendChildText(HWND child, LPARAM parameter) {
+    wchar_t text[1024] = {};
+    ::GetWindowTextW(child, text, 1024);
+    *reinterpret_cast<std::wstring*>(parameter) += std::wstring(text) + L"|";
+    return TRUE;
+}
+
 std::vector<HWND> ProcessDialogs(HWND except) {
-    struct Search {
-        HWND except;
-        std::vector<HWND> found;
-    } search{except, {}};
-    ::EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(parameter);
-            DWORD process = 0;
-            ::GetWindowThreadProcessId(window, &process);
-            wchar_t className[16] = {};
-            ::GetClassNameW(window, className, 16);
-            if (process == ::GetCurrentProcessId() && window != s->except && ::IsWindowVisible(window) &&
-                std::wstring(className) == L"#32770")
-                s->found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    DialogSearch search{except, {}};
+    ::EnumWindows(NoteProcessDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -176,15 +185,7 @@ std::wstring AllText(HWND window) {
     auto* object = reinterpret_cast<Dlg*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (auto* box = dynamic_cast<MessageBox*>(object))
         all += std::wstring(box->CaptionText()) + L"|" + box->Text() + L"|";
-    ::EnumChildWindows(
-        window,
-        [](HWND child, LPARAM parameter) -> BOOL {
-            wchar_t text[1024] = {};
-            ::GetWindowTextW(child, text, 1024);
-            *reinterpret_cast<std::wstring*>(parameter) += std::wstring(text) + L"|";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
+    ::EnumChildWindows(window, AppendChildText, reinterpret_cast<LPARAM>(&all));
     return all;
 }
 

@@ -23,6 +23,10 @@
 #include "Control/panel/settings/tests/FakeProfileHost.h"
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/tests/win/LinkTestEngraver.h"
+#include "Control/panel/tests/win/PanelTestParts.h"
+#include "Control/panel/system/win/SystemIds.h"
+#include "common/framework/win/PropPage.h"
+#include "common/framework/win/SharedBrushes.h"
 #include "Control/panel/win/EngraverLink.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/session/tests/win/SessionProbe.h"
@@ -239,6 +243,55 @@ TEST_F(EngraverLinkTest, TheSystemPagesValuesReachTheEngraverWithTheirPushes) {
     EXPECT_EQ(link->Session()->Settings().lensType, 2);
     EXPECT_EQ(link->Snapshot().usbSpeed, 1);  // the simulator's descriptor is high speed
     link->ReleaseMachine();
+}
+
+// The real control panel on the link: its sheet's Diagnostics page follows
+// the engraver's over-temperature bit within one status poll.
+TEST_F(EngraverLinkTest, TheDiagnosticsPageFollowsTheEngraversAlarmWithinOneStatusPoll) {
+    SharedBrushes brushes;
+    test::StubServices services;
+    test::RecordingAcknowledger acknowledger;
+    ControlPanel panel({&queue, link.get(), &services, &acknowledger, &messages});
+    ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"LinkTestDiagnostics"));
+    EngraverLinkHost host;
+    host.window = panel.Window();
+    host.pumpMessages = [&panel] { panel.PumpMessages(); };
+    host.showStatus = [&panel](uint32_t id) { panel.SetStatusText(id); };
+    host.updateStatusText = [&panel] { panel.UpdateStatusText(); };
+    panel.FillLinkHost(host);
+    link->Attach(host);
+    // A model of the base family: its sheet has the base Diagnostics page (909).
+    simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = 65; });
+    Connect();
+    panel.LaunchSheet();
+    ASSERT_TRUE(panel.SheetOpen());
+    panel.Sheet()->SelectPage(2);
+    const HWND page = panel.Sheet()->Page(SheetPage::kDiagnostics)->GetHandle();
+    const HWND mark = GetDlgItem(page, IDC_DG_TEMP_MARK);
+    const auto shown = [&] { return (GetWindowLongPtrW(mark, GWL_STYLE) & WS_VISIBLE) != 0; };
+    const auto pumpUntil = [&](const std::function<bool()>& done, DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (!done() && GetTickCount() - start < ms) {
+            panel.PumpMessages();
+            Sleep(10);
+        }
+        return done();
+    };
+    // Connected: the firmware row stands; no alarm.
+    EXPECT_TRUE(
+        pumpUntil([&] { return IsWindowEnabled(GetDlgItem(page, IDC_DG_FIRMWARE_LABEL)) != FALSE; }, 3000))
+        << panel.State().connected.load() << " page " << panel.Sheet()->CurrentPageIndex() << " valid "
+        << link->Snapshot().statusValid << " running " << link->Snapshot().machineThreadRunning;
+    EXPECT_FALSE(shown());
+    constexpr uint8_t kOverTemperatureBit = 0x01;  // status byte A, bit 0
+    simulator.EditStatus([](StatusPacket& p) { p.statusA |= kOverTemperatureBit; });
+    // The poll runs every 200..1332 ms while the sheet is open.
+    EXPECT_TRUE(pumpUntil(shown, 1332 + 1000));
+    simulator.EditStatus([](StatusPacket& p) { p.statusA &= static_cast<uint8_t>(~kOverTemperatureBit); });
+    EXPECT_TRUE(pumpUntil([&] { return !shown(); }, 1332 + 1000));
+    panel.DeleteSheet();
+    link->DisconnectEngraver();
+    link->Attach(EngraverLinkHost{});
 }
 
 TEST_F(EngraverLinkTest, FaultTwentyEightKeepsTheJobResumableSeventeenEndsIt) {

@@ -294,6 +294,50 @@ TEST_F(EngraverLinkTest, TheDiagnosticsPageFollowsTheEngraversAlarmWithinOneStat
     link->Attach(EngraverLinkHost{});
 }
 
+// The real control panel on the link: a lens radio clicked on its System
+// page reaches the engraver through WM_APP+9 and the push.
+TEST_F(EngraverLinkTest, TheLensSetOnTheSystemPageReachesTheEngraver) {
+    SharedBrushes brushes;
+    test::StubServices services;
+    test::RecordingAcknowledger acknowledger;
+    ControlPanel panel({&queue, link.get(), &services, &acknowledger, &messages});
+    ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"LinkTestSystemPage"));
+    EngraverLinkHost host;
+    host.window = panel.Window();
+    host.pumpMessages = [&panel] { panel.PumpMessages(); };
+    host.showStatus = [&panel](uint32_t id) { panel.SetStatusText(id); };
+    host.updateStatusText = [&panel] { panel.UpdateStatusText(); };
+    panel.FillLinkHost(host);
+    link->Attach(host);
+    simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = 65; });  // the base System page (907)
+    Connect();
+    panel.LaunchSheet();
+    ASSERT_TRUE(panel.SheetOpen());
+    const auto pumpUntil = [&](const std::function<bool()>& done, DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (!done() && GetTickCount() - start < ms) {
+            panel.PumpMessages();
+            Sleep(10);
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return panel.State().ready.load(); }, 5000));
+    panel.Sheet()->SelectPage(1);
+    const HWND page = panel.Sheet()->Page(SheetPage::kSystem)->GetHandle();
+    const size_t lenses = CountOf(kCmdSetLensType);
+    const int32_t other = panel.State().lensType.load() == 3 ? 2 : 3;
+    SendMessageW(GetDlgItem(page, other == 3 ? IDC_LENS_3 : IDC_LENS_2), BM_CLICK, 0, 0);
+    EXPECT_EQ(panel.State().lensType.load(), other);
+    EXPECT_TRUE(pumpUntil([&] { return CountOf(kCmdSetLensType) > lenses; }, 5000));
+    bool held = false;
+    ASSERT_TRUE(pumpUntil([&] { return held || (held = link->SyncMachine()); }, 3000));
+    EXPECT_EQ(link->Session()->Settings().lensType, other);
+    link->ReleaseMachine();
+    panel.DeleteSheet();
+    link->DisconnectEngraver();
+    link->Attach(EngraverLinkHost{});
+}
+
 TEST_F(EngraverLinkTest, FaultTwentyEightKeepsTheJobResumableSeventeenEndsIt) {
     Connect();
     queue.SetMode(kQueueProcessing);

@@ -387,6 +387,7 @@ void ControlPanel::LaunchSheet() {
     context.queue = parts_.queue;
     context.state = &state_;
     context.sounds = &sounds_;
+    context.serviceCode = &serviceCode_;
     context.panelWindow = window_;
     context.retailMode = parts_.services->ReadSetting(L"RetailMode", 0);
     context.pump = [this] { PumpMessages(); };
@@ -428,6 +429,20 @@ void ControlPanel::RefreshPanelState() {
     state_.machineState = now.machineState;
     state_.modelCode = now.modelCode;
     state_.errorBox = parts_.messages->ErrorBoxShown();
+    state_.ready = now.machineReady;
+    state_.tableKind = now.tableKind;
+    state_.lensType = now.lensType;
+    state_.machineTweak = now.machineTweak;
+    state_.positionX = now.position.x;
+    state_.positionY = now.position.y;
+    state_.positionZ = now.position.z;
+    state_.fieldWidthMils = now.limits.fieldXMils;
+    state_.focusX = now.manualFocusX;
+    state_.focusY = now.manualFocusY;
+    state_.serialNumber = now.machineValue;
+    state_.usbSpeed = now.usbSpeed;
+    state_.status = now.status;
+    state_.sensorFlags = now.status.sensorFlags;
     // Model code 0: no engraver is connected (it was pulled out, say); the
     // pages stay those of the last one until another family connects.
     if (!SheetOpen() || now.modelCode == sheetModelCode_ || now.modelCode == 0) return;

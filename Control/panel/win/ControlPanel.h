@@ -21,6 +21,7 @@
 #include "Control/panel/view/JogGate.h"
 #include "Control/panel/sheet/win/ControlPanelSheet.h"
 #include "Control/panel/sheet/win/EventSounds.h"
+#include "Control/panel/system/win/ServiceCodeStore.h"
 #include "Control/panel/win/EngraverLink.h"
 #include "Control/panel/win/MachineControl.h"
 #include "Control/panel/win/PanelViewMachine.h"
@@ -135,6 +136,8 @@ private:
     void SetPointer(bool on);
     void ApplyOption(MachineOption option, const wchar_t* key);
     void InHandShake(void (MachineControl::*change)());
+    // WM_APP+9: the value the system page set goes with the push.
+    void OnPushMessage(uint32_t code);
     // System messages.
     void OnTimer(UINT_PTR id);
     void OnPowerBroadcast(WPARAM event);
@@ -204,6 +207,7 @@ private:
     SystemSoundPlayer speaker_;
     EventSounds sounds_;
     PanelState state_;
+    ServiceCodeStore serviceCode_;        // set by an administrator; read when a service key needs it
     ControlPanelSheet* sheet_ = nullptr;  // owned; null while closed
     int32_t sheetModelCode_ = 0;          // the model code the sheet's pages were made for
 };

@@ -220,7 +220,9 @@ void EngraverLink::ConnectEngraver() {
         DisconnectEngraver();
         return;
     }
-    if (!IsHighSpeedDevice(session_->MovePipe())) {
+    const bool highSpeed = IsHighSpeedDevice(session_->MovePipe());
+    snapshot_.usbSpeed = highSpeed ? 1 : 0;
+    if (!highSpeed) {
         snapshot_.slowDeviceOpen = true;
         ShowStatus(kStrRequiresHighSpeed);
         return;
@@ -246,6 +248,7 @@ void EngraverLink::DisconnectEngraver() {
     // The waits pump messages: a message that disconnects again waits for this one.
     if (disconnecting_) return;
     disconnecting_ = true;
+    snapshot_.usbSpeed = -1;
     // An exchange still held would keep the machine thread parked: it could
     // never see QUIT. Whoever held it finds the link let go.
     if (held_ && session_ != nullptr) session_->EndExchange();
@@ -372,6 +375,16 @@ void EngraverLink::RequestPush(uint32_t code) {
     StartTimer(kTimerPush, kPushFirstDelayMs);
 }
 
+void EngraverLink::SetPushValue(uint32_t code, int32_t value) {
+    constexpr uint32_t kCodeModel = 0, kCodeTuning = 1, kCodeLens = 3;
+    switch (code) {
+    case kCodeModel: modelCode_ = snapshot_.modelCode = value; break;
+    case kCodeTuning: machineTweak_ = snapshot_.machineTweak = value; break;
+    case kCodeLens: lensType_ = snapshot_.lensType = value; break;
+    default: break;
+    }
+}
+
 void EngraverLink::PushPendingSetting() {
     StopTimer(kTimerPush);
     const bool synced = SyncMachine();
@@ -484,6 +497,10 @@ void EngraverLink::RefreshMachineState() {
         manualFocusX_ = s.Settings().manualFocusX;
         manualFocusY_ = s.Settings().manualFocusY;
     }
+    snapshot_.lensType = lensType_;
+    snapshot_.machineTweak = machineTweak_;
+    snapshot_.manualFocusX = manualFocusX_;
+    snapshot_.manualFocusY = manualFocusY_;
     StoreMachineOptions();
 }
 

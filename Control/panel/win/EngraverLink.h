@@ -94,6 +94,7 @@ public:
     void OnDeviceStatus() override;
     void OnConnectionTimer(UINT_PTR id) override;
     void RequestPush(uint32_t code) override;
+    void SetPushValue(uint32_t code, int32_t value) override;
 
     bool SyncMachine() override;
     void ReleaseMachine() override;

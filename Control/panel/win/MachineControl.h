@@ -47,6 +47,12 @@ struct MachineSnapshot {
     int32_t tableValue = 0;     // the rotary fixture's Y position, mils (table kind 1)
     uint16_t machineValue = 0;  // the engraver's serial number, for the diagnostics pages
     MachineLimits limits;       // mils
+    // The engraver's values the system page shows and changes: as last
+    // reported, or as set and still waiting to be pushed.
+    int32_t lensType = 0;
+    int32_t machineTweak = 0;
+    int32_t manualFocusX = 0, manualFocusY = 0;  // mils
+    int32_t usbSpeed = -1;                       // -1 no device open, 0 full speed, 1 high speed
     DisplayStatus status = {};
 };
 
@@ -63,6 +69,9 @@ public:
     // Timers 1 (rescan), 3 (push), 4 (status poll) and 12 (connect).
     virtual void OnConnectionTimer(UINT_PTR id) = 0;
     virtual void RequestPush(uint32_t code) = 0;
+    // The value a push code sends (0 model code, 1 tuning, 3 lens type), as
+    // the system page set it; before RequestPush.
+    virtual void SetPushValue(uint32_t code, int32_t value) = 0;
 
     // The hand-shake: true when the machine thread is parked (and the
     // snapshot refreshed) until Release.

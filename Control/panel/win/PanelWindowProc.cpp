@@ -75,7 +75,7 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgPowerButton: machine.OnPowerButton(); break;
     case kMsgStatusText: OnStatusMessage(static_cast<uint32_t>(wParam)); break;
     case kMsgRunningPens: machine.UpdateRunningPens(); break;
-    case kMsgPush: machine.RequestPush(static_cast<uint32_t>(wParam)); break;
+    case kMsgPush: OnPushMessage(static_cast<uint32_t>(wParam)); break;
     case kMsgGotoXY: GotoXY(wParam, lParam); break;
     case kMsgGotoZ: GotoZ(lParam); break;
     case kMsgFireLaser: FireLaser(wParam, lParam); break;
@@ -184,6 +184,15 @@ void ControlPanel::ApplyOption(MachineOption option, const wchar_t* key) {
     if (!parts_.machine->SyncMachine()) return;
     parts_.machine->SetOption(option, parts_.services->ReadSetting(key, 0) == 1);
     parts_.machine->ReleaseMachine();
+}
+
+void ControlPanel::OnPushMessage(uint32_t code) {
+    constexpr uint32_t kCodeModel = 0, kCodeTuning = 1, kCodeLens = 3;
+    MachineControl& machine = *parts_.machine;
+    if (code == kCodeModel) machine.SetPushValue(code, state_.modelCode.load());
+    if (code == kCodeTuning) machine.SetPushValue(code, state_.machineTweak.load());
+    if (code == kCodeLens) machine.SetPushValue(code, state_.lensType.load());
+    machine.RequestPush(code);
 }
 
 void ControlPanel::InHandShake(void (MachineControl::*change)()) {

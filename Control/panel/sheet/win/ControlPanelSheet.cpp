@@ -9,6 +9,7 @@
 #include "Control/panel/sheet/win/FamilyPage.h"
 #include "Control/panel/sheet/win/SheetIds.h"
 #include "Control/panel/sheet/win/ViewPageSlot.h"
+#include "Control/panel/system/win/SystemPageSlot.h"
 #include "Control/queue/JobQueue.h"
 #include "common/framework/win/SharedBrushes.h"
 
@@ -28,12 +29,6 @@ constexpr int kTabRowLeft = 12;  // the first tab button's distance right of the
 // The status strip under the view page: light area, text area, height.
 constexpr int kLightsLeft = 10, kLightsRight = 60, kTextLeft = 65, kTextRightPastMiddle = 15,
               kStripHeight = 40;
-// The family pages' dark band and their header and tab captions.
-constexpr int kFamilyPageBand = 28;
-constexpr uint32_t kSystemTitleId = 2056;     // "System Setup"
-constexpr uint32_t kSystemTabCaption = 2003;  // "System"
-constexpr uint32_t kDiagsTitleId = 2004;      // "Diagnostics"
-constexpr uint32_t kDiagsTabCaption = 2004;
 // Machine states during which the progress refresh runs: homing and engraving.
 constexpr int32_t kStateHoming = 3, kStateEngraving = 5;
 // The progress refresh's request to the sheet's own thread: the view page's
@@ -81,14 +76,9 @@ ControlPanelSheet::ControlPanelSheet(const SheetContext& context, StripClock clo
 bool ControlPanelSheet::CreatePages(KlvPropPage*& view, KlvPropPage*& system, KlvPropPage*& diagnostics) {
     const int32_t model = context_.state != nullptr ? context_.state->modelCode.load() : 0;
     pageSet_ = PagesForFamily(ModelFamily(model), context_.retailMode);
-    const int* t = pageSet_.templates;
     view = CreateViewPage(context_, pageSet_.viewClass);
-    system = new (std::nothrow) FamilyPage({SheetPage::kSystem, static_cast<int>(pageSet_.systemClass)},
-                                           t[KindIndex(SheetPage::kSystem)], kFamilyPageBand, kSystemTitleId,
-                                           kSystemTabCaption, tabFont_);
-    diagnostics = new (std::nothrow) FamilyPage(
-        {SheetPage::kDiagnostics, static_cast<int>(pageSet_.diagsClass)},
-        t[KindIndex(SheetPage::kDiagnostics)], kFamilyPageBand, kDiagsTitleId, kDiagsTabCaption, tabFont_);
+    system = CreateSystemPage(context_, pageSet_);
+    diagnostics = CreateDiagsPage(context_, pageSet_);
     return view != nullptr && system != nullptr && diagnostics != nullptr;
 }
 
@@ -358,6 +348,7 @@ void ControlPanelSheet::RedrawPreview() {
 void ControlPanelSheet::RefreshMachineStatus() {
     KlvPropPage* view = Page(SheetPage::kView);
     if (open_ && view != nullptr) RefreshViewMachineStatus(*view);
+    if (open_) RefreshDiagsPage(Page(SheetPage::kDiagnostics));
 }
 
 void ControlPanelSheet::UpdatePauseButton() {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "Control/session/DisplayStatus.h"
+
 namespace klv {
 
 class EventSounds;
@@ -16,6 +18,7 @@ class JobQueue;
 class JogControl;
 class JogGate;
 class PageThreads;
+class ServiceCodeStore;
 class ViewMachine;
 
 // The control panel's copies of the machine's state, readable from any thread.
@@ -26,6 +29,24 @@ struct PanelState {
     std::atomic<int32_t> modelCode{0};
     // Set while the control panel's threaded error box is shown.
     std::atomic<bool> errorBox{false};
+
+    // What the system and diagnostics pages show and change. The pages
+    // write the engraver's values (tuning, lens type, model code) and then
+    // announce them with WM_APP+9 to the control panel's window.
+    std::atomic<bool> ready{false};        // the pages' keys that need the engraver may act
+    std::atomic<int32_t> tableKind{-1};    // -1 none, 0 engraving table, 1 rotary, 2 cutting table
+    std::atomic<int32_t> lensType{0};      // 0 none, 1..6
+    std::atomic<int32_t> machineTweak{0};  // the mechanical tuning, -30..30
+    std::atomic<int32_t> positionX{0}, positionY{0}, positionZ{0};  // mils
+    std::atomic<int32_t> fieldWidthMils{0};                         // the working area's width
+    std::atomic<int32_t> focusX{0}, focusY{0};                      // the manual focus position pair, mils
+    std::atomic<uint32_t> serialNumber{0};
+    std::atomic<int32_t> usbSpeed{-1};
+    std::atomic<uint8_t> sensorFlags{0};  // the status's kSensor* bits, for the focus dialogs' threads  // -1
+                                          // no engraver device open, 0 full speed, 1 high speed
+    // The engraver's status as last exchanged; read and written on the
+    // user-interface thread only.
+    DisplayStatus status{};
 };
 
 struct SheetContext {
@@ -48,8 +69,10 @@ struct SheetContext {
     std::function<void(const JogGate*)> setJogGate;
     // The sheet's tab font, the view page's header font (set by the sheet).
     HFONT sheetFont = nullptr;
-    // The machine position, limits, the settings and the automation port
-    // join here as the pages that use them are built.
+    // The service access code that guards the system page's service keys
+    // (none: no code is set, the service keys say so).
+    const ServiceCodeStore* serviceCode = nullptr;
+    // The automation port joins here when its page is built.
 };
 
 }  // namespace klv

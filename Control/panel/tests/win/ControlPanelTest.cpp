@@ -340,7 +340,9 @@ TEST_F(Panel, EachApplicationMessageHasItsEffect) {
         {"autofocus", kMsgAutofocus, 0, 0, true, true, 0, false, "sync autofocus release", 1},
         {"status redraw", kMsgStatusText, 0, 0, false, true, 0, false, "sync release", 1},
         {"running pens", kMsgRunningPens, 0, 0, false, true, 0, false, "pens", 1},
-        {"push lens type", kMsgPush, 3, 0, false, true, 0, false, "push:3", 1},
+        // The value the system page set goes with its push.
+        {"push lens type", kMsgPush, 3, 0, false, true, 0, false, "value:3,0 push:3", 1},
+        {"push units", kMsgPush, 4, 0, false, true, 0, false, "push:4", 1},
         {"push code 7", kMsgPush, 7, 0, false, true, 0, false, "", 1},
         {"exhaust airflow", kMsgExhaustAirflow, 0, 0, false, true, 0, false, "sync option:0,1 release", 1},
         {"automation", kMsgAutomationFunctions, 0, 0, false, true, 0, false, "sync automation release", 1},

@@ -23,6 +23,10 @@
 #include "Control/panel/settings/tests/FakeProfileHost.h"
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/tests/win/LinkTestEngraver.h"
+#include "Control/panel/tests/win/PanelTestParts.h"
+#include "Control/panel/system/win/SystemIds.h"
+#include "common/framework/win/PropPage.h"
+#include "common/framework/win/SharedBrushes.h"
 #include "Control/panel/win/EngraverLink.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/session/tests/win/SessionProbe.h"
@@ -210,6 +214,128 @@ TEST_F(EngraverLinkTest, APushedModelCodeReachesTheEngraver) {
         EXPECT_EQ(sent[i].data.empty() ? sent[i].param1 : sent[i].data[0], 12u);
         break;
     }
+}
+
+// What the system page sets goes with its push: the model change's new
+// code, the tuning and the lens type reach the engraver, and the snapshot
+// shows them while they wait.
+TEST_F(EngraverLinkTest, TheSystemPagesValuesReachTheEngraverWithTheirPushes) {
+    Connect();
+    const size_t models = CountOf(kCmdSetModelCode), lenses = CountOf(kCmdSetLensType);
+    link->SetPushValue(0, 21);
+    link->SetPushValue(1, 5);
+    link->SetPushValue(3, 2);
+    EXPECT_EQ(link->Snapshot().modelCode, 21);
+    EXPECT_EQ(link->Snapshot().machineTweak, 5);
+    EXPECT_EQ(link->Snapshot().lensType, 2);
+    for (const uint32_t code : {0u, 1u, 3u}) link->RequestPush(code);
+    for (int tick = 0; tick < 3; ++tick) link->OnConnectionTimer(3);  // the push ticks, by hand
+    EXPECT_TRUE(WaitFor(
+        [&] { return CountOf(kCmdSetModelCode) > models && CountOf(kCmdSetLensType) > lenses; }, 5000));
+    const std::vector<SimCommand> sent = simulator.Commands();
+    for (size_t i = sent.size(); i-- > 0;) {
+        if (sent[i].opcode != kCmdSetModelCode) continue;
+        EXPECT_EQ(sent[i].data.empty() ? sent[i].param1 : sent[i].data[0], 21u);
+        break;
+    }
+    ASSERT_TRUE(link->SyncMachine());
+    EXPECT_EQ(link->Session()->Settings().machineTweak, 5);
+    EXPECT_EQ(link->Session()->Settings().lensType, 2);
+    EXPECT_EQ(link->Snapshot().usbSpeed, 1);  // the simulator's descriptor is high speed
+    link->ReleaseMachine();
+}
+
+// The real control panel on the link: its sheet's Diagnostics page follows
+// the engraver's over-temperature bit within one status poll.
+TEST_F(EngraverLinkTest, TheDiagnosticsPageFollowsTheEngraversAlarmWithinOneStatusPoll) {
+    SharedBrushes brushes;
+    test::StubServices services;
+    test::RecordingAcknowledger acknowledger;
+    ControlPanel panel({&queue, link.get(), &services, &acknowledger, &messages});
+    ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"LinkTestDiagnostics"));
+    EngraverLinkHost host;
+    host.window = panel.Window();
+    host.pumpMessages = [&panel] { panel.PumpMessages(); };
+    host.showStatus = [&panel](uint32_t id) { panel.SetStatusText(id); };
+    host.updateStatusText = [&panel] { panel.UpdateStatusText(); };
+    panel.FillLinkHost(host);
+    link->Attach(host);
+    // A model of the base family: its sheet has the base Diagnostics page (909).
+    simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = 65; });
+    Connect();
+    panel.LaunchSheet();
+    ASSERT_TRUE(panel.SheetOpen());
+    panel.Sheet()->SelectPage(2);
+    const HWND page = panel.Sheet()->Page(SheetPage::kDiagnostics)->GetHandle();
+    const HWND mark = GetDlgItem(page, IDC_DG_TEMP_MARK);
+    const auto shown = [&] { return (GetWindowLongPtrW(mark, GWL_STYLE) & WS_VISIBLE) != 0; };
+    const auto pumpUntil = [&](const std::function<bool()>& done, DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (!done() && GetTickCount() - start < ms) {
+            panel.PumpMessages();
+            Sleep(10);
+        }
+        return done();
+    };
+    // Connected: the firmware row stands; no alarm.
+    EXPECT_TRUE(
+        pumpUntil([&] { return IsWindowEnabled(GetDlgItem(page, IDC_DG_FIRMWARE_LABEL)) != FALSE; }, 3000))
+        << panel.State().connected.load() << " page " << panel.Sheet()->CurrentPageIndex() << " valid "
+        << link->Snapshot().statusValid << " running " << link->Snapshot().machineThreadRunning;
+    EXPECT_FALSE(shown());
+    constexpr uint8_t kOverTemperatureBit = 0x01;  // status byte A, bit 0
+    simulator.EditStatus([](StatusPacket& p) { p.statusA |= kOverTemperatureBit; });
+    // The poll runs every 200..1332 ms while the sheet is open.
+    EXPECT_TRUE(pumpUntil(shown, 1332 + 1000));
+    simulator.EditStatus([](StatusPacket& p) { p.statusA &= static_cast<uint8_t>(~kOverTemperatureBit); });
+    EXPECT_TRUE(pumpUntil([&] { return !shown(); }, 1332 + 1000));
+    panel.DeleteSheet();
+    link->DisconnectEngraver();
+    link->Attach(EngraverLinkHost{});
+}
+
+// The real control panel on the link: a lens radio clicked on its System
+// page reaches the engraver through WM_APP+9 and the push.
+TEST_F(EngraverLinkTest, TheLensSetOnTheSystemPageReachesTheEngraver) {
+    SharedBrushes brushes;
+    test::StubServices services;
+    test::RecordingAcknowledger acknowledger;
+    ControlPanel panel({&queue, link.get(), &services, &acknowledger, &messages});
+    ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"LinkTestSystemPage"));
+    EngraverLinkHost host;
+    host.window = panel.Window();
+    host.pumpMessages = [&panel] { panel.PumpMessages(); };
+    host.showStatus = [&panel](uint32_t id) { panel.SetStatusText(id); };
+    host.updateStatusText = [&panel] { panel.UpdateStatusText(); };
+    panel.FillLinkHost(host);
+    link->Attach(host);
+    simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = 65; });  // the base System page (907)
+    Connect();
+    panel.LaunchSheet();
+    ASSERT_TRUE(panel.SheetOpen());
+    const auto pumpUntil = [&](const std::function<bool()>& done, DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (!done() && GetTickCount() - start < ms) {
+            panel.PumpMessages();
+            Sleep(10);
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return panel.State().ready.load(); }, 5000));
+    panel.Sheet()->SelectPage(1);
+    const HWND page = panel.Sheet()->Page(SheetPage::kSystem)->GetHandle();
+    const size_t lenses = CountOf(kCmdSetLensType);
+    const int32_t other = panel.State().lensType.load() == 3 ? 2 : 3;
+    SendMessageW(GetDlgItem(page, other == 3 ? IDC_LENS_3 : IDC_LENS_2), BM_CLICK, 0, 0);
+    EXPECT_EQ(panel.State().lensType.load(), other);
+    EXPECT_TRUE(pumpUntil([&] { return CountOf(kCmdSetLensType) > lenses; }, 5000));
+    bool held = false;
+    ASSERT_TRUE(pumpUntil([&] { return held || (held = link->SyncMachine()); }, 3000));
+    EXPECT_EQ(link->Session()->Settings().lensType, other);
+    link->ReleaseMachine();
+    panel.DeleteSheet();
+    link->DisconnectEngraver();
+    link->Attach(EngraverLinkHost{});
 }
 
 TEST_F(EngraverLinkTest, FaultTwentyEightKeepsTheJobResumableSeventeenEndsIt) {

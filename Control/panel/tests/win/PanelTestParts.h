@@ -33,6 +33,9 @@ public:
     void OnDeviceStatus() override { Note("device-status"); }
     void OnConnectionTimer(UINT_PTR id) override { Note("timer:" + std::to_string(id)); }
     void RequestPush(uint32_t code) override { Note("push:" + std::to_string(code)); }
+    void SetPushValue(uint32_t code, int32_t value) override {
+        Note("value:" + std::to_string(code) + "," + std::to_string(value));
+    }
     bool SyncMachine() override {
         Note("sync");
         return syncWorks;

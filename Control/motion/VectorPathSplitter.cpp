@@ -47,6 +47,9 @@ bool VectorPathSplitter::AnalyseWalk(int32_t startX, int32_t startY, const PlanP
     settings.velocityFloor = velocityFloor;
     settings.stepsPerMil = stepsPerMil;
     settings.tableSet = tableSet;
+    // Without the memory for the memo the walks measure their own angles.
+    angles_.Prepare(size_t(n));
+    settings.angles = &angles_;
     VectorVelocityPlanner walk(settings);
     std::vector<Break> breaks;
     const auto add_break = [&] {

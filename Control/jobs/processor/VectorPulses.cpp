@@ -21,6 +21,9 @@ constexpr double kMilsPerInch = 1000.0;
 // A pen rate of 0 (or less) runs at the lowest rate there is.
 constexpr int32_t kLowestRate = 1;
 constexpr double kFullPowerPercent = 100.0;
+// Up to 2^21 dwells of 32 bits add up below 2^53: their sum in doubles is
+// exact at every step.
+constexpr size_t kExactDwellTerms = size_t{1} << 21;
 
 // "Boost.txt": lines of at most this many characters; the first four count.
 constexpr size_t kLongestBoostLine = 128;
@@ -102,6 +105,14 @@ double PJP::DwellSum(uint32_t start, uint32_t n, double span) const {
     // span's ceiling, so the bound is found once, not tested every step.
     const double within = std::ceil(span);
     if (within < double(end - start)) end = start + static_cast<size_t>(within);
+    if (end - start <= kExactDwellTerms) {
+        // Every partial sum is a whole number below 2^53, which a double
+        // holds exactly: the integer sum is the double sum, without the
+        // chain of dependent floating-point additions.
+        uint64_t whole = 0;
+        for (size_t j = start; j < end; ++j) whole += dwell[j];
+        return double(whole);
+    }
     for (size_t j = start; j < end; ++j) sum += dwell[j];
     return sum;
 }
@@ -132,7 +143,19 @@ double PJP::BoostPulse(uint32_t segment, uint32_t position, uint32_t start, uint
 
 void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) {
     std::vector<int32_t>& pulses = steps.pulses;
-    pulses.assign(n, 0);
+    // Steps no pulse reaches are zero. They are cleared as the pass goes
+    // (below `cleared` every step is written or zero), not in a pass of
+    // their own over the whole array first.
+    pulses.resize(n);
+    int32_t* const pulse = pulses.data();
+    size_t cleared = 0;
+    const auto put = [&](size_t j, int32_t value) {
+        if (j >= cleared) {
+            std::fill(pulse + cleared, pulse + j, 0);
+            cleared = j + 1;
+        }
+        pulse[j] = value;
+    };
     const MotionParameters& params = *planning.params;
     const std::vector<double>& factors = steps.velocityFactors;
     const auto entry = [&](size_t index) { return index < factors.size() ? factors[index] : 0.0; };
@@ -194,12 +217,12 @@ void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) 
             double left = budget + boostNs;
             for (uint32_t j = from; j < std::max(to, from + 1) && j < n; ++j) {
                 if (steps.dwell[j] >= left) {
-                    pulses[j] = execution::PulseField(std::trunc(left));
+                    put(j, execution::PulseField(std::trunc(left)));
                     // The pulse is spent: the period's other steps keep the
                     // zero they were given, and no earlier period reached them.
                     break;
                 } else {
-                    pulses[j] = execution::PulseField(double(steps.dwell[j]));
+                    put(j, execution::PulseField(double(steps.dwell[j])));
                     left -= steps.dwell[j];
                 }
             }
@@ -217,6 +240,7 @@ void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) 
         }
         if (!(segmentSteps > 0) && remaining <= 0) segmentSteps = double(n - current);
     }
+    std::fill(pulse + cleared, pulse + n, 0);
     planner_trace("NumMoves %d CurrentMove %d n %lf NumSegMoves %lf \n", static_cast<int>(n),
                   static_cast<int>(current), double(segment), segmentSteps);
 }

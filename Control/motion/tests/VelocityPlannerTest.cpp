@@ -227,6 +227,7 @@ TEST_F(VelocityPlannerTest, APieceWalkTakesTheSplittersAnglesAndPlansAlike) {
     std::vector<PlanPoint> jobUnits;
     for (const PlanPoint& p : path) jobUnits.push_back({p.x * 2, p.y * 2});
     VectorPathSplitter splitter;
+    splitter.baseSplitLength = 1000;  // walked: only a path to be cut is
     splitter.Analyse(0, 0, jobUnits.data(), int32_t(jobUnits.size()));
     ASSERT_NE(splitter.Angles().Find(path[1].x - path[0].x, path[1].y - path[0].y), nullptr);
     const RampSegmentList shared = Segments({0, 0}, path, 20, nullptr, &splitter);

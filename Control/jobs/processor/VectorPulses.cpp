@@ -95,15 +95,12 @@ bool PJP::ReadBoostFile() {
     return ParseBoostText(text, boost);
 }
 
-double PJP::DwellSum(uint32_t start, uint32_t n, double span) const {
+double PJP::DwellSum(uint32_t start, uint32_t n, double within) const {
     double sum = 0;
     const std::vector<uint32_t>& dwell = steps.dwell;
     size_t end = std::min<size_t>(n, dwell.size());
-    if (start >= end || !(span > 0)) return sum;
-    // The steps from start while they lie less than span steps on: a whole
-    // number d of steps is less than span exactly when it is less than
-    // span's ceiling, so the bound is found once, not tested every step.
-    const double within = std::ceil(span);
+    // (A span of 0 or less, or NaN, has such a ceiling too.)
+    if (start >= end || !(within > 0)) return sum;
     if (within < double(end - start)) end = start + static_cast<size_t>(within);
     if (end - start <= kExactDwellTerms) {
         // Every partial sum is a whole number below 2^53, which a double
@@ -135,9 +132,9 @@ double PeriodBoost(const BoostSettings& boost, double periodNs, const RampSummar
     return boost.base + boost.gain * std::min(f, 1.0);
 }
 
-double PJP::BoostPulse(uint32_t segment, uint32_t position, uint32_t start, uint32_t n, double span) const {
+double PJP::BoostPulse(uint32_t segment, uint32_t position, uint32_t start, uint32_t n, double within) const {
     const std::vector<RampSummary>& summary = steps.rampSummary;
-    return PeriodBoost(boost, DwellSum(start, n, span),
+    return PeriodBoost(boost, DwellSum(start, n, within),
                        segment < summary.size() ? &summary[segment] : nullptr, position);
 }
 
@@ -196,6 +193,10 @@ void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) 
         "NumMoves %d CurrentMove %d PW %lf PPI factor %2.3lf SegNum %lf DistBetweenPulses %lf NumSteps %lf\n",
         static_cast<int>(n), static_cast<int>(start), budget, factor, double(segment), between, segmentSteps);
 
+    // Each period's dwell sum covers the steps from its first while they lie
+    // less than `between` steps on: a whole number d of steps is less than
+    // `between` exactly when it is less than its ceiling, found once here.
+    const double within = std::ceil(between);
     uint32_t current = start;
     while (current < n) {
         factor = std::max(factor, 1.0);
@@ -211,9 +212,9 @@ void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) 
             const uint32_t to = std::min<uint32_t>(
                 segmentStart + static_cast<uint32_t>(std::min(a + q, stepsHere)), segmentEnd);
             const double boostNs =
-                budget > 0 ? BoostPulse(segment, static_cast<uint32_t>(a), from, n, between) : 0;
+                budget > 0 ? BoostPulse(segment, static_cast<uint32_t>(a), from, n, within) : 0;
             // At full power the laser stays on through the whole period.
-            if (vectorPen.powerPercent >= kFullPowerPercent) budget = DwellSum(from, n, between);
+            if (vectorPen.powerPercent >= kFullPowerPercent) budget = DwellSum(from, n, within);
             double left = budget + boostNs;
             for (uint32_t j = from; j < std::max(to, from + 1) && j < n; ++j) {
                 if (steps.dwell[j] >= left) {

@@ -163,9 +163,9 @@ uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPla
     steps.moveY.resize(N);
     // A path that starts on its first point keeps its last step: dropping it
     // would leave the head one step short of where the next path starts.
-    // A profile that succeeds writes every dwell of its N steps (one that
-    // does not fails the plan), so recycled storage is not cleared first.
-    steps.dwell.resize(N);
+    // Cleared first: a dwell the profile leaves out stays 0 and fails the
+    // plan below rather than keeping an earlier plan's value.
+    steps.dwell.assign(N, 0);
 
     const int32_t S = static_cast<int32_t>(list.size());
     if (request.usePiece && request.wantVelocityFactors) {

@@ -20,8 +20,18 @@ int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 // has a group for nearly every edge.
 struct FitScratch {
     std::vector<double> dom, val, slopes, values;
-    std::vector<PlanPoint> points;  // the group's points in path order
-    bool steep = false;             // some of them lie more than a step apart across
+    std::vector<PlanPoint> points;  // a steep group's points in path order
+};
+
+// How a group's spline runs: along X or Y, from `first` over n + 1 steps.
+struct GroupFit {
+    bool alongX = true;
+    bool reversed = false;  // the spline runs against the path
+    bool rising = true;     // the steps count up from `first`
+    bool fitted = false;    // the spline could be made (else: straight)
+    bool runs = false;      // its values come run by run, straight to the points
+    int n = 0;
+    double first = 0;
 };
 
 // The point the spline puts at step k of n when it gives none (NaN), and
@@ -30,12 +40,103 @@ double linear_value(double firstValue, double lastValue, int k, int n) {
     return n == 0 ? firstValue : firstValue + (lastValue - firstValue) * double(k) / double(n);
 }
 
-// The group's points, one per step along its longer axis, into scratch.points
-// in path order.
-void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, FitScratch& scratch) {
+// Writes the group's points into scratch.points in path order (a reversed
+// group back to front) as their values across come, for steps k < n of n
+// (the last, step n, is the group's end), and notes whether neighbours lie
+// more than a step apart across.
+template <bool AlongX, bool Reversed>
+class GroupPoints {
+public:
+    GroupPoints(PlanPoint* points, int n, int32_t from, int32_t step, double firstValue, double lastValue)
+        : points_(points)
+        , n_(n)
+        , from_(from)
+        , step_(step)
+        , firstValue_(firstValue)
+        , lastValue_(lastValue)
+        , across_(static_cast<int32_t>(n == 0 ? lastValue : firstValue)) {}
+
+    // The spline's value at step 0 < k < n; a gap (NaN) is filled straight
+    // between the ends.
+    void operator()(int k, double v) {
+        if (std::isnan(v)) v = linear_value(firstValue_, lastValue_, k, n_);
+        Put(k, v);
+    }
+
+    // Both ends exact, so that groups join and the path ends where it should.
+    void PutStart() {
+        if (n_ > 0) Put(0, firstValue_);
+    }
+    void PutEnd() { Put(n_, lastValue_); }
+
+    bool Steep() const { return steep_; }
+
+private:
+    void Put(int k, double v) {
+        const int32_t a = from_ + step_ * k;
+        const int32_t b = static_cast<int32_t>(v);
+        // |b - across| > 1, without a branch: -1, 0 and 1 map to 0..2.
+        steep_ |= static_cast<uint32_t>(b) - static_cast<uint32_t>(across_) + 1u > 2u;
+        across_ = b;
+        points_[Reversed ? n_ - k : k] = AlongX ? PlanPoint{a, b} : PlanPoint{b, a};
+    }
+
+    PlanPoint* const points_;
+    const int n_;
+    const int32_t from_, step_;
+    const double firstValue_, lastValue_;
+    int32_t across_;  // the last point's coordinate across the group
+    bool steep_ = false;
+};
+
+// The group's n + 1 points, one per step along its longer axis, to `points`
+// in path order; true when some of them lie more than a step apart across.
+template <bool AlongX, bool Reversed>
+bool write_group_points(const FitScratch& scratch, const GroupFit& fit, PlanPoint* points) {
+    const std::vector<double>& dom = scratch.dom;
+    const std::vector<double>& val = scratch.val;
+    const int count = static_cast<int>(dom.size());
+    const int n = fit.n;
+    // `first` is a vertex coordinate: the abscissa of step k is a whole number.
+    GroupPoints<AlongX, Reversed> out(points, n, static_cast<int32_t>(fit.first), fit.rising ? 1 : -1,
+                                      val.front(), val.back());
+    out.PutStart();
+    if (fit.runs) {
+        // The common case: each value goes straight to its point.
+        pchip_rising_steps(count, dom.data(), val.data(), scratch.slopes.data(), 1, n, fit.first, out);
+    } else {
+        const double* fe = scratch.values.data();
+        for (int k = 1; k < n; ++k) out(k, fit.fitted ? fe[k] : linear_value(val.front(), val.back(), k, n));
+    }
+    out.PutEnd();
+    return out.Steep();
+}
+
+bool write_group(const FitScratch& scratch, const GroupFit& fit, PlanPoint* points) {
+    if (fit.alongX)
+        return fit.reversed ? write_group_points<true, true>(scratch, fit, points)
+                            : write_group_points<true, false>(scratch, fit, points);
+    return fit.reversed ? write_group_points<false, true>(scratch, fit, points)
+                        : write_group_points<false, false>(scratch, fit, points);
+}
+
+// The group's first point in path order: a vertex, exact.
+PlanPoint group_start(const FitScratch& scratch, const GroupFit& fit) {
+    // Step 0 of the spline is the first vertex's (the last's when n is 0);
+    // reversed, the path starts at step n, the last vertex.
+    const bool atEnd = fit.reversed || fit.n == 0;
+    const int32_t a = static_cast<int32_t>(fit.first) + (fit.rising ? 1 : -1) * (atEnd ? fit.n : 0);
+    const int32_t b = static_cast<int32_t>(atEnd ? scratch.val.back() : scratch.val.front());
+    return fit.alongX ? PlanPoint{a, b} : PlanPoint{b, a};
+}
+
+// Fits the group's spline into scratch.
+GroupFit fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, FitScratch& scratch) {
+    GroupFit fit;
     const PathVertex& s = vertices[g.first];
     const PathVertex& e = vertices[g.last];
     const bool alongX = std::abs(s.y - e.y) <= std::abs(s.x - e.x);
+    fit.alongX = alongX;
     const int count = g.last - g.first + 1;
     std::vector<double>& dom = scratch.dom;
     std::vector<double>& val = scratch.val;
@@ -60,36 +161,23 @@ void fit_group(const std::vector<PathVertex>& vertices, const CurveGroup& g, Fit
     const int n = static_cast<int>(std::trunc(std::fabs(first - last)));
     // The spline is evaluated on the whole numbers from `first` towards `last`.
     const bool rising = !(last <= first);
-    std::vector<double>& fe = scratch.values;
-    fe.resize(size_t(n) + 1);
     scratch.slopes.resize(count);
-    const bool fitted = SPLINE_PCHIP_SET(count, dom.data(), val.data(), scratch.slopes.data()) == 0 &&
-                        SPLINE_PCHIP_VAL_STEPS(count, dom.data(), val.data(), scratch.slopes.data(), n + 1,
-                                               first, rising, fe.data()) == 0;
-    const double firstValue = val.front(), lastValue = val.back();
-    if (!fitted)
-        for (int k = 0; k <= n; ++k) fe[k] = linear_value(firstValue, lastValue, k, n);
-    // Both ends exact, so that groups join and the path ends where it should.
-    fe[0] = firstValue;
-    fe[n] = lastValue;
-    // `first` is a vertex coordinate: the abscissa of step k is a whole number.
-    const int32_t from = static_cast<int32_t>(first);
-    const int32_t step = rising ? 1 : -1;
-    // A reversed group is written back to front: it runs in path order.
-    scratch.points.resize(size_t(n) + 1);
-    PlanPoint* const points = scratch.points.data();
-    int32_t across = 0;  // the last point's coordinate across the group
-    int32_t widest = 0;  // the largest move across between neighbours
-    for (int k = 0; k <= n; ++k) {
-        double v = fe[k];
-        if (std::isnan(v)) v = linear_value(firstValue, lastValue, k, n);
-        const int32_t a = from + step * k;
-        const int32_t b = static_cast<int32_t>(v);
-        if (k > 0) widest = std::max(widest, std::abs(b - across));
-        across = b;
-        points[reversed ? n - k : k] = alongX ? PlanPoint{a, b} : PlanPoint{b, a};
+    bool fitted = SPLINE_PCHIP_SET(count, dom.data(), val.data(), scratch.slopes.data()) == 0;
+    // Rising over abscissae that never fall, the spline's values go straight
+    // to the points; otherwise through the table of values first.
+    const bool runs = fitted && rising && count >= 2 && pchip_abscissae_rise(count, dom.data());
+    if (fitted && !runs) {
+        scratch.values.resize(size_t(n) + 1);
+        fitted = SPLINE_PCHIP_VAL_STEPS(count, dom.data(), val.data(), scratch.slopes.data(), n + 1, first,
+                                        rising, scratch.values.data()) == 0;
     }
-    scratch.steep = widest > 1;
+    fit.reversed = reversed;
+    fit.rising = rising;
+    fit.fitted = fitted;
+    fit.runs = runs;
+    fit.n = n;
+    fit.first = first;
+    return fit;
 }
 
 void fill_gap(PlanPoint p, PlanPoint q, std::vector<PlanPoint>& out) {
@@ -177,32 +265,31 @@ void path_positions(const std::vector<PathVertex>& vertices, std::vector<PlanPoi
     positions.clear();
     FitScratch scratch;
     for (const CurveGroup& g : group_curve_vertices(vertices)) {
-        fit_group(vertices, g, scratch);
-        const std::vector<PlanPoint>& points = scratch.points;
-        // Room for the group at once, growing as a vector grows.
-        const size_t needed = positions.size() + points.size();
-        if (needed > positions.capacity()) positions.reserve(std::max(needed, 2 * positions.capacity()));
-        size_t i = 0;
+        const GroupFit fit = fit_group(vertices, g, scratch);
+        const PlanPoint start = group_start(scratch, fit);
+        size_t at = positions.size();
         if (!positions.empty()) {
-            // Consecutive groups share their boundary point: it is not repeated.
+            // Consecutive groups share their boundary point: it is written
+            // again, not repeated.
             const PlanPoint p = positions.back();
-            if (p == points[0]) {
-                i = 1;
-            } else if (std::abs(points[0].x - p.x) > 1 || std::abs(points[0].y - p.y) > 1) {
-                fill_gap(p, points[0], positions);
+            if (p == start) {
+                --at;
+            } else if (std::abs(start.x - p.x) > 1 || std::abs(start.y - p.y) > 1) {
+                fill_gap(p, start, positions);
+                at = positions.size();
             }
         }
-        if (i == 0) {
-            positions.push_back(points[0]);
-            i = 1;
-        }
+        // The group's points go straight to their places; a vector grows
+        // as a vector grows.
+        const size_t count = size_t(fit.n) + 1;
+        positions.resize(at + count);
+        if (!write_group(scratch, fit, positions.data() + at)) continue;
         // Within a group each point is one step on along its longer axis;
-        // only a steep stretch leaves a gap across it.
-        if (!scratch.steep) {
-            positions.insert(positions.end(), points.begin() + ptrdiff_t(i), points.end());
-            continue;
-        }
-        for (; i < points.size(); ++i) {
+        // only a steep stretch leaves a gap across it, filled here.
+        std::vector<PlanPoint>& points = scratch.points;
+        points.assign(positions.begin() + ptrdiff_t(at), positions.end());
+        positions.resize(at + 1);
+        for (size_t i = 1; i < count; ++i) {
             const PlanPoint p = points[i - 1], q = points[i];
             if (std::abs(q.x - p.x) > 1 || std::abs(q.y - p.y) > 1) fill_gap(p, q, positions);
             positions.push_back(q);

@@ -163,6 +163,8 @@ uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPla
     steps.moveY.resize(N);
     // A path that starts on its first point keeps its last step: dropping it
     // would leave the head one step short of where the next path starts.
+    // Cleared first: a dwell the profile leaves out stays 0 and fails the
+    // plan below rather than keeping an earlier plan's value.
     steps.dwell.assign(N, 0);
 
     const int32_t S = static_cast<int32_t>(list.size());
@@ -177,7 +179,12 @@ uint32_t plan_path(PlanContext& context, const PathPlanRequest& request, PathPla
         VelocityProfiler(*context.ramps, slot, S, list.data(), steps.dwell.data(), steps.dwell.data() + N,
                          request.wantRampSummary ? plan.rampSummary.data() : nullptr, params.VectorCsvEnable,
                          &context.vectorRamps);
-    for (uint32_t i = 0; i < N; ++i) {
+    // Every step needs a dwell: one pass counts the zeros (without a branch
+    // per step), and the first of them is looked for only for the trace.
+    uint32_t zeros = 0;
+    const uint32_t* const dwell = steps.dwell.data();
+    for (uint32_t i = 0; i < N; ++i) zeros += dwell[i] == 0 ? 1u : 0u;
+    for (uint32_t i = 0; i < N && (!profiled || zeros > 0); ++i) {
         if (!profiled || steps.dwell[i] == 0) {
             planner_trace(
                 "\n PathPlanner Error Dwell or MoveX & MoveY  = 0  Index:%d Dwell:%u MoveX:%d MoveY:%d\n",

@@ -130,34 +130,6 @@ void evaluate(int n, const double* x, const double* f, const double* d, int ne, 
     }
 }
 
-// evaluate for points first + j rising through non-decreasing abscissae: the
-// points of each interval are a run, evaluated without looking for their
-// interval point by point. The same intervals and values as evaluate.
-void evaluate_rising_runs(int n, const double* x, const double* f, const double* d, int ne, double first,
-                          double* fe) {
-    int j = 0;
-    for (int ir = 1; ir < n - 1 && j < ne; ++ir) {
-        const double right = x[ir];
-        if (!(first + j < right)) continue;  // no point in it
-        const HermitePiece piece(x[ir - 1], right, f[ir - 1], f[ir], d[ir - 1], d[ir]);
-        for (; j < ne; ++j) {
-            const double at = first + j;
-            if (!(at < right)) break;
-            fe[j] = piece.At(at);
-        }
-    }
-    if (j >= ne) return;
-    // The last interval takes the rest, extrapolating past its end.
-    const HermitePiece piece(x[n - 2], x[n - 1], f[n - 2], f[n - 1], d[n - 2], d[n - 1]);
-    for (; j < ne; ++j) fe[j] = piece.At(first + j);
-}
-
-bool non_decreasing(int n, const double* x) {
-    for (int i = 1; i < n; ++i)
-        if (!(x[i] >= x[i - 1])) return false;  // NaN too
-    return true;
-}
-
 // The argument checks of both evaluations: 0, or the error code they return.
 int argument_error(int n, int ne) {
     if (n < 2) {
@@ -173,6 +145,12 @@ int argument_error(int n, int ne) {
 
 }  // namespace
 
+bool pchip_abscissae_rise(int n, const double* x) {
+    for (int i = 1; i < n; ++i)
+        if (!(x[i] >= x[i - 1])) return false;  // NaN too
+    return true;
+}
+
 int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, int ne, const double* xe,
                      double* fe) {
     if (const int error = argument_error(n, ne)) return error;
@@ -184,8 +162,8 @@ int SPLINE_PCHIP_VAL(int n, const double* x, const double* f, const double* d, i
 int SPLINE_PCHIP_VAL_STEPS(int n, const double* x, const double* f, const double* d, int ne, double first,
                            bool rising, double* fe) {
     if (const int error = argument_error(n, ne)) return error;
-    if (rising && non_decreasing(n, x))
-        evaluate_rising_runs(n, x, f, d, ne, first, fe);
+    if (rising && pchip_abscissae_rise(n, x))
+        pchip_rising_steps(n, x, f, d, 0, ne, first, [fe](int j, double value) { fe[j] = value; });
     else if (rising)
         evaluate(
             n, x, f, d, ne, [first](int j) { return first + j; }, fe);

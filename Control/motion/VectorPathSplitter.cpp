@@ -42,11 +42,31 @@ bool VectorPathSplitter::AnalyseWalk(int32_t startX, int32_t startY, const PlanP
         ys[k] = static_cast<int32_t>(points[k - 1].y * 0.0625 * 8);
     }
 
+    // The walk below closes a segment at every vertex, each as long as the
+    // edge it ends (the pen-up edge to vertex 1 counts nothing), and adds
+    // them up in order: the same total, bit for bit, as this sum. A path
+    // shorter than the split length is never cut (no running length within
+    // it reaches the split length), so it needs no walk.
+    double drawn = 0;
+    for (int32_t k = 2; k < n; ++k) {
+        const double dx = double(xs[k]) - xs[k - 1], dy = double(ys[k]) - ys[k - 1];
+        drawn += std::sqrt(dx * dx + dy * dy);
+    }
+    if (drawn < baseSplitLength) {
+        pieces_.push_back({0, n - 1, true});
+        current_ = 0;
+        taken_ = true;
+        return drawn >= minimumLength;
+    }
+
     // Every vertex closes a segment in this walk (its vertex count stays 3).
     WalkSettings settings;
     settings.velocityFloor = velocityFloor;
     settings.stepsPerMil = stepsPerMil;
     settings.tableSet = tableSet;
+    // Without the memory for the memo the walks measure their own angles.
+    angles_.Prepare(size_t(n));
+    settings.angles = &angles_;
     VectorVelocityPlanner walk(settings);
     std::vector<Break> breaks;
     const auto add_break = [&] {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Control/motion/EdgeAngleMemo.h"
 #include "Control/motion/PlanTypes.h"
 
 namespace klv {
@@ -32,6 +33,8 @@ public:
     void FreePieces() { ClearPieces(); }
 
     const std::vector<Piece>& Pieces() const { return pieces_; }
+    // The angles of the analysed path's edges, for the walks of its pieces.
+    EdgeAngleMemo& Angles() { return angles_; }
 
     int32_t baseSplitLength = 10000000;  // paths shorter than this stay whole
     int32_t splitLength = 10000000;
@@ -44,6 +47,7 @@ private:
     bool AnalyseWalk(int32_t startX, int32_t startY, const PlanPoint* points, int32_t pointCount);
 
     std::vector<Piece> pieces_;
+    EdgeAngleMemo angles_;
     size_t current_ = 0;
     bool taken_ = false;
 };

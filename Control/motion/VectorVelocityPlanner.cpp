@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "Control/motion/EdgeAngleMemo.h"
 #include "Control/motion/MotionDebug.h"
 #include "Control/motion/MotionParameters.h"
 #include "Control/motion/VectorPathSplitter.h"
@@ -190,9 +191,18 @@ const VectorVelocityPlanner::EdgeMeasures& VectorVelocityPlanner::MeasuresOf(con
     }
     EdgeMeasures& m = edges_[size_t(k)];
     if (!m.known) {
-        const Edge e = edge_between(x, y, k, k + 1);
-        m.xAngle = x_angle(e);
-        m.yAngle = y_angle(e);
+        EdgeAngleMemo* const memo = settings_.angles;
+        const int64_t dx = int64_t{x[k + 1]} - x[k], dy = int64_t{y[k + 1]} - y[k];
+        const EdgeAngleMemo::Angles* kept = memo != nullptr ? memo->Find(dx, dy) : nullptr;
+        if (kept != nullptr) {
+            m.xAngle = kept->xAngle;
+            m.yAngle = kept->yAngle;
+        } else {
+            const Edge e = edge_between(x, y, k, k + 1);
+            m.xAngle = x_angle(e);
+            m.yAngle = y_angle(e);
+            if (memo != nullptr) memo->Keep(dx, dy, {m.xAngle, m.yAngle});
+        }
         m.known = true;
     }
     return m;
@@ -515,6 +525,8 @@ VelocityPlanResult plan_velocities(const VelocityPlanInput& input, std::vector<P
     settings.vertexCount = static_cast<int32_t>(vertices.size());
     settings.cutPath = input.cutPath;
     settings.SetSpeeds(params.PenUpSpeedVect, input.velocity);
+    // A piece's edges were measured by the splitter's walk over its path.
+    if (input.splitter != nullptr) settings.angles = &input.splitter->Angles();
     std::unique_ptr<VectorCsvFile> file;
     if (csv == nullptr && params.VectorCsvEnable) {
         file.reset(new (std::nothrow) VectorCsvFile);

@@ -13,6 +13,7 @@
 namespace klv {
 
 struct MotionParameters;
+class EdgeAngleMemo;
 class VectorPathSplitter;
 
 struct Edge {
@@ -30,6 +31,9 @@ struct WalkSettings {
     bool cutPath = false;         // the walk plans a cut piece of a path
     double penUpVelocity = 15;    // in/s
     double speedRatio = 100;      // requested path velocity / maxVelocity
+    // The path's edge angles, shared by the walks over it (the splitter's and
+    // its pieces'); null: each walk measures its own.
+    EdgeAngleMemo* angles = nullptr;
 
     // The pen-up velocity from PenUpSpeedVect (per mille, whole percent
     // taken) and the speed ratio of the requested velocity.

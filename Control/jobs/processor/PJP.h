@@ -264,8 +264,10 @@ public:
     uint32_t PlanVectors(const PlanPoint* points, int32_t count, bool withPulses, bool storePath,
                          bool keepPiece, double velocity, const VectorPen& pen);
     void ComputePulses(uint32_t steps, uint32_t start, const VectorPen& pen);
-    double DwellSum(uint32_t start, uint32_t steps, double span) const;
-    double BoostPulse(uint32_t segment, uint32_t position, uint32_t start, uint32_t steps, double span) const;
+    // The dwells of the steps from start up to `within` (a span's ceiling) on.
+    double DwellSum(uint32_t start, uint32_t steps, double within) const;
+    double BoostPulse(uint32_t segment, uint32_t position, uint32_t start, uint32_t steps,
+                      double within) const;
     bool ReadBoostFile();
     bool SetMotorPower(bool withPulses, uint32_t steps);
     bool StoreChunk(uint32_t steps);

@@ -104,9 +104,19 @@ bool PJP::SetMotorPower(bool withPulses, uint32_t n) {
     std::vector<RampSummary> summary = std::move(steps.rampSummary);
     steps.rampSummary = {};
     if (withPulses) {
-        steps.xPower.assign(size_t{n} + 1, p.CPVX);
-        steps.yPower.assign(size_t{n} + 1, p.CPVY);
-        if (summary.empty()) return false;
+        // The runs write every entry from the first on; what they leave
+        // (the end, or all of it without a summary) cruises at CPVX/CPVY.
+        // Recycled arrays are not filled first.
+        steps.xPower.resize(size_t{n} + 1);
+        steps.yPower.resize(size_t{n} + 1);
+        const auto cruiseFrom = [&](size_t from) {
+            std::fill(steps.xPower.begin() + ptrdiff_t(from), steps.xPower.end(), p.CPVX);
+            std::fill(steps.yPower.begin() + ptrdiff_t(from), steps.yPower.end(), p.CPVY);
+        };
+        if (summary.empty()) {
+            cruiseFrom(0);
+            return false;
+        }
         size_t at = 0;
         // A run of count steps from `at`, cut at the arrays' end (n + 1).
         const auto fill = [&](int32_t count, uint8_t x, uint8_t y) {
@@ -121,6 +131,7 @@ bool PJP::SetMotorPower(bool withPulses, uint32_t n) {
             fill(r.constant, p.CPVX, p.CPVY);
             fill(r.rampDown, p.RPVX, p.RPVY);
         }
+        cruiseFrom(at);
         return true;
     }
     // Positioning moves ramp at RPVX/RPVY throughout unless one segment tells

@@ -21,6 +21,9 @@ constexpr double kMilsPerInch = 1000.0;
 // A pen rate of 0 (or less) runs at the lowest rate there is.
 constexpr int32_t kLowestRate = 1;
 constexpr double kFullPowerPercent = 100.0;
+// Up to 2^21 dwells of 32 bits add up below 2^53: their sum in doubles is
+// exact at every step.
+constexpr size_t kExactDwellTerms = size_t{1} << 21;
 
 // "Boost.txt": lines of at most this many characters; the first four count.
 constexpr size_t kLongestBoostLine = 128;
@@ -92,16 +95,21 @@ bool PJP::ReadBoostFile() {
     return ParseBoostText(text, boost);
 }
 
-double PJP::DwellSum(uint32_t start, uint32_t n, double span) const {
+double PJP::DwellSum(uint32_t start, uint32_t n, double within) const {
     double sum = 0;
     const std::vector<uint32_t>& dwell = steps.dwell;
     size_t end = std::min<size_t>(n, dwell.size());
-    if (start >= end || !(span > 0)) return sum;
-    // The steps from start while they lie less than span steps on: a whole
-    // number d of steps is less than span exactly when it is less than
-    // span's ceiling, so the bound is found once, not tested every step.
-    const double within = std::ceil(span);
+    // (A span of 0 or less, or NaN, has such a ceiling too.)
+    if (start >= end || !(within > 0)) return sum;
     if (within < double(end - start)) end = start + static_cast<size_t>(within);
+    if (end - start <= kExactDwellTerms) {
+        // Every partial sum is a whole number below 2^53, which a double
+        // holds exactly: the integer sum is the double sum, without the
+        // chain of dependent floating-point additions.
+        uint64_t whole = 0;
+        for (size_t j = start; j < end; ++j) whole += dwell[j];
+        return double(whole);
+    }
     for (size_t j = start; j < end; ++j) sum += dwell[j];
     return sum;
 }
@@ -124,15 +132,27 @@ double PeriodBoost(const BoostSettings& boost, double periodNs, const RampSummar
     return boost.base + boost.gain * std::min(f, 1.0);
 }
 
-double PJP::BoostPulse(uint32_t segment, uint32_t position, uint32_t start, uint32_t n, double span) const {
+double PJP::BoostPulse(uint32_t segment, uint32_t position, uint32_t start, uint32_t n, double within) const {
     const std::vector<RampSummary>& summary = steps.rampSummary;
-    return PeriodBoost(boost, DwellSum(start, n, span),
+    return PeriodBoost(boost, DwellSum(start, n, within),
                        segment < summary.size() ? &summary[segment] : nullptr, position);
 }
 
 void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) {
     std::vector<int32_t>& pulses = steps.pulses;
-    pulses.assign(n, 0);
+    // Steps no pulse reaches are zero. They are cleared as the pass goes
+    // (below `cleared` every step is written or zero), not in a pass of
+    // their own over the whole array first.
+    pulses.resize(n);
+    int32_t* const pulse = pulses.data();
+    size_t cleared = 0;
+    const auto put = [&](size_t j, int32_t value) {
+        if (j >= cleared) {
+            std::fill(pulse + cleared, pulse + j, 0);
+            cleared = j + 1;
+        }
+        pulse[j] = value;
+    };
     const MotionParameters& params = *planning.params;
     const std::vector<double>& factors = steps.velocityFactors;
     const auto entry = [&](size_t index) { return index < factors.size() ? factors[index] : 0.0; };
@@ -173,6 +193,10 @@ void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) 
         "NumMoves %d CurrentMove %d PW %lf PPI factor %2.3lf SegNum %lf DistBetweenPulses %lf NumSteps %lf\n",
         static_cast<int>(n), static_cast<int>(start), budget, factor, double(segment), between, segmentSteps);
 
+    // Each period's dwell sum covers the steps from its first while they lie
+    // less than `between` steps on: a whole number d of steps is less than
+    // `between` exactly when it is less than its ceiling, found once here.
+    const double within = std::ceil(between);
     uint32_t current = start;
     while (current < n) {
         factor = std::max(factor, 1.0);
@@ -188,18 +212,18 @@ void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) 
             const uint32_t to = std::min<uint32_t>(
                 segmentStart + static_cast<uint32_t>(std::min(a + q, stepsHere)), segmentEnd);
             const double boostNs =
-                budget > 0 ? BoostPulse(segment, static_cast<uint32_t>(a), from, n, between) : 0;
+                budget > 0 ? BoostPulse(segment, static_cast<uint32_t>(a), from, n, within) : 0;
             // At full power the laser stays on through the whole period.
-            if (vectorPen.powerPercent >= kFullPowerPercent) budget = DwellSum(from, n, between);
+            if (vectorPen.powerPercent >= kFullPowerPercent) budget = DwellSum(from, n, within);
             double left = budget + boostNs;
             for (uint32_t j = from; j < std::max(to, from + 1) && j < n; ++j) {
                 if (steps.dwell[j] >= left) {
-                    pulses[j] = execution::PulseField(std::trunc(left));
+                    put(j, execution::PulseField(std::trunc(left)));
                     // The pulse is spent: the period's other steps keep the
                     // zero they were given, and no earlier period reached them.
                     break;
                 } else {
-                    pulses[j] = execution::PulseField(double(steps.dwell[j]));
+                    put(j, execution::PulseField(double(steps.dwell[j])));
                     left -= steps.dwell[j];
                 }
             }
@@ -217,6 +241,7 @@ void PJP::ComputePulses(uint32_t n, uint32_t start, const VectorPen& vectorPen) 
         }
         if (!(segmentSteps > 0) && remaining <= 0) segmentSteps = double(n - current);
     }
+    std::fill(pulse + cleared, pulse + n, 0);
     planner_trace("NumMoves %d CurrentMove %d n %lf NumSegMoves %lf \n", static_cast<int>(n),
                   static_cast<int>(current), double(segment), segmentSteps);
 }

@@ -297,6 +297,27 @@ TEST_F(PathPlannerTest, SplitPiecesJoinExactly) {
     }
 }
 
+TEST(VectorPathSplitter, OnlyAPathAsLongAsTheSplitLengthIsCut) {
+    // 30000 analysis steps east, then 30000 south: 60000 drawn, with a full
+    // stop at the corner. As long as the split length it is cut there; a
+    // step shorter, it stays whole (and is not walked).
+    const PlanPoint corner[] = {{0, 0}, {60000, 0}, {60000, 60000}};
+    const struct {
+        int32_t base;
+        size_t pieces;
+    } cases[] = {{60000, 2}, {60001, 1}, {10000000, 1}};
+    for (const auto& c : cases) {
+        VectorPathSplitter splitter;
+        splitter.baseSplitLength = c.base;
+        splitter.minimumLength = 60000;
+        EXPECT_TRUE(splitter.Analyse(0, 0, corner, 3)) << c.base;
+        EXPECT_EQ(splitter.Pieces().size(), c.pieces) << c.base;
+        EXPECT_EQ(splitter.IsDone(), c.pieces == 1) << c.base;
+        splitter.minimumLength = 60001;
+        EXPECT_FALSE(splitter.Analyse(0, 0, corner, 3)) << c.base;
+    }
+}
+
 TEST(VectorPathSplitter, PiecesCoverEveryEdgeOnce) {
     std::vector<PlanPoint> points;
     for (int k = 0; k < 30; ++k) points.push_back({(k % 2) ? 2000000 : 0, k * 100});

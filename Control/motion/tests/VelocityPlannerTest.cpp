@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "Control/motion/EdgeAngleMemo.h"
+#include "Control/motion/VectorPathSplitter.h"
 #include "Control/motion/VectorVelocityPlanner.h"
 #include "Control/motion/tests/PlannerFixture.h"
 
@@ -28,7 +30,7 @@ class VelocityPlannerTest : public PlannerFixture {
 protected:
     // Plans the velocities of a polyline given in steps, starting at start.
     RampSegmentList Segments(PlanPoint start, const std::vector<PlanPoint>& points, double velocity,
-                             WalkCsv* csv = nullptr) {
+                             WalkCsv* csv = nullptr, VectorPathSplitter* splitter = nullptr) {
         std::vector<PathVertex> vertices(points.size() + 1);
         vertices[0].x = start.x;
         vertices[0].y = start.y;
@@ -41,7 +43,7 @@ protected:
         path_positions(vertices, positions);
         double factor = 1.0;
         RampSegmentList list;
-        const VelocityPlanInput input{&params_, params_.StepsPerMil, velocity, false, false, nullptr};
+        const VelocityPlanInput input{&params_, params_.StepsPerMil, velocity, false, false, splitter};
         plan_velocities(input, vertices, positions, uint32_t(positions.size() - 1), factor, list, csv);
         return list;
     }
@@ -178,6 +180,76 @@ TEST_F(VelocityPlannerTest, NeighbouringTurnsKeepTheirValuesNearThePathsEnd) {
     EXPECT_EQ(turns[6], turns[5]);
     EXPECT_EQ(turns[7], turns[5]);
     EXPECT_EQ(turns[2], std::make_pair(0.0, 0.0));
+}
+
+TEST(EdgeAngleMemo, KeepsFindsAndRefuses) {
+    EdgeAngleMemo memo;
+    EXPECT_EQ(memo.Find(1, 2), nullptr);  // unprepared: every look misses
+    memo.Keep(1, 2, {1, 2});
+    EXPECT_EQ(memo.Find(1, 2), nullptr);
+    ASSERT_TRUE(memo.Prepare(8));  // 16 slots, 8 kept at most
+    const int64_t kFar = int64_t{1} << 40;
+    const struct {
+        int64_t dx, dy;
+        bool kept;
+    } cases[] = {
+        {0, 0, true},   {3, -4, true},         {-3, 4, true},    {4, 3, true},
+        {-4, -3, true}, {INT32_MIN, 0, false}, {0, kFar, false}, {INT32_MAX, INT32_MAX, true},
+    };
+    for (const auto& c : cases) memo.Keep(c.dx, c.dy, {double(c.dx), double(c.dy) + 0.5});
+    for (const auto& c : cases) {
+        const EdgeAngleMemo::Angles* found = memo.Find(c.dx, c.dy);
+        ASSERT_EQ(found != nullptr, c.kept) << c.dx << "," << c.dy;
+        if (found != nullptr) {
+            EXPECT_EQ(found->xAngle, double(c.dx));
+            EXPECT_EQ(found->yAngle, double(c.dy) + 0.5);
+        }
+    }
+    // Half full: nothing more is kept, and a look for what is not there ends.
+    for (int k = 0; k < 40; ++k) memo.Keep(100 + k, 7, {});
+    int kept = 0;
+    for (int k = 0; k < 40; ++k) kept += memo.Find(100 + k, 7) != nullptr;
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(memo.Find(5, 5), nullptr);
+    // A new path's preparation forgets the old angles.
+    ASSERT_TRUE(memo.Prepare(8));
+    EXPECT_EQ(memo.Find(3, -4), nullptr);
+}
+
+TEST_F(VelocityPlannerTest, APieceWalkTakesTheSplittersAnglesAndPlansAlike) {
+    // A wobbling path in steps (8 to the mil, as the splitter counts).
+    std::vector<PlanPoint> path;
+    for (int k = 1; k <= 400; ++k)
+        path.push_back({k * 90, int32_t(3000 * std::sin(k * 0.07) + 400 * std::sin(k * 0.9))});
+    const RampSegmentList alone = Segments({0, 0}, path, 20);
+
+    // The splitter takes job units (1/16 mil): its walk measures the same edges.
+    std::vector<PlanPoint> jobUnits;
+    for (const PlanPoint& p : path) jobUnits.push_back({p.x * 2, p.y * 2});
+    VectorPathSplitter splitter;
+    splitter.baseSplitLength = 1000;  // walked: only a path to be cut is
+    splitter.Analyse(0, 0, jobUnits.data(), int32_t(jobUnits.size()));
+    ASSERT_NE(splitter.Angles().Find(path[1].x - path[0].x, path[1].y - path[0].y), nullptr);
+    const RampSegmentList shared = Segments({0, 0}, path, 20, nullptr, &splitter);
+    ASSERT_EQ(shared.size(), alone.size());
+    for (size_t k = 0; k < alone.size(); ++k) {
+        EXPECT_EQ(shared[k].NumofMoves, alone[k].NumofMoves) << k;
+        EXPECT_EQ(shared[k].TargetVelocity, alone[k].TargetVelocity) << k;
+        EXPECT_EQ(shared[k].PreviousVelocity, alone[k].PreviousVelocity) << k;
+    }
+
+    // And the walk does read them: angles that are not the edges' own (every
+    // edge straight along X) plan differently.
+    VectorPathSplitter wrong;
+    wrong.Angles().Prepare(path.size() + 1);
+    for (size_t k = 0; k + 1 < path.size(); ++k)
+        wrong.Angles().Keep(path[k + 1].x - path[k].x, path[k + 1].y - path[k].y, {90, 0});
+    const RampSegmentList misled = Segments({0, 0}, path, 20, nullptr, &wrong);
+    bool differs = misled.size() != alone.size();
+    for (size_t k = 0; !differs && k < alone.size(); ++k)
+        differs = misled[k].NumofMoves != alone[k].NumofMoves ||
+                  misled[k].TargetVelocity != alone[k].TargetVelocity;
+    EXPECT_TRUE(differs);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ TEST_F(AllocationFailure, SplitterAnalysisFailsInOrder) {
     for (int k = 0; k < 40; ++k) points.push_back({(k % 2) ? 40000 : 0, k * 400});
     VectorPathSplitter splitter;
     splitter.minimumLength = 6000;
+    splitter.baseSplitLength = 20000;  // a path to cut: the analysis walks it
     const long tried = RefuseEachAllocation([&] {
         const bool cut = splitter.Analyse(0, 0, points.data(), int32_t(points.size()));
         if (!cut) {

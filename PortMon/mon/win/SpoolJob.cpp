@@ -77,10 +77,13 @@ HandOver WaitForHandOver(HANDLE wake, DWORD start, LONG shutdowns, Done done) {
     }
 }
 
-HandOver SignalControlPanel(int slot, const wchar_t* path) {
+// `shutdowns` is the monitor's shutdown count when the job left the port
+// table: a shutdown from then on ends the wait, also one that came before the
+// wait began.
+HandOver SignalControlPanel(int slot, const wchar_t* path, LONG shutdowns) {
     // The file was closed a moment ago: when it is gone now, nobody took it.
     if (!FileExists(path)) return kSpoolFileMissing;
-    const LONG shutdowns = ShutdownCount();
+    if (ShutdownCount() != shutdowns) return kStopped;
     {
         PortTableLock hold;
         g_ports[slot].config.acknowledged = 0;
@@ -156,9 +159,10 @@ HandOver UploadToEngraver(const PortConfig& config, const wchar_t* userAgent, co
     return Uploaded(UploadSpoolFile(SystemWinInet(), userAgent, hostText.c_str(), path), hostText);
 }
 
-HandOver HandOverJob(int slot, const PortConfig& config, const wchar_t* userAgent, const wchar_t* path) {
+HandOver HandOverJob(int slot, const PortConfig& config, const wchar_t* userAgent, const wchar_t* path,
+                     LONG shutdowns) {
     switch (config.connectionType) {
-    case ConnectionUsb: return SignalControlPanel(slot, path);
+    case ConnectionUsb: return SignalControlPanel(slot, path, shutdowns);
     case ConnectionNetworkId:
     case ConnectionFixedIp: return UploadToEngraver(config, userAgent, path);
     default: return kUnknownType;
@@ -328,10 +332,12 @@ BOOL WINAPI EndDocPort(HANDLE port) {
     DWORD jobId;
     PortConfig config;
     wchar_t monitorName[4];
+    LONG shutdowns;
     {
         // The job leaves the table here: from now on it is ours alone, and a
         // shutdown meanwhile cannot close its handles under us.
         PortTableLock hold;
+        shutdowns = ShutdownCount();
         PortEntry& entry = g_ports[slot];
         file.Reset(entry.spoolFile);
         printer = entry.printer;
@@ -349,7 +355,7 @@ BOOL WINAPI EndDocPort(HANDLE port) {
         file.Reset();  // closed before the file is handed over
         wchar_t path[MAX_PATH + 8];
         if (BuildSpoolFileName(path, MAX_PATH + 8, static_cast<unsigned>(slot + 1))) {
-            result = HandOverJob(slot, config, monitorName, path);
+            result = HandOverJob(slot, config, monitorName, path, shutdowns);
             // What is left was taken already, or stays in the spooler's queue.
             if (FileExists(path)) DeleteFileW(path);
         } else {

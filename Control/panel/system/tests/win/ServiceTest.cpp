@@ -357,6 +357,14 @@ TEST_F(ServiceTest, TeardownClosesAServiceDialogAndItsThreadTouchesNothingAfter)
     Launch(kBaseModel, kSystem);
     SendMessageW(Item(SheetPage::kSystem, IDC_LENS_FOCUS), BM_CLICK, 0, 0);
     ASSERT_NE(ThreadDialog(), nullptr);
+    // The dialog's thread asks for the freeze once its window stands: that
+    // request comes before the teardown.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::vector<int> commands = machine_.Commands();
+            return std::find(commands.begin(), commands.end(), kCmdFreezeAxis) != commands.end();
+        },
+        3000));
     const size_t before = machine_.Commands().size();
     sheet_.reset();  // under Wine's heap checking: a page touched after it went would crash
     EXPECT_TRUE(ProcessDialogs().empty());

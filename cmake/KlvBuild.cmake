@@ -93,8 +93,12 @@ endif()
 #   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # and a comment beside it saying why.
 option(KLV_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
-# Files per batch. Measured on a cold build on two cores: <figures in README>.
-set(KLV_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+# Files per batch. Compiling the win64 tree's render tests (24 files), render
+# library (30) and window framework tests (11), one core, no cache: 355 s file
+# by file, 105 s in batches of 8, 73 s in batches of 16; 32 saves little more
+# (the framework tests 13.7 -> 12.6 s) and puts every file of a target beside
+# every other.
+set(KLV_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
 if(KLV_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD ON)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KLV_UNITY_BATCH})

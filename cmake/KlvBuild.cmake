@@ -44,6 +44,11 @@ else()
     # The fuzz preset: clang with libFuzzer (cmake/KlvFuzz.cmake).
     option(KLV_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
     add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+    # 64-bit file offsets in every portable file, so that off_t is one type
+    # across the tree: the job reader maps files past 2 GiB, and a 32-bit
+    # build's files share unity batches (a #define in one file would come
+    # after the system headers an earlier file of its batch included).
+    add_compile_definitions(_FILE_OFFSET_BITS=64)
     # Tests started under a user-mode emulator run a few times slower
     # (KlvNative32.cmake raises it).
     set(KLV_TEST_TIME_FACTOR 1)

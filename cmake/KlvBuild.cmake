@@ -44,6 +44,11 @@ else()
     # The fuzz preset: clang with libFuzzer (cmake/KlvFuzz.cmake).
     option(KLV_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
     add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+    # 64-bit file offsets in every portable file, so that off_t is one type
+    # across the tree: the job reader maps files past 2 GiB, and a 32-bit
+    # build's files share unity batches (a #define in one file would come
+    # after the system headers an earlier file of its batch included).
+    add_compile_definitions(_FILE_OFFSET_BITS=64)
     # Tests started under a user-mode emulator run a few times slower
     # (KlvNative32.cmake raises it).
     set(KLV_TEST_TIME_FACTOR 1)
@@ -66,6 +71,42 @@ else()
                             -fno-sanitize-recover=undefined)
         add_link_options(-fsanitize=address,undefined)
     endif()
+endif()
+
+# Unity (jumbo) build: each target's sources are compiled KLV_UNITY_BATCH at a
+# time as one translation unit, so windows.h, GoogleTest and the headers of
+# the code under test are parsed once per batch instead of once per file. That
+# parsing is most of a cold build's time. On in every preset; off it builds
+# file by file as before (-DKLV_UNITY_BUILD=OFF, e.g. to look at one file's
+# error on its own).
+#
+# A batch is the files of ONE target in the order they are listed, so a file
+# meets only its neighbours in the same library or test program. A new file
+# that clashes with one of them fails to compile with "redefinition of ...",
+# "conflicting declaration ..." or "... is ambiguous", naming the unity file
+# (build/<tree>/<dir>/CMakeFiles/<target>.dir/Unity/unity_N_cxx.cxx) that
+# holds both. Settle it in the code, not by leaving the file out:
+#   - a helper, constant or fixture in an unnamed namespace (or `static`) whose
+#     name another file of the target also uses: rename it after what it is
+#     for in this file, or put the file's helpers in a named namespace of
+#     their own (namespace klv::<file>_detail { ... });
+#   - a `using namespace` or `using X = ...` at file scope leaks into the
+#     files after it: qualify the names or move the using into the functions;
+#   - a macro that a file defines for itself: #undef it at the file's end.
+# Only a file that truly cannot share a translation unit (one that changes how
+# every later file compiles, e.g. with #pragma GCC poison) is left out, with
+#   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# and a comment beside it saying why.
+option(KLV_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
+# Files per batch. Compiling the win64 tree's render tests (24 files), render
+# library (30) and window framework tests (11), one core, no cache: 355 s file
+# by file, 105 s in batches of 8, 73 s in batches of 16; 32 saves little more
+# (the framework tests 13.7 -> 12.6 s) and puts every file of a target beside
+# every other.
+set(KLV_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
+if(KLV_UNITY_BUILD)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KLV_UNITY_BATCH})
 endif()
 
 macro(klv_add_googletest)

@@ -11,7 +11,7 @@ namespace klv {
 
 namespace {
 
-constexpr double kPerMilleToPercent = 10.0;
+constexpr double kPercentPerPerMille = 10.0;
 constexpr double kSlowestPercent = 0.1;
 // Steps beyond this are no move of one axis: no engraver travels that far.
 constexpr int64_t kMostSteps = 100000000;
@@ -28,7 +28,7 @@ uint32_t BuildOneSegmentProfile(const RampTable& table, const MotionParameters& 
     dwells.clear();
     const int64_t n = std::llabs(int64_t(target) - current);
     if (n == 0 || n > kMostSteps) return 0;
-    const double percent = speed > 0 ? speed / kPerMilleToPercent : kSlowestPercent;
+    const double percent = speed > 0 ? speed / kPercentPerPerMille : kSlowestPercent;
     RampSegment list[2];
     list[0].PreviousVelocity = kOneSegmentCrawl;
     list[0].TargetVelocity = params.MaxVelVect * percent / 100;

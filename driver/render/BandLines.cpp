@@ -14,8 +14,6 @@ int32_t LineCount(const PDEV& p, const BandBuffer& band) {
     return std::min(band.lines, static_cast<int32_t>(kBandLineSlots));
 }
 
-uint8_t* Line(const BandBuffer& b, int32_t k) { return b.bits + static_cast<ptrdiff_t>(k) * b.stride; }
-
 bool HasContent(const uint8_t* line, int32_t left, int32_t right) {
     for (int32_t x = left; x <= right; ++x)
         if (line[x] != 0) return true;
@@ -49,7 +47,7 @@ void FindLineExtents(PDEV& p, const BandBuffer& band) {
         }
         left = std::max(left, 0);
         right = std::min(right, band.width - 1);
-        const uint8_t* line = Line(band, i);
+        const uint8_t* line = BandLine(band, i);
         if (left > right || !HasContent(line, left, right)) {
             left = right = 0;
             p.piScanDir[i] = kLineEmpty;
@@ -121,7 +119,7 @@ void WidenLineExtents(PDEV& p, const BandBuffer& band) {
         left -= toLeft;
         missing -= toLeft;
         if (missing == 0) continue;
-        uint8_t* line = Line(band, i);
+        uint8_t* line = BandLine(band, i);
         while (missing > 0 && right < band.width - 1) line[++right] = kLaserOff, --missing;
         while (missing > 0 && left > 0) line[--left] = kLaserOff, --missing;
     }
@@ -177,7 +175,7 @@ void ReverseWestLines(PDEV& p, const BandBuffer& band) {
         const int32_t left = p.plLeftPixelStart[i];
         const int32_t right = p.plRightPixelStart[i];
         if (left < 0 || right >= band.width || left > right) continue;
-        uint8_t* line = Line(band, i);
+        uint8_t* line = BandLine(band, i);
         std::reverse(line + left, line + right + 1);
     }
 }

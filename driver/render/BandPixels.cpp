@@ -30,13 +30,11 @@ bool Usable(const BandBuffer& b, int32_t bytesPerPixel = 1) {
     return b.bits && b.width > 0 && b.lines > 0 && b.stride >= b.width * bytesPerPixel;
 }
 
-uint8_t* Line(const BandBuffer& b, int32_t k) { return b.bits + static_cast<ptrdiff_t>(k) * b.stride; }
-
 template <typename F>
 void ForEachPixel(const BandBuffer& b, F f) {
     if (!Usable(b)) return;
     for (int32_t k = 0; k < b.lines; ++k) {
-        uint8_t* p = Line(b, k);
+        uint8_t* p = BandLine(b, k);
         for (int32_t x = 0; x < b.width; ++x) p[x] = f(p[x]);
     }
 }
@@ -55,9 +53,9 @@ void GrowLevel(const BandBuffer& b, int32_t step, bool aboveSelf, bool belowSelf
         }
     };
     for (int32_t j = 0; j <= last; ++j) {
-        uint8_t* row = Line(b, j);
-        uint8_t* above = j > 0 ? Line(b, j - 1) : nullptr;
-        uint8_t* below = j < last ? Line(b, j + 1) : nullptr;
+        uint8_t* row = BandLine(b, j);
+        uint8_t* above = j > 0 ? BandLine(b, j - 1) : nullptr;
+        uint8_t* below = j < last ? BandLine(b, j + 1) : nullptr;
         for (int32_t x = b.width - 1; x >= 0; --x) {
             if (!seeds(row[x])) continue;
             sideways(row, x, false);
@@ -96,7 +94,7 @@ const GreyLevels kTwoLevels = {2, kTwoLevelValues};
 void ConvertBandToGray(const BandBuffer& b) {
     if (!Usable(b, kBytesPerPixel24)) return;
     for (int32_t k = 0; k < b.lines; ++k) {
-        uint8_t* p = Line(b, k);
+        uint8_t* p = BandLine(b, k);
         const uint8_t* in = p;
         // Pixel x is written at x, read from 3x: never ahead of what is still to be read.
         for (int32_t x = 0; x < b.width; ++x, in += kBytesPerPixel24) {
@@ -119,13 +117,13 @@ void QuantizeBand16(const BandBuffer& b) {
 
 void MirrorBand(const BandBuffer& b) {
     if (!Usable(b) || b.width <= 1) return;
-    for (int32_t k = 0; k < b.lines; ++k) std::reverse(Line(b, k), Line(b, k) + b.width);
+    for (int32_t k = 0; k < b.lines; ++k) std::reverse(BandLine(b, k), BandLine(b, k) + b.width);
 }
 
 void FlipBand(const BandBuffer& b) {
     if (!Usable(b) || b.lines < 2) return;
     for (int32_t k = 0; k < b.lines / 2; ++k) {
-        std::swap_ranges(Line(b, k), Line(b, k) + b.width, Line(b, b.lines - 1 - k));
+        std::swap_ranges(BandLine(b, k), BandLine(b, k) + b.width, BandLine(b, b.lines - 1 - k));
     }
 }
 
@@ -136,7 +134,7 @@ void MarkZeroPixels(const BandBuffer& b, uint8_t mark) {
 void TexturizeBand256(const BandBuffer& b, CrtRandom& random) {
     if (!Usable(b)) return;
     for (int32_t k = 0; k < b.lines; ++k) {
-        uint8_t* p = Line(b, k);
+        uint8_t* p = BandLine(b, k);
         bool up = (k & 1) != 0;
         for (int32_t x = b.width - 1; x >= 0; --x, up = !up) {
             const int32_t r = random.Next() & 15;
@@ -149,7 +147,7 @@ void TexturizeBand256(const BandBuffer& b, CrtRandom& random) {
 void TexturizeBand16(const BandBuffer& b, CrtRandom& random) {
     if (!Usable(b)) return;
     for (int32_t k = 0; k < b.lines; ++k) {
-        uint8_t* p = Line(b, k);
+        uint8_t* p = BandLine(b, k);
         bool up = (k & 1) != 0;
         for (int32_t x = b.width - 1; x >= 0; --x, up = !up) {
             const int32_t r = random.Next() & 1;
@@ -163,7 +161,7 @@ void HalftoneBand(const BandBuffer& b, int32_t firstLine) {
     if (!Usable(b) || firstLine < 0) return;
     for (int32_t k = 0; k < b.lines; ++k) {
         const uint8_t* cells = kHalftonePattern[(firstLine + k) % 8];
-        uint8_t* p = Line(b, k);
+        uint8_t* p = BandLine(b, k);
         for (int32_t x = 0; x < b.width; ++x) p[x] = p[x] > cells[x % 8] ? kFullPower : kLaserOff;
     }
 }
@@ -229,7 +227,7 @@ void ErrorDiffuseTwoLevels(const BandBuffer& b, int32_t* rowA, int32_t* rowB, Cr
     int32_t* current = rowA;
     int32_t* next = rowB;
     for (int32_t k = 0; k < b.lines; ++k) {
-        uint8_t* p = Line(b, k);
+        uint8_t* p = BandLine(b, k);
         int32_t ahead0 = 0, ahead1 = 0;                           // this line's shares for x and x + 1
         int32_t below2 = 0, below1 = 0, below0 = 0, belowP1 = 0;  // pending for next[x-2 .. x+1]
         for (int32_t x = 0; x < b.width; ++x) {
@@ -275,7 +273,7 @@ void ErrorDiffuseBand(const BandBuffer& b, const GreyLevels& levels, int32_t* ro
     int32_t* current = rowA;
     int32_t* next = rowB;
     for (int32_t k = 0; k < b.lines; ++k) {
-        uint8_t* p = Line(b, k);
+        uint8_t* p = BandLine(b, k);
         for (int32_t x = 0; x < b.width; ++x) {
             const int32_t value = p[x] + current[x];
             if (value >= high) {

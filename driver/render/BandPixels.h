@@ -4,6 +4,7 @@
 // a byte is a laser power level: 0 off, 255 full power. Every pass does
 // nothing for a missing buffer, a length or line count that is not positive,
 // or a stride shorter than the line.
+#include <cstddef>
 #include <cstdint>
 
 #include "common/base/CrtRandom.h"
@@ -16,6 +17,11 @@ struct BandBuffer {
     int32_t lines;   // lines to work on
     int32_t stride;  // bytes from one line to the next
 };
+
+// The first byte of the band's line k.
+inline uint8_t* BandLine(const BandBuffer& b, int32_t k) {
+    return b.bits + static_cast<ptrdiff_t>(k) * b.stride;
+}
 
 constexpr uint8_t kLaserOff = 0;
 constexpr uint8_t kFullPower = 255;

@@ -8,13 +8,13 @@
 
 #include "driver/render/DriverHost.h"
 #include "driver/render/Pdev.h"
+#include "driver/render/PenMapping.h"
 
 namespace klv {
 namespace {
 
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kPaletteEntryBytes = 4;
-constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGreyStep = 0x010101;
 // Colours of the grey-level modes' dumps (0x00RRGGBB).
 constexpr uint32_t kOffLevelColour = 0xF5F59B;  // level 0: nothing burnt

@@ -13,7 +13,6 @@
 namespace klv {
 namespace {
 
-constexpr int16_t kPortrait = 1;
 constexpr int16_t kLandscape = 2;
 
 template <typename T>

@@ -14,7 +14,6 @@
 namespace klv {
 namespace {
 
-constexpr int16_t kPortrait = 1;
 constexpr int32_t kPixelsPerByte1Bit = 8;
 constexpr int32_t kPixelsPerByte4Bit = 2;
 // The length word of a line counts what follows it: the two position words,

@@ -8,6 +8,7 @@
 
 #include "driver/render/LegacyStream.h"
 #include "driver/render/Pdev.h"
+#include "driver/render/PenMapping.h"
 #include "driver/render/SpoolBuffer.h"
 #include "driver/render/StructureWriters.h"
 
@@ -21,13 +22,13 @@ constexpr int32_t kPointSpeedMax = 250;
 constexpr int32_t kVelocityStartCode = 9;
 constexpr int kPointText = 48;  // "-2147483648,-2147483648" and a speed, with room
 
-int Text(PDEV& p, const char* text) { return SpoolString(p, text); }
+int SpoolText(PDEV& p, const char* text) { return SpoolString(p, text); }
 
 int SpoolPoint(PDEV& p, int32_t x, int32_t y) {
     char text[kPointText];
     std::snprintf(text, sizeof(text), "%lld,%lld", static_cast<long long>(LegacyMils(x)),
                   static_cast<long long>(LegacyMils(y)));
-    return Text(p, text);
+    return SpoolText(p, text);
 }
 
 int SpoolSpeedPoint(PDEV& p, int32_t speed, int64_t x, int64_t y) {
@@ -35,7 +36,7 @@ int SpoolSpeedPoint(PDEV& p, int32_t speed, int64_t x, int64_t y) {
     std::snprintf(text, sizeof(text), "%d,%lld,%lld", static_cast<int>(std::clamp(speed, 0, kPointSpeedMax)),
                   static_cast<long long>(LegacyMils(static_cast<int32_t>(x))),
                   static_cast<long long>(LegacyMils(static_cast<int32_t>(y))));
-    return Text(p, text);
+    return SpoolText(p, text);
 }
 
 // The points of the records index .. next - 1.
@@ -54,12 +55,6 @@ void ForEachPoint(const PDEV& p, int32_t index, int32_t next, Visit visit) {
     }
 }
 
-// The line through (x0, y0) and (x1, y1) at x; y0 when the two x are equal.
-double Interpolate(double x, double x0, double y0, double x1, double y1) {
-    if (x0 == x1) return y0;
-    return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
-}
-
 int64_t Truncated(double v) {
     if (!(v == v)) return 0;
     return static_cast<int64_t>(std::trunc(std::clamp(v, -1e15, 1e15)));
@@ -68,8 +63,8 @@ int64_t Truncated(double v) {
 // The speed a point may reach after its neighbour's: the clamp table's
 // allowance for its length added to the neighbour's speed.
 int64_t FromNeighbour(const EngraverDevMode& dm, double length, int64_t neighbour) {
-    int64_t allowance = Truncated(
-        Interpolate(length, dm.EnhSpeedLengthLow, dm.EnhClampLow, dm.EnhSpeedLengthHigh, dm.EnhClampHigh));
+    int64_t allowance = Truncated(InterpolateLine(length, dm.EnhSpeedLengthLow, dm.EnhClampLow,
+                                                  dm.EnhSpeedLengthHigh, dm.EnhClampHigh));
     allowance = std::clamp<int64_t>(allowance, std::min(dm.EnhClampLow, dm.EnhClampHigh),
                                     std::max(dm.EnhClampLow, dm.EnhClampHigh));
     return allowance + neighbour;
@@ -127,7 +122,7 @@ int64_t LegacyMils(int32_t sixteenths) { return (int64_t{sixteenths} + 8) >> 4; 
 
 int SpoolMoveTo(PDEV& p, int32_t x, int32_t y) {
     p.bVectorSent = 1;
-    int ok = Text(p, "PA");
+    int ok = SpoolText(p, "PA");
     ok &= SpoolPoint(p, x, y);
     return ok;
 }
@@ -136,7 +131,7 @@ int SpoolVelocityStart(PDEV& p, int32_t x, int32_t y) {
     p.bVectorSent = 1;
     char text[kPointText];
     std::snprintf(text, sizeof(text), "VA%d,", kVelocityStartCode);
-    int ok = Text(p, text);
+    int ok = SpoolText(p, text);
     ok &= SpoolPoint(p, x, y);
     return ok;
 }
@@ -162,10 +157,10 @@ int SpoolNormalPath(PDEV& p, int32_t index, int32_t* next) {
     ForEachPoint(p, index, after, [&](int32_t k, int32_t x, int32_t y) {
         if (k == 0) {
             ok &= SpoolMoveTo(p, x, y);
-            ok &= wasUp ? PenDown(p) : Text(p, " ");
+            ok &= wasUp ? PenDown(p) : SpoolText(p, " ");
             return;
         }
-        if (k > 1) ok &= Text(p, " ");
+        if (k > 1) ok &= SpoolText(p, " ");
         ok &= SpoolPoint(p, x, y);
     });
     ok &= PenUp(p);
@@ -196,8 +191,8 @@ bool EnhancedPathSpeeds(const EngraverDevMode& dm, const int64_t* x, const int64
     for (int32_t i = 1; i < n - 1; ++i) {
         const double l = length(i);
         int64_t speed = std::min<int64_t>(speeds[i], std::max(FromNeighbour(dm, l, speeds[i - 1]), minimum));
-        const int64_t atLength = Truncated(
-            Interpolate(l, dm.EnhSpeedLengthLow, dm.EnhMinSpeed, dm.EnhSpeedLengthHigh, dm.EnhSpeedAtHigh));
+        const int64_t atLength = Truncated(InterpolateLine(l, dm.EnhSpeedLengthLow, dm.EnhMinSpeed,
+                                                           dm.EnhSpeedLengthHigh, dm.EnhSpeedAtHigh));
         speed = std::min(speed, std::max(minimum, atLength));
         speeds[i] = static_cast<int32_t>(std::clamp<int64_t>(speed, INT32_MIN, INT32_MAX));
     }
@@ -227,13 +222,13 @@ int SpoolEnhancedPath(PDEV& p, int32_t index, int32_t limit, int32_t* next) {
         return SpoolNormalPath(p, index, next);
 
     int ok = SpoolVelocityStart(p, static_cast<int32_t>(xs[0]), static_cast<int32_t>(ys[0]));
-    ok &= p.bPenUp ? PenDown(p) : Text(p, " ");
+    ok &= p.bPenUp ? PenDown(p) : SpoolText(p, " ");
     for (int32_t k = 0; k < n; ++k) {
-        if (k > 0) ok &= Text(p, " ");
+        if (k > 0) ok &= SpoolText(p, " ");
         ok &= SpoolSpeedPoint(p, speeds[k], xs[k], ys[k]);
     }
     if (!CachedPathAt(p, index).PartialStopOnly()) ok &= PenUp(p);
-    ok &= Text(p, "\r\n");
+    ok &= SpoolText(p, "\r\n");
     return ok;
 }
 

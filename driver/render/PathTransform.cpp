@@ -8,8 +8,6 @@
 namespace klv {
 namespace {
 
-constexpr int32_t kSixteenths = 16;  // cache units per mil, device units per pixel
-constexpr int16_t kPortrait = 1;
 constexpr int32_t kFirstUpwardGeneration = 7;
 constexpr int32_t kUnitScale = 10000;  // VectorXScale of 1.0
 constexpr double kScaleUnit = 0.0001;

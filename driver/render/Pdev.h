@@ -15,6 +15,11 @@ class DriverHost;
 class RenderStages;
 struct PathRecord;
 
+// dmOrientation of a portrait page.
+constexpr int16_t kPortrait = 1;
+// Path cache units per mil; also device units per pixel.
+constexpr int32_t kSixteenths = 16;
+
 constexpr uint32_t PDEV_BEG_ID = 0x50444556;
 constexpr uint32_t PDEV_END_ID = 0x56454450;
 

@@ -178,7 +178,7 @@ void RecordDrawExtents(PDEV& p, const PixelRect& rect) {
     }
 }
 
-double Interpolate(double x, double x0, double y0, double x1, double y1) {
+double InterpolateLine(double x, double x0, double y0, double x1, double y1) {
     if (x0 == x1) return y0;
     return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
 }

@@ -54,6 +54,6 @@ PixelRect IntersectRect(const PixelRect& a, const PixelRect& b);
 // the band's active area.
 void RecordDrawExtents(PDEV& pdev, const PixelRect& rect);
 // y at x on the line through (x0, y0) and (x1, y1); y0 when the line is vertical.
-double Interpolate(double x, double x0, double y0, double x1, double y1);
+double InterpolateLine(double x, double x0, double y0, double x1, double y1);
 
 }  // namespace klv

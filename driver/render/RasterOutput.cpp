@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t kSixteenthsPerInch = 16000;  // job stream positions are 1/16 mil
 constexpr int32_t kRotaryFixture = 1;
-constexpr int32_t kPortrait = 1;
 constexpr int32_t kTableMax = 1000;  // laser power, tenths of a percent
 
 // Enhanced raster timing, microseconds.
@@ -36,8 +35,6 @@ constexpr uint8_t kLevelTextured = 11;
 constexpr uint8_t kLevelBoost = 15;
 constexpr int32_t kTextureBase = 6;
 constexpr int32_t kTextureSpread = 10;
-
-uint8_t* Line(const BandBuffer& b, int32_t k) { return b.bits + static_cast<ptrdiff_t>(k) * b.stride; }
 
 // One axis of the SCAN positions: pixel n (counted from 1) lies at
 // trunc(n x scale) - offset sixteenths. Without the rotary scaling the scale
@@ -209,7 +206,7 @@ int SpoolScanLines(PDEV& p, const BandBuffer& band) {
         const uint32_t count = right >= left ? static_cast<uint32_t>(right - left + 1) : 0;
         const int32_t x = ax.At(int64_t{left} + 1);
         const int32_t y = ay.At(int64_t{p.bs.ptlBandOriginY} + i + 1);
-        ok &= SpoolScanToken(p, x, y, static_cast<char>(direction), Line(band, i) + left, count);
+        ok &= SpoolScanToken(p, x, y, static_cast<char>(direction), BandLine(band, i) + left, count);
     }
     return ok;
 }
@@ -283,7 +280,7 @@ void RasterEnhance(PDEV& p, const BandBuffer& band) {
         const int32_t left = std::clamp(p.plLeftPixelStart[i], 0, band.width - 1);
         const int32_t right = std::min(p.plRightPixelStart[i], band.width - 1);
         if (right < left) continue;
-        EnhanceLine(p, Line(band, i) + left, right - left + 1, i == 0, h);
+        EnhanceLine(p, BandLine(band, i) + left, right - left + 1, i == 0, h);
     }
 }
 
@@ -297,7 +294,7 @@ void CheckRotaryArtworkSize(PDEV& p, const BandBuffer& band) {
     const uint8_t background = dm.InvertColor ? 0 : 255;
     ArtworkRect& art = p.rclArtwork;
     for (int32_t k = 0; k < band.lines; ++k) {
-        const uint8_t* line = Line(band, k);
+        const uint8_t* line = BandLine(band, k);
         bool any = false;
         for (int32_t byte = 0; byte < band.width * 3; ++byte) {
             if (line[byte] == background) continue;

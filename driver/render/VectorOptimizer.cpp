@@ -9,7 +9,6 @@
 namespace klv {
 namespace {
 
-constexpr int32_t kSixteenths = 16;  // cache units per mil
 constexpr int32_t kFixedJoinGeneration = 7;
 constexpr double kFixedJoinTolerance = 32.0;  // two mils
 constexpr double kLeastJoinTolerance = 32.0;

@@ -12,10 +12,8 @@ namespace {
 
 constexpr int32_t kMarkingPen = 5;
 constexpr int32_t kCuttingPen = 2;
-constexpr int16_t kPortrait = 1;
 constexpr double kMilsPerTenthMm = 3.937007874015748;
 constexpr double kTenthMmPerMil = 0.254;
-constexpr double kSixteenths = 16.0;  // cache units per mil
 constexpr double kHalfSixteenths = 8.0;
 
 int SpoolPenGroups(PDEV& p, int32_t pen) {

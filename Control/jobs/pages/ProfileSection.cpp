@@ -7,7 +7,7 @@ namespace klv {
 
 static constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 
-static int HexValue(char16_t c) {
+static int HexDigitValue(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
@@ -35,8 +35,8 @@ bool ParseProfileStruct(std::u16string_view text, void* data, size_t size) {
     if (text.size() != size * 2 + 2) return false;
     std::vector<uint8_t> bytes(size + 1);
     for (size_t i = 0; i <= size; ++i) {
-        const int high = HexValue(text[2 * i]);
-        const int low = HexValue(text[2 * i + 1]);
+        const int high = HexDigitValue(text[2 * i]);
+        const int low = HexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0) return false;
         bytes[i] = static_cast<uint8_t>(high << 4 | low);
     }

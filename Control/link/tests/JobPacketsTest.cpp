@@ -10,10 +10,10 @@
 namespace klv {
 namespace {
 
-using Bytes = std::array<uint8_t, 14>;
+using PacketBytes = std::array<uint8_t, 14>;
 
-Bytes BytesOf(const MovePacket& p) {
-    Bytes b;
+PacketBytes BytesOf(const MovePacket& p) {
+    PacketBytes b;
     std::memcpy(b.data(), &p, b.size());
     return b;
 }
@@ -71,9 +71,9 @@ TEST_F(JobPacketsTest, HundredStepLineIsOneBatchOf101Packets) {
     EXPECT_EQ(b.packets, 101u);
     EXPECT_EQ(b.nextStep, 100u);
     EXPECT_EQ(b.stepsCounted, 100u);
-    const Bytes step = {0x40, 0x01, 0xE0, 2, 3, 0, 0, 0, 0, 0x60, 0, 0, 0, 0x60};
+    const PacketBytes step = {0x40, 0x01, 0xE0, 2, 3, 0, 0, 0, 0, 0x60, 0, 0, 0, 0x60};
     for (size_t i = 0; i < 100; ++i) ASSERT_EQ(BytesOf(out[i]), step) << i;
-    const Bytes closing = {0xC0, 0x01, 0xF4, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const PacketBytes closing = {0xC0, 0x01, 0xF4, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(BytesOf(out[100]), closing);
 }
 
@@ -84,8 +84,8 @@ TEST_F(JobPacketsTest, DwellOf66014UnitsIsTwoPacketsOnlyTheFirstMoving) {
     const JobBatch b = EncodeJobBatch(m.Raster(), 0, {}, out.data(), out.size());
     ASSERT_TRUE(b.ok);
     ASSERT_EQ(b.packets, 3u);
-    EXPECT_EQ(BytesOf(out[0]), (Bytes{0x60, 0xFF, 0xFE, 2, 3, 0, 0, 0, 0, 0x60, 0, 0, 0, 0x60}));
-    EXPECT_EQ(BytesOf(out[1]), (Bytes{0x00, 0x01, 0xE0, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(BytesOf(out[0]), (PacketBytes{0x60, 0xFF, 0xFE, 2, 3, 0, 0, 0, 0, 0x60, 0, 0, 0, 0x60}));
+    EXPECT_EQ(BytesOf(out[1]), (PacketBytes{0x00, 0x01, 0xE0, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(out[2].steps, kClosingCode);
 }
 
@@ -104,7 +104,7 @@ TEST_F(JobPacketsTest, ChunkWhoseLastStepFillsTheBatchSpillsIntoASecond) {
     EXPECT_TRUE(second.last);
     ASSERT_EQ(second.packets, 2u);
     EXPECT_EQ(out[0].steps, 0x40);
-    EXPECT_EQ(BytesOf(out[1]), (Bytes{0xC1, 0x01, 0xF4, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(BytesOf(out[1]), (PacketBytes{0xC1, 0x01, 0xF4, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(EncodeJobBatch(m.Chunk(), second.nextStep, vector, out.data(), out.size()).ok);
 }
 
@@ -115,9 +115,9 @@ TEST_F(JobPacketsTest, RotaryTakesTheYCodeWithYPowerSeven) {
     const JobBatchOptions rotary{kClosingCode, true, false};
     const JobBatch b = EncodeJobBatch(m.Raster(), 0, rotary, out.data(), out.size());
     ASSERT_TRUE(b.ok);
-    EXPECT_EQ(BytesOf(out[0]), (Bytes{0x01, 0x01, 0xE0, 2, 7, 0, 0, 0, 0, 0x60, 0, 0, 0, 0x60}));
-    EXPECT_EQ(BytesOf(out[1]), (Bytes{0x42, 0x01, 0xE0, 2, 7, 0, 0, 0, 0, 0x60, 0, 0, 0, 0x60}));
-    EXPECT_EQ(BytesOf(out[2]), (Bytes{0xC0, 0x01, 0xF4, 2, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(BytesOf(out[0]), (PacketBytes{0x01, 0x01, 0xE0, 2, 7, 0, 0, 0, 0, 0x60, 0, 0, 0, 0x60}));
+    EXPECT_EQ(BytesOf(out[1]), (PacketBytes{0x42, 0x01, 0xE0, 2, 7, 0, 0, 0, 0, 0x60, 0, 0, 0, 0x60}));
+    EXPECT_EQ(BytesOf(out[2]), (PacketBytes{0xC0, 0x01, 0xF4, 2, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(JobPacketsTest, BeamTwoTakesItsOwnPulses) {

@@ -8,7 +8,7 @@
 namespace klv {
 namespace {
 
-uint16_t Dwell(const MovePacket& p) { return GetBe16(p.dwell); }
+uint16_t StepDwell(const MovePacket& p) { return GetBe16(p.dwell); }
 
 class MachineMovePacketsTest : public ::testing::Test {
 protected:
@@ -38,11 +38,11 @@ TEST_F(MachineMovePacketsTest, ShortPlanIsOneBatchWithItsClosingPacket) {
     EXPECT_EQ(b.nextStep, 100u);
     ASSERT_EQ(b.packets, 101u);
     EXPECT_EQ(out[0].steps, 0x60);  // X right, Y north
-    EXPECT_EQ(Dwell(out[0]), 4800);
+    EXPECT_EQ(StepDwell(out[0]), 4800);
     EXPECT_EQ(out[0].powerX, 6);
     EXPECT_EQ(out[0].powerY, 5);
     EXPECT_EQ(out[100].steps, kClosingCode);
-    EXPECT_EQ(Dwell(out[100]), kJobClosingDwell);
+    EXPECT_EQ(StepDwell(out[100]), kJobClosingDwell);
     EXPECT_EQ(out[100].powerX, 6);
     EXPECT_EQ(out[100].powerY, 5);
 }
@@ -55,9 +55,9 @@ TEST_F(MachineMovePacketsTest, SplitStepMovesOnlyInItsFirstPacket) {
     const JobBatch b = EncodeJobBatch(steps, 0, how, out.data(), out.size());
     ASSERT_TRUE(b.ok);
     ASSERT_EQ(b.packets, 3u);
-    EXPECT_EQ(Dwell(out[0]), 65534);
+    EXPECT_EQ(StepDwell(out[0]), 65534);
     EXPECT_EQ(out[0].steps, 0x60);
-    EXPECT_EQ(Dwell(out[1]), 480);
+    EXPECT_EQ(StepDwell(out[1]), 480);
     EXPECT_EQ(out[1].steps, 0);
     EXPECT_EQ(out[1].powerX, 6);
 }

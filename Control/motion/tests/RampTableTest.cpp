@@ -10,20 +10,20 @@
 namespace klv {
 namespace {
 
-std::vector<std::string> gMessages;
-void capture(const char* message) { gMessages.emplace_back(message); }
+std::vector<std::string> gRampMessages;
+void CaptureRampMessage(const char* message) { gRampMessages.emplace_back(message); }
 
 class RampTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gMessages.clear();
-        previous_ = set_motion_debug_sink(capture);
+        gRampMessages.clear();
+        previous_ = set_motion_debug_sink(CaptureRampMessage);
         ASSERT_TRUE(build_all_ramps(table_, params_));
     }
     void TearDown() override { set_motion_debug_sink(previous_); }
 
     bool said(const std::string& text) const {
-        for (const std::string& m : gMessages)
+        for (const std::string& m : gRampMessages)
             if (m == text) return true;
         return false;
     }

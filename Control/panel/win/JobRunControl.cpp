@@ -47,7 +47,7 @@ constexpr uint32_t kStrInvalidPrintFileText =
 constexpr uint32_t kStrPowerOffCaption = 2191;
 constexpr uint32_t kStrPowerOffQuestion = 2190;  // "The Engraver is currently running a job. ..."
 
-std::wstring Text(uint32_t id) {
+std::wstring LocalizedText(uint32_t id) {
     const std::u16string text = LoadLocalizedWString(id);
     return std::wstring(text.begin(), text.end());
 }
@@ -56,11 +56,11 @@ void Trace(const char* text) { OutputDebugStringA(text); }
 
 // The model conflict's text names the job's model, then the engraver's, where it says %s.
 std::wstring RefusalText(const JobModelVerdict& verdict, const JobModelFacts& facts) {
-    std::wstring text = Text(verdict.textId);
+    std::wstring text = LocalizedText(verdict.textId);
     if (verdict.textId != kStrModelConflict) return text;
     auto name = [](int32_t code) {
         const std::u16string_view n = ModelName(code);
-        return n.empty() ? Text(kStrUnknownModel) : std::wstring(n.begin(), n.end());
+        return n.empty() ? LocalizedText(kStrUnknownModel) : std::wstring(n.begin(), n.end());
     };
     for (const std::wstring& model : {name(facts.jobModel), name(facts.machineModel)}) {
         const size_t at = text.find(L"%s");
@@ -73,10 +73,10 @@ std::wstring RefusalText(const JobModelVerdict& verdict, const JobModelFacts& fa
 // The resolution refusal names the job's resolution, then the two the
 // engraver rasters at, where it says %s.
 std::wstring ResolutionRefusalText(const JobResolutionVerdict& verdict) {
-    std::wstring text = Text(verdict.textId);
+    std::wstring text = LocalizedText(verdict.textId);
     // A job without a step count in its header has no resolution to name: "Unknown".
     auto dpi = [](int32_t value) {
-        return value > 0 ? std::to_wstring(value) + L" DPI" : Text(kStrUnknownModel);
+        return value > 0 ? std::to_wstring(value) + L" DPI" : LocalizedText(kStrUnknownModel);
     };
     for (const std::wstring& resolution :
          {dpi(verdict.jobDpi), dpi(verdict.rasterDpi[0]), dpi(verdict.rasterDpi[1])}) {
@@ -192,7 +192,7 @@ void JobRunControl::StartJob() {
 }
 
 void JobRunControl::ShowUnreadableJob() {
-    messages_.ShowError(Text(kStrInvalidPrintFileText), Text(kStrInvalidPrintFileCaption));
+    messages_.ShowError(LocalizedText(kStrInvalidPrintFileText), LocalizedText(kStrInvalidPrintFileCaption));
 }
 
 bool JobRunControl::PrepareJob(PrintJob& job) {
@@ -240,7 +240,7 @@ bool JobRunControl::CheckJobModel(const PrintJob& job) {
     facts.productLine = link_.ProductLine();
     const JobModelVerdict verdict = klv::CheckJobModel(facts);
     if (verdict.accepted) return true;
-    messages_.ShowError(RefusalText(verdict, facts), Text(verdict.captionId));
+    messages_.ShowError(RefusalText(verdict, facts), LocalizedText(verdict.captionId));
     return false;
 }
 
@@ -251,7 +251,7 @@ bool JobRunControl::CheckJobResolution(const PJP& processor) {
     facts.rasterLines = processor.HasRasterLines();
     const JobResolutionVerdict verdict = klv::CheckJobResolution(facts);
     if (verdict.accepted) return true;
-    messages_.ShowError(ResolutionRefusalText(verdict), Text(verdict.captionId));
+    messages_.ShowError(ResolutionRefusalText(verdict), LocalizedText(verdict.captionId));
     return false;
 }
 
@@ -426,7 +426,7 @@ bool JobRunControl::ShowMachineFault(int32_t code) {
     const FaultOutcome outcome = DecideMachineFault(code, teachRequested, has);
     if (outcome == FaultOutcome::kAborted) queue_.SetMode(kQueueIdle);
     if (outcome == FaultOutcome::kResumable || outcome == FaultOutcome::kAborted)
-        messages_.ShowError(Text(message.textId), Text(message.captionId));
+        messages_.ShowError(LocalizedText(message.textId), LocalizedText(message.captionId));
     return FaultEndsJob(outcome);
 }
 
@@ -583,7 +583,7 @@ void JobRunControl::OnPowerButton() {
     if (!link_.Snapshot().statusValid) return;
     // Asked on a thread of its own so that the event loop keeps running; a
     // yes comes back as the power key's event, handled on this thread.
-    messages_.AskYesNo(Text(kStrPowerOffQuestion), Text(kStrPowerOffCaption),
+    messages_.AskYesNo(LocalizedText(kStrPowerOffQuestion), LocalizedText(kStrPowerOffCaption),
                        [] { NotificationEvents::Signal(kNoteKeyPower); });
 }
 

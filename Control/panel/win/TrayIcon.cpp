@@ -8,16 +8,16 @@ namespace klv {
 namespace {
 
 constexpr UINT kTrayIconId = 1;
-constexpr WORD kProgramIcon = 2;
+constexpr WORD kTrayProgramIcon = 2;
 constexpr int kTrayIconPixels = 16;
 constexpr UINT kTrayIconVersion = 3;  // NOTIFYICON_VERSION: the shell's behaviour since Windows 2000
-constexpr size_t kTipChars = 128;
+constexpr size_t kTrayTipChars = 128;
 
 }  // namespace
 
 bool TrayIcon::Add(HWND owner, HINSTANCE instance, const wchar_t* tip) {
     Remove();
-    icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
+    icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kTrayProgramIcon), IMAGE_ICON,
                                           kTrayIconPixels, kTrayIconPixels, LR_DEFAULTCOLOR));
     NOTIFYICONDATAW data{};
     // The size XP knows: the newer fields are not used.
@@ -27,7 +27,7 @@ bool TrayIcon::Add(HWND owner, HINSTANCE instance, const wchar_t* tip) {
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = kMsgTrayNotify;
     data.hIcon = icon_;
-    lstrcpynW(data.szTip, tip, static_cast<int>(kTipChars));
+    lstrcpynW(data.szTip, tip, static_cast<int>(kTrayTipChars));
     data.uVersion = kTrayIconVersion;
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
         if (icon_ != nullptr) DestroyIcon(icon_);

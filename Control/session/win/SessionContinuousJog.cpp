@@ -6,13 +6,13 @@
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
 #include "Control/session/win/MoveEventWait.h"
+#include "Control/session/win/MoveStreamModes.h"
 
 namespace klv {
 
 namespace {
 
-// START parameter and stream mode (command 215) of X/Y and Z jogs.
-constexpr int32_t kGhapXYJog = 8;
+// START parameter of Z jogs; stream modes (command 215) of jogs.
 constexpr int32_t kGhapZJog = 1;
 constexpr uint32_t kJogModeXY = 5;
 constexpr uint32_t kJogModeZ = 1;

@@ -17,6 +17,7 @@
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
 #include "Control/session/win/MoveEventWait.h"
+#include "Control/session/win/MoveStreamModes.h"
 
 namespace klv {
 
@@ -38,9 +39,6 @@ constexpr DWORD kMoveYSettleMs = 500;
 constexpr uint32_t kMoveAxisStepSlack = 64;
 // A status request while the user interface exchanges data, at most this often, ms.
 constexpr DWORD kExchangeStatusGapMs = 300;
-// Stream modes (command 215) of X/Y and Z moves.
-constexpr uint32_t kStreamModeXY = 0;
-constexpr uint32_t kStreamModeZ = 1;
 // Batch modes of the step encoder: 1 never drives the rotary axis.
 constexpr int32_t kBatchModeAxis = 0;
 constexpr int32_t kBatchModeGoTo = 1;

@@ -7,17 +7,14 @@
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
 #include "Control/session/win/MoveEventWait.h"
+#include "Control/session/win/MoveStreamModes.h"
 
 namespace klv {
 
 namespace {
 
-// START parameter of X/Y jogs and of Z moves.
-constexpr int32_t kGhapXYJog = 8;
+// START parameter of Z moves.
 constexpr int32_t kGhapZ = 1;
-// Stream modes of command 215.
-constexpr uint32_t kStreamModeXY = 0;
-constexpr uint32_t kStreamModeZ = 1;
 // A single step is over long before this; a step that is not, ends here, ms.
 constexpr DWORD kStepLimitMs = 10000;
 // A Z step counts as done with an executed count of 0 once this has passed

@@ -8,6 +8,7 @@
 #include "Control/session/MoveDecisions.h"
 #include "Control/session/win/MachineSession.h"
 #include "Control/session/win/MoveEventWait.h"
+#include "Control/session/win/MoveStreamModes.h"
 
 namespace klv {
 
@@ -21,7 +22,6 @@ constexpr uint32_t kZStartBytes = 409600;
 constexpr uint32_t kZStepSlack = 50;
 // A move whose executed count stops moving for this long has stalled, ms.
 constexpr DWORD kZStallMs = 10000;
-constexpr uint32_t kStreamModeZ = 1;
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace klv {
 namespace {
 
 // Control ids of the page template.
-constexpr int kHeaderId = 1022;
+constexpr int kPageHeaderId = 1022;
 constexpr int kLeftLineId = 1042;
 constexpr int kRightLineId = 1043;
 constexpr int kLeftButtonId = 1044;
@@ -21,7 +21,7 @@ constexpr int kBottomLineId = 1045;
 constexpr int kRightButtonId = 1046;
 
 // Bitmaps: header parts and the two corner buttons.
-constexpr int kHeaderLeft = 163, kHeaderRight = 165, kHeaderMiddle = 166;
+constexpr int kPageHeaderLeft = 163, kPageHeaderRight = 165, kPageHeaderMiddle = 166;
 constexpr int kLeftCorner = 201, kRightCorner = 202;
 
 // Frame lines: 2 pixels wide, dark outside, lighter inside.
@@ -74,10 +74,10 @@ KlvPropPage::KlvPropPage(int templateId, int darkBandHeight, void* pageData)
 
 void KlvPropPage::AttachControls(uint32_t headerCaptionId) {
     const HWND page = GetHandle();
-    header_.Attach(page, kHeaderId);
+    header_.Attach(page, kPageHeaderId);
     for (auto set : {&StretchButton::SetNormalParts, &StretchButton::SetPressedParts,
                      &StretchButton::SetHoverParts, &StretchButton::SetDisabledParts})
-        (header_.*set)(kHeaderLeft, kHeaderRight, kHeaderMiddle, 0);
+        (header_.*set)(kPageHeaderLeft, kPageHeaderRight, kPageHeaderMiddle, 0);
     header_.SetCaption(headerCaptionId, nullptr);
 
     leftAnchor_.SetWindow(::GetDlgItem(page, kLeftButtonId));
@@ -107,7 +107,7 @@ void KlvPropPage::Layout(HWND reference, RECT* rect) {
     GetWindowRect(&p);
     const int pageWidth = p.right - p.left;
 
-    header_.SetSize(pageWidth, header_.BitmapHeight(kHeaderLeft));
+    header_.SetSize(pageWidth, header_.BitmapHeight(kPageHeaderLeft));
     RECT h = {};
     header_.GetWindowRect(&h);
 
@@ -155,7 +155,7 @@ INT_PTR KlvPropPage::OnCtlColorStatic(HDC dc, HWND) {
 
 INT_PTR KlvPropPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
     switch (controlId) {
-    case kHeaderId: header_.DrawItem(item, false); return 1;
+    case kPageHeaderId: header_.DrawItem(item, false); return 1;
     case kLeftLineId: DrawEdgeV(item, kLineDark, kLineMid); return 1;
     case kRightLineId: DrawEdgeV(item, kLineMid, kLineDark); return 1;
     case kLeftButtonId: leftButton_.DrawItem(item, false); return 1;

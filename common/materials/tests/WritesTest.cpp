@@ -9,10 +9,10 @@
 namespace klv::test {
 namespace {
 
-constexpr int kEnglish = 0;  // languages: English, French, German, Dutch
+constexpr int kEnglishLanguage = 0;  // languages: English, French, German, Dutch
 constexpr char kModel = 'K';
 
-std::string Number(int32_t n) { return std::to_string(n); }
+std::string NumberText(int32_t n) { return std::to_string(n); }
 
 struct Writes : ::testing::Test {
     explicit Writes(const SchemaOptions& options = {}) : f(options) {}
@@ -264,10 +264,10 @@ TEST_F(Writes, UserSettingsAreInsertedWithTheNextIdThenUpdated) {
 
 void AddFullMaterial(EmbeddedDatabases& dbs, int32_t code, int32_t category, bool enabled) {
     const int database = databaseOfCode(code);
-    const std::string c = Number(code);
+    const std::string c = NumberText(code);
     dbs.exec(database,
              {"INSERT INTO MATERIALS (Pelmocode, CategoryID, Enabled) VALUES (" + c + ", " +
-                  Number(category) + ", '" + (enabled ? "T" : "F") + "')",
+                  NumberText(category) + ", '" + (enabled ? "T" : "F") + "')",
               "INSERT INTO MAT_NAMES (Pelmocode, English) VALUES (" + c + ", 'm" + c + "')",
               "INSERT INTO PWR_3D_CAL (Pelmocode, Val0) VALUES (" + c + ", 1)",
               "INSERT INTO PWR_SETTINGS (Pelmocode, PowerSet, ModelNo) VALUES (" + c + ", 0, 'K')"});

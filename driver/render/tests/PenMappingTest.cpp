@@ -228,8 +228,8 @@ TEST_F(DecisionTest, DrawExtentsAreClippedToTheActiveArea) {
 }
 
 TEST(Geometry, InterpolateAndNormalize) {
-    EXPECT_DOUBLE_EQ(Interpolate(5, 0, 10, 10, 20), 15.0);
-    EXPECT_DOUBLE_EQ(Interpolate(5, 3, 7, 3, 9), 7.0);
+    EXPECT_DOUBLE_EQ(InterpolateLine(5, 0, 10, 10, 20), 15.0);
+    EXPECT_DOUBLE_EQ(InterpolateLine(5, 3, 7, 3, 9), 7.0);
     const PixelRect r = NormalizeRect(9, 8, 1, 2);
     EXPECT_EQ(r.left, 1);
     EXPECT_EQ(r.top, 2);

@@ -17,7 +17,7 @@ using test::TestFtpServer;
 
 const std::vector<DWORD> kSent{JOB_CONTROL_SENT_TO_PRINTER};
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string NarrowText(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 uint32_t AddressValue(const std::wstring& text) {
     unsigned a = 0, b = 0, c = 0, d = 0;
@@ -55,7 +55,7 @@ TEST_F(NetworkJob, JobByAddressLandsOnTheServerAndIsMarkedSent) {
     Configure(ConnectionFixedIp, AddressValue(TestFtpServer::Address()), u"ZRV");
     TestFtpServer::Store(L"NEWFILE0.TMP", "waiting job");
     const JobResult r = RunJob(2, 51, kJob);
-    EXPECT_TRUE(r.ok) << r.error << " " << Narrow(Status(51));
+    EXPECT_TRUE(r.ok) << r.error << " " << NarrowText(Status(51));
     EXPECT_EQ(TestFtpServer::Read(L"NEWFILE1.TMP"), kJob);
     EXPECT_EQ(TestFtpServer::Count("USER anonymous"), 1);
     EXPECT_EQ(Commands(51), kSent);
@@ -68,7 +68,7 @@ TEST_F(NetworkJob, NameTheEngraverRefusesIsPassedOver) {
     Configure(ConnectionFixedIp, AddressValue(TestFtpServer::Address()), u"ZRV");
     TestFtpServer::StoreUnreadable(L"NEWFILE0.TMP");
     const JobResult r = RunJob(2, 53, kJob);
-    EXPECT_TRUE(r.ok) << r.error << " " << Narrow(Status(53));
+    EXPECT_TRUE(r.ok) << r.error << " " << NarrowText(Status(53));
     EXPECT_EQ(TestFtpServer::Read(L"NEWFILE1.TMP"), kJob);
     EXPECT_EQ(Commands(53), kSent);
 }

@@ -20,8 +20,8 @@ namespace {
 constexpr uint32_t kDisconnecting = 2074;
 constexpr UINT_PTR kCountdownTimer = 9;
 
-DWORD fakeNow = 0;
-DWORD FakeClock() { return fakeNow; }
+DWORD annoyanceNow = 0;
+DWORD AnnoyanceClock() { return annoyanceNow; }
 
 std::wstring CountdownOnScreen(HWND screen) {
     wchar_t text[32] = {};
@@ -44,15 +44,15 @@ protected:
 };
 
 TEST_F(PleaseWait, ThreeSecondsReadThreeTwoOneZeroAndTheTimerStops) {
-    fakeNow = 100000;
-    AnnoyanceScreen screen(3000, IDD_PLEASE_WAIT, kDisconnecting, FakeClock);
+    annoyanceNow = 100000;
+    AnnoyanceScreen screen(3000, IDD_PLEASE_WAIT, kDisconnecting, AnnoyanceClock);
     screen.Show(owner_.Get());
     const HWND window = screen.Window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(IsWindowVisible(window));
     std::vector<std::wstring> seen = {CountdownOnScreen(window)};
     for (DWORD elapsed = 500; elapsed <= 3500; elapsed += 500) {
-        fakeNow = 100000 + elapsed;
+        annoyanceNow = 100000 + elapsed;
         SendMessageW(window, WM_TIMER, kCountdownTimer, 0);
         if (CountdownOnScreen(window) != seen.back()) seen.push_back(CountdownOnScreen(window));
         if (elapsed < 3000) EXPECT_TRUE(TimerRuns(window)) << elapsed;
@@ -74,13 +74,13 @@ TEST_F(PleaseWait, TenSecondsReadTenThenNineAfterHalfASecondOnTheRealClock) {
 }
 
 TEST_F(PleaseWait, NoCountdownShowsNoNumberAndItsTimerStopsAtItsFirstTick) {
-    fakeNow = 5000;
-    AnnoyanceScreen screen(kNoCountdown, IDD_PLEASE_WAIT_WIDE, kDisconnecting, FakeClock);
+    annoyanceNow = 5000;
+    AnnoyanceScreen screen(kNoCountdown, IDD_PLEASE_WAIT_WIDE, kDisconnecting, AnnoyanceClock);
     screen.Show(owner_.Get());
     const HWND window = screen.Window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(CountdownOnScreen(window), L"");
-    fakeNow += 500;
+    annoyanceNow += 500;
     SendMessageW(window, WM_TIMER, kCountdownTimer, 0);
     EXPECT_EQ(CountdownOnScreen(window), L"");
     EXPECT_FALSE(TimerRuns(window));

@@ -16,6 +16,7 @@ class JobQueue;
 class JogControl;
 class JogGate;
 class PageThreads;
+class PJP;
 class ViewMachine;
 
 // The control panel's copies of the machine's state, readable from any thread.
@@ -48,6 +49,11 @@ struct SheetContext {
     std::function<void(const JogGate*)> setJogGate;
     // The sheet's tab font, the view page's header font (set by the sheet).
     HFONT sheetFont = nullptr;
+    // The running job's display reader (the slot of its processor, null
+    // while none) and the power table the preview shades it with: the view
+    // page's preview draws the part already sent with them. Both outlive the sheet.
+    PJP* const* displayProcessor = nullptr;
+    const uint32_t* displayPowerTable = nullptr;
     // The machine position, limits, the settings and the automation port
     // join here as the pages that use them are built.
 };

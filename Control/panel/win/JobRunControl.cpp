@@ -410,6 +410,8 @@ void JobRunControl::ResumeJob() {
     const DWORD now = GetTickCount();
     clock_.runStart = now;
     queue_.SetActiveJob(queue_.GetActiveIndex());
+    // The preview draws the active job again from its page start.
+    link_.SheetDo(SheetStep::kRedrawPreview);
     clock_.lastStartOrResume = now;
     StartJobTimers(kProgressFirstAfterResumeMs);
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Control/jobs/processor/PJP.h"
 #include "Control/jobs/processor/tests/SampleJobStream.h"
 #include "Control/link/CommandSet.h"
 #include "Control/link/DeviceDiscovery.h"
@@ -338,6 +339,16 @@ protected:
         panel_->OnPanel([&] { mode = queue_->GetMode(); });
         return mode;
     }
+    // Where the preview's reader of the running job stands in its page
+    // (bytes): only the preview's progress drawing moves it. -1 without one.
+    int64_t PreviewReaderAt() {
+        int64_t at = -1;
+        panel_->OnPanel([&] {
+            PJP* const* slot = panel_->Link().DisplayReaderSlot();
+            if (slot != nullptr && *slot != nullptr) at = (*slot)->CursorOffset();
+        });
+        return at;
+    }
     // The read-outs show where the engraver's head stands.
     bool ReadoutsFollowTheHead() {
         return WaitFor(
@@ -448,6 +459,19 @@ TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice
     EXPECT_EQ(QueueMode(), kQueueProcessing);
     EXPECT_FALSE(Enabled(IDC_VIEW_START));
     EXPECT_FALSE(Enabled(IDC_VIEW_LEFT));
+    // The preview draws the part of the job already sent, further as it runs
+    // (the sample's raster lines are of a pen of no power: only its outline
+    // shows, once it is sent).
+    int64_t drawnEarly = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            drawnEarly = PreviewReaderAt();
+            return drawnEarly > 0;
+        },
+        kPauseDebounceMs))
+        << "the running job's preview draws nothing";
+    EXPECT_TRUE(WaitFor([&] { return PreviewReaderAt() > drawnEarly; }, kPauseDebounceMs))
+        << "the running job's preview does not go further";
 
     // Pause, once the panel takes it: the head stops, the button says Resume.
     WaitFor([&] { return GetTickCount() - started > kPauseDebounceMs + 200; }, kStepMs);

@@ -3,13 +3,15 @@
 // klvsim.exe is plugged in (found through the registry and announced as a
 // USB device) and the panel connects to it; the sample document is printed
 // through the graphics driver, the spooler stand-in, the port monitor and
-// zrvsignal into the panel's queue; the engraver's START key starts it, its
-// PAUSE key pauses it and, once the head is home, resumes it (each key
-// pressed once, when the panel takes it: a press the engraver does not
-// answer fails the run), and it runs to completion on the engraver's clock
-// (real time sped up). What the laser burnt is held against
-// the page; a picture of the panel during the run is taken; the job's run
-// time and stored estimate are read back; then the engraver is pulled out
+// zrvsignal into the panel's queue; the main view's Estimate View (the
+// sheet opened with a tray click) estimates it; the engraver's START key
+// starts it, its PAUSE key pauses it and, once the head is home, resumes it
+// (each key pressed once, when the panel takes it: a press the engraver
+// does not answer fails the run), and it runs to completion on the
+// engraver's clock (real time sped up). What the laser burnt is held
+// against the page; a picture of the panel during the run is taken (its
+// preview, zoomed to the job with a click, draws the part already sent);
+// the job's run time and stored estimate are read back; then the engraver is pulled out
 // and the panel closed. Tells each step and the figures (to the file named
 // with --summary, else among the traces on the standard output); exit code
 // 0 only when every step worked.

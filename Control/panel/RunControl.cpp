@@ -1,5 +1,7 @@
 #include "Control/panel/RunControl.h"
 
+#include <cstdint>
+
 #include <cmath>
 #include <cstring>
 
@@ -165,6 +167,22 @@ bool EstimateToStore(double estimateMs, int32_t& ms) {
     if (!(estimateMs >= 1.0) || estimateMs > 2147483647.0) return false;
     ms = static_cast<int32_t>(std::trunc(estimateMs));
     return true;
+}
+
+int32_t EstimatePerMille(int64_t position, int64_t dataSize) {
+    if (dataSize <= 0 || position <= 0) return 0;
+    if (position >= dataSize) return kEstimateDonePerMille;
+    // 0 < position < dataSize: the product fits 64 bits unless the size is
+    // beyond any file; then both are counted in coarser units first. Short
+    // of its end an estimate never shows its bar whole.
+    constexpr int64_t kLargestExact = INT64_MAX / kEstimateDonePerMille;
+    constexpr int kCoarserUnitShift = 10;
+    while (dataSize > kLargestExact) {
+        position >>= kCoarserUnitShift;
+        dataSize >>= kCoarserUnitShift;
+    }
+    return static_cast<int32_t>(
+        std::min<int64_t>(position * kEstimateDonePerMille / dataSize, kEstimateDonePerMille - 1));
 }
 
 void ApplyJobToProcessor(const PrintJob& job, PJP& processor, const JobRunOptions& options) {

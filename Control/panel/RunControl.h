@@ -119,6 +119,13 @@ JobResolutionVerdict CheckJobResolution(const JobResolutionFacts& facts);
 // nothing, keep the job's estimate) when it comes out as 0.
 bool EstimateToStore(double estimateMs, int32_t& ms);
 
+// An estimate's bar once it has ended, per mille.
+constexpr int32_t kEstimateDonePerMille = 1000;
+
+// How far an estimate has come, per mille: the bytes its reader has passed
+// within the bytes of its data; 0 when it reports no data, at most 1000.
+int32_t EstimatePerMille(int64_t position, int64_t dataSize);
+
 // The control panel's machine options a job's processor takes.
 struct JobRunOptions {
     bool disableGoHome = false;  // "DisableGoHome" = 1: no move home at the end of the job

@@ -3,13 +3,15 @@
 // klvsim.exe is plugged in (found through the registry and announced as a
 // USB device) and the panel connects to it; the sample document is printed
 // through the graphics driver, the spooler stand-in, the port monitor and
-// zrvsignal into the panel's queue; the engraver's START key starts it, its
-// PAUSE key pauses it and, once the head is home, resumes it (each key
-// pressed once, when the panel takes it: a press the engraver does not
-// answer fails the run), and it runs to completion on the engraver's clock
-// (real time sped up). What the laser burnt is held against
-// the page; a picture of the panel during the run is taken; the job's run
-// time and stored estimate are read back; then the engraver is pulled out
+// zrvsignal into the panel's queue; the main view's Estimate View (the
+// sheet opened with a tray click) estimates it; the engraver's START key
+// starts it, its PAUSE key pauses it and, once the head is home, resumes it
+// (each key pressed once, when the panel takes it: a press the engraver
+// does not answer fails the run), and it runs to completion on the
+// engraver's clock (real time sped up). What the laser burnt is held
+// against the page; a picture of the panel during the run is taken (its
+// preview, zoomed to the job with a click, draws the part already sent);
+// the job's run time and stored estimate are read back; then the engraver is pulled out
 // and the panel closed. Tells each step and the figures (to the file named
 // with --summary, else among the traces on the standard output); exit code
 // 0 only when every step worked.
@@ -89,7 +91,8 @@ constexpr DWORD kHomeMs = 60000;       // the head goes home after the halt, on 
 // Positioning commands (202) of the move home after a stop: one before it,
 // one once it is over, after which the machine is stopped and resumes.
 constexpr unsigned long kMoveHomePositionings = 2;
-constexpr DWORD kPictureAfterStartMs = 1000;
+// The picture of the run, taken before the pause: a good part of the page sent.
+constexpr DWORD kPictureAfterStartMs = 2500;
 // The picture is taken again, for at most this long, until it shows one of
 // the status strip's lights lit (each lights 250 ms at a time).
 constexpr DWORD kLitLightPictureMs = 4000;
@@ -126,6 +129,115 @@ bool SavePanelPicture(const std::wstring& path) {
         Sleep(kPictureAgainMs);
     } while (GetTickCount() - start < kLitLightPictureMs);
     return test::SavePng(picture, path.c_str());
+}
+
+// The control panel's main view, as the operator reaches it: the tray
+// click opens the sheet, the view-mode list chooses Estimate View, its
+// Start runs the estimate and its time field shows the result. The windows
+// are the panel's (another process): found by their control ids, worked
+// with the messages the controls themselves send.
+constexpr int kViewModeList = 1333;    // the view-mode list
+constexpr int kEstimateStart = 1193;   // Estimate View's Start (Cancel while it runs)
+constexpr int kEstimateTime = 1235;    // its time field
+constexpr int kPreviewControl = 1011;  // the job preview
+constexpr int kBasicViewItem = 0, kEstimateViewItem = 2;
+constexpr UINT kTrayNotify = WM_APP + 2;  // the tray icon's message: lParam the mouse message
+constexpr DWORD kSheetOpensMs = 15000;
+constexpr DWORD kEstimateMs = 120000;  // the estimate plans the whole page
+
+HWND FindChildWithId(HWND top, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        top,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(child) != s->id) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The main view page: the parent of the view-mode list in a top-level window.
+HWND FindViewPage() {
+    HWND page = nullptr;
+    EnumWindows(
+        [](HWND top, LPARAM data) -> BOOL {
+            const HWND list = FindChildWithId(top, kViewModeList);
+            if (list == nullptr) return TRUE;
+            *reinterpret_cast<HWND*>(data) = GetParent(list);
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&page));
+    return page;
+}
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[64] = {};
+    SendMessageTimeoutW(window, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kAnswerMs,
+                        nullptr);
+    return text;
+}
+
+// Picks an item of the view-mode list as a pick with the mouse does.
+void ChooseViewMode(HWND page, int item) {
+    const HWND list = GetDlgItem(page, kViewModeList);
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kViewModeList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+// Estimate View's estimate of the selected job: the time it shows once it
+// has ended ("h:mm:ss"); empty on failure, with the reason.
+std::wstring EstimateFromTheMainView(std::string& error) {
+    const HWND panel = FindWindowW(reinterpret_cast<const wchar_t*>(protocol::kPanelWindowClass), nullptr);
+    if (panel == nullptr) {
+        error = "the control panel's window is not there";
+        return {};
+    }
+    PostMessageW(panel, kTrayNotify, 0, WM_LBUTTONDOWN);
+    HWND page = nullptr;
+    const DWORD start = GetTickCount();
+    while ((page = FindViewPage()) == nullptr && GetTickCount() - start < kSheetOpensMs) Sleep(kPollMs);
+    if (page == nullptr) {
+        error = "the tray click opened no sheet with the main view";
+        return {};
+    }
+    ChooseViewMode(page, kEstimateViewItem);
+    const HWND startButton = GetDlgItem(page, kEstimateStart);
+    const HWND time = GetDlgItem(page, kEstimateTime);
+    if (!IsWindowVisible(startButton) || !IsWindowVisible(time)) {
+        error = "Estimate View did not show its Start and its time";
+        return {};
+    }
+    const std::wstring startCaption = WindowText(startButton);
+    SendMessageW(startButton, BM_CLICK, 0, 0);
+    // Running, the button reads Cancel; once the estimate has ended, Start again.
+    const DWORD began = GetTickCount();
+    bool ended = false;
+    while (!ended && GetTickCount() - began < kEstimateMs) {
+        Sleep(kPollMs);
+        ended = WindowText(startButton) == startCaption;
+    }
+    const std::wstring shown = WindowText(time);
+    ChooseViewMode(page, kBasicViewItem);  // the start key works from Basic View
+    // A left click in the preview zooms it to the job's content, so that
+    // the picture during the run shows the part already sent at a size one
+    // can see on the engraver's 36-inch field.
+    const HWND preview = GetDlgItem(page, kPreviewControl);
+    RECT client = {};
+    GetClientRect(preview, &client);
+    const LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
+    SendMessageW(preview, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    SendMessageW(preview, WM_LBUTTONUP, 0, middle);
+    if (!ended) {
+        error = "the estimate did not end within " + std::to_string(kEstimateMs / 1000) + " s";
+        return {};
+    }
+    return shown;
 }
 
 int Fail(const std::string& message) {
@@ -313,6 +425,12 @@ int MainJob::Run() {
         "the panel queued it as %s\n",
         kEngraveDpi, Narrow(infoFile.substr(infoFile.find_last_of(L'\\') + 1)).c_str());
 
+    // The estimate, from the main view's Estimate View.
+    const std::wstring estimateShown = EstimateFromTheMainView(error);
+    if (estimateShown.empty()) return Finish(Fail(error));
+    Say("estimated    Estimate View of the main view: Start, and once the estimate ended it shows %s\n",
+        Narrow(estimateShown).c_str());
+
     // START on the engraver's front panel, once: the laser starts burning.
     EngraverReport idle;
     if (!Report(engraver_, idle)) return Finish(Fail("the engraver program does not answer"));
@@ -434,15 +552,15 @@ int MainJob::Run() {
         "             by the command before each dry spell (opcode, times, ms of its clock): %s\n",
         idleSeconds, 100 * idleSeconds / (stored.runTimeMs / 1000.0), ownSeconds,
         100 * (stored.runTimeMs / 1000.0 / ownSeconds - 1), idles.c_str());
-    Say("estimate     %d s stored for the job (the panel estimates a job when its main view's Estimate View "
-        "asks; that view is not built yet, so nothing asked)\n",
-        stored.estimate);
+    Say("estimate     %.1f s stored for the job by the main view's estimate (%s shown)\n",
+        stored.estimate / 1000.0, Narrow(estimateShown).c_str());
     Say("burnt        %zu of the job's pixels, %.1f %% of them covered, %.1f %% of the burns stray\n",
         burnt.agreement.expected, 100 * burnt.agreement.covered, 100 * burnt.agreement.stray);
     Say("pictures     %s: what the job says\n             %s: what the laser burnt\n"
         "             %s: the control panel during the run\n",
         Narrow(kPagePicture).c_str(), Narrow(kBurntPicture).c_str(), Narrow(kPanelPicture).c_str());
     if (stored.runTimeMs <= 0) return Fail("the panel stored no run time");
+    if (stored.estimate <= 0) return Fail("the panel stored no estimate");
     if (burnt.agreement.covered < kLeastCovered || burnt.agreement.stray > kMostStray)
         return Fail("the burnt picture does not match the page");
     Say("main job: OK\n");

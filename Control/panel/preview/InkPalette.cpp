@@ -46,7 +46,10 @@ PowerTableSource ChoosePreviewPowerTable(PJP& page, int32_t printMode, const uin
         for (int i = 0; i < kRasterLevels; ++i) table[i] = std::min(i * kStampPerLevel, kFullPowerPerMille);
         return PowerTableSource::StampRamp;
     }
-    if (runningTable != nullptr) {
+    // A running job's table that gives no level power (a processor whose
+    // levels were never built) would leave the drawing white: the page's own
+    // choice stands in for it.
+    if (runningTable != nullptr && GivesPower(runningTable)) {
         std::memcpy(table, runningTable, sizeof table);
         return PowerTableSource::RunningJob;
     }

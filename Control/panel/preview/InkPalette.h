@@ -37,7 +37,7 @@ enum class PowerTableSource {
 };
 
 // The table of a page read by `page` (its header parsed): the stamp ramp for
-// print mode 3, else the running job's table when there is one, else the
+// print mode 3, else the running job's table when it gives a level power, else the
 // page's own POWERTABLE record when it gave a level power, else the
 // processor's defaults (BuildPowerLevels) when they do, else a ramp by level,
 // so that a raster page with nothing running is never previewed white.

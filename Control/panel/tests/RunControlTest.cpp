@@ -2,6 +2,8 @@
 // faults, the model check, the estimate and the pens of a running job.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "Control/jobs/processor/PJP.h"
 #include "Control/jobs/processor/tests/SampleJobStream.h"
 #include "Control/panel/PanelStrings.h"
@@ -356,6 +358,26 @@ TEST(RunControl, AnEstimateOfZeroLeavesTheStoredEstimate) {
             EXPECT_EQ(ms, c.ms) << c.estimate;
         }
     }
+}
+
+TEST(RunControl, AnEstimatesBarIsThePartOfItsDataRead) {
+    struct Case {
+        int64_t position, size;
+        int32_t perMille;
+    };
+    const Case cases[] = {{0, 1000, 0},
+                          {500, 1000, 500},
+                          {999, 1000, 999},
+                          {1000, 1000, 1000},
+                          {5000, 1000, 1000},
+                          {1, 3, 333},
+                          {10, 0, 0},
+                          {10, -4, 0},
+                          {-3, 100, 0},
+                          {INT64_MAX - 1, INT64_MAX, 999},
+                          {INT64_MAX / 2 + 1, INT64_MAX, 500}};
+    for (const Case& c : cases)
+        EXPECT_EQ(EstimatePerMille(c.position, c.size), c.perMille) << c.position << "/" << c.size;
 }
 
 TEST(RunControl, EveryPenOfARunningJobIsUpdatedNotOnlyTheCurrentOne) {

@@ -397,6 +397,8 @@ void ControlPanel::LaunchSheet() {
     context.jog = &jog_;
     context.viewMachine = viewMachine_.get();
     context.setJogGate = [this](const JogGate* gate) { SetJogGate(gate); };
+    context.displayProcessor = parts_.machine->DisplayReaderSlot();
+    context.displayPowerTable = parts_.machine->DisplayPowerTable();
     auto* sheet = new (std::nothrow) ControlPanelSheet(context);
     if (sheet == nullptr) return;
     if (!sheet->Launch(window_)) {
@@ -475,6 +477,12 @@ void ControlPanel::FillLinkHost(EngraverLinkHost& host) {
     host.ensureSheet = [this] { return EnsureSheet(); };
     host.sheetDisabled = [this] { return SheetOpen() && !IsWindowEnabled(sheet_->Window()); };
     host.sheetStep = [this](SheetStep step) { OnSheetStep(step); };
+    host.drawProgress = [this](int64_t position) {
+        if (SheetOpen()) sheet_->DrawJobProgress(position);
+    };
+    host.setEstimate = [this](int32_t perMille) {
+        if (SheetOpen()) sheet_->SetEstimateProgress(perMille);
+    };
     host.viewButtonEnabled = [this](ViewButton button) {
         if (!SheetOpen()) return true;
         return button == ViewButton::kStart ? sheet_->ViewStartEnabled() : sheet_->ViewPauseEnabled();

@@ -66,6 +66,11 @@ struct EngraverLinkHost {
     std::function<bool()> ensureSheet;
     std::function<bool()> sheetDisabled;
     std::function<void(SheetStep)> sheetStep;
+    // While the selected job runs: the preview draws what the running job's
+    // reader has passed, up to `position` (bytes into its page).
+    std::function<void(int64_t position)> drawProgress;
+    // While an estimate runs, and once at its end (1000): Estimate View's bar.
+    std::function<void(int32_t perMille)> setEstimate;
     // Whether the main view's start or pause button is enabled now (its
     // enabling brought up to date from the machine's state first); none, or
     // no sheet: as enabled.
@@ -84,6 +89,7 @@ public:
     EngraverLink& operator=(const EngraverLink&) = delete;
 
     void Attach(const EngraverLinkHost& host) { host_ = host; }
+    const EngraverLinkHost& Host() const { return host_; }
 
     MachineSnapshot Snapshot() override { return snapshot_; }
     bool EngraverPresent() override;
@@ -121,6 +127,8 @@ public:
     void StartEstimate() override { jobRun_.StartEstimate(); }
     void OnJobTimer(UINT_PTR id) override { jobRun_.OnTimer(id); }
     void DeleteJobProcessors() override { jobRun_.DeleteProcessors(); }
+    PJP* const* DisplayReaderSlot() override { return jobRun_.PreviewSlot(); }
+    const uint32_t* DisplayPowerTable() override { return jobRun_.PreviewPowerTable(); }
 
     JobRunControl& JobRun() { return jobRun_; }
 
@@ -147,6 +155,12 @@ public:
     }
     void SheetDo(SheetStep step) const {
         if (SheetOpen() && host_.sheetStep) host_.sheetStep(step);
+    }
+    void SheetDrawProgress(int64_t position) const {
+        if (SheetOpen() && host_.drawProgress) host_.drawProgress(position);
+    }
+    void SheetSetEstimate(int32_t perMille) const {
+        if (SheetOpen() && host_.setEstimate) host_.setEstimate(perMille);
     }
     void PlaySound(int index) const {
         if (host_.playSound) host_.playSound(index);

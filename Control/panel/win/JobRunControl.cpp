@@ -273,6 +273,10 @@ bool JobRunControl::BuildPreviewProcessor() {
     std::unique_ptr<PJP> preview(new (std::nothrow)
                                      PJP(running->FileName(), running->Filebase(), running->DataStart()));
     if (!preview || !preview->MapJobFile(length, offset) || !preview->ParseHeader()) return false;
+    // Shaded as the page is when nothing runs, so that the drawing does not
+    // change its look when the job starts; the reader goes back to its page start.
+    ChoosePreviewPowerTable(*preview, job->GetPrintMode(), nullptr, previewTable_);
+    preview->SeekRecord(0);
     processors_.preview = preview.release();
     return true;
 }
@@ -406,6 +410,8 @@ void JobRunControl::ResumeJob() {
     const DWORD now = GetTickCount();
     clock_.runStart = now;
     queue_.SetActiveJob(queue_.GetActiveIndex());
+    // The preview draws the active job again from its page start.
+    link_.SheetDo(SheetStep::kRedrawPreview);
     clock_.lastStartOrResume = now;
     StartJobTimers(kProgressFirstAfterResumeMs);
 }
@@ -471,8 +477,8 @@ void JobRunControl::JobProgress() {
     const HWND window = link_.Window();
     if (window != nullptr) KillTimer(window, kTimerJobProgress);
     if (link_.SyncMachine()) {
-        // The view would draw the progress up to the running processor's
-        // position; there is no view in this build.
+        // How far the machine thread has read its page; read while it is parked.
+        const int64_t position = processors_.running != nullptr ? processors_.running->CursorOffset() : 0;
         link_.ReleaseMachine();
         const DWORD now = GetTickCount();
         if (queue_.GetMode() == kQueueProcessing) {
@@ -485,6 +491,9 @@ void JobRunControl::JobProgress() {
             SignalCommand(kCmdEvUpdateLcdMenu);
             clock_.lastProgressSignal = now;
         }
+        // The preview draws what the engraver has been sent since its last drawing.
+        if (processors_.preview != nullptr && processors_.preview->CursorOffset() != position)
+            link_.SheetDrawProgress(position);
         link_.UpdateStatusText();
     }
     if (queue_.GetMode() == kQueueProcessing && window != nullptr)
@@ -510,6 +519,7 @@ void JobRunControl::StartEstimate() {
     // in: it starts over on the new one, and is not asked for again.
     DropProcessors(false, true);
     processors_.estimate = fresh;
+    estimateSeen_ = {};
     bool estimating = false;
     if (MachineSession* session = link_.ParkedSession()) {
         session->SetEstimateJob(fresh);
@@ -526,25 +536,38 @@ void JobRunControl::EstimateProgress() {
     const HWND window = link_.Window();
     if (window != nullptr) KillTimer(window, kTimerEstimate);
     PrintJob* job = queue_.GetDisplayedJob();
-    // The machine state is the one the last hand-shake saw.
-    if (link_.SyncMachine()) link_.ReleaseMachine();
+    // The machine state is the one the last hand-shake saw; the estimate's
+    // running total and how far it has read are taken while the machine
+    // thread is parked, the last ones seen otherwise.
+    if (link_.SyncMachine()) {
+        if (processors_.estimate != nullptr) {
+            estimateSeen_.ms = processors_.estimate->EstimateMs();
+            estimateSeen_.perMille =
+                EstimatePerMille(processors_.estimate->CursorOffset(), processors_.estimate->MappedLength());
+        }
+        link_.ReleaseMachine();
+    }
     if (link_.Snapshot().machineState != kStateEstimating && queue_.GetMode() == kQueueDisplaying) {
         queue_.SetMode(kQueueIdle);
         PlayEventSound(EventSound::kJobComplete);
         if (processors_.estimate != nullptr) {
             int32_t ms = 0;
+            // The estimate has ended: the machine thread no longer writes its total.
             if (EstimateToStore(processors_.estimate->EstimateMs(), ms)) {
                 job->SetEstimatedTime(ms);
                 job->SaveEstimatedTime(queue_.GetInfoFileName(queue_.GetDisplayedIndex()));
             }
             // The estimate ended: the machine thread no longer reads it.
             DropProcessors(false, true);
+            // Estimate View shows the whole bar and the time just stored.
+            link_.SheetSetEstimate(kEstimateDonePerMille);
         }
         return;
     }
     if (queue_.GetMode() == kQueueDisplaying && processors_.estimate != nullptr) {
         int32_t ms = 0;
-        if (EstimateToStore(processors_.estimate->EstimateMs(), ms)) job->SetEstimatedTime(ms);
+        if (EstimateToStore(estimateSeen_.ms, ms)) job->SetEstimatedTime(ms);
+        link_.SheetSetEstimate(estimateSeen_.perMille);
         if (window != nullptr) SetTimer(window, kTimerEstimate, kEstimatePeriodMs, nullptr);
     }
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "Control/panel/RunControl.h"
+#include "Control/panel/preview/InkPalette.h"
 #include "Control/panel/sheet/win/EventSounds.h"
 #include "Control/queue/JobQueue.h"
 
@@ -93,6 +94,11 @@ public:
     PJP* Running() const { return processors_.running; }
     PJP* Preview() const { return processors_.preview; }
     PJP* Estimate() const { return processors_.estimate; }
+    // The preview processor's slot and the power table the view shades its
+    // raster levels with while the job runs (the main view's preview reads
+    // both on this thread; their addresses stay for the control's life).
+    PJP* const* PreviewSlot() const { return &processors_.preview; }
+    const uint32_t* PreviewPowerTable() const { return previewTable_; }
     int32_t TotalRunMs() const { return clock_.totalMs; }
 
 private:
@@ -132,6 +138,15 @@ private:
     Processors processors_;
     RunClock clock_;
     bool dropRunningLater_ = false;  // the running processor goes once its run has ended
+    // Per mille by raster level: the preview's shading of the running job,
+    // chosen when its preview processor is built.
+    uint32_t previewTable_[kRasterLevels] = {};
+    // The running estimate as the last hand-shake saw it.
+    struct EstimateSeen {
+        double ms = 0;
+        int32_t perMille = 0;
+    };
+    EstimateSeen estimateSeen_;
 };
 
 }  // namespace klv

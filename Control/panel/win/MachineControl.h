@@ -15,6 +15,8 @@
 
 namespace klv {
 
+class PJP;
+
 // The machine options a system page changes by message.
 enum class MachineOption {
     kExhaustAirflow,      // WM_APP+16
@@ -108,6 +110,12 @@ public:
     virtual void OnJobTimer(UINT_PTR id) = 0;
     // The running, preview and estimate job processors are dropped.
     virtual void DeleteJobProcessors() = 0;
+    // The running job's display reader as the main view's preview reads it:
+    // the slot of its processor (null while none) and the power table its
+    // raster levels are shaded with; both stay where they are for the life
+    // of the machine control. None where there is no job run control.
+    virtual PJP* const* DisplayReaderSlot() { return nullptr; }
+    virtual const uint32_t* DisplayPowerTable() { return nullptr; }
 
 protected:
     ~MachineControl() = default;

@@ -99,6 +99,11 @@ TEST_F(PreviewRender, ThePowerTableOfThePreview) {
     running[7] = 321;
     EXPECT_EQ(source(plain, 0, running, table), PowerTableSource::RunningJob);
     EXPECT_EQ(table[7], 321u);
+    // A running reader whose levels were never built gives no level power:
+    // the job's drawing is shaded as when nothing runs, not left white.
+    const uint32_t unbuilt[kRasterLevels] = {};
+    EXPECT_EQ(source(plain, 0, unbuilt, table), PowerTableSource::LevelRamp);
+    EXPECT_EQ(table[255], 1000u);
     EXPECT_EQ(source(PageWriter().Header().PowerTable(FullLevelTen()).End(), 0, nullptr, table),
               PowerTableSource::PagePowerTable);
     EXPECT_EQ(table[10], 1000u);

@@ -319,9 +319,14 @@ bool ControlPanelSheet::ViewIsCurrent() const {
     return open_ && view != nullptr && view->GetHandle() != nullptr && view->IsCurrentPage(window_);
 }
 
-int ControlPanelSheet::DrawJobProgress(int64_t position, const void* jobData) {
+int ControlPanelSheet::DrawJobProgress(int64_t position) {
     if (!ViewIsCurrent()) return 0;
-    return DrawViewProgress(*Page(SheetPage::kView), position, jobData);
+    return DrawViewProgress(*Page(SheetPage::kView), position, context_.displayPowerTable);
+}
+
+void ControlPanelSheet::SetEstimateProgress(int32_t perMille) {
+    KlvPropPage* view = Page(SheetPage::kView);
+    if (open_ && view != nullptr) SetViewEstimate(*view, perMille);
 }
 
 void ControlPanelSheet::RefreshJobList() {
@@ -341,7 +346,7 @@ void ControlPanelSheet::RedrawPreview() {
     KlvPropPage* view = Page(SheetPage::kView);
     if (view == nullptr) return;
     const bool running = context_.queue != nullptr && context_.queue->GetMode() == kQueueProcessing;
-    RedrawViewPreview(*view, running);
+    RedrawViewPreview(*view, running, context_.displayPowerTable);
     UpdateViewControls(*view);
 }
 

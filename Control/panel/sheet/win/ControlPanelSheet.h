@@ -60,7 +60,11 @@ public:
     void Close();
 
     // The refresh operations the control panel calls.
-    int DrawJobProgress(int64_t position, const void* jobData);
+    // The running job's part read up to `position` drawn into the view
+    // page's preview, shaded by the display power table; 1 when drawn.
+    int DrawJobProgress(int64_t position);
+    // Estimate View's bar and time (per mille of the estimate's data read).
+    void SetEstimateProgress(int32_t perMille);
     void RefreshJobList();
     void RefreshViewPage();
     void LeaveFocusView();

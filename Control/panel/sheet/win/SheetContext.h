@@ -18,6 +18,7 @@ class JobQueue;
 class JogControl;
 class JogGate;
 class PageThreads;
+class PJP;
 class ServiceCodeStore;
 class ViewMachine;
 
@@ -72,6 +73,11 @@ struct SheetContext {
     // The service access code that guards the system page's service keys
     // (none: no code is set, the service keys say so).
     const ServiceCodeStore* serviceCode = nullptr;
+    // The running job's display reader (the slot of its processor, null
+    // while none) and the power table the preview shades it with: the view
+    // page's preview draws the part already sent with them. Both outlive the sheet.
+    PJP* const* displayProcessor = nullptr;
+    const uint32_t* displayPowerTable = nullptr;
     // The automation port joins here when its page is built.
 };
 

@@ -32,7 +32,8 @@ ViewPage& View(KlvPropPage& page) { return static_cast<ViewPage&>(page); }
 
 KlvPropPage* CreateViewPage(const SheetContext& context, ViewPageClass pageClass) {
     if (context.jog == nullptr || context.viewMachine == nullptr) return nullptr;
-    const ViewPageRefs refs{context.jog, context.viewMachine, context.queue, context.sheetFont};
+    const ViewPageRefs refs{context.jog, context.viewMachine, context.queue, context.sheetFont,
+                            context.displayProcessor};
     return MakeViewPage(FamilyOf(pageClass), refs).release();
 }
 
@@ -81,11 +82,28 @@ void LeaveViewFocusMode(KlvPropPage& page) {
     if (page.GetHandle() != nullptr) view.SetViewMode(view.Mode(kViewBasic));
 }
 
-// The preview and its progress drawing come with Focus View; until then the
-// preview is a dark area and nothing of it is drawn.
-int DrawViewProgress(KlvPropPage&, int64_t, const void*) { return 0; }
-void RedrawViewPreview(KlvPropPage& page, bool) {
-    if (page.GetHandle() != nullptr) InvalidateViewPreview(page);
+int DrawViewProgress(KlvPropPage& page, int64_t position, const uint32_t* powerTable) {
+    if (page.GetHandle() == nullptr || powerTable == nullptr) return 0;
+    View(page).Preview().DrawProgress(position,
+                                      *reinterpret_cast<const uint32_t(*)[kRasterLevels]>(powerTable));
+    return 1;
+}
+
+void RedrawViewPreview(KlvPropPage& page, bool running, const uint32_t* powerTable) {
+    if (page.GetHandle() == nullptr) return;
+    if (running) {
+        // The next paint draws the running job from its page start, and the
+        // page's thumbnail (of the whole page) is not shown for it.
+        PreviewControl& preview = View(page).Preview();
+        preview.RewindTokens();
+        DrawViewProgress(page, 0, powerTable);
+        preview.DiscardThumbnail();
+    }
+    InvalidateViewPreview(page);
+}
+
+void SetViewEstimate(KlvPropPage& page, int32_t perMille) {
+    if (page.GetHandle() != nullptr) View(page).EstimateView().SetEstimate(perMille);
 }
 
 void InvalidateViewPreview(KlvPropPage& page) {

@@ -36,10 +36,15 @@ void RefreshViewJob(KlvPropPage& page);
 // True when the view shows its focus mode; LeaveViewFocusMode returns it to its basic mode.
 bool ViewInFocusMode(KlvPropPage& page);
 void LeaveViewFocusMode(KlvPropPage& page);
-// The running job's progress drawn into the preview up to `position`; the result is the preview's.
-int DrawViewProgress(KlvPropPage& page, int64_t position, const void* jobData);
-// Redraws the preview; with `running`, the preview starts over from the job's beginning first.
-void RedrawViewPreview(KlvPropPage& page, bool running);
+// The running job's progress drawn into the preview up to `position` (bytes
+// into its page), its raster levels shaded by `powerTable` (256 per-mille
+// values; none: nothing is drawn); 1 when it was handed to the preview.
+int DrawViewProgress(KlvPropPage& page, int64_t position, const uint32_t* powerTable);
+// Redraws the preview; with `running`, the preview's reader starts over from
+// the page's beginning and the page's thumbnail goes first.
+void RedrawViewPreview(KlvPropPage& page, bool running, const uint32_t* powerTable);
+// Estimate View's bar, per mille, and its time.
+void SetViewEstimate(KlvPropPage& page, int32_t perMille);
 void InvalidateViewPreview(KlvPropPage& page);
 // The printer settings library's sheet opened from the view page.
 bool ViewPrinterSettingsOpen(KlvPropPage& page);

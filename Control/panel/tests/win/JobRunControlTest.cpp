@@ -6,12 +6,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Control/jobs/processor/PJP.h"
 #include "Control/jobs/processor/tests/SampleJobStream.h"
 #include "Control/link/tests/win/SimulatedDeviceControl.h"
 #include "Control/link/win/EventSets.h"
@@ -250,6 +252,65 @@ TEST_F(JobRunTest, AJobRunsFromAnIdleQueueToItsCompletion) {
 // job printed at 200 DPI (five steps a pixel) would complete with its raster
 // artwork never burnt: it is refused with a message that names both
 // resolutions, and the engraver is sent nothing.
+// With a sheet open, the running job's progress reaches it: each drawing
+// up to where the machine thread has read its page, further each time, while
+// the preview's own reader (the view's display reader) stands at its page
+// start with a table that shades the raster levels.
+TEST_F(JobRunTest, TheRunningJobsProgressIsDrawnUpToWhereTheMachineHasRead) {
+    std::vector<int64_t> drawn;
+    std::vector<SheetStep> steps;
+    EngraverLinkHost sheetHost = link->Host();
+    sheetHost.sheetOpen = [] { return true; };
+    sheetHost.sheetStep = [&](SheetStep step) { steps.push_back(step); };
+    sheetHost.drawProgress = [&](int64_t position) {
+        const PJP* display = *link->DisplayReaderSlot();
+        ASSERT_NE(display, nullptr);
+        drawn.push_back(position);
+        EXPECT_LE(position, static_cast<int64_t>(display->MappedLength()));
+    };
+    link->Attach(sheetHost);
+    Connect();
+    QueueJob();
+    link->OnStartKey();
+    ASSERT_EQ(queue->GetMode(), kQueueProcessing);
+    EXPECT_NE(std::find(steps.begin(), steps.end(), SheetStep::kRedrawPreview), steps.end());
+    ASSERT_NE(*link->DisplayReaderSlot(), nullptr);
+    EXPECT_EQ((*link->DisplayReaderSlot())->CursorOffset(), 0);
+    const uint32_t* table = link->DisplayPowerTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(std::any_of(table + 1, table + kRasterLevels, [](uint32_t v) { return v != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return completions > 0; }, 120000));
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_GT(drawn.front(), 0);
+    EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end()));
+    EXPECT_EQ(*link->DisplayReaderSlot(), nullptr);  // gone with the job
+}
+
+// An estimate's bar follows how far the machine thread has read the job,
+// and shows it whole once the estimate has ended and its time is stored.
+TEST_F(JobRunTest, AnEstimatesBarFollowsItsReadingAndEndsWhole) {
+    std::vector<int32_t> bar;
+    int32_t storedAtEnd = -1;
+    PrintJob* job = nullptr;
+    EngraverLinkHost sheetHost = link->Host();
+    sheetHost.sheetOpen = [] { return true; };
+    sheetHost.sheetStep = [](SheetStep) {};
+    sheetHost.setEstimate = [&](int32_t perMille) {
+        bar.push_back(perMille);
+        if (perMille == 1000 && queue->GetMode() == kQueueIdle) storedAtEnd = job->GetEstimatedTime();
+    };
+    link->Attach(sheetHost);
+    Connect();
+    job = QueueJob();
+    link->StartEstimate();
+    ASSERT_TRUE(PumpUntil([&] { return queue->GetMode() == kQueueIdle; }, 60000));
+    ASSERT_FALSE(bar.empty());
+    EXPECT_EQ(bar.back(), 1000);
+    EXPECT_GT(storedAtEnd, 0);  // the time is there when the bar ends
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+    for (int32_t perMille : bar) EXPECT_TRUE(perMille >= 0 && perMille <= 1000) << perMille;
+}
+
 TEST_F(JobRunTest, AJobAtAResolutionTheEngraverCannotRasterIsRefused) {
     Connect();
     constexpr uint32_t kStepsFor200Dpi = 5;  // the sample's 1000 steps an inch

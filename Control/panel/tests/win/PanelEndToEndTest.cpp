@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Control/jobs/processor/PJP.h"
 #include "Control/jobs/processor/tests/SampleJobStream.h"
 #include "Control/link/CommandSet.h"
 #include "Control/link/DeviceDiscovery.h"
@@ -32,6 +33,7 @@
 #include "Control/panel/tests/win/PanelTestParts.h"
 #include "Control/panel/view/LengthFormat.h"
 #include "Control/panel/view/win/ViewIds.h"
+#include "Control/panel/view/win/ViewPage.h"
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/win/EngraverLink.h"
 #include "Control/panel/win/PanelStartup.h"
@@ -54,7 +56,7 @@ using test::StubServices;
 constexpr int32_t kModel = test::kLinkTestModel;  // model 12: a 24 x 12 inch field
 // Position counts a mil, and where the head and the home switches stand.
 constexpr int32_t kCountsPerMil = 8;
-constexpr int32_t kFieldWidthMils = 24000;
+constexpr int32_t kFieldWidthMils = 24000, kFieldHeightMils = 12000;
 constexpr int32_t kHomeX = kFieldWidthMils * kCountsPerMil;  // the right end, where the head parks
 constexpr int32_t kMiddleX = 12000 * kCountsPerMil, kMiddleY = 6000 * kCountsPerMil;
 // The sample page's run is short: the engraver runs it in real time, so
@@ -338,6 +340,24 @@ protected:
         panel_->OnPanel([&] { mode = queue_->GetMode(); });
         return mode;
     }
+    ViewPage& View() { return *static_cast<ViewPage*>(panel_->Panel().Sheet()->Page(SheetPage::kView)); }
+    // A view mode chosen in the view-mode list, as a pick with the mouse does.
+    void ChooseViewMode(int item) {
+        const HWND list = Control(IDC_VIEW_MODE_LIST);
+        SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+        SendMessageW(viewPage_, WM_COMMAND, MAKEWPARAM(IDC_VIEW_MODE_LIST, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+    }
+    // Where the preview's reader of the running job stands in its page
+    // (bytes): only the preview's progress drawing moves it. -1 without one.
+    int64_t PreviewReaderAt() {
+        int64_t at = -1;
+        panel_->OnPanel([&] {
+            PJP* const* slot = panel_->Link().DisplayReaderSlot();
+            if (slot != nullptr && *slot != nullptr) at = (*slot)->CursorOffset();
+        });
+        return at;
+    }
     // The read-outs show where the engraver's head stands.
     bool ReadoutsFollowTheHead() {
         return WaitFor(
@@ -448,6 +468,19 @@ TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice
     EXPECT_EQ(QueueMode(), kQueueProcessing);
     EXPECT_FALSE(Enabled(IDC_VIEW_START));
     EXPECT_FALSE(Enabled(IDC_VIEW_LEFT));
+    // The preview draws the part of the job already sent, further as it runs
+    // (the sample's raster lines are of a pen of no power: only its outline
+    // shows, once it is sent).
+    int64_t drawnEarly = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            drawnEarly = PreviewReaderAt();
+            return drawnEarly > 0;
+        },
+        kPauseDebounceMs))
+        << "the running job's preview draws nothing";
+    EXPECT_TRUE(WaitFor([&] { return PreviewReaderAt() > drawnEarly; }, kPauseDebounceMs))
+        << "the running job's preview does not go further";
 
     // Pause, once the panel takes it: the head stops, the button says Resume.
     WaitFor([&] { return GetTickCount() - started > kPauseDebounceMs + 200; }, kStepMs);
@@ -519,6 +552,34 @@ TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice
         },
         kStepMs));
     EXPECT_TRUE(ReadoutsFollowTheHead());
+
+    // Focus View: a click in the preview sends the head to the clicked point.
+    ChooseViewMode(kViewFocus);
+    POINT click = {};
+    panel_->OnPanel([&] {
+        const JobRect plot = View().Preview().PlotRect();
+        click = {plot.left + (plot.right - plot.left) / 3, plot.top + (plot.bottom - plot.top) / 2};
+    });
+    ClientToScreen(Control(IDC_VIEW_PREVIEW), &click);
+    SetCursorPos(click.x, click.y);
+    Sleep(50);
+    MouseButton(true);
+    Sleep(80);
+    MouseButton(false);
+    ViewPoint target = {};
+    panel_->OnPanel([&] { target = static_cast<ViewModeFocus*>(View().Mode(kViewFocus))->Target(); });
+    // The point clicked, a third across the field and half down it.
+    EXPECT_NEAR(target.x, kFieldWidthMils / 3, kFieldWidthMils / 100);
+    EXPECT_NEAR(target.y, kFieldHeightMils / 2, kFieldHeightMils / 100);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            int32_t at[4] = {};
+            Head(at);
+            return at[0] == target.x * kCountsPerMil && at[1] == target.y * kCountsPerMil;
+        },
+        kStepMs))
+        << "the head did not go to the clicked point";
+    ChooseViewMode(kViewBasic);
 
     // The engraver pulled out: the please-wait screen counts over the sheet,
     // and the sheet stays open and usable.

@@ -113,25 +113,29 @@ std::vector<uint8_t> Thumbnail(int width, int height) {
 const MessageBox* BoxObject(HWND window) {
     return reinterpret_cast<const MessageBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
 }
+struct BoxSearch {
+    const wchar_t* caption;
+    HWND found;
+};
+BOOL CALLBACK VisitForBox(HWND window, LPARAM parameter) {
+    auto* s = reinterpret_cast<BoxSearch*>(parameter);
+    if (test::IsDialogWindow(window) && ::IsWindowVisible(window) && test::WindowText(window).empty() &&
+        BoxObject(window) != nullptr && std::wstring(BoxObject(window)->CaptionText()) == s->caption) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
 HWND FindBox(DWORD thread, const wchar_t* caption) {
-    struct Search {
-        const wchar_t* caption;
-        HWND found;
-    } search{caption, nullptr};
-    ::EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM parameter) {
-            auto* s = reinterpret_cast<Search*>(parameter);
-            if (test::IsDialogWindow(window) && ::IsWindowVisible(window) &&
-                test::WindowText(window).empty() && BoxObject(window) != nullptr &&
-                std::wstring(BoxObject(window)->CaptionText()) == s->caption) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    BoxSearch search{caption, nullptr};
+    ::EnumThreadWindows(thread, VisitForBox, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+// Answers a window with Cancel and No, whichever it takes.
+BOOL CALLBACK RefuseWindow(HWND window, LPARAM) {
+    ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    ::PostMessageW(window, WM_COMMAND, IDNO, 0);
+    return TRUE;
 }
 
 HWND WaitForTopLevel(const wchar_t* title) {
@@ -167,14 +171,7 @@ protected:
         if (dialog_ != nullptr && ::IsWindow(dialog_)) {
             const DWORD thread = ::GetWindowThreadProcessId(dialog_, nullptr);
             for (int i = 0; i < 500 && ::IsWindow(dialog_); ++i) {
-                ::EnumThreadWindows(
-                    thread,
-                    [](HWND window, LPARAM) {
-                        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-                        ::PostMessageW(window, WM_COMMAND, IDNO, 0);
-                        return TRUE;
-                    },
-                    0);
+                ::EnumThreadWindows(thread, RefuseWindow, 0);
                 ::Sleep(20);
             }
         }

@@ -145,34 +145,32 @@ constexpr UINT kTrayNotify = WM_APP + 2;  // the tray icon's message: lParam the
 constexpr DWORD kSheetOpensMs = 15000;
 constexpr DWORD kEstimateMs = 120000;  // the estimate plans the whole page
 
+struct ChildSearch {
+    int id;
+    HWND found;
+};
+BOOL CALLBACK VisitChild(HWND child, LPARAM data) {
+    auto* s = reinterpret_cast<ChildSearch*>(data);
+    if (GetDlgCtrlID(child) != s->id) return TRUE;
+    s->found = child;
+    return FALSE;
+}
 HWND FindChildWithId(HWND top, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumChildWindows(
-        top,
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (GetDlgCtrlID(child) != s->id) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ChildSearch search{id, nullptr};
+    EnumChildWindows(top, VisitChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
 // The main view page: the parent of the view-mode list in a top-level window.
+BOOL CALLBACK VisitTopForViewPage(HWND top, LPARAM data) {
+    const HWND list = FindChildWithId(top, kViewModeList);
+    if (list == nullptr) return TRUE;
+    *reinterpret_cast<HWND*>(data) = GetParent(list);
+    return FALSE;
+}
 HWND FindViewPage() {
     HWND page = nullptr;
-    EnumWindows(
-        [](HWND top, LPARAM data) -> BOOL {
-            const HWND list = FindChildWithId(top, kViewModeList);
-            if (list == nullptr) return TRUE;
-            *reinterpret_cast<HWND*>(data) = GetParent(list);
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&page));
+    EnumWindows(VisitTopForViewPage, reinterpret_cast<LPARAM>(&page));
     return page;
 }
 

@@ -1,6 +1,7 @@
 #include "Control/panel/system/win/ServiceCodeStore.h"
 
-#include <bcrypt.h>
+#include <windows.h>
+#include <wincrypt.h>
 
 #include "Control/panel/system/ServiceCode.h"
 #include "common/base/win/UniqueHandle.h"
@@ -20,6 +21,17 @@ bool ReadRecord(HKEY root, const std::wstring& key, ServiceCodeRecord& record) {
     return type == REG_BINARY && ParseServiceCode(bytes, read, record);
 }
 
+// The salt comes from the system's random source; the CryptoAPI one is the
+// one every supported Windows has (XP has no BCrypt).
+bool FillRandom(uint8_t* bytes, DWORD size) {
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
+        return false;
+    const bool filled = CryptGenRandom(provider, size, bytes) != FALSE;
+    CryptReleaseContext(provider, 0);
+    return filled;
+}
+
 }  // namespace
 
 ServiceCodeStore::ServiceCodeStore(HKEY root, const wchar_t* key) : root_(root), key_(key) {}
@@ -36,8 +48,7 @@ bool ServiceCodeStore::Opens(const std::u16string& typed) const {
 
 bool ServiceCodeStore::Set(const std::u16string& code, uint32_t iterations) {
     uint8_t salt[kServiceCodeSaltBytes] = {};
-    if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, salt, sizeof salt, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-        return false;
+    if (!FillRandom(salt, sizeof salt)) return false;
     ServiceCodeRecord record;
     if (!MakeServiceCodeRecord(code, salt, iterations != 0 ? iterations : kServiceCodeIterations, record))
         return false;

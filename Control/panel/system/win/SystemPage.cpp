@@ -30,12 +30,12 @@
 namespace klv {
 namespace {
 
-constexpr uint32_t kTitleId = 2056;       // "System Setup"
-constexpr uint32_t kTabCaptionId = 2003;  // "System"
-constexpr int kDarkBand = 28;
+constexpr uint32_t kSystemTitleId = 2056;       // "System Setup"
+constexpr uint32_t kSystemTabCaptionId = 2003;  // "System"
+constexpr int kSystemDarkBand = 28;
 constexpr int kLanguagesListed = 9;
 constexpr int kTextChars = 16;  // the edits' reads: 15 characters and the end
-constexpr COLORREF kPathText = 0xFF0000, kBlack = 0x000000;
+constexpr COLORREF kPathText = 0xFF0000, kStaticText = 0x000000;
 
 // Push codes of WM_APP+9.
 constexpr WPARAM kPushModel = 0, kPushTuning = 1, kPushLens = 3, kPushUnits = 4, kPushColdStart = 5,
@@ -44,19 +44,14 @@ constexpr WPARAM kPushModel = 0, kPushTuning = 1, kPushLens = 3, kPushUnits = 4,
 // Queue modes in which the cache size may not change: a job runs or is shown.
 constexpr int32_t kModeProcessing = 1, kModeDisplaying = 3;
 constexpr int32_t kWorkTableCutting = 2, kWorkTableRotary = 1, kWorkTableNone = -1;
-constexpr int32_t kStateEngraving = 5;
+constexpr int32_t kMachineEngraving = 5;
 constexpr int32_t kZrvFamily = 3;
 
 // The up-down controls keep their position in the middle of this range:
 // the page counts the steps itself.
 constexpr int kSpinRangeLow = 0, kSpinRangeHigh = 100, kSpinMiddle = 50;
 
-struct Caption {
-    int id;
-    uint32_t text;
-    bool group;
-};
-constexpr Caption kCaptions[] = {
+constexpr ControlCaption kSystemCaptions[] = {
     {IDC_CACHE_GROUP, 2057, true},       {IDC_CACHE_TEXT, 2058, false},
     {IDC_LANGUAGE_GROUP, 2060, true},    {IDC_UNITS_GROUP, 2061, true},
     {IDC_UNITS_METRIC, 2062, false},     {IDC_UNITS_INCHES, 2009, false},
@@ -97,14 +92,12 @@ constexpr HotKey kHotKeys[] = {
 constexpr uint32_t kLensFocusCaption = 2250, kLensOnCutting = 2251, kLensOnRotary = 2252, kLensNoTable = 2253;
 constexpr uint32_t kLensFocusTitle = 2165, kLensFocusPrompt = 2167;
 constexpr uint32_t kCuttingTitle = 2254, kCuttingPrompt = 2255;
-constexpr uint32_t kAfHeightTitle = 2171, kAfHeightPrompt = 2172;
 constexpr uint32_t kGoHomeCaption = 2377, kGoHomeText = 2378;
 constexpr uint32_t kColdStartCaption = 2239, kColdStartText = 2240;
-constexpr uint32_t kCompleteCaption = 2384, kFirstPointText = 2402, kSecondPointText = 2403;
+constexpr uint32_t kFirstPointText = 2402, kSecondPointText = 2403;
 constexpr uint32_t kNoCodeText = 2470, kNoCodeCaption = 2471;
 constexpr wchar_t kZFocusCaption[] = L"Z-Focus";
-constexpr DWORD kReadFocusWaitMs = 500;  // the engraver's answer comes with the next status exchanges
-constexpr DWORD kTeachPollMs = 10;
+constexpr DWORD kReadFocusWaitMs = 500;     // the engraver's answer comes with the next status exchanges
 constexpr WPARAM kManualMotionText = 2080;  // "Manual motion..."
 
 // What a service thread is given: copies, never the page itself.
@@ -126,7 +119,7 @@ struct SystemPage::ServiceRun {
 };
 
 SystemPage::SystemPage(FamilyPageKind kind, int templateId, const SheetContext& context)
-    : FamilyPage(kind, templateId, kDarkBand, kTitleId, kTabCaptionId, context.sheetFont)
+    : FamilyPage(kind, templateId, kSystemDarkBand, kSystemTitleId, kSystemTabCaptionId, context.sheetFont)
     , context_(context)
     , autoZ_(kAutoZKey, 0)
     , disableGoHome_(kDisableGoHomeKey, 0)
@@ -185,7 +178,7 @@ INT_PTR SystemPage::OnInitDialog(WPARAM wParam, LPARAM lParam) {
 
 void SystemPage::FillCaptions() {
     const HFONT system = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
-    for (const Caption& caption : kCaptions) {
+    for (const ControlCaption& caption : kSystemCaptions) {
         const HWND control = Item(caption.id);
         if (control == nullptr) continue;
         ::SetWindowTextW(control, PanelText(caption.text).c_str());
@@ -346,8 +339,8 @@ void SystemPage::UpdateControls() {
     EnableControl(Item(IDC_CUTTING_CALIBRATE), ready && table == kWorkTableCutting);
     EnableControl(Item(IDC_ROTARY_GROUP), ready && table != kWorkTableCutting);
     EnableControl(Item(IDC_ROTARY_CALIBRATE), ready && table != kWorkTableCutting);
-    EnableControl(Item(IDC_ALIGN_GROUP), ready && state.machineState.load() != kStateEngraving);
-    EnableControl(Item(IDC_ALIGN_LAUNCH), ready && state.machineState.load() != kStateEngraving);
+    EnableControl(Item(IDC_ALIGN_GROUP), ready && state.machineState.load() != kMachineEngraving);
+    EnableControl(Item(IDC_ALIGN_LAUNCH), ready && state.machineState.load() != kMachineEngraving);
     const int32_t mode = context_.queue != nullptr ? context_.queue->GetMode() : 0;
     const bool cacheFree = mode != kModeProcessing && mode != kModeDisplaying;
     for (int id : {IDC_CACHE_EDIT, IDC_CACHE_SPIN, IDC_CACHE_TEXT}) EnableControl(Item(id), cacheFree);
@@ -468,7 +461,7 @@ INT_PTR SystemPage::OnCtlColorStatic(HDC dc, HWND window) {
             ::SetBkColor(dc, 0xFFFFFF);
             return reinterpret_cast<INT_PTR>(::GetStockObject(WHITE_BRUSH));
         }
-    ::SetTextColor(dc, kBlack);
+    ::SetTextColor(dc, kStaticText);
     ::SetBkColor(dc, kLightDialogColour);
     return reinterpret_cast<INT_PTR>(GetLightBrush());
 }
@@ -534,7 +527,7 @@ void SystemPage::TwoPointCalibration(bool second) {
         if (password.Run(GetHandle()) == IDOK) {
             if (context_.viewMachine != nullptr)
                 context_.viewMachine->SignalCommand(second ? kCmdAfZ2 : kCmdAfZ1);
-            const std::wstring caption = PanelText(kCompleteCaption);
+            const std::wstring caption = PanelText(kTwoPointCompleteCaption);
             const std::wstring text = PanelText(second ? kSecondPointText : kFirstPointText);
             ShowMessageBox(GetHandle(), text.c_str(), caption.c_str(), MB_ICONINFORMATION | MB_OK);
         }

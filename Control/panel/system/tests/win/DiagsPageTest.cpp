@@ -14,7 +14,6 @@
 namespace klv::test {
 namespace {
 
-constexpr int kSystem = 1, kDiagnostics = 2;
 constexpr wchar_t kYes[] = L"\x221A";
 constexpr wchar_t kNo[] = L"\x00D7";
 constexpr uint16_t kKeypadBit = 0x0004, kHomingBit = 0x0020;

@@ -21,8 +21,7 @@ namespace klv::test {
 namespace {
 
 using Messages = std::vector<std::pair<UINT, WPARAM>>;
-constexpr int kSystem = 1;
-constexpr int32_t kBaseModel = 0, kBrxModel = 12, kTbrModel = 50, kZrvModel = 38;
+constexpr int32_t kBaseModel = 0, kBrxModel = 12, kTbrModel = 50;
 
 bool Contains(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();

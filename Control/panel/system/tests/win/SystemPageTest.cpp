@@ -19,7 +19,6 @@ namespace klv::test {
 namespace {
 
 using Messages = std::vector<std::pair<UINT, WPARAM>>;
-constexpr int kSystem = 1, kDiagnostics = 2;
 constexpr int32_t kBaseFamilyModel = 0;  // family 0: the base pages (907, 909)
 
 std::pair<UINT, WPARAM> Push(WPARAM code) { return {kMsgPush, code}; }

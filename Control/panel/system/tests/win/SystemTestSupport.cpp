@@ -189,32 +189,11 @@ std::wstring AllText(HWND window) {
     return all;
 }
 
-void Key(WORD key, bool down) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    ::SendInput(1, &input, sizeof input);
-}
-
 void Chord(WORD modifier, WORD key) {
     Key(modifier, true);
     Key(key, true);
     Key(key, false);
     Key(modifier, false);
-}
-
-void MouseAt(HWND control) {
-    RECT r = {};
-    ::GetWindowRect(control, &r);
-    ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-void MouseButton(bool down) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &input, sizeof input);
 }
 
 void InitSystemTestLanguages() {
@@ -224,18 +203,6 @@ void InitSystemTestLanguages() {
     ProcessLocalisation().SetStandardLanguageBases();
     SetFrameworkBuild(ControlPanelBuild(::GetModuleHandleW(nullptr), &CurrentLanguageStrings()));
     done = true;
-}
-
-void PumpFor(DWORD ms) {
-    const DWORD start = ::GetTickCount();
-    PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
-}
-
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring full(path);
-    return full.substr(0, full.find_last_of(L'\\'));
 }
 
 void SheetFixture::SetUpTestSuite() { InitSystemTestLanguages(); }

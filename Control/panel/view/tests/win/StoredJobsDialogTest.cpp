@@ -23,7 +23,6 @@
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/win/Win32QueueHost.h"
 #include "common/base/Thread.h"
-#include "common/base/win/UniqueHandle.h"
 #include "common/framework/tests/win/TestSupport.h"
 #include "common/framework/win/FrameworkBuild.h"
 #include "common/framework/win/MessageBox.h"
@@ -65,14 +64,6 @@ BOOL WINAPI ChooseFile(OPENFILENAMEW* request) {
 }
 DWORD WINAPI NoError() { return 0; }
 const FileDialogCalls kTestFileDialogs = {&ChooseFile, &ChooseFile, &NoError};
-
-bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file &&
-           ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
 
 // A 24-bit thumbnail: a blue field with a red ring, as a job's preview would be.
 std::vector<uint8_t> Thumbnail(int width, int height) {
@@ -189,13 +180,13 @@ protected:
             std::vector<test::SamplePage> list{test::MakeSamplePage(0)};
             list.back().jobName = u"Job " + std::u16string(1, static_cast<char16_t>(u'A' + i));
             const std::wstring spool = spoolFolder_ + L"\\job" + std::to_wstring(i) + L".tmp";
-            ASSERT_TRUE(WriteBytes(spool, test::WriteSampleJob(list)));
+            ASSERT_TRUE(test::WriteFileBytes(spool, test::WriteSampleJob(list)));
             ASSERT_TRUE(queue_->AddJob(std::u16string(spool.begin(), spool.end()), 0, true));
             PrintJob* job = queue_->GetJobAt(0);
             job->SetSpoolFileTime({2026, 12, 5, 18, 9, 30, 0, 0});
             const std::u16string thumbnail = job->GetThumbnailName(0);
-            ASSERT_TRUE(WriteBytes(Wide(thumbnail), Thumbnail(96, 48)));
-            ASSERT_TRUE(WriteBytes(Wide(job->GetPrintFile()) + L"_1.BMP", Thumbnail(32, 16)));
+            ASSERT_TRUE(test::WriteFileBytes(Wide(thumbnail), Thumbnail(96, 48)));
+            ASSERT_TRUE(test::WriteFileBytes(Wide(job->GetPrintFile()) + L"_1.BMP", Thumbnail(32, 16)));
         }
         queue_->Select(0);
         // The queue's own saves and loads of the new jobs are over before the

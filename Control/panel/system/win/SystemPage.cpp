@@ -100,13 +100,14 @@ constexpr wchar_t kZFocusCaption[] = L"Z-Focus";
 constexpr DWORD kReadFocusWaitMs = 500;     // the engraver's answer comes with the next status exchanges
 constexpr WPARAM kManualMotionText = 2080;  // "Manual motion..."
 
-// What a service thread is given: copies, never the page itself.
-enum class Action { kTeach, kModel, kColdStart, kReadFocus, kRotary };
-
 }  // namespace
 
+// What a service thread is given: copies, never the page itself. (Named
+// outside the file's unnamed namespace: the page's ServiceRun holds one.)
+enum class SystemServiceAction { kTeach, kModel, kColdStart, kReadFocus, kRotary };
+
 struct SystemPage::ServiceRun {
-    Action action;
+    SystemServiceAction action;
     HWND page;
     HWND panel;
     PanelState* state;
@@ -392,7 +393,8 @@ void SystemPage::LensFocus() {
         ShowMessageBox(GetHandle(), text.c_str(), caption.c_str(), MB_ICONERROR | MB_OK);
         return;
     }
-    StartService(static_cast<int>(Action::kTeach), kLensFocusTitle, kLensFocusPrompt, kCmdLensCal);
+    StartService(static_cast<int>(SystemServiceAction::kTeach), kLensFocusTitle, kLensFocusPrompt,
+                 kCmdLensCal);
 }
 
 INT_PTR SystemPage::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -444,10 +446,11 @@ INT_PTR SystemPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_LENS_FOCUS: LensFocus(); return 1;
     case IDC_CUTTING_CALIBRATE:
         if (table == kWorkTableCutting)
-            StartService(static_cast<int>(Action::kTeach), kCuttingTitle, kCuttingPrompt, kCmdLensCal);
+            StartService(static_cast<int>(SystemServiceAction::kTeach), kCuttingTitle, kCuttingPrompt,
+                         kCmdLensCal);
         return 1;
     case IDC_ROTARY_CALIBRATE:
-        if (table != kWorkTableCutting) StartService(static_cast<int>(Action::kRotary), 0, 0, 0);
+        if (table != kWorkTableCutting) StartService(static_cast<int>(SystemServiceAction::kRotary), 0, 0, 0);
         return 1;
     case IDC_ALIGN_LAUNCH: return 1;  // the alignment dialog comes with its own page work
     default: return 0;
@@ -550,16 +553,18 @@ INT_PTR SystemPage::OnHotKey(int id) {
     }
     switch (key) {
     case ServiceKey::kAutofocusTeach:
-        StartService(static_cast<int>(Action::kTeach), kAfHeightTitle, kAfHeightPrompt, kCmdAfCal);
+        StartService(static_cast<int>(SystemServiceAction::kTeach), kAfHeightTitle, kAfHeightPrompt,
+                     kCmdAfCal);
         break;
     case ServiceKey::kModelChange:
-        if (!RefuseWithoutCode()) StartService(static_cast<int>(Action::kModel), 0, 0, 0);
+        if (!RefuseWithoutCode()) StartService(static_cast<int>(SystemServiceAction::kModel), 0, 0, 0);
         break;
     case ServiceKey::kColdStart:
-        if (!RefuseWithoutCode()) StartService(static_cast<int>(Action::kColdStart), 0, 0, 0);
+        if (!RefuseWithoutCode()) StartService(static_cast<int>(SystemServiceAction::kColdStart), 0, 0, 0);
         break;
     case ServiceKey::kReadFocus:
-        if (SendPanel(kMsgReadFocus, 0) != 0) StartService(static_cast<int>(Action::kReadFocus), 0, 0, 0);
+        if (SendPanel(kMsgReadFocus, 0) != 0)
+            StartService(static_cast<int>(SystemServiceAction::kReadFocus), 0, 0, 0);
         break;
     case ServiceKey::kAfPoint1:
     case ServiceKey::kAfPoint2: TwoPointCalibration(key == ServiceKey::kAfPoint2); break;
@@ -569,7 +574,7 @@ INT_PTR SystemPage::OnHotKey(int id) {
 
 bool SystemPage::StartService(int action, uint32_t titleId, uint32_t promptId, int saveEvent) {
     if (busy_.load() || context_.pageThreads == nullptr || context_.state == nullptr) return false;
-    auto* run = new (std::nothrow) ServiceRun{static_cast<Action>(action),
+    auto* run = new (std::nothrow) ServiceRun{static_cast<SystemServiceAction>(action),
                                               GetHandle(),
                                               context_.panelWindow,
                                               context_.state,
@@ -601,7 +606,7 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
     };
     const HWND owner = run->page;
     switch (run->action) {
-    case Action::kTeach: {
+    case SystemServiceAction::kTeach: {
         PosFocusDialog dialog(run->page, run->font, run->titleId, 2166, run->promptId);
         if (dialog.Create(owner)) {
             toPage(kMsgPageSignal, kCmdFreezeAxis, 0);
@@ -618,7 +623,7 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
         }
         break;
     }
-    case Action::kModel: {
+    case SystemServiceAction::kModel: {
         PasswordDialog password(*run->code);
         if (password.Run(owner) != IDOK) break;
         const int templateId = ModelDialogTemplate(run->family);
@@ -630,7 +635,7 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
         if (model.Run(owner, templateId) == IDOK) toPage(kMsgPagePush, kPushModel, code.load());
         break;
     }
-    case Action::kColdStart: {
+    case SystemServiceAction::kColdStart: {
         PasswordDialog password(*run->code);
         if (password.Run(owner) != IDOK) break;
         const std::wstring caption = PanelText(kColdStartCaption), text = PanelText(kColdStartText);
@@ -638,7 +643,7 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
             toPage(kMsgPagePush, kPushColdStart, 0);
         break;
     }
-    case Action::kReadFocus: {
+    case SystemServiceAction::kReadFocus: {
         ::Sleep(kReadFocusWaitMs);
         if (run->family != kZrvFamily) break;
         ::Sleep(kReadFocusWaitMs);
@@ -650,7 +655,7 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
         if (!closing.load()) ShowMessageBox(owner, text.c_str(), kZFocusCaption, MB_OK);
         break;
     }
-    case Action::kRotary: {
+    case SystemServiceAction::kRotary: {
         RotaryFocusDialog dialog(run->page, toPage, *run->state);
         dialog.Run(owner);
         break;

@@ -345,7 +345,9 @@ TEST_F(ServiceTest, TheRotaryCalibrationSavesItsPointsAndAlwaysSendsTheHeadHome)
         const auto sent = machine_.Sent();
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back(), std::make_tuple(UINT{kMsgGotoXY}, WPARAM{24000}, LPARAM{0}));
-        if (table == 1) EXPECT_EQ(PanelMessages(), (Messages{{kMsgPush, 11}}));
+        if (table == 1) {
+            EXPECT_EQ(PanelMessages(), (Messages{{kMsgPush, 11}}));
+        }
         sheet_.reset();
         panel_.Clear();
     }

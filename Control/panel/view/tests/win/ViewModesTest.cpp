@@ -535,7 +535,6 @@ TEST_F(ViewModesTest, AMoveSentFromTheGotoDialogKeepsGoOffUntilItEnds) {
 // A timer that closes the whole sheet, page and all, while the go-to dialog
 // is open (the control panel may close it from one of its own messages).
 struct SheetGoesWhileGotoIsOpen {
-    static inline ViewModesTest* test = nullptr;
     static inline HWND dialog = nullptr;
     static inline std::function<void()> closeSheet;
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {

@@ -2,6 +2,7 @@
 
 #include "Control/localisation/win/ModuleStrings.h"
 #include "Control/panel/AppMessages.h"
+#include "Control/queue/tests/win/OpenTestQueue.h"
 #include "common/framework/win/FrameworkBuild.h"
 #include "common/framework/win/MessageBox.h"
 #include "common/framework/win/PropPage.h"
@@ -211,11 +212,8 @@ void SheetFixture::SetUp() {
     InitSettingsFile(settingsHost_, u"ZRV");
     ::RegDeleteKeyW(HKEY_CURRENT_USER, kSoundsKey);
     ::RegDeleteKeyW(HKEY_CURRENT_USER, kTestCodeKey);
-    queueHost_.UseFolder(queueFolder_.Path());
-    queueHost_.UseRegistryKey(L"Software\\KLV\\SystemPageTestQueue");
-    queueHost_.CountFailuresQuietly();
-    queue_ = std::make_unique<JobQueue>(host_);
-    for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) ::Sleep(10);
+    queue_ =
+        test::OpenTestQueue(queueHost_, host_, queueFolder_.Path(), L"Software\\KLV\\SystemPageTestQueue");
     context_.queue = queue_.get();
     sounds_ = std::make_unique<EventSounds>(player_, HKEY_CURRENT_USER, kSoundsKey);
     jogOutputs_.jog = &jog_;

@@ -19,6 +19,7 @@
 #include "Control/panel/view/win/PrinterSettingsLibrary.h"
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/panel/view/win/ViewPage.h"
+#include "Control/queue/tests/win/OpenTestQueue.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/win/Win32QueueHost.h"
 #include "common/framework/tests/win/TestSupport.h"
@@ -69,11 +70,8 @@ protected:
                                        static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)), REG_SZ));
         ASSERT_TRUE(library_.Load((folder + kPrinterSettingsLibraryFile).c_str()));
         library_.Reset();
-        queueHost_.UseFolder(queueFolder_);
-        queueHost_.UseRegistryKey(L"Software\\KLV\\PrinterSettingsBridgeTest");
-        queueHost_.CountFailuresQuietly();
-        queue_ = std::make_unique<JobQueue>(host_);
-        for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) ::Sleep(10);
+        queue_ =
+            test::OpenTestQueue(queueHost_, host_, queueFolder_, L"Software\\KLV\\PrinterSettingsBridgeTest");
         machine_.facts.connected = true;
         machine_.facts.machineThreadRunning = true;
     }

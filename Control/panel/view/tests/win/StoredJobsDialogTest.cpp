@@ -20,6 +20,7 @@
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/panel/view/win/ViewPage.h"
 #include "Control/panel/view/win/ViewMachine.h"
+#include "Control/queue/tests/win/OpenTestQueue.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/win/Win32QueueHost.h"
 #include "common/base/Thread.h"
@@ -145,11 +146,7 @@ protected:
     void SetUp() override {
         g_choice = {};
         SetMetric(kUnitsInches);
-        queueHost_.UseFolder(queueFolder_);
-        queueHost_.UseRegistryKey(L"Software\\KLV\\StoredJobsDialogTest");
-        queueHost_.CountFailuresQuietly();
-        queue_ = std::make_unique<JobQueue>(host_);
-        for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) ::Sleep(10);
+        queue_ = test::OpenTestQueue(queueHost_, host_, queueFolder_, L"Software\\KLV\\StoredJobsDialogTest");
     }
 
     void TearDown() override {

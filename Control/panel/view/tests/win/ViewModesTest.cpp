@@ -24,6 +24,7 @@
 #include "Control/panel/view/win/GotoIds.h"
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/panel/view/win/ViewPage.h"
+#include "Control/queue/tests/win/OpenTestQueue.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/win/Win32QueueHost.h"
 #include "common/framework/tests/win/TestSupport.h"
@@ -103,11 +104,7 @@ protected:
     }
 
     void SetUp() override {
-        queueHost_.UseFolder(queueFolder_);
-        queueHost_.UseRegistryKey(L"Software\\KLV\\ViewModesTest");
-        queueHost_.CountFailuresQuietly();
-        queue_ = std::make_unique<JobQueue>(host_);
-        for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) ::Sleep(10);
+        queue_ = test::OpenTestQueue(queueHost_, host_, queueFolder_, L"Software\\KLV\\ViewModesTest");
         machine_.facts.connected = true;
         machine_.facts.machineThreadRunning = true;
         machine_.facts.modelCode = 65;

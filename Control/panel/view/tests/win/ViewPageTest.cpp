@@ -21,6 +21,7 @@
 #include "Control/panel/view/ViewRules.h"
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/panel/view/win/ViewPage.h"
+#include "Control/queue/tests/win/OpenTestQueue.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/win/Win32QueueHost.h"
 #include "common/framework/tests/win/TestSupport.h"
@@ -93,11 +94,7 @@ protected:
     }
 
     void SetUp() override {
-        queueHost_.UseFolder(queueFolder_);
-        queueHost_.UseRegistryKey(L"Software\\KLV\\ViewPageTest");
-        queueHost_.CountFailuresQuietly();
-        queue_ = std::make_unique<JobQueue>(host_);
-        for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) ::Sleep(10);
+        queue_ = test::OpenTestQueue(queueHost_, host_, queueFolder_, L"Software\\KLV\\ViewPageTest");
         machine_.facts.connected = true;
         machine_.facts.machineThreadRunning = true;
         machine_.facts.modelCode = 0;

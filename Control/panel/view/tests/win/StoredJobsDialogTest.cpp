@@ -105,24 +105,28 @@ std::vector<uint8_t> Thumbnail(int width, int height) {
 const MessageBox* BoxObject(HWND window) {
     return reinterpret_cast<const MessageBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
 }
+struct BoxSearch {
+    const wchar_t* caption;
+    HWND found;
+};
+// Window enumeration callbacks are stdcall on 32-bit Windows: a lambda does not convert.
+BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
+    auto* s = reinterpret_cast<BoxSearch*>(parameter);
+    if (test::IsDialogWindow(window) && ::IsWindowVisible(window) && test::WindowText(window).empty() &&
+        BoxObject(window) != nullptr && std::wstring(BoxObject(window)->CaptionText()) == s->caption) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+BOOL CALLBACK AnswerWindow(HWND window, LPARAM) {
+    ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    ::PostMessageW(window, WM_COMMAND, IDNO, 0);
+    return TRUE;
+}
 HWND FindBox(DWORD thread, const wchar_t* caption) {
-    struct Search {
-        const wchar_t* caption;
-        HWND found;
-    } search{caption, nullptr};
-    ::EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM parameter) {
-            auto* s = reinterpret_cast<Search*>(parameter);
-            if (test::IsDialogWindow(window) && ::IsWindowVisible(window) &&
-                test::WindowText(window).empty() && BoxObject(window) != nullptr &&
-                std::wstring(BoxObject(window)->CaptionText()) == s->caption) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    BoxSearch search{caption, nullptr};
+    ::EnumThreadWindows(thread, &MatchBox, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -155,14 +159,7 @@ protected:
         if (dialog_ != nullptr && ::IsWindow(dialog_)) {
             const DWORD thread = ::GetWindowThreadProcessId(dialog_, nullptr);
             for (int i = 0; i < 500 && ::IsWindow(dialog_); ++i) {
-                ::EnumThreadWindows(
-                    thread,
-                    [](HWND window, LPARAM) {
-                        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-                        ::PostMessageW(window, WM_COMMAND, IDNO, 0);
-                        return TRUE;
-                    },
-                    0);
+                ::EnumThreadWindows(thread, &AnswerWindow, 0);
                 ::Sleep(20);
             }
         }

@@ -9,7 +9,6 @@ namespace klv {
 
 namespace {
 
-constexpr uint32_t kComponentMax = 255;
 constexpr uint32_t kStampPerLevel = 4;  // per mille per level of a rubber stamp
 constexpr int32_t kPrintModeStamp = 3;
 
@@ -28,9 +27,9 @@ bool BuildInkPalette(const uint32_t (&table)[kRasterLevels], uint32_t penColor, 
         palette = InkPalette{};
         return true;
     }
-    const uint32_t red = kComponentMax - (penColor & 0xFF);
-    const uint32_t green = kComponentMax - ((penColor >> 8) & 0xFF);
-    const uint32_t blue = kComponentMax - ((penColor >> 16) & 0xFF);
+    const uint32_t red = kInkComponentMax - (penColor & 0xFF);
+    const uint32_t green = kInkComponentMax - ((penColor >> 8) & 0xFF);
+    const uint32_t blue = kInkComponentMax - ((penColor >> 16) & 0xFF);
     for (int i = 0; i < kRasterLevels; ++i) {
         const uint32_t v = table[i];
         palette.levels[i] = {static_cast<uint8_t>(red * v / kFullPowerPerMille),

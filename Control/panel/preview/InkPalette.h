@@ -5,6 +5,9 @@
 
 namespace klv {
 
+// The largest value of one 8-bit colour component.
+constexpr uint32_t kInkComponentMax = 255;
+
 class PJP;
 
 constexpr int kRasterLevels = 256;

@@ -16,12 +16,11 @@ namespace klv {
 
 namespace {
 
-constexpr int kSixteenthShift = 4;
-constexpr int64_t kHalfSixteenth = 8;
 constexpr int32_t kPenCount = 8;
 
 int32_t PageUnits(int32_t v16, int32_t relocation) {
-    const int64_t v = ((static_cast<int64_t>(v16) + kHalfSixteenth) >> kSixteenthShift) + relocation;
+    const int64_t v =
+        ((static_cast<int64_t>(v16) + kStreamHalfSixteenth) >> kStreamSixteenthShift) + relocation;
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 

@@ -8,10 +8,6 @@ namespace klv {
 
 namespace {
 
-constexpr int kSixteenthShift = 4;  // job stream coordinates are 1/16 step
-constexpr int64_t kHalfSixteenth = 8;
-constexpr uint32_t kComponentMax = 255;
-
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 }  // namespace
@@ -23,8 +19,8 @@ bool DrawRasterRow(const PreviewCanvas& canvas, int32_t row, const RasterLineVie
     if (line.levels == nullptr || line.count == 0 || lineBuffer == nullptr) return false;
     if (!(place.rasterPerScreen > 0) || !std::isfinite(place.rasterPerScreen)) return false;
     const int64_t s = std::max(place.stepsPerPixel, 1);
-    const int64_t start =
-        ((static_cast<int64_t>(line.x16) + kHalfSixteenth) >> kSixteenthShift) + place.relocationX;
+    const int64_t start = ((static_cast<int64_t>(line.x16) + kStreamHalfSixteenth) >> kStreamSixteenthShift) +
+                          place.relocationX;
     const int64_t end = start + s * line.count;
     if (start >= place.shown.right || end < place.shown.left) return false;
 
@@ -67,8 +63,8 @@ bool DrawRasterRow(const PreviewCanvas& canvas, int32_t row, const RasterLineVie
         }
         if (!inked) continue;
         const uint32_t k = static_cast<uint32_t>(to - from);
-        pixels[x] = ((kComponentMax - red / k) << 16) | ((kComponentMax - green / k) << 8) |
-                    (kComponentMax - blue / k);
+        pixels[x] = ((kInkComponentMax - red / k) << 16) | ((kInkComponentMax - green / k) << 8) |
+                    (kInkComponentMax - blue / k);
     }
     return true;
 }

@@ -11,6 +11,11 @@
 
 namespace klv {
 
+// Job stream coordinates are in 1/16 step: a step is the coordinate shifted
+// right by this, after adding half a step to round to the nearest.
+constexpr int kStreamSixteenthShift = 4;
+constexpr int64_t kStreamHalfSixteenth = 8;
+
 // One raster line of the widest field at one step per pixel, and one more.
 constexpr size_t kLineBufferBytes = 128001;
 

@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
+#include "Control/panel/view/ViewUnits.h"
+
 namespace klv {
 namespace {
 
-constexpr uint32_t kMsPerHour = 3600000;
-constexpr uint32_t kMsPerMinute = 60000;
-constexpr uint32_t kMsPerSecond = 1000;
 constexpr uint32_t kEstimateSixty = 60;
 constexpr size_t kEstimateTextChars = 32;
 
@@ -16,8 +15,8 @@ constexpr size_t kEstimateTextChars = 32;
 std::u16string EstimateTimeText(uint32_t ms) {
     if (ms == 0) return u"-";
     char text[kEstimateTextChars];
-    std::snprintf(text, sizeof text, "%u:%02u:%02u", ms / kMsPerHour, ms / kMsPerMinute % kEstimateSixty,
-                  ms / kMsPerSecond % kEstimateSixty);
+    std::snprintf(text, sizeof text, "%u:%02u:%02u", ms / kViewMsPerHour,
+                  ms / kViewMsPerMinute % kEstimateSixty, ms / kViewMsPerSecond % kEstimateSixty);
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 

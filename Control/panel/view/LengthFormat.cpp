@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
+#include "Control/panel/view/ViewUnits.h"
+
 #include "Control/panel/settings/Units.h"
 
 namespace klv {
 namespace {
 
-constexpr uint64_t kMilsPerInch = 1000;
 // A tenth of a millimetre is 3.937 mils: tenths = mils x 254 / 1000,
 // rounded half away from zero (on the magnitude, in integers: exact).
 constexpr uint64_t kTenthsPerThousandMils = 254;
@@ -34,8 +35,8 @@ void FormatLength(int32_t mils, bool metric, char16_t* buffer, size_t chars) {
                       static_cast<unsigned long long>(tenths % kTenthsPerMillimetre));
     } else {
         std::snprintf(text, sizeof text, "%s%llu.%03llu\"   ", negative ? "-" : "",
-                      static_cast<unsigned long long>(magnitude / kMilsPerInch),
-                      static_cast<unsigned long long>(magnitude % kMilsPerInch));
+                      static_cast<unsigned long long>(magnitude / kViewMilsPerInch),
+                      static_cast<unsigned long long>(magnitude % kViewMilsPerInch));
     }
     size_t i = 0;
     for (; i + 1 < chars && text[i] != '\0'; ++i) buffer[i] = static_cast<char16_t>(text[i]);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Control/panel/view/ViewUnits.h"
 #include "common/base/Utf16.h"
 #include "common/framework/Numeric.h"
 
@@ -14,11 +15,8 @@ constexpr int32_t kFixtureRotaryValue = 1;
 constexpr double kMmPerMil = 0.0254;
 // 0.1 mm of circumference per mil of diameter: pi x 0.0254 mm / 0.1 mm.
 constexpr double kCircumferenceTenthsPerDiameterMil = 3.14159265358979323846 * 0.254;
-constexpr int32_t kMilsPerInch = 1000;
 constexpr size_t kThumbnailSuffixLength = 4;  // ".BMP"
 constexpr size_t kShortestThumbnailName = 6;
-
-std::u16string Widen(const char* text) { return WidenAscii(text); }
 
 }  // namespace
 
@@ -30,7 +28,7 @@ int32_t StoredJobIndexOfRow(uint32_t count, int32_t row) {
 std::u16string StoredJobRowText(int32_t row, std::u16string_view name) {
     char number[16];
     std::snprintf(number, sizeof number, "%u. ", static_cast<unsigned>(row + 1));
-    return Widen(number) + std::u16string(name);
+    return WidenAscii(number) + std::u16string(name);
 }
 
 uint32_t FixtureTextId(int32_t fixture) {
@@ -49,9 +47,9 @@ std::u16string StoredJobLengthText(int32_t mils, bool metric) {
         std::snprintf(text, sizeof text, "%03.1fmm", mils * kMmPerMil);
     } else {
         const auto value = static_cast<unsigned>(mils);
-        std::snprintf(text, sizeof text, "%01u.%03u\"", value / kMilsPerInch, value % kMilsPerInch);
+        std::snprintf(text, sizeof text, "%01u.%03u\"", value / kViewMilsPerInch, value % kViewMilsPerInch);
     }
-    return Widen(text);
+    return WidenAscii(text);
 }
 
 ThicknessBox StoredJobThickness(int32_t fixture, int32_t rotaryCircumference, int32_t materialCode,

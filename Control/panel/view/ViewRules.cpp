@@ -2,29 +2,24 @@
 
 #include <cstdio>
 
+#include "Control/panel/view/ViewUnits.h"
+#include "common/base/Utf16.h"
+
 namespace klv {
 namespace {
 
 constexpr int32_t kMachineEngraving = 5;
 constexpr int32_t kMachineProcessingFile = 10;
 constexpr int32_t kMachineRunningToo = 12;  // treated like engraving
-constexpr uint32_t kMsPerHour = 3600000;
-constexpr uint32_t kMsPerSecond = 1000;
 constexpr uint32_t kSecondsPerHour = 3600;
 constexpr uint32_t kSecondsPerMinute = 60;
 constexpr size_t kNumberText = 48;
 constexpr uint32_t kDecimal = 10;
 
-std::u16string Widen(const char* text) {
-    std::u16string out;
-    for (; *text != '\0'; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
-    return out;
-}
-
 std::u16string Number(long long value) {
     char text[kNumberText];
     std::snprintf(text, sizeof text, "%lld", value);
-    return Widen(text);
+    return WidenAscii(text);
 }
 
 }  // namespace
@@ -86,10 +81,10 @@ int32_t IndexForTypedNumber(const std::u16string& text, int32_t count) {
 
 std::u16string RunTimeText(uint32_t ms) {
     char text[kNumberText];
-    const uint32_t seconds = ms / kMsPerSecond;
-    std::snprintf(text, sizeof text, "%u:%02u:%02u", ms / kMsPerHour,
+    const uint32_t seconds = ms / kViewMsPerSecond;
+    std::snprintf(text, sizeof text, "%u:%02u:%02u", ms / kViewMsPerHour,
                   seconds % kSecondsPerHour / kSecondsPerMinute, seconds % kSecondsPerMinute);
-    return Widen(text);
+    return WidenAscii(text);
 }
 
 bool RunTimeCounts(int32_t queueMode, bool selectionIsActive) {

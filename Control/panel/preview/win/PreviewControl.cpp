@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kStrZoom = 2146;
 constexpr uint32_t kStrUnrecognizedData = 2281;
-constexpr int kTextChars = 128;
+constexpr int kLoadedTextChars = 128;
 constexpr UINT_PTR kMouseSubclassId = 0x7611;
 constexpr int32_t kQueueRunning = 1;
 // The zoom text: Arial 13 in blue on the page's light grey, 30 pixels right
@@ -39,8 +39,8 @@ RECT ToRect(const JobRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 std::u16string LocalText(uint32_t id) {
-    wchar_t text[kTextChars] = {};
-    LoadLocalizedString(static_cast<UINT>(id), text, kTextChars);
+    wchar_t text[kLoadedTextChars] = {};
+    LoadLocalizedString(static_cast<UINT>(id), text, kLoadedTextChars);
     return std::u16string(reinterpret_cast<const char16_t*>(text));
 }
 

@@ -24,7 +24,7 @@ constexpr int kHalfLabelDown = 7;
 constexpr int kVerticalNumberIn = 12;
 constexpr int kVerticalCharacterStep = 3;
 constexpr int kVerticalHalfIn = 20, kVerticalHalfUp = 6;
-constexpr int kTextChars = 64;
+constexpr int kLabelChars = 64;
 
 // A GDI object selected into a device context for a scope.
 class Selected {
@@ -147,8 +147,8 @@ void Ruler::Draw(const RECT& shown, double xScale, double yScale, int32_t unitsP
 void Ruler::DrawUnitsLabel() {
     const UnitsLabel label = PlaceUnitsLabel(plot_.left, plot_.top, plot_.right, metric_);
     if (!label.shown) return;
-    wchar_t text[kTextChars] = {};
-    LoadLocalizedString(static_cast<UINT>(label.stringId), text, kTextChars);
+    wchar_t text[kLabelChars] = {};
+    LoadLocalizedString(static_cast<UINT>(label.stringId), text, kLabelChars);
     Selected font(dc_, MakeFont(kLabelHeight, 0, 0));
     ::SetTextColor(dc_, kMarkColour);
     ::SetBkMode(dc_, TRANSPARENT);

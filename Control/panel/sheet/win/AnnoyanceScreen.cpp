@@ -10,12 +10,12 @@ namespace klv {
 namespace {
 
 constexpr UINT_PTR kCountdownTimer = 9;
-constexpr UINT kCountdownTickMs = 500;  // half a second: the whole seconds never lag by more
-constexpr uint32_t kTitleId = 2290;     // "Please Wait."
+constexpr UINT kCountdownTickMs = 500;         // half a second: the whole seconds never lag by more
+constexpr uint32_t kPleaseWaitTitleId = 2290;  // "Please Wait."
 constexpr int kMessageChars = 1024;
 constexpr int kMessageFontHeight = 32;
 constexpr COLORREF kCountdownText = 0xFF0000;  // blue
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kPleaseWaitWhite = 0xFFFFFF;
 
 }  // namespace
 
@@ -61,7 +61,7 @@ INT_PTR AnnoyanceScreen::OnInitDialog(WPARAM, LPARAM) {
     for (auto set : {&StretchButton::SetNormalParts, &StretchButton::SetPressedParts,
                      &StretchButton::SetHoverParts, &StretchButton::SetDisabledParts})
         (header_.*set)(IDB_HEADER_LEFT, IDB_HEADER_RIGHT, IDB_HEADER_MIDDLE, 0);
-    header_.SetCaption(kTitleId, nullptr);
+    header_.SetCaption(kPleaseWaitTitleId, nullptr);
     header_.SizeToBitmap();
 
     font_ =
@@ -103,10 +103,10 @@ INT_PTR AnnoyanceScreen::OnCtlColorDlg(HDC, HWND) { return reinterpret_cast<INT_
 INT_PTR AnnoyanceScreen::OnCtlColorStatic(HDC dc, HWND window) {
     if (window != nullptr && window == countdownWindow_) {
         SetTextColor(dc, kCountdownText);
-        SetBkColor(dc, kWhite);
+        SetBkColor(dc, kPleaseWaitWhite);
         return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
     }
-    SetTextColor(dc, kWhite);
+    SetTextColor(dc, kPleaseWaitWhite);
     SetBkColor(dc, kDarkDialogColour);
     return reinterpret_cast<INT_PTR>(GetDarkBrush());
 }

@@ -14,7 +14,7 @@ struct SoundValues {
     const wchar_t* flag;
     const wchar_t* defaultFile;
 };
-constexpr SoundValues kValues[kEventSoundCount] = {
+constexpr SoundValues kSoundValues[kEventSoundCount] = {
     {L"JobCompletionSound", L"JobCompletionSoundEnable", L"\\Media\\tada.wav"},
     {L"PauseSound", L"PauseSoundEnable", L"\\Media\\chord.wav"},
     {L"ResumeSound", L"ResumeSoundEnable", L"\\Media\\ding.wav"},
@@ -68,17 +68,17 @@ EventSounds::EventSounds(SoundPlayer& player, HKEY root, const wchar_t* key)
     const UINT length = GetWindowsDirectoryW(windows, kSoundPathChars);
     const std::wstring folder = length > 0 && length < kSoundPathChars ? windows : L"C:\\Windows";
     for (int i = 0; i < kEventSoundCount; ++i) {
-        paths_[i] = folder + kValues[i].defaultFile;
+        paths_[i] = folder + kSoundValues[i].defaultFile;
         wchar_t path[kSoundPathChars] = {};
         DWORD type = 0;
         DWORD bytes = 0;
         // The terminating zero stays: one character less than the buffer is read.
-        if (ReadRegistryValue(root_, key_.c_str(), kValues[i].path, path, sizeof path - sizeof(wchar_t),
+        if (ReadRegistryValue(root_, key_.c_str(), kSoundValues[i].path, path, sizeof path - sizeof(wchar_t),
                               &type, &bytes) &&
             type == REG_SZ)
             paths_[i] = path;
         DWORD flag = 1;
-        if (ReadRegistryValue(root_, key_.c_str(), kValues[i].flag, &flag, sizeof flag, &type) &&
+        if (ReadRegistryValue(root_, key_.c_str(), kSoundValues[i].flag, &flag, sizeof flag, &type) &&
             type == REG_DWORD)
             enabled_[i] = flag != 0;
     }
@@ -110,10 +110,10 @@ bool EventSounds::WriteIndex(int index) const {
     const std::wstring& path = paths_[index];
     const DWORD flag = enabled_[index] ? 1 : 0;
     const bool pathWritten =
-        WriteRegistryValue(root_, key_.c_str(), kValues[index].path, path.c_str(),
+        WriteRegistryValue(root_, key_.c_str(), kSoundValues[index].path, path.c_str(),
                            static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)), REG_SZ);
     const bool flagWritten =
-        WriteRegistryValue(root_, key_.c_str(), kValues[index].flag, &flag, sizeof flag, REG_DWORD);
+        WriteRegistryValue(root_, key_.c_str(), kSoundValues[index].flag, &flag, sizeof flag, REG_DWORD);
     return pathWritten && flagWritten;
 }
 

@@ -15,26 +15,18 @@
 namespace klv {
 namespace {
 
-constexpr uint32_t kTitle = 2363, kHighCaption = 2364, kStep1Text = 2365, kLowCaption = 2366,
+constexpr uint32_t kTwoPointTitle = 2363, kHighCaption = 2364, kStep1Text = 2365, kLowCaption = 2366,
                    kStep2Text = 2367;
-constexpr uint32_t kSaveCaption = 2164, kOffsetCaption = 2368, kCloseCaption = 2007;
-constexpr uint32_t kOverwriteCaption = 2174;
+constexpr uint32_t kOffsetCaption = 2368;
 constexpr uint32_t kNotLowestText = 2383, kNotLowestCaption = 2382;
-constexpr uint32_t kCompleteText = 2385, kCompleteCaption = 2384;
+constexpr uint32_t kCompleteText = 2385;
 constexpr uint32_t kIncompleteText = 2387, kIncompleteCaption = 2386;
-constexpr uint32_t kAfHeightTitle = 2171, kZCaption = 2166, kAfHeightPrompt = 2172;
 constexpr int kStepTextChars = 1024;
-constexpr int kReadoutChars = 128;
-constexpr DWORD kTeachPollMs = 10;
 
-struct JogButtonId {
-    int id;
-    JogAxis axis;
-};
-constexpr JogButtonId kJogButtons[4] = {{IDC_AF_STEP1_UP, kJogZUp},
-                                        {IDC_AF_STEP1_DOWN, kJogZDown},
-                                        {IDC_AF_STEP2_UP, kJogZUp},
-                                        {IDC_AF_STEP2_DOWN, kJogZDown}};
+constexpr FocusJogButtonId kAutoFocusJogButtons[4] = {{IDC_AF_STEP1_UP, kJogZUp},
+                                                      {IDC_AF_STEP1_DOWN, kJogZDown},
+                                                      {IDC_AF_STEP2_UP, kJogZUp},
+                                                      {IDC_AF_STEP2_DOWN, kJogZDown}};
 
 bool Ask(HWND owner, uint32_t textId, uint32_t captionId, UINT icon) {
     const std::wstring text = PanelText(textId), caption = PanelText(captionId);
@@ -70,12 +62,13 @@ void AutoFocus2PointDialog::Destroy() {
 
 INT_PTR AutoFocus2PointDialog::OnInitDialog(WPARAM, LPARAM) {
     const HWND dialog = GetHandle();
-    SetupHeader(header_, dialog, IDC_SYS_HEADER, kTitle);
+    SetupHeader(header_, dialog, IDC_SYS_HEADER, kTwoPointTitle);
     SetupPushButton(save1_, dialog, IDC_AF_STEP1_SAVE, kSaveCaption);
     SetupPushButton(save2_, dialog, IDC_AF_STEP2_SAVE, kSaveCaption);
     SetupPushButton(offset_, dialog, IDC_AF_OFFSET, kOffsetCaption);
     SetupPushButton(close_, dialog, IDCANCEL, kCloseCaption);
-    for (int i = 0; i < 4; ++i) jog_[i].Attach(dialog, kJogButtons[i].id, kJogButtons[i].axis, page_);
+    for (int i = 0; i < 4; ++i)
+        jog_[i].Attach(dialog, kAutoFocusJogButtons[i].id, kAutoFocusJogButtons[i].axis, page_);
     SetDlgItemTextW(dialog, IDC_AF_STEP1_CAPTION, PanelText(kHighCaption).c_str());
     SetDlgItemTextW(dialog, IDC_AF_STEP2_CAPTION, PanelText(kLowCaption).c_str());
     const std::u16string high = FormatFocusHeight(window_.high, IsMetric());
@@ -107,7 +100,7 @@ void AutoFocus2PointDialog::UpdatePosition(const wchar_t* text) {
     const int readout = Enabled(IDC_AF_STEP1_READOUT)   ? IDC_AF_STEP1_READOUT
                         : Enabled(IDC_AF_STEP2_READOUT) ? IDC_AF_STEP2_READOUT
                                                         : 0;
-    if (readout != 0 && ChildText(GetHandle(), readout, kReadoutChars) != text)
+    if (readout != 0 && ChildText(GetHandle(), readout, kFocusReadoutChars) != text)
         SetDlgItemTextW(GetHandle(), readout, text);
     const int32_t z = state_.positionZ.load();
     const bool inWindow = z >= window_.low && z <= window_.high;
@@ -139,7 +132,7 @@ void AutoFocus2PointDialog::SaveStep2() {
             IDC_AF_STEP2_TEXT},
            false);
     Enable({IDC_AF_OFFSET, IDCANCEL}, true);
-    Tell(GetHandle(), kCompleteText, kCompleteCaption);
+    Tell(GetHandle(), kCompleteText, kTwoPointCompleteCaption);
 }
 
 void AutoFocus2PointDialog::Offset() {

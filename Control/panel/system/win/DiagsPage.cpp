@@ -11,25 +11,21 @@
 namespace klv {
 namespace {
 
-constexpr uint32_t kTitleId = 2004, kTabCaptionId = 2004;  // "Diagnostics"
-constexpr int kDarkBand = 20;
+constexpr uint32_t kDiagsTitleId = 2004, kDiagsTabCaptionId = 2004;  // "Diagnostics"
+constexpr int kDiagsDarkBand = 20;
 constexpr int kMarkFontHeight = 15;
 constexpr int kTextLimit = 128;        // texts this long or longer are not set
 constexpr int kStringIdChars = 32;     // a caption from a string id is compared over this much
 constexpr wchar_t kYes[] = L"\x221A";  // "√"
 constexpr wchar_t kNo[] = L"\x00D7";   // "×"
 constexpr uint32_t kUsbHigh = 2111, kUsbFull = 2112;
-constexpr COLORREF kGreen = 0x008000, kRed = 0x0000FF, kBlue = 0xFF0000, kDarkBlue = 0x7F0000, kBlack = 0;
+constexpr COLORREF kGreen = 0x008000, kRed = 0x0000FF, kBlue = 0xFF0000, kDarkBlue = 0x7F0000,
+                   kUnmarkedText = 0;
 constexpr int32_t kEngravingTable = 0, kRotary = 1, kCuttingTable = 2;
 constexpr wchar_t kProcessorKey[] = L"HARDWARE\\DESCRIPTION\\SYSTEM\\CentralProcessor\\0";
 constexpr wchar_t kProcessorValue[] = L"~MHz";
 
-struct Caption {
-    int id;
-    uint32_t text;
-    bool group;
-};
-constexpr Caption kCaptions[] = {
+constexpr ControlCaption kDiagsCaptions[] = {
     {IDC_DG_ENGRAVER_GROUP, 2086, true}, {IDC_DG_FIRMWARE_LABEL, 2087, false},
     {IDC_DG_FPGA_LABEL, 2088, false},    {IDC_DG_SERIAL_LABEL, 2280, false},
     {IDC_DG_DEVICES_GROUP, 2093, true},  {IDC_DG_KEYPAD_LABEL, 2094, false},
@@ -43,9 +39,9 @@ constexpr Caption kCaptions[] = {
 constexpr int kMarks[] = {IDC_DG_FIRMWARE_MARK, IDC_DG_FPGA_MARK,  IDC_DG_SERIAL_MARK,  IDC_DG_KEYPAD_MARK,
                           IDC_DG_HOMING_MARK,   IDC_DG_TEMP_MARK,  IDC_DG_BATTERY_MARK, IDC_DG_TABLE_MARK,
                           IDC_DG_CUTTING_MARK,  IDC_DG_ROTARY_MARK};
-constexpr int kValues[] = {IDC_DG_FIRMWARE_VALUE, IDC_DG_FPGA_VALUE,   IDC_DG_SERIAL_VALUE,
-                           IDC_DG_KEYPAD_VALUE,   IDC_DG_HOMING_VALUE, IDC_DG_USB_VALUE,
-                           IDC_DG_CPU_VALUE,      IDC_DG_MEMORY_VALUE};
+constexpr int kValueIds[] = {IDC_DG_FIRMWARE_VALUE, IDC_DG_FPGA_VALUE,   IDC_DG_SERIAL_VALUE,
+                             IDC_DG_KEYPAD_VALUE,   IDC_DG_HOMING_VALUE, IDC_DG_USB_VALUE,
+                             IDC_DG_CPU_VALUE,      IDC_DG_MEMORY_VALUE};
 constexpr int kAlarmControls[] = {IDC_DG_BATTERY_MARK, IDC_DG_BATTERY_LABEL, IDC_DG_TEMP_MARK,
                                   IDC_DG_TEMP_LABEL};
 
@@ -60,7 +56,7 @@ std::wstring WindowText(HWND window, int chars) {
 }  // namespace
 
 DiagsPage::DiagsPage(FamilyPageKind kind, int templateId, const SheetContext& context)
-    : FamilyPage(kind, templateId, kDarkBand, kTitleId, kTabCaptionId, context.sheetFont)
+    : FamilyPage(kind, templateId, kDiagsDarkBand, kDiagsTitleId, kDiagsTabCaptionId, context.sheetFont)
     , context_(context) {
     markFont_ =
         ::CreateFontW(kMarkFontHeight, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET,
@@ -74,7 +70,7 @@ DiagsPage::~DiagsPage() {
 INT_PTR DiagsPage::OnInitDialog(WPARAM wParam, LPARAM lParam) {
     FamilyPage::OnInitDialog(wParam, lParam);
     const HFONT system = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
-    for (const Caption& caption : kCaptions)
+    for (const ControlCaption& caption : kDiagsCaptions)
         if (const HWND control = Item(caption.id)) {
             ::SetWindowTextW(control, PanelText(caption.text, kStringIdChars).c_str());
             const HFONT font = caption.group ? system : context_.sheetFont;
@@ -85,7 +81,7 @@ INT_PTR DiagsPage::OnInitDialog(WPARAM wParam, LPARAM lParam) {
             ::SendMessageW(mark, WM_SETFONT, reinterpret_cast<WPARAM>(markFont_), FALSE);
             ::SetWindowTextW(mark, L"");
         }
-    for (int id : kValues)
+    for (int id : kValueIds)
         if (const HWND value = Item(id)) {
             if (context_.sheetFont != nullptr)
                 ::SendMessageW(value, WM_SETFONT, reinterpret_cast<WPARAM>(context_.sheetFont), FALSE);
@@ -241,11 +237,11 @@ void DiagsPage::RefreshSystem() {
 
 INT_PTR DiagsPage::OnCtlColorStatic(HDC dc, HWND window) {
     const int id = ::GetDlgCtrlID(window);
-    COLORREF colour = kBlack;
+    COLORREF colour = kUnmarkedText;
     for (int mark : kMarks)
         if (id == mark) {
             const std::wstring text = WindowText(window, 1);
-            colour = text == kYes ? kGreen : text == kNo ? kRed : kBlack;
+            colour = text == kYes ? kGreen : text == kNo ? kRed : kUnmarkedText;
         }
     switch (id) {
     case IDC_DG_USB_VALUE:

@@ -9,7 +9,7 @@
 namespace klv {
 namespace {
 
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kDarkStaticText = 0xFFFFFF;
 
 }  // namespace
 
@@ -42,7 +42,7 @@ void SetupPushButton(OwnerDrawButton& button, HWND dialog, int id, uint32_t capt
 }
 
 INT_PTR DarkStatic(HDC dc) {
-    SetTextColor(dc, kWhite);
+    SetTextColor(dc, kDarkStaticText);
     SetBkColor(dc, kDarkDialogColour);
     return reinterpret_cast<INT_PTR>(GetDarkBrush());
 }

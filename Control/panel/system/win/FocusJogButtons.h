@@ -11,6 +11,12 @@
 
 namespace klv {
 
+// A focus dialog's jog button and the axis it moves.
+struct FocusJogButtonId {
+    int id;
+    JogAxis axis;
+};
+
 class FocusJogButton {
 public:
     // Binds the dialog's button `id` to the jog direction, with its look.

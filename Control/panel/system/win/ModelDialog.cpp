@@ -12,7 +12,7 @@
 namespace klv {
 namespace {
 
-constexpr uint32_t kOkCaption = 2046, kCancelCaption = 2047;
+constexpr uint32_t kOkCaption = 2046;
 constexpr uint32_t kChangeCaption = 2178;   // "Change Model"
 constexpr uint32_t kChangeQuestion = 2179;  // "... from %s to %s ?"
 constexpr int kLabelChars = 32;             // 31 characters and the end

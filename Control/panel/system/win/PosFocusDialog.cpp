@@ -10,9 +10,7 @@
 namespace klv {
 namespace {
 
-constexpr uint32_t kSaveCaption = 2164, kCancelCaption = 2047;
-constexpr uint32_t kOverwriteText = 2173, kOverwriteCaption = 2174;
-constexpr int kReadoutChars = 128;
+constexpr uint32_t kOverwriteText = 2173;
 constexpr COLORREF kReadoutGreen = 0x00FF00, kReadoutBlack = 0x000000;
 
 }  // namespace
@@ -68,7 +66,7 @@ INT_PTR PosFocusDialog::OnInitDialog(WPARAM, LPARAM) {
 
 void PosFocusDialog::SetPositionText(const wchar_t* text) {
     if (GetHandle() == nullptr) return;
-    if (ChildText(GetHandle(), IDC_PF_READOUT, kReadoutChars) != text)
+    if (ChildText(GetHandle(), IDC_PF_READOUT, kFocusReadoutChars) != text)
         SetDlgItemTextW(GetHandle(), IDC_PF_READOUT, text);
 }
 

@@ -12,27 +12,21 @@
 namespace klv {
 namespace {
 
-constexpr uint32_t kTitle = 2274;  // "Rotary Calibration"
-constexpr uint32_t kYCaption = 2169, kYPrompt = 2170, kZCaption = 2166, kZPrompt = 2279;
-constexpr uint32_t kSaveCaption = 2164, kCloseCaption = 2007;
+constexpr uint32_t kRotaryTitle = 2274;  // "Rotary Calibration"
+constexpr uint32_t kYCaption = 2169, kYPrompt = 2170, kZPrompt = 2279;
 constexpr uint32_t kSaveYCaption = 2275, kSaveZCaption = 2276;
 constexpr UINT_PTR kReadoutTimer = 4;
 constexpr UINT kReadoutMs = 200;
 constexpr int32_t kRotaryTable = 1;
 constexpr WPARAM kPushTableValue = 11;  // take the rotary table value again from the engraver
-constexpr int kReadoutChars = 128;
 constexpr int kPromptChars = 1024;
 
-struct JogButtonId {
-    int id;
-    JogAxis axis;
-};
-constexpr JogButtonId kJogButtons[6] = {{IDC_RF_NORTH, kJogNorth}, {IDC_RF_SOUTH, kJogSouth},
-                                        {IDC_RF_LEFT, kJogLeft},   {IDC_RF_RIGHT, kJogRight},
-                                        {IDC_RF_Z_UP, kJogZUp},    {IDC_RF_Z_DOWN, kJogZDown}};
+constexpr FocusJogButtonId kRotaryJogButtons[6] = {{IDC_RF_NORTH, kJogNorth}, {IDC_RF_SOUTH, kJogSouth},
+                                                   {IDC_RF_LEFT, kJogLeft},   {IDC_RF_RIGHT, kJogRight},
+                                                   {IDC_RF_Z_UP, kJogZUp},    {IDC_RF_Z_DOWN, kJogZDown}};
 
 void SetIfDiffers(HWND dialog, int id, const wchar_t* text) {
-    if (ChildText(dialog, id, kReadoutChars) != text) SetDlgItemTextW(dialog, id, text);
+    if (ChildText(dialog, id, kFocusReadoutChars) != text) SetDlgItemTextW(dialog, id, text);
 }
 
 }  // namespace
@@ -49,11 +43,12 @@ INT_PTR RotaryFocusDialog::Run(HWND owner) {
 
 INT_PTR RotaryFocusDialog::OnInitDialog(WPARAM, LPARAM) {
     const HWND dialog = GetHandle();
-    SetupHeader(header_, dialog, IDC_SYS_HEADER, kTitle);
+    SetupHeader(header_, dialog, IDC_SYS_HEADER, kRotaryTitle);
     SetupPushButton(ySave_, dialog, IDC_RF_Y_SAVE, kSaveCaption);
     SetupPushButton(zSave_, dialog, IDC_RF_Z_SAVE, kSaveCaption);
     SetupPushButton(close_, dialog, IDCANCEL, kCloseCaption);
-    for (int i = 0; i < 6; ++i) jog_[i].Attach(dialog, kJogButtons[i].id, kJogButtons[i].axis, page_);
+    for (int i = 0; i < 6; ++i)
+        jog_[i].Attach(dialog, kRotaryJogButtons[i].id, kRotaryJogButtons[i].axis, page_);
     const HFONT system = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
     SetDlgItemTextW(dialog, IDC_RF_Y_CAPTION, PanelText(kYCaption).c_str());
     SetDlgItemTextW(dialog, IDC_RF_Z_CAPTION, PanelText(kZCaption).c_str());

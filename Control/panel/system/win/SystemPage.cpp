@@ -30,12 +30,12 @@
 namespace klv {
 namespace {
 
-constexpr uint32_t kTitleId = 2056;       // "System Setup"
-constexpr uint32_t kTabCaptionId = 2003;  // "System"
-constexpr int kDarkBand = 28;
+constexpr uint32_t kSystemTitleId = 2056;       // "System Setup"
+constexpr uint32_t kSystemTabCaptionId = 2003;  // "System"
+constexpr int kSystemDarkBand = 28;
 constexpr int kLanguagesListed = 9;
 constexpr int kTextChars = 16;  // the edits' reads: 15 characters and the end
-constexpr COLORREF kPathText = 0xFF0000, kBlack = 0x000000;
+constexpr COLORREF kPathText = 0xFF0000, kStaticText = 0x000000;
 
 // Push codes of WM_APP+9.
 constexpr WPARAM kPushModel = 0, kPushTuning = 1, kPushLens = 3, kPushUnits = 4, kPushColdStart = 5,
@@ -44,19 +44,14 @@ constexpr WPARAM kPushModel = 0, kPushTuning = 1, kPushLens = 3, kPushUnits = 4,
 // Queue modes in which the cache size may not change: a job runs or is shown.
 constexpr int32_t kModeProcessing = 1, kModeDisplaying = 3;
 constexpr int32_t kWorkTableCutting = 2, kWorkTableRotary = 1, kWorkTableNone = -1;
-constexpr int32_t kStateEngraving = 5;
+constexpr int32_t kMachineEngraving = 5;
 constexpr int32_t kZrvFamily = 3;
 
 // The up-down controls keep their position in the middle of this range:
 // the page counts the steps itself.
 constexpr int kSpinRangeLow = 0, kSpinRangeHigh = 100, kSpinMiddle = 50;
 
-struct Caption {
-    int id;
-    uint32_t text;
-    bool group;
-};
-constexpr Caption kCaptions[] = {
+constexpr ControlCaption kSystemCaptions[] = {
     {IDC_CACHE_GROUP, 2057, true},       {IDC_CACHE_TEXT, 2058, false},
     {IDC_LANGUAGE_GROUP, 2060, true},    {IDC_UNITS_GROUP, 2061, true},
     {IDC_UNITS_METRIC, 2062, false},     {IDC_UNITS_INCHES, 2009, false},
@@ -97,23 +92,22 @@ constexpr HotKey kHotKeys[] = {
 constexpr uint32_t kLensFocusCaption = 2250, kLensOnCutting = 2251, kLensOnRotary = 2252, kLensNoTable = 2253;
 constexpr uint32_t kLensFocusTitle = 2165, kLensFocusPrompt = 2167;
 constexpr uint32_t kCuttingTitle = 2254, kCuttingPrompt = 2255;
-constexpr uint32_t kAfHeightTitle = 2171, kAfHeightPrompt = 2172;
 constexpr uint32_t kGoHomeCaption = 2377, kGoHomeText = 2378;
 constexpr uint32_t kColdStartCaption = 2239, kColdStartText = 2240;
-constexpr uint32_t kCompleteCaption = 2384, kFirstPointText = 2402, kSecondPointText = 2403;
+constexpr uint32_t kFirstPointText = 2402, kSecondPointText = 2403;
 constexpr uint32_t kNoCodeText = 2470, kNoCodeCaption = 2471;
 constexpr wchar_t kZFocusCaption[] = L"Z-Focus";
-constexpr DWORD kReadFocusWaitMs = 500;  // the engraver's answer comes with the next status exchanges
-constexpr DWORD kTeachPollMs = 10;
+constexpr DWORD kReadFocusWaitMs = 500;     // the engraver's answer comes with the next status exchanges
 constexpr WPARAM kManualMotionText = 2080;  // "Manual motion..."
-
-// What a service thread is given: copies, never the page itself.
-enum class Action { kTeach, kModel, kColdStart, kReadFocus, kRotary };
 
 }  // namespace
 
+// What a service thread is given: copies, never the page itself. (Named
+// outside the file's unnamed namespace: the page's ServiceRun holds one.)
+enum class SystemServiceAction { kTeach, kModel, kColdStart, kReadFocus, kRotary };
+
 struct SystemPage::ServiceRun {
-    Action action;
+    SystemServiceAction action;
     HWND page;
     HWND panel;
     PanelState* state;
@@ -126,7 +120,7 @@ struct SystemPage::ServiceRun {
 };
 
 SystemPage::SystemPage(FamilyPageKind kind, int templateId, const SheetContext& context)
-    : FamilyPage(kind, templateId, kDarkBand, kTitleId, kTabCaptionId, context.sheetFont)
+    : FamilyPage(kind, templateId, kSystemDarkBand, kSystemTitleId, kSystemTabCaptionId, context.sheetFont)
     , context_(context)
     , autoZ_(kAutoZKey, 0)
     , disableGoHome_(kDisableGoHomeKey, 0)
@@ -185,7 +179,7 @@ INT_PTR SystemPage::OnInitDialog(WPARAM wParam, LPARAM lParam) {
 
 void SystemPage::FillCaptions() {
     const HFONT system = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
-    for (const Caption& caption : kCaptions) {
+    for (const ControlCaption& caption : kSystemCaptions) {
         const HWND control = Item(caption.id);
         if (control == nullptr) continue;
         ::SetWindowTextW(control, PanelText(caption.text).c_str());
@@ -346,8 +340,8 @@ void SystemPage::UpdateControls() {
     EnableControl(Item(IDC_CUTTING_CALIBRATE), ready && table == kWorkTableCutting);
     EnableControl(Item(IDC_ROTARY_GROUP), ready && table != kWorkTableCutting);
     EnableControl(Item(IDC_ROTARY_CALIBRATE), ready && table != kWorkTableCutting);
-    EnableControl(Item(IDC_ALIGN_GROUP), ready && state.machineState.load() != kStateEngraving);
-    EnableControl(Item(IDC_ALIGN_LAUNCH), ready && state.machineState.load() != kStateEngraving);
+    EnableControl(Item(IDC_ALIGN_GROUP), ready && state.machineState.load() != kMachineEngraving);
+    EnableControl(Item(IDC_ALIGN_LAUNCH), ready && state.machineState.load() != kMachineEngraving);
     const int32_t mode = context_.queue != nullptr ? context_.queue->GetMode() : 0;
     const bool cacheFree = mode != kModeProcessing && mode != kModeDisplaying;
     for (int id : {IDC_CACHE_EDIT, IDC_CACHE_SPIN, IDC_CACHE_TEXT}) EnableControl(Item(id), cacheFree);
@@ -399,7 +393,8 @@ void SystemPage::LensFocus() {
         ShowMessageBox(GetHandle(), text.c_str(), caption.c_str(), MB_ICONERROR | MB_OK);
         return;
     }
-    StartService(static_cast<int>(Action::kTeach), kLensFocusTitle, kLensFocusPrompt, kCmdLensCal);
+    StartService(static_cast<int>(SystemServiceAction::kTeach), kLensFocusTitle, kLensFocusPrompt,
+                 kCmdLensCal);
 }
 
 INT_PTR SystemPage::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -451,10 +446,11 @@ INT_PTR SystemPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_LENS_FOCUS: LensFocus(); return 1;
     case IDC_CUTTING_CALIBRATE:
         if (table == kWorkTableCutting)
-            StartService(static_cast<int>(Action::kTeach), kCuttingTitle, kCuttingPrompt, kCmdLensCal);
+            StartService(static_cast<int>(SystemServiceAction::kTeach), kCuttingTitle, kCuttingPrompt,
+                         kCmdLensCal);
         return 1;
     case IDC_ROTARY_CALIBRATE:
-        if (table != kWorkTableCutting) StartService(static_cast<int>(Action::kRotary), 0, 0, 0);
+        if (table != kWorkTableCutting) StartService(static_cast<int>(SystemServiceAction::kRotary), 0, 0, 0);
         return 1;
     case IDC_ALIGN_LAUNCH: return 1;  // the alignment dialog comes with its own page work
     default: return 0;
@@ -468,7 +464,7 @@ INT_PTR SystemPage::OnCtlColorStatic(HDC dc, HWND window) {
             ::SetBkColor(dc, 0xFFFFFF);
             return reinterpret_cast<INT_PTR>(::GetStockObject(WHITE_BRUSH));
         }
-    ::SetTextColor(dc, kBlack);
+    ::SetTextColor(dc, kStaticText);
     ::SetBkColor(dc, kLightDialogColour);
     return reinterpret_cast<INT_PTR>(GetLightBrush());
 }
@@ -534,7 +530,7 @@ void SystemPage::TwoPointCalibration(bool second) {
         if (password.Run(GetHandle()) == IDOK) {
             if (context_.viewMachine != nullptr)
                 context_.viewMachine->SignalCommand(second ? kCmdAfZ2 : kCmdAfZ1);
-            const std::wstring caption = PanelText(kCompleteCaption);
+            const std::wstring caption = PanelText(kTwoPointCompleteCaption);
             const std::wstring text = PanelText(second ? kSecondPointText : kFirstPointText);
             ShowMessageBox(GetHandle(), text.c_str(), caption.c_str(), MB_ICONINFORMATION | MB_OK);
         }
@@ -557,16 +553,18 @@ INT_PTR SystemPage::OnHotKey(int id) {
     }
     switch (key) {
     case ServiceKey::kAutofocusTeach:
-        StartService(static_cast<int>(Action::kTeach), kAfHeightTitle, kAfHeightPrompt, kCmdAfCal);
+        StartService(static_cast<int>(SystemServiceAction::kTeach), kAfHeightTitle, kAfHeightPrompt,
+                     kCmdAfCal);
         break;
     case ServiceKey::kModelChange:
-        if (!RefuseWithoutCode()) StartService(static_cast<int>(Action::kModel), 0, 0, 0);
+        if (!RefuseWithoutCode()) StartService(static_cast<int>(SystemServiceAction::kModel), 0, 0, 0);
         break;
     case ServiceKey::kColdStart:
-        if (!RefuseWithoutCode()) StartService(static_cast<int>(Action::kColdStart), 0, 0, 0);
+        if (!RefuseWithoutCode()) StartService(static_cast<int>(SystemServiceAction::kColdStart), 0, 0, 0);
         break;
     case ServiceKey::kReadFocus:
-        if (SendPanel(kMsgReadFocus, 0) != 0) StartService(static_cast<int>(Action::kReadFocus), 0, 0, 0);
+        if (SendPanel(kMsgReadFocus, 0) != 0)
+            StartService(static_cast<int>(SystemServiceAction::kReadFocus), 0, 0, 0);
         break;
     case ServiceKey::kAfPoint1:
     case ServiceKey::kAfPoint2: TwoPointCalibration(key == ServiceKey::kAfPoint2); break;
@@ -576,7 +574,7 @@ INT_PTR SystemPage::OnHotKey(int id) {
 
 bool SystemPage::StartService(int action, uint32_t titleId, uint32_t promptId, int saveEvent) {
     if (busy_.load() || context_.pageThreads == nullptr || context_.state == nullptr) return false;
-    auto* run = new (std::nothrow) ServiceRun{static_cast<Action>(action),
+    auto* run = new (std::nothrow) ServiceRun{static_cast<SystemServiceAction>(action),
                                               GetHandle(),
                                               context_.panelWindow,
                                               context_.state,
@@ -608,7 +606,7 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
     };
     const HWND owner = run->page;
     switch (run->action) {
-    case Action::kTeach: {
+    case SystemServiceAction::kTeach: {
         PosFocusDialog dialog(run->page, run->font, run->titleId, 2166, run->promptId);
         if (dialog.Create(owner)) {
             toPage(kMsgPageSignal, kCmdFreezeAxis, 0);
@@ -625,7 +623,7 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
         }
         break;
     }
-    case Action::kModel: {
+    case SystemServiceAction::kModel: {
         PasswordDialog password(*run->code);
         if (password.Run(owner) != IDOK) break;
         const int templateId = ModelDialogTemplate(run->family);
@@ -637,7 +635,7 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
         if (model.Run(owner, templateId) == IDOK) toPage(kMsgPagePush, kPushModel, code.load());
         break;
     }
-    case Action::kColdStart: {
+    case SystemServiceAction::kColdStart: {
         PasswordDialog password(*run->code);
         if (password.Run(owner) != IDOK) break;
         const std::wstring caption = PanelText(kColdStartCaption), text = PanelText(kColdStartText);
@@ -645,7 +643,7 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
             toPage(kMsgPagePush, kPushColdStart, 0);
         break;
     }
-    case Action::kReadFocus: {
+    case SystemServiceAction::kReadFocus: {
         ::Sleep(kReadFocusWaitMs);
         if (run->family != kZrvFamily) break;
         ::Sleep(kReadFocusWaitMs);
@@ -657,7 +655,7 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
         if (!closing.load()) ShowMessageBox(owner, text.c_str(), kZFocusCaption, MB_OK);
         break;
     }
-    case Action::kRotary: {
+    case SystemServiceAction::kRotary: {
         RotaryFocusDialog dialog(run->page, toPage, *run->state);
         dialog.Run(owner);
         break;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Control/panel/view/tests/NarrowText.h"
 #include "Control/panel/view/EstimateDisplay.h"
 #include "Control/panel/view/ModeGeometry.h"
 #include "Control/panel/view/MoveWatch.h"
@@ -13,7 +14,7 @@
 namespace klv {
 namespace {
 
-std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+using test::Narrow;
 
 constexpr LengthRange kX{0, 24000};
 constexpr LengthRange kZ{-2000, 2000};

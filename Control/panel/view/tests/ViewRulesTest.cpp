@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Control/panel/view/tests/NarrowText.h"
 #include "Control/panel/view/BasicReadouts.h"
 #include "Control/panel/view/LengthFormat.h"
 #include "Control/panel/view/ViewRules.h"
@@ -12,7 +13,7 @@
 namespace klv {
 namespace {
 
-std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+using test::Narrow;
 
 TEST(ViewRules, EnableTruthTable) {
     struct Row {

@@ -30,7 +30,7 @@ constexpr ButtonBitmaps kGotoButton = {IDB_BUTTON_NORMAL, IDB_BUTTON_PRESSED, ID
                                        IDB_BUTTON_DISABLED};
 
 constexpr int kEditIds[] = {IDC_GOTO_X, IDC_GOTO_Y, IDC_GOTO_Z};
-constexpr int kSpinIds[] = {IDC_GOTO_X_SPIN, IDC_GOTO_Y_SPIN, IDC_GOTO_Z_SPIN};
+constexpr int kGotoSpinIds[] = {IDC_GOTO_X_SPIN, IDC_GOTO_Y_SPIN, IDC_GOTO_Z_SPIN};
 
 std::wstring GotoText(uint32_t id) {
     wchar_t text[kGotoEditChars * 2] = {};
@@ -125,7 +125,8 @@ INT_PTR GotoDialog::OnInitDialog(WPARAM, LPARAM) {
         ::GetWindowRect(edit, &r);
         ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
         const RECT place = {r.right + 2, r.top - 4, r.right + 2 + (r.bottom - r.top), r.bottom + 4};
-        if (spinners_[axis].Create(d, kSpinIds[axis], place)) ::ShowWindow(spinners_[axis].Window(), SW_SHOW);
+        if (spinners_[axis].Create(d, kGotoSpinIds[axis], place))
+            ::ShowWindow(spinners_[axis].Window(), SW_SHOW);
     }
     frame_.Attach(d, header_.GetHandle());
 
@@ -236,7 +237,7 @@ INT_PTR GotoDialog::OnCommand(WPARAM wParam, LPARAM) {
 INT_PTR GotoDialog::OnVScroll(WPARAM wParam, LPARAM lParam) {
     const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
     for (int axis = 0; axis < kAxes; ++axis) {
-        if (id != kSpinIds[axis]) continue;
+        if (id != kGotoSpinIds[axis]) continue;
         const Axis a = static_cast<Axis>(axis);
         const ViewPoint start = refs_.target != nullptr ? *refs_.target : ViewPoint{};
         const int32_t from = a == kAxisX ? start.x : a == kAxisY ? start.y : shownZ_;

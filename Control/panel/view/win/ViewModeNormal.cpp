@@ -9,9 +9,9 @@
 namespace klv {
 namespace {
 
-constexpr int kLabelIds[] = {IDC_VIEW_LABEL_X, IDC_VIEW_LABEL_Y, IDC_VIEW_LABEL_Z, IDC_VIEW_LABEL_R};
+constexpr int kReadoutLabelIds[] = {IDC_VIEW_LABEL_X, IDC_VIEW_LABEL_Y, IDC_VIEW_LABEL_Z, IDC_VIEW_LABEL_R};
 constexpr int kValueIds[] = {IDC_VIEW_VALUE_X, IDC_VIEW_VALUE_Y, IDC_VIEW_VALUE_Z, IDC_VIEW_VALUE_R};
-constexpr const wchar_t* kLabelTexts[] = {L"X:", L"Y:", L"Z:", L"R:"};
+constexpr const wchar_t* kReadoutLabelTexts[] = {L"X:", L"Y:", L"Z:", L"R:"};
 constexpr const wchar_t* kFirstLength = L" 0.000\"";
 constexpr const wchar_t* kFirstRotary = L"180.5\u00B0";
 constexpr int kAnchorRight = 3;
@@ -33,9 +33,9 @@ void ViewModeNormal::Anchor(HWND page, const RECT& sheetRect) {
     Attach(page);
     const HFONT systemFont = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
     for (int i = 0; i < kReadoutValues; ++i) {
-        controls_[i] = ::GetDlgItem(page, kLabelIds[i]);
+        controls_[i] = ::GetDlgItem(page, kReadoutLabelIds[i]);
         controls_[kReadoutValues + i] = ::GetDlgItem(page, kValueIds[i]);
-        ::SetWindowTextW(controls_[i], kLabelTexts[i]);
+        ::SetWindowTextW(controls_[i], kReadoutLabelTexts[i]);
         ::SetWindowTextW(controls_[kReadoutValues + i], i == kReadoutR ? kFirstRotary : kFirstLength);
     }
     for (int i = 0; i < kControls; ++i) {

@@ -29,9 +29,9 @@ constexpr int kProgramCursor = 130;
 constexpr wchar_t kRelocateKey[] = L"Software\\KLV\\NRQ";
 constexpr wchar_t kReferenceValue[] = L"XYREGISTER";
 constexpr int kFieldIds[] = {IDC_VIEW_RELOCATE_X, IDC_VIEW_RELOCATE_Y};
-constexpr int kLabelIds[] = {IDC_VIEW_RELOCATE_X_LABEL, IDC_VIEW_RELOCATE_Y_LABEL};
-constexpr int kSpinIds[] = {IDC_VIEW_RELOCATE_X_SPIN, IDC_VIEW_RELOCATE_Y_SPIN};
-constexpr const wchar_t* kLabelTexts[] = {L"x:", L"y:"};
+constexpr int kRelocateLabelIds[] = {IDC_VIEW_RELOCATE_X_LABEL, IDC_VIEW_RELOCATE_Y_LABEL};
+constexpr int kRelocateSpinIds[] = {IDC_VIEW_RELOCATE_X_SPIN, IDC_VIEW_RELOCATE_Y_SPIN};
+constexpr const wchar_t* kRelocateLabelTexts[] = {L"x:", L"y:"};
 
 std::wstring RelocateString(uint32_t id) {
     wchar_t text[kRelocateTextChars * 2] = {};
@@ -59,15 +59,15 @@ void ViewModeRelocate::Anchor(HWND page, const RECT& sheetRect) {
     const HFONT systemFont = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
     int anchored = 0;
     for (int axis = 0; axis < kAxes; ++axis) {
-        labels_[axis] = ::GetDlgItem(page, kLabelIds[axis]);
+        labels_[axis] = ::GetDlgItem(page, kRelocateLabelIds[axis]);
         fields_[axis] = ::GetDlgItem(page, kFieldIds[axis]);
-        ::SetWindowTextW(labels_[axis], kLabelTexts[axis]);
+        ::SetWindowTextW(labels_[axis], kRelocateLabelTexts[axis]);
         // The spinner right of its field, as tall as it.
         RECT r = {};
         ::GetWindowRect(fields_[axis], &r);
         ::MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
         const RECT place = {r.right + 2, r.top - 4, r.right + 2 + (r.bottom - r.top), r.bottom + 4};
-        spinners_[axis].Create(page, kSpinIds[axis], place);
+        spinners_[axis].Create(page, kRelocateSpinIds[axis], place);
         for (HWND control : {labels_[axis], fields_[axis], spinners_[axis].Window()}) {
             if (control == nullptr) continue;
             ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(systemFont), FALSE);

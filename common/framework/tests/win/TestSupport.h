@@ -4,8 +4,10 @@
 // helper thread that acts on a modal window once it shows.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/base/Thread.h"
 #include "common/framework/tests/FakeStrings.h"
@@ -22,6 +24,19 @@ void UseTestBuild();
 // Pumps the calling thread's messages until the condition holds or the time
 // runs out; whether it held.
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
+// Pumps the calling thread's messages for `ms`.
+void PumpFor(DWORD ms);
+
+// Real input through the system's input queue: a key, the left mouse button,
+// and the cursor onto the middle of a window.
+void Key(WORD key, bool down);
+void MouseButton(bool down);
+void MouseAt(HWND window);
+
+// The folder of the test program.
+std::wstring ProgramFolder();
+// Writes the bytes as the whole file (created or replaced).
+bool WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
 
 // The first visible top-level window of the thread for which the predicate
 // holds, or none.

@@ -16,6 +16,7 @@
 #include "Control/panel/preview/tests/PreviewPages.h"
 #include "Control/panel/preview/win/PreviewControl.h"
 #include "Control/panel/view/win/ViewMachine.h"
+#include "Control/queue/tests/win/OpenTestQueue.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/win/Win32QueueHost.h"
 #include "common/framework/win/SharedBrushes.h"
@@ -76,11 +77,7 @@ protected:
     }
 
     void SetUp() override {
-        queueHost_.UseFolder(queueFolder_);
-        queueHost_.UseRegistryKey(L"Software\\KLV\\PreviewControlTest");
-        queueHost_.CountFailuresQuietly();
-        queue_ = std::make_unique<JobQueue>(host_);
-        for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) ::Sleep(10);
+        queue_ = test::OpenTestQueue(queueHost_, host_, queueFolder_, L"Software\\KLV\\PreviewControlTest");
         window_ = ::CreateWindowW(L"Static", L"", SS_OWNERDRAW | WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(window_, nullptr);

@@ -55,7 +55,9 @@ TEST_F(PleaseWait, ThreeSecondsReadThreeTwoOneZeroAndTheTimerStops) {
         annoyanceNow = 100000 + elapsed;
         SendMessageW(window, WM_TIMER, kCountdownTimer, 0);
         if (CountdownOnScreen(window) != seen.back()) seen.push_back(CountdownOnScreen(window));
-        if (elapsed < 3000) EXPECT_TRUE(TimerRuns(window)) << elapsed;
+        if (elapsed < 3000) {
+            EXPECT_TRUE(TimerRuns(window)) << elapsed;
+        }
     }
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"3", L"2", L"1", L"0"}));
     EXPECT_FALSE(TimerRuns(window));

@@ -14,7 +14,6 @@
 namespace klv::test {
 namespace {
 
-constexpr int kSystem = 1, kDiagnostics = 2;
 constexpr wchar_t kYes[] = L"\x221A";
 constexpr wchar_t kNo[] = L"\x00D7";
 constexpr uint16_t kKeypadBit = 0x0004, kHomingBit = 0x0020;
@@ -93,8 +92,12 @@ TEST_F(DiagsPageTest, EachRefreshShowsWhatTheControlPanelKnows) {
         EXPECT_EQ(Shown(IDC_DG_TEMP_LABEL), row.hot);
         EXPECT_EQ(Shown(IDC_DG_BATTERY_MARK), row.battery);
         EXPECT_EQ(Shown(IDC_DG_BATTERY_LABEL), row.battery);
-        if (row.hot) EXPECT_EQ(Text(IDC_DG_TEMP_MARK), kNo);
-        if (row.battery) EXPECT_EQ(Text(IDC_DG_BATTERY_MARK), kNo);
+        if (row.hot) {
+            EXPECT_EQ(Text(IDC_DG_TEMP_MARK), kNo);
+        }
+        if (row.battery) {
+            EXPECT_EQ(Text(IDC_DG_BATTERY_MARK), kNo);
+        }
         const std::pair<int, int> fixtures[] = {{IDC_DG_TABLE_MARK, IDC_DG_TABLE_LABEL},
                                                 {IDC_DG_CUTTING_MARK, IDC_DG_CUTTING_LABEL},
                                                 {IDC_DG_ROTARY_MARK, IDC_DG_ROTARY_LABEL}};

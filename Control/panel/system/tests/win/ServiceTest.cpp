@@ -21,8 +21,7 @@ namespace klv::test {
 namespace {
 
 using Messages = std::vector<std::pair<UINT, WPARAM>>;
-constexpr int kSystem = 1;
-constexpr int32_t kBaseModel = 0, kBrxModel = 12, kTbrModel = 50, kZrvModel = 38;
+constexpr int32_t kBaseModel = 0, kBrxModel = 12, kTbrModel = 50;
 
 bool Contains(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -346,7 +345,9 @@ TEST_F(ServiceTest, TheRotaryCalibrationSavesItsPointsAndAlwaysSendsTheHeadHome)
         const auto sent = machine_.Sent();
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back(), std::make_tuple(UINT{kMsgGotoXY}, WPARAM{24000}, LPARAM{0}));
-        if (table == 1) EXPECT_EQ(PanelMessages(), (Messages{{kMsgPush, 11}}));
+        if (table == 1) {
+            EXPECT_EQ(PanelMessages(), (Messages{{kMsgPush, 11}}));
+        }
         sheet_.reset();
         panel_.Clear();
     }

@@ -19,7 +19,6 @@ namespace klv::test {
 namespace {
 
 using Messages = std::vector<std::pair<UINT, WPARAM>>;
-constexpr int kSystem = 1, kDiagnostics = 2;
 constexpr int32_t kBaseFamilyModel = 0;  // family 0: the base pages (907, 909)
 
 std::pair<UINT, WPARAM> Push(WPARAM code) { return {kMsgPush, code}; }
@@ -67,9 +66,13 @@ TEST_F(SystemPageTest, ApplyStoresTheEngraversValuesAndAnnouncesEach) {
         ReadyEngraver(1, -2);
         state_.ready = row.ready;
         Launch(kBaseFamilyModel, kSystem);
-        if (row.ready) EXPECT_TRUE(Checked(IDC_LENS_1));
+        if (row.ready) {
+            EXPECT_TRUE(Checked(IDC_LENS_1));
+        }
         for (int id : kLensRadios)
-            if (!row.ready) EXPECT_FALSE(Checked(id)) << id;
+            if (!row.ready) {
+                EXPECT_FALSE(Checked(id)) << id;
+            }
         SetText(IDC_CACHE_EDIT, L"17");
         SetText(IDC_TUNING_EDIT, row.tuning);
         panel_.Clear();

@@ -2,6 +2,7 @@
 
 #include "Control/localisation/win/ModuleStrings.h"
 #include "Control/panel/AppMessages.h"
+#include "Control/queue/tests/win/OpenTestQueue.h"
 #include "common/framework/win/FrameworkBuild.h"
 #include "common/framework/win/MessageBox.h"
 #include "common/framework/win/PropPage.h"
@@ -189,32 +190,11 @@ std::wstring AllText(HWND window) {
     return all;
 }
 
-void Key(WORD key, bool down) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    ::SendInput(1, &input, sizeof input);
-}
-
 void Chord(WORD modifier, WORD key) {
     Key(modifier, true);
     Key(key, true);
     Key(key, false);
     Key(modifier, false);
-}
-
-void MouseAt(HWND control) {
-    RECT r = {};
-    ::GetWindowRect(control, &r);
-    ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-void MouseButton(bool down) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &input, sizeof input);
 }
 
 void InitSystemTestLanguages() {
@@ -226,29 +206,14 @@ void InitSystemTestLanguages() {
     done = true;
 }
 
-void PumpFor(DWORD ms) {
-    const DWORD start = ::GetTickCount();
-    PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
-}
-
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring full(path);
-    return full.substr(0, full.find_last_of(L'\\'));
-}
-
 void SheetFixture::SetUpTestSuite() { InitSystemTestLanguages(); }
 
 void SheetFixture::SetUp() {
     InitSettingsFile(settingsHost_, u"ZRV");
     ::RegDeleteKeyW(HKEY_CURRENT_USER, kSoundsKey);
     ::RegDeleteKeyW(HKEY_CURRENT_USER, kTestCodeKey);
-    queueHost_.UseFolder(queueFolder_.Path());
-    queueHost_.UseRegistryKey(L"Software\\KLV\\SystemPageTestQueue");
-    queueHost_.CountFailuresQuietly();
-    queue_ = std::make_unique<JobQueue>(host_);
-    for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) ::Sleep(10);
+    queue_ =
+        test::OpenTestQueue(queueHost_, host_, queueFolder_.Path(), L"Software\\KLV\\SystemPageTestQueue");
     context_.queue = queue_.get();
     sounds_ = std::make_unique<EventSounds>(player_, HKEY_CURRENT_USER, kSoundsKey);
     jogOutputs_.jog = &jog_;

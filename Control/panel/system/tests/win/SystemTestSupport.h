@@ -30,6 +30,10 @@
 
 namespace klv::test {
 
+// The pages a launch starts on (the sheet's page numbers) and the ZRV model's code.
+inline constexpr int kSystem = 1, kDiagnostics = 2;
+inline constexpr int32_t kZrvModel = 38;
+
 inline constexpr wchar_t kTestCodeKey[] = L"Software\\KLV\\SystemPageTest";
 inline constexpr uint32_t kTestCodeIterations = 50;  // the rules are under test, not the cost
 
@@ -94,9 +98,6 @@ private:
 
 // The program's languages and the house framework build, once.
 void InitSystemTestLanguages();
-// Pumps this thread's messages for `ms`.
-void PumpFor(DWORD ms);
-std::wstring ProgramFolder();
 
 // Top-level visible dialogs ("#32770") of this process, other than `except`.
 std::vector<HWND> ProcessDialogs(HWND except = nullptr);
@@ -106,11 +107,8 @@ HWND WaitForDialog(HWND except, DWORD timeoutMs = 5000, DWORD notThread = 0);
 // The text of a child, and the texts of every child (for the house message box).
 std::wstring ChildTextOf(HWND dialog, int id);
 std::wstring AllText(HWND window);
-// Real keys through the system's input queue.
-void Key(WORD key, bool down);
+// A key pressed with a modifier held, through the system's input queue.
 void Chord(WORD modifier, WORD key);
-void MouseAt(HWND control);
-void MouseButton(bool down);
 
 class SheetFixture : public ::testing::Test {
 protected:

@@ -21,9 +21,6 @@
 namespace klv::test {
 namespace {
 
-constexpr int kSystem = 1;
-constexpr int32_t kZrvModel = 38;
-
 // Acts on the dialogs that show one after another (each not seen before),
 // on a thread of its own; each action gets the new dialog.
 class DialogSequence {

@@ -19,9 +19,9 @@
 #include "Control/panel/view/win/PrinterSettingsLibrary.h"
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/panel/view/win/ViewPage.h"
+#include "Control/queue/tests/win/OpenTestQueue.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/win/Win32QueueHost.h"
-#include "common/base/win/UniqueHandle.h"
 #include "common/framework/tests/win/TestSupport.h"
 #include "common/framework/win/Registry.h"
 #include "common/framework/win/SharedBrushes.h"
@@ -53,21 +53,6 @@ public:
     void PollStatusFast() override {}
 };
 
-bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file &&
-           ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.find_last_of(L'\\'));
-}
-
 // A top-level window of any thread with this title.
 HWND FindTitled(const wchar_t* title) { return ::FindWindowW(nullptr, title); }
 
@@ -79,17 +64,14 @@ protected:
     }
 
     void SetUp() override {
-        const std::wstring folder = ProgramFolder();
+        const std::wstring folder = test::ProgramFolder();
         ASSERT_TRUE(WriteRegistryValue(HKEY_LOCAL_MACHINE, kPrinterSettingsLibraryKey, nullptr,
                                        folder.c_str(),
                                        static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)), REG_SZ));
         ASSERT_TRUE(library_.Load((folder + kPrinterSettingsLibraryFile).c_str()));
         library_.Reset();
-        queueHost_.UseFolder(queueFolder_);
-        queueHost_.UseRegistryKey(L"Software\\KLV\\PrinterSettingsBridgeTest");
-        queueHost_.CountFailuresQuietly();
-        queue_ = std::make_unique<JobQueue>(host_);
-        for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) ::Sleep(10);
+        queue_ =
+            test::OpenTestQueue(queueHost_, host_, queueFolder_, L"Software\\KLV\\PrinterSettingsBridgeTest");
         machine_.facts.connected = true;
         machine_.facts.machineThreadRunning = true;
     }
@@ -109,7 +91,7 @@ protected:
             std::vector<test::SamplePage> list{test::MakeSamplePage(0)};
             list.back().jobName = u"Job " + std::u16string(1, static_cast<char16_t>(u'A' + i));
             const std::wstring spool = spoolFolder_ + L"\\job" + std::to_wstring(i) + L".tmp";
-            ASSERT_TRUE(WriteBytes(spool, test::WriteSampleJob(list)));
+            ASSERT_TRUE(test::WriteFileBytes(spool, test::WriteSampleJob(list)));
             ASSERT_TRUE(queue_->AddJob(std::u16string(spool.begin(), spool.end()), 0, true));
         }
         queue_->Select(0);

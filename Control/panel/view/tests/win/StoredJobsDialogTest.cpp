@@ -20,10 +20,10 @@
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/panel/view/win/ViewPage.h"
 #include "Control/panel/view/win/ViewMachine.h"
+#include "Control/queue/tests/win/OpenTestQueue.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/win/Win32QueueHost.h"
 #include "common/base/Thread.h"
-#include "common/base/win/UniqueHandle.h"
 #include "common/framework/tests/win/TestSupport.h"
 #include "common/framework/win/FrameworkBuild.h"
 #include "common/framework/win/MessageBox.h"
@@ -65,14 +65,6 @@ BOOL WINAPI ChooseFile(OPENFILENAMEW* request) {
 }
 DWORD WINAPI NoError() { return 0; }
 const FileDialogCalls kTestFileDialogs = {&ChooseFile, &ChooseFile, &NoError};
-
-bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file &&
-           ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
 
 // A 24-bit thumbnail: a blue field with a red ring, as a job's preview would be.
 std::vector<uint8_t> Thumbnail(int width, int height) {
@@ -117,7 +109,8 @@ struct BoxSearch {
     const wchar_t* caption;
     HWND found;
 };
-BOOL CALLBACK VisitForBox(HWND window, LPARAM parameter) {
+// Window enumeration callbacks are stdcall on 32-bit Windows: a lambda does not convert.
+BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
     auto* s = reinterpret_cast<BoxSearch*>(parameter);
     if (test::IsDialogWindow(window) && ::IsWindowVisible(window) && test::WindowText(window).empty() &&
         BoxObject(window) != nullptr && std::wstring(BoxObject(window)->CaptionText()) == s->caption) {
@@ -126,16 +119,15 @@ BOOL CALLBACK VisitForBox(HWND window, LPARAM parameter) {
     }
     return TRUE;
 }
-HWND FindBox(DWORD thread, const wchar_t* caption) {
-    BoxSearch search{caption, nullptr};
-    ::EnumThreadWindows(thread, VisitForBox, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-// Answers a window with Cancel and No, whichever it takes.
-BOOL CALLBACK RefuseWindow(HWND window, LPARAM) {
+BOOL CALLBACK AnswerWindow(HWND window, LPARAM) {
     ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     ::PostMessageW(window, WM_COMMAND, IDNO, 0);
     return TRUE;
+}
+HWND FindBox(DWORD thread, const wchar_t* caption) {
+    BoxSearch search{caption, nullptr};
+    ::EnumThreadWindows(thread, &MatchBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 HWND WaitForTopLevel(const wchar_t* title) {
@@ -158,11 +150,7 @@ protected:
     void SetUp() override {
         g_choice = {};
         SetMetric(kUnitsInches);
-        queueHost_.UseFolder(queueFolder_);
-        queueHost_.UseRegistryKey(L"Software\\KLV\\StoredJobsDialogTest");
-        queueHost_.CountFailuresQuietly();
-        queue_ = std::make_unique<JobQueue>(host_);
-        for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) ::Sleep(10);
+        queue_ = test::OpenTestQueue(queueHost_, host_, queueFolder_, L"Software\\KLV\\StoredJobsDialogTest");
     }
 
     void TearDown() override {
@@ -171,7 +159,7 @@ protected:
         if (dialog_ != nullptr && ::IsWindow(dialog_)) {
             const DWORD thread = ::GetWindowThreadProcessId(dialog_, nullptr);
             for (int i = 0; i < 500 && ::IsWindow(dialog_); ++i) {
-                ::EnumThreadWindows(thread, RefuseWindow, 0);
+                ::EnumThreadWindows(thread, &AnswerWindow, 0);
                 ::Sleep(20);
             }
         }
@@ -186,13 +174,13 @@ protected:
             std::vector<test::SamplePage> list{test::MakeSamplePage(0)};
             list.back().jobName = u"Job " + std::u16string(1, static_cast<char16_t>(u'A' + i));
             const std::wstring spool = spoolFolder_ + L"\\job" + std::to_wstring(i) + L".tmp";
-            ASSERT_TRUE(WriteBytes(spool, test::WriteSampleJob(list)));
+            ASSERT_TRUE(test::WriteFileBytes(spool, test::WriteSampleJob(list)));
             ASSERT_TRUE(queue_->AddJob(std::u16string(spool.begin(), spool.end()), 0, true));
             PrintJob* job = queue_->GetJobAt(0);
             job->SetSpoolFileTime({2026, 12, 5, 18, 9, 30, 0, 0});
             const std::u16string thumbnail = job->GetThumbnailName(0);
-            ASSERT_TRUE(WriteBytes(Wide(thumbnail), Thumbnail(96, 48)));
-            ASSERT_TRUE(WriteBytes(Wide(job->GetPrintFile()) + L"_1.BMP", Thumbnail(32, 16)));
+            ASSERT_TRUE(test::WriteFileBytes(Wide(thumbnail), Thumbnail(96, 48)));
+            ASSERT_TRUE(test::WriteFileBytes(Wide(job->GetPrintFile()) + L"_1.BMP", Thumbnail(32, 16)));
         }
         queue_->Select(0);
         // The queue's own saves and loads of the new jobs are over before the

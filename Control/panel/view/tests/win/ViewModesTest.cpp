@@ -24,9 +24,9 @@
 #include "Control/panel/view/win/GotoIds.h"
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/panel/view/win/ViewPage.h"
+#include "Control/queue/tests/win/OpenTestQueue.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/win/Win32QueueHost.h"
-#include "common/base/win/UniqueHandle.h"
 #include "common/framework/tests/win/TestSupport.h"
 #include "common/framework/win/Registry.h"
 #include "common/framework/win/SharedBrushes.h"
@@ -76,28 +76,7 @@ public:
     void PollStatusFast() override {}
 };
 
-bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file &&
-           ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
-std::wstring Text(HWND window) { return test::WindowText(window); }
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
-
-void Pump(DWORD ms) {
-    const DWORD start = ::GetTickCount();
-    test::PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
-}
-
-void MouseButton(bool down) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &input, sizeof input);
-}
 
 RECT ScreenRect(HWND window) {
     RECT r = {};
@@ -125,11 +104,7 @@ protected:
     }
 
     void SetUp() override {
-        queueHost_.UseFolder(queueFolder_);
-        queueHost_.UseRegistryKey(L"Software\\KLV\\ViewModesTest");
-        queueHost_.CountFailuresQuietly();
-        queue_ = std::make_unique<JobQueue>(host_);
-        for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) ::Sleep(10);
+        queue_ = test::OpenTestQueue(queueHost_, host_, queueFolder_, L"Software\\KLV\\ViewModesTest");
         machine_.facts.connected = true;
         machine_.facts.machineThreadRunning = true;
         machine_.facts.modelCode = 65;
@@ -153,7 +128,7 @@ protected:
         list.back().jobName = u"Relocated";
         list.back().fixtureType = 0;  // the flat table: the field is the engraver's
         const std::wstring spool = spoolFolder_ + L"\\job.tmp";
-        ASSERT_TRUE(WriteBytes(spool, test::WriteSampleJob(list)));
+        ASSERT_TRUE(test::WriteFileBytes(spool, test::WriteSampleJob(list)));
         ASSERT_TRUE(queue_->AddJob(std::u16string(spool.begin(), spool.end()), 0, true));
         queue_->Select(0);
     }
@@ -170,12 +145,12 @@ protected:
         ::ShowWindow(sheet_, SW_SHOW);
         ::SetForegroundWindow(sheet_);
         page_->UpdateControls();
-        Pump(100);
+        test::PumpFor(100);
     }
 
     void SelectMode(int index) {
         page_->SetViewMode(page_->Mode(index));
-        Pump(50);
+        test::PumpFor(50);
     }
 
     HWND Item(int id) const { return page_->Control(id); }
@@ -200,18 +175,18 @@ protected:
     void MoveTo(ViewPoint p) {
         const POINT s = OnScreen(p);
         ::SetCursorPos(s.x, s.y);
-        Pump(50);
+        test::PumpFor(50);
     }
     void ClickAt(ViewPoint p) {
         MoveTo(p);
-        MouseButton(true);
-        MouseButton(false);
-        Pump(100);
+        test::MouseButton(true);
+        test::MouseButton(false);
+        test::PumpFor(100);
     }
 
     bool SavePicture(const wchar_t* file) {
         ::RedrawWindow(sheet_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Pump(200);
+        test::PumpFor(200);
         test::WindowPicture picture;
         return test::TakeWindowPicture(sheet_, picture) && test::SavePng(picture, file);
     }
@@ -246,7 +221,7 @@ protected:
         dialog_ = std::make_unique<GotoDialog>(refs_);
         window_ = dialog_->Create(page_->GetHandle());
         ASSERT_NE(window_, nullptr);
-        Pump(50);
+        test::PumpFor(50);
     }
     void TearDown() override {
         if (window_ != nullptr) ::DestroyWindow(window_);
@@ -280,9 +255,9 @@ protected:
 TEST_F(GotoDialogTest, TypedLengthsAreReadClampedAndShownBack) {
     SetMetric(kUnitsMillimetres);
     OpenDialog();
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_X)), L"25.4mm");  // the target of 1000 mils
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_X)), L"25.4mm");  // the target of 1000 mils
     Type(IDC_GOTO_X, L"5mm");
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_X)), L"5.0mm");
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_X)), L"5.0mm");
     Go();
     ASSERT_EQ(machine_.Count(kMsgGotoXY), 1);
     EXPECT_EQ(machine_.sent.back(), (Sent{kMsgGotoXY, 197, 2000}));  // 5 / 0.0254 = 196.85
@@ -290,31 +265,31 @@ TEST_F(GotoDialogTest, TypedLengthsAreReadClampedAndShownBack) {
 
     // A length far beyond the field is clamped, never converted out of range.
     Type(IDC_GOTO_X, L"1e30mm");
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_X)), Wide(GotoLengthText(24000, true)));
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_X)), Wide(GotoLengthText(24000, true)));
     Type(IDC_GOTO_Y, L"-1e30mm");
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_Y)), L"0.0mm");
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_Y)), L"0.0mm");
     // Z runs from -max to max.
     Type(IDC_GOTO_Z, L"-1e30mm");
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_Z)), Wide(GotoLengthText(-2000, true)));
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_Z)), Wide(GotoLengthText(-2000, true)));
     Type(IDC_GOTO_Z, L"-12.7mm");
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_Z)), L"-12.7mm");
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_Z)), L"-12.7mm");
     Type(IDC_GOTO_Z, L"what");
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_Z)), L"-12.7mm");  // no number: the value stays
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_Z)), L"-12.7mm");  // no number: the value stays
 
     // Steps of a tenth of a millimetre, and of a mil in inches.
     Type(IDC_GOTO_X, L"5mm");
     Spin(IDC_GOTO_X_SPIN, kStepUp);
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_X)), L"5.1mm");
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_X)), L"5.1mm");
     Spin(IDC_GOTO_X_SPIN, kStepDown);
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_X)), L"5.0mm");
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_X)), L"5.0mm");
     SetMetric(kUnitsInches);
     Type(IDC_GOTO_X, L"1\"");
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_X)), L"1.000\"");
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_X)), L"1.000\"");
     Spin(IDC_GOTO_X_SPIN, kStepUp);
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_X)), L"1.001\"");
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_X)), L"1.001\"");
     Spin(IDC_GOTO_X_SPIN, kStepDown);
     Spin(IDC_GOTO_X_SPIN, kStepDown);
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_X)), L"0.999\"");
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_X)), L"0.999\"");
 }
 
 TEST_F(GotoDialogTest, ASecondGoWhileMovingDoesNothingAndTheButtonsReturnAfterAStillSecond) {
@@ -332,7 +307,7 @@ TEST_F(GotoDialogTest, ASecondGoWhileMovingDoesNothingAndTheButtonsReturnAfterAS
 
     // Manual motion keeps the buttons off however still the head stands.
     machine_.facts.machineState = kMoveWatchManualMotion;
-    Pump(2300);
+    test::PumpFor(2300);
     EXPECT_FALSE(ButtonsEnabled());
     EXPECT_EQ(moving_, 1);
     machine_.facts.machineState = 0;
@@ -350,7 +325,7 @@ TEST_F(GotoDialogTest, ASecondGoWhileMovingDoesNothingAndTheButtonsReturnAfterAS
 TEST_F(GotoDialogTest, TheYLockSendsTheFixedY) {
     OpenDialog(true);
     EXPECT_FALSE(::IsWindowEnabled(DlgItem(IDC_GOTO_Y)));
-    EXPECT_EQ(Text(DlgItem(IDC_GOTO_Y)), L"4.321\"");
+    EXPECT_EQ(test::WindowText(DlgItem(IDC_GOTO_Y)), L"4.321\"");
     ::SetWindowTextW(DlgItem(IDC_GOTO_Y), L"1\"");
     Type(IDC_GOTO_X, L"2\"");
     Go();
@@ -451,7 +426,7 @@ TEST_F(ViewModesTest, OnA768PixelScreenGoTakesTheSettingsButtonsPlaceAndGivesItB
     EXPECT_FALSE(::IsWindowVisible(settings));
     EXPECT_EQ(ScreenRect(go).left, settingsPlace.left);
     EXPECT_EQ(ScreenRect(go).top, settingsPlace.top);
-    EXPECT_EQ(Text(go), L"Go...");
+    EXPECT_EQ(test::WindowText(go), L"Go...");
     SelectMode(kViewBasic);
     EXPECT_TRUE(::IsWindowVisible(settings));
     EXPECT_FALSE(::IsWindowVisible(go));
@@ -499,7 +474,7 @@ TEST_F(ViewModesTest, PictureOfFocusViewWithItsCrossHairTargetAndTheGotoDialog) 
     const PlotView plot = Plot();
     MoveTo({plot.plot.left + plot.plot.Width() * 3 / 4, plot.plot.top + plot.plot.Height() / 4});
     ::InvalidateRect(Preview(), nullptr, FALSE);
-    Pump(200);
+    test::PumpFor(200);
     GotoDialogWatch::sheet = sheet_;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 300, &GotoDialogWatch::Tick);
     ASSERT_NE(timer, 0u);
@@ -513,7 +488,7 @@ TEST_F(ViewModesTest, PictureOfFocusViewWithItsCrossHairTargetAndTheGotoDialog) 
 
     // The picture's mark: blue pixels of the 3-pixel circle around the target.
     ::RedrawWindow(sheet_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump(100);
+    test::PumpFor(100);
     test::WindowPicture picture;
     ASSERT_TRUE(test::TakeWindowPicture(Preview(), picture));
     const ViewPoint mark = FocusMarkAt(plot, {6000, 4000}, false);
@@ -557,7 +532,6 @@ TEST_F(ViewModesTest, AMoveSentFromTheGotoDialogKeepsGoOffUntilItEnds) {
 // A timer that closes the whole sheet, page and all, while the go-to dialog
 // is open (the control panel may close it from one of its own messages).
 struct SheetGoesWhileGotoIsOpen {
-    static inline ViewModesTest* test = nullptr;
     static inline HWND dialog = nullptr;
     static inline std::function<void()> closeSheet;
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -598,23 +572,23 @@ TEST_F(ViewModesTest, EstimateStartCancelBarTimeAndLeavingDuringAnEstimate) {
     SelectMode(kViewEstimate);
     const HWND start = Item(IDC_VIEW_ESTIMATE_START);
     const HWND bar = Item(IDC_VIEW_ESTIMATE_BAR);
-    EXPECT_EQ(Text(Item(IDC_VIEW_ESTIMATE_CAPTION)), L"Estimated Job Completion Time");
-    EXPECT_EQ(Text(start), L"Start");
-    EXPECT_EQ(Text(Item(IDC_VIEW_ESTIMATE_TIME)), L"-");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_ESTIMATE_CAPTION)), L"Estimated Job Completion Time");
+    EXPECT_EQ(test::WindowText(start), L"Start");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_ESTIMATE_TIME)), L"-");
     EXPECT_FALSE(::IsWindowEnabled(Item(IDC_VIEW_START)));  // the page's start waits in this view
 
     ::SendMessageW(start, BM_CLICK, 0, 0);
     EXPECT_EQ(machine_.sent.back(), (Sent{kMsgStartEstimate, 0, 0}));
-    EXPECT_EQ(Text(start), L"Cancel");
-    EXPECT_EQ(Text(Item(IDC_VIEW_ESTIMATE_TIME)), L"0:00:00");
+    EXPECT_EQ(test::WindowText(start), L"Cancel");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_ESTIMATE_TIME)), L"0:00:00");
     EXPECT_TRUE(::IsWindowVisible(bar));
 
     // The control panel runs it: the displayed job, queue mode 3.
     queue_->SetDisplayedJob(0);
     queue_->GetSelectedJob()->SetEstimatedTime(3723004);
     page_->EstimateView().SetEstimate(400);
-    Pump(100);
-    EXPECT_EQ(Text(Item(IDC_VIEW_ESTIMATE_TIME)), L"1:02:03");
+    test::PumpFor(100);
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_ESTIMATE_TIME)), L"1:02:03");
     EXPECT_TRUE(SavePicture(L"estimate-view.png"));
     test::WindowPicture picture;
     ASSERT_TRUE(test::TakeWindowPicture(bar, picture));
@@ -626,7 +600,7 @@ TEST_F(ViewModesTest, EstimateStartCancelBarTimeAndLeavingDuringAnEstimate) {
     // Cancel stops it with the pause key.
     ::SendMessageW(start, BM_CLICK, 0, 0);
     EXPECT_EQ(machine_.sent.back(), (Sent{kMsgRunEvent, 25, 0}));
-    EXPECT_EQ(Text(start), L"Start");
+    EXPECT_EQ(test::WindowText(start), L"Start");
     EXPECT_FALSE(::IsWindowVisible(bar));
 
     // Leaving during an estimate stops it, and the paused queue comes back.
@@ -681,17 +655,17 @@ protected:
 
 TEST_F(RelocateTest, ADragFromAHandleMovesTheJobAndReleasesTheCursor) {
     OpenRelocate();
-    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_X)), Shown(box_.left));  // handle 0: the box's top left
-    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_Y)), Shown(box_.top));
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_RELOCATE_X)), Shown(box_.left));  // handle 0: the box's top left
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_RELOCATE_Y)), Shown(box_.top));
     const PlotView plot = Plot();
     // Below and right of the bottom right handle, where no other reaches on
     // a box as small as this page's.
     const ViewPoint from{Handle(4).x + 14, Handle(4).y + 14};
     MoveTo(from);
-    MouseButton(true);
-    Pump(100);
+    test::MouseButton(true);
+    test::PumpFor(100);
     EXPECT_EQ(relocate_->ReferenceHandle(), 4);
-    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_X)), Shown(box_.right));  // its bottom right
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_RELOCATE_X)), Shown(box_.right));  // its bottom right
     ASSERT_TRUE(relocate_->Dragging());
     RECT clip = {};
     ::GetClipCursor(&clip);
@@ -700,9 +674,9 @@ TEST_F(RelocateTest, ADragFromAHandleMovesTheJobAndReleasesTheCursor) {
     EXPECT_EQ(clip.top, plotOnScreen.y);
     MoveTo({from.x + 50, from.y});
     const ViewPoint shift = plot.PixelsToUnits({50, 0});
-    EXPECT_EQ(Text(Item(IDC_VIEW_RELOCATE_X)), Shown(box_.right + shift.x));
-    MouseButton(false);
-    Pump(100);
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_RELOCATE_X)), Shown(box_.right + shift.x));
+    test::MouseButton(false);
+    test::PumpFor(100);
     EXPECT_FALSE(relocate_->Dragging());
     EXPECT_TRUE(CursorFree());
     EXPECT_EQ(Stored().x, shift.x);
@@ -719,7 +693,7 @@ TEST_F(RelocateTest, ADragFromAHandleMovesTheJobAndReleasesTheCursor) {
     // A click away from the box is the preview's: it zooms in.
     const std::u16string wholeField = page_->Preview().LastZoomText();
     ClickAt({plot.plot.right - 20, plot.plot.bottom - 20});
-    Pump(300);
+    test::PumpFor(300);
     EXPECT_NE(page_->Preview().LastZoomText(), wholeField);
     EXPECT_FALSE(relocate_->Dragging());
     EXPECT_EQ(Stored().x, shift.x);
@@ -751,17 +725,17 @@ TEST_F(RelocateTest, ADragThatEndsAnyOtherWayReleasesTheCursorAndStoresNothing) 
         machine_.facts.errorBox = false;
         const ViewPoint from = Handle(8);
         MoveTo(from);
-        MouseButton(true);
-        Pump(100);
+        test::MouseButton(true);
+        test::PumpFor(100);
         ASSERT_TRUE(relocate_->Dragging()) << way.how;
         EXPECT_FALSE(CursorFree()) << way.how;
         MoveTo({from.x + 30, from.y + 10});
         way.end();
-        Pump(50);
+        test::PumpFor(50);
         EXPECT_FALSE(relocate_->Dragging()) << way.how;
         EXPECT_TRUE(CursorFree()) << way.how;
-        MouseButton(false);
-        Pump(100);
+        test::MouseButton(false);
+        test::PumpFor(100);
         EXPECT_EQ(Stored().x, 0) << way.how;
         EXPECT_EQ(Stored().y, 0) << way.how;
     }
@@ -777,7 +751,7 @@ TEST_F(RelocateTest, TypedSpunAndPointedPositions) {
     ::SetWindowTextW(x, L"-3");
     EnterFields();
     EXPECT_EQ(Stored().x, -box_.left);
-    EXPECT_EQ(Text(x), L"0.000\"");
+    EXPECT_EQ(test::WindowText(x), L"0.000\"");
     // The box stays inside the field.
     ::SetWindowTextW(x, L"30");
     ::SetWindowTextW(y, L"1e30");
@@ -785,7 +759,7 @@ TEST_F(RelocateTest, TypedSpunAndPointedPositions) {
     const int32_t farX = 24000 - box_.right, farY = 12000 - box_.bottom;
     EXPECT_EQ(Stored().x, farX);
     EXPECT_EQ(Stored().y, farY);
-    EXPECT_EQ(Text(x), Shown(box_.left + farX));
+    EXPECT_EQ(test::WindowText(x), Shown(box_.left + farX));
     // Text that is no number keeps the relocation.
     ::SetWindowTextW(x, L"far");
     EnterFields();
@@ -799,13 +773,13 @@ TEST_F(RelocateTest, TypedSpunAndPointedPositions) {
         ::SendMessageW(page_->GetHandle(), WM_VSCROLL, MAKEWPARAM(kStepDown, 0),
                        reinterpret_cast<LPARAM>(spinner));
     EXPECT_EQ(relocate_->Relocation().x, farX - 3);
-    EXPECT_EQ(Text(x), Shown(box_.left + farX - 3));
+    EXPECT_EQ(test::WindowText(x), Shown(box_.left + farX - 3));
     EXPECT_EQ(Stored().x, farX);
     // A refresh of the page while the operator types leaves the field alone.
     ::SetFocus(x);
     ::SetWindowTextW(x, L"7.5");
     page_->UpdateControls();
-    EXPECT_EQ(Text(x), L"7.5");
+    EXPECT_EQ(test::WindowText(x), L"7.5");
     Command(IDC_VIEW_RELOCATE_X, EN_SETFOCUS);
     EXPECT_FALSE(page_->KeyJogAllowed());
     Command(IDC_VIEW_RELOCATE_X, EN_KILLFOCUS);
@@ -820,7 +794,7 @@ TEST_F(RelocateTest, TypedSpunAndPointedPositions) {
     ::SendMessageW(Item(IDC_VIEW_MODE_BUTTON), BM_CLICK, 0, 0);
     EXPECT_EQ(Stored().x, 5000 - box_.left);
     EXPECT_EQ(Stored().y, 3000 - box_.top);
-    EXPECT_EQ(Text(x), L"5.000\"");
+    EXPECT_EQ(test::WindowText(x), L"5.000\"");
     EXPECT_EQ(plain_->Discarded(), discarded + 1);
     SelectMode(kViewBasic);
 }
@@ -837,7 +811,7 @@ TEST_F(RelocateTest, TheEnterKeyInAFieldStoresTheRelocation) {
     keys[0].ki.wVk = keys[1].ki.wVk = VK_RETURN;
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     ::SendInput(2, keys, sizeof keys[0]);
-    Pump(200);
+    test::PumpFor(200);
     EXPECT_EQ(Stored().x, 3000 - box_.left);
     SelectMode(kViewBasic);
 }

@@ -21,9 +21,9 @@
 #include "Control/panel/view/ViewRules.h"
 #include "Control/panel/view/win/ViewIds.h"
 #include "Control/panel/view/win/ViewPage.h"
+#include "Control/queue/tests/win/OpenTestQueue.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/queue/win/Win32QueueHost.h"
-#include "common/base/win/UniqueHandle.h"
 #include "common/framework/tests/win/TestSupport.h"
 #include "common/framework/win/SharedBrushes.h"
 #include "harness/pictures/WindowPicture.h"
@@ -86,43 +86,6 @@ private:
     HWND window_ = nullptr;
 };
 
-bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file &&
-           ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
-std::wstring Text(HWND window) { return test::WindowText(window); }
-
-void Pump(DWORD ms) {
-    const DWORD start = ::GetTickCount();
-    test::PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
-}
-
-// Real input through the system's input queue.
-void MoveMouseTo(HWND control) {
-    RECT r = {};
-    ::GetWindowRect(control, &r);
-    ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-void MouseButton(bool down) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &input, sizeof input);
-}
-
-void Key(WORD key, bool down) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    ::SendInput(1, &input, sizeof input);
-}
-
 class ViewPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -131,11 +94,7 @@ protected:
     }
 
     void SetUp() override {
-        queueHost_.UseFolder(queueFolder_);
-        queueHost_.UseRegistryKey(L"Software\\KLV\\ViewPageTest");
-        queueHost_.CountFailuresQuietly();
-        queue_ = std::make_unique<JobQueue>(host_);
-        for (int i = 0; i < 200 && !queue_->IsLoaded(); ++i) ::Sleep(10);
+        queue_ = test::OpenTestQueue(queueHost_, host_, queueFolder_, L"Software\\KLV\\ViewPageTest");
         machine_.facts.connected = true;
         machine_.facts.machineThreadRunning = true;
         machine_.facts.modelCode = 0;
@@ -156,7 +115,7 @@ protected:
                 list.back().jobName = u"Job " + std::u16string(1, static_cast<char16_t>(u'A' + i));
             }
             const std::wstring spool = spoolFolder_ + L"\\job" + std::to_wstring(i) + L".tmp";
-            ASSERT_TRUE(WriteBytes(spool, test::WriteSampleJob(list)));
+            ASSERT_TRUE(test::WriteFileBytes(spool, test::WriteSampleJob(list)));
             ASSERT_TRUE(queue_->AddJob(std::u16string(spool.begin(), spool.end()), 0, true));
             SYSTEMTIME now = {};
             ::GetLocalTime(&now);
@@ -178,7 +137,7 @@ protected:
         ::ShowWindow(sheet_, SW_SHOW);
         ::SetForegroundWindow(sheet_);
         page_->UpdateControls();
-        Pump(100);
+        test::PumpFor(100);
     }
 
     HWND Item(int id) const { return page_->Control(id); }
@@ -257,11 +216,11 @@ TEST_F(ViewPageTest, PauseShowsResumeOnlyForThePausedActiveJob) {
     queue_->SetMode(kViewQueuePaused);
     page_->UpdateControls();
     EXPECT_TRUE(Enabled(IDC_VIEW_PAUSE));
-    EXPECT_EQ(Text(Item(IDC_VIEW_PAUSE)), L"Resume");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_PAUSE)), L"Resume");
     queue_->Select(0);
     page_->RefreshJob();
     EXPECT_FALSE(Enabled(IDC_VIEW_PAUSE));
-    EXPECT_EQ(Text(Item(IDC_VIEW_PAUSE)), L"Pause");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_PAUSE)), L"Pause");
     queue_->SetMode(kViewQueueIdle);
 }
 
@@ -273,7 +232,7 @@ TEST_F(ViewPageTest, JobListAndJobNumber) {
     ::SendMessageW(list, CB_SETCURSEL, 0, 0);
     Command(IDC_VIEW_JOB_LIST, CBN_SELCHANGE);
     EXPECT_EQ(queue_->GetSelectedIndex(), 2u);  // item 0 is the highest queue index
-    EXPECT_EQ(Text(Item(IDC_VIEW_JOB_NUMBER)), L"1 of 3");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_JOB_NUMBER)), L"1 of 3");
     EXPECT_FALSE(machine_.commands.empty());  // UPDATELCDMENU for the front panel
     EXPECT_EQ(machine_.commands.back(), 30);
 
@@ -282,7 +241,7 @@ TEST_F(ViewPageTest, JobListAndJobNumber) {
     queue_->Select(0);
     page_->RefreshJob();
     const HWND number = Item(IDC_VIEW_JOB_NUMBER);
-    EXPECT_EQ(Text(number), L"5 of 5");
+    EXPECT_EQ(test::WindowText(number), L"5 of 5");
     const struct {
         const wchar_t* typed;
         uint32_t index;
@@ -294,22 +253,22 @@ TEST_F(ViewPageTest, JobListAndJobNumber) {
         Command(IDC_VIEW_JOB_NUMBER, EN_KILLFOCUS);
         EXPECT_TRUE(page_->KeyJogAllowed());
         EXPECT_EQ(queue_->GetSelectedIndex(), t.index) << t.typed;
-        EXPECT_EQ(Text(number), std::to_wstring(5 - t.index) + L" of 5") << t.typed;
+        EXPECT_EQ(test::WindowText(number), std::to_wstring(5 - t.index) + L" of 5") << t.typed;
     }
     Click(IDC_VIEW_JOB_FIRST);  // toward job number 1
     EXPECT_EQ(queue_->GetSelectedIndex(), 1u);
-    EXPECT_EQ(Text(number), L"4 of 5");
+    EXPECT_EQ(test::WindowText(number), L"4 of 5");
     Click(IDC_VIEW_JOB_LAST);
     Click(IDC_VIEW_JOB_LAST);
     EXPECT_EQ(queue_->GetSelectedIndex(), 0u);
-    EXPECT_EQ(Text(number), L"5 of 5");
-    EXPECT_NE(Text(Item(IDC_VIEW_CREATED)), L"");
+    EXPECT_EQ(test::WindowText(number), L"5 of 5");
+    EXPECT_NE(test::WindowText(Item(IDC_VIEW_CREATED)), L"");
 
     queue_->ClearAll();
     page_->FillJobList();
     page_->RefreshJob();
-    EXPECT_EQ(Text(number), L"");
-    EXPECT_EQ(Text(Item(IDC_VIEW_CREATED)), L"");
+    EXPECT_EQ(test::WindowText(number), L"");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_CREATED)), L"");
     EXPECT_EQ(::SendMessageW(list, CB_GETCOUNT, 0, 0), 0);
 }
 
@@ -319,13 +278,13 @@ TEST_F(ViewPageTest, RunTimeAndPageStrip) {
     queue_->GetJobAt(0)->SetTimer(3723004);
     queue_->Select(0);
     Open();
-    EXPECT_EQ(Text(Item(IDC_VIEW_RUNTIME)), L"1:02:03");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_RUNTIME)), L"1:02:03");
     EXPECT_FALSE(::IsWindowVisible(Item(IDC_VIEW_GROUP_PAGES)));  // one page
 
     queue_->Select(1);
     page_->RefreshJob();
     EXPECT_TRUE(::IsWindowVisible(Item(IDC_VIEW_GROUP_PAGES)));
-    EXPECT_EQ(Text(Item(IDC_VIEW_PAGE_TEXT)), L"1 of 3");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_PAGE_TEXT)), L"1 of 3");
     // The strip spans the preview area's foot; the text in its middle, the
     // previous and first buttons left of it, next and last right of it; the
     // preview ends where the strip begins.
@@ -349,20 +308,20 @@ TEST_F(ViewPageTest, RunTimeAndPageStrip) {
     EXPECT_EQ(at(IDC_VIEW_PAGE_NEXT).left, text.right);
     EXPECT_EQ(at(IDC_VIEW_PAGE_LAST).left, at(IDC_VIEW_PAGE_NEXT).right);
     Click(IDC_VIEW_PAGE_NEXT);
-    EXPECT_EQ(Text(Item(IDC_VIEW_PAGE_TEXT)), L"2 of 3");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_PAGE_TEXT)), L"2 of 3");
     Click(IDC_VIEW_PAGE_LAST);
-    EXPECT_EQ(Text(Item(IDC_VIEW_PAGE_TEXT)), L"3 of 3");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_PAGE_TEXT)), L"3 of 3");
     Click(IDC_VIEW_PAGE_FIRST);
-    EXPECT_EQ(Text(Item(IDC_VIEW_PAGE_TEXT)), L"1 of 3");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_PAGE_TEXT)), L"1 of 3");
 
     // The running job's time goes on as the run control counts it.
     queue_->SetActiveJob(1);
     queue_->GetActiveJob()->SetTimer(61000);
     page_->UpdateRunTime();
-    EXPECT_EQ(Text(Item(IDC_VIEW_RUNTIME)), L"0:01:01");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_RUNTIME)), L"0:01:01");
     queue_->GetActiveJob()->SetTimer(62000);
     page_->UpdateRunTime();
-    EXPECT_EQ(Text(Item(IDC_VIEW_RUNTIME)), L"0:01:02");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_RUNTIME)), L"0:01:02");
     queue_->SetMode(kViewQueueIdle);
 }
 
@@ -381,13 +340,13 @@ TEST_F(ViewPageTest, AHeldJogButtonStepsThenMovesThenHalts) {
     AddJobs(1);
     Open();
     const HWND left = Item(IDC_VIEW_LEFT);
-    MoveMouseTo(left);
-    Pump(100);
-    MouseButton(true);
-    Pump(1000);  // held for one second
+    test::MouseAt(left);
+    test::PumpFor(100);
+    test::MouseButton(true);
+    test::PumpFor(1000);  // held for one second
     EXPECT_TRUE(jog_.ButtonHeld(kJogLeft));
-    MouseButton(false);
-    Pump(200);
+    test::MouseButton(false);
+    test::PumpFor(200);
     EXPECT_FALSE(jog_.ButtonHeld(kJogLeft));
     EXPECT_EQ(outputs_.signalled, (std::vector<int>{kJogStepLeft, kJogMoveLeft, kJogHalt}));
     ASSERT_FALSE(machine_.sent.empty());
@@ -397,11 +356,11 @@ TEST_F(ViewPageTest, AHeldJogButtonStepsThenMovesThenHalts) {
     outputs_.signalled.clear();
     machine_.facts.errorBox = true;
     page_->UpdateControls();
-    MoveMouseTo(Item(IDC_VIEW_RIGHT));
-    MouseButton(true);
-    Pump(500);
-    MouseButton(false);
-    Pump(100);
+    test::MouseAt(Item(IDC_VIEW_RIGHT));
+    test::MouseButton(true);
+    test::PumpFor(500);
+    test::MouseButton(false);
+    test::PumpFor(100);
     EXPECT_TRUE(outputs_.signalled.empty());
 }
 
@@ -429,18 +388,18 @@ TEST_F(ViewPageTest, TheHiddenButtonOpensMotionParametersOnlyWithShiftAndAlt) {
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, &MotionDialogWatch::Tick);
     ASSERT_NE(timer, 0u);
     Click(IDC_VIEW_MOTION);  // neither Shift nor Alt
-    Pump(500);
+    test::PumpFor(500);
     EXPECT_FALSE(MotionDialogWatch::seen);
 
     // Alt first: a key pressed while Alt is down keeps its release from
     // opening the window menu.
-    Key(VK_MENU, true);
-    Key(VK_SHIFT, true);
-    Pump(100);
+    test::Key(VK_MENU, true);
+    test::Key(VK_SHIFT, true);
+    test::PumpFor(100);
     Click(IDC_VIEW_MOTION);  // the modal dialog runs until the watch closes it
-    Key(VK_SHIFT, false);
-    Key(VK_MENU, false);
-    Pump(100);
+    test::Key(VK_SHIFT, false);
+    test::Key(VK_MENU, false);
+    test::PumpFor(100);
     ::KillTimer(nullptr, timer);
     EXPECT_TRUE(MotionDialogWatch::seen);
     EXPECT_FALSE(MotionDialogWatch::jogDuring);  // arrow jogging is off while the dialog is open
@@ -453,16 +412,16 @@ TEST_F(ViewPageTest, BasicViewHidesWhenNotConnectedAndRewritesOnlyWhatChanged) {
     EXPECT_TRUE(::IsWindowVisible(Item(IDC_VIEW_LABEL_X)));
     char16_t inches[32];
     FormatLength(1234, inches, 32);
-    EXPECT_EQ(Text(Item(IDC_VIEW_VALUE_X)),
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_VALUE_X)),
               std::wstring(inches, inches + std::char_traits<char16_t>::length(inches)));
-    EXPECT_EQ(Text(Item(IDC_VIEW_VALUE_Y)), L"-0.050\"   ");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_VALUE_Y)), L"-0.050\"   ");
 
     auto* basic = static_cast<ViewModeNormal*>(page_->Mode(kViewBasic));
     const int before = basic->ValuesWritten();
     machine_.facts.head.y = 1000;
     page_->RefreshMachineStatus();
     EXPECT_EQ(basic->ValuesWritten(), before + 1);  // only Y
-    EXPECT_EQ(Text(Item(IDC_VIEW_VALUE_Y)), L"1.000\"   ");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_VALUE_Y)), L"1.000\"   ");
     page_->RefreshMachineStatus();
     EXPECT_EQ(basic->ValuesWritten(), before + 1);
 
@@ -471,7 +430,7 @@ TEST_F(ViewPageTest, BasicViewHidesWhenNotConnectedAndRewritesOnlyWhatChanged) {
     for (int id : {IDC_VIEW_LABEL_X, IDC_VIEW_LABEL_Y, IDC_VIEW_LABEL_Z, IDC_VIEW_LABEL_R})
         EXPECT_FALSE(::IsWindowVisible(Item(id)));
     for (int id : {IDC_VIEW_VALUE_X, IDC_VIEW_VALUE_Y, IDC_VIEW_VALUE_Z, IDC_VIEW_VALUE_R})
-        EXPECT_EQ(Text(Item(id)), L"");
+        EXPECT_EQ(test::WindowText(Item(id)), L"");
 }
 
 TEST_F(ViewPageTest, PictureOfAFamily2EngraversMainView) {
@@ -480,7 +439,7 @@ TEST_F(ViewPageTest, PictureOfAFamily2EngraversMainView) {
     machine_.facts.modelCode = 50;  // family 2
     Open(2);
     EXPECT_EQ(::SendMessageW(Item(IDC_VIEW_JOB_LIST), CB_GETCURSEL, 0, 0), 1);  // queue index 0 of two
-    EXPECT_EQ(Text(Item(IDC_VIEW_JOB_NUMBER)), L"2 of 2");
+    EXPECT_EQ(test::WindowText(Item(IDC_VIEW_JOB_NUMBER)), L"2 of 2");
     const HWND power = Item(IDC_VIEW_POWER);
     EXPECT_TRUE(::IsWindowVisible(power));
     EXPECT_TRUE(::IsWindowEnabled(power));
@@ -494,7 +453,7 @@ TEST_F(ViewPageTest, PictureOfAFamily2EngraversMainView) {
     constexpr int kApplyNow = 0x3021;
     for (int id : {IDOK, IDCANCEL, IDHELP, kApplyNow}) ::ShowWindow(::GetDlgItem(sheet_, id), SW_HIDE);
     ::RedrawWindow(sheet_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump(300);
+    test::PumpFor(300);
     test::WindowPicture picture;
     ASSERT_TRUE(test::TakeWindowPicture(page_->GetHandle(), picture));
     EXPECT_TRUE(test::SavePng(picture, L"main-view-family-2.png"));

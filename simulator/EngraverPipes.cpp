@@ -216,6 +216,27 @@ void EngraverSimulator::ServeReports(Server& server) {
     }
 }
 
+void EngraverSimulator::SetMoveRead(const OVERLAPPED* read) {
+    ScopedLock guard(lock_);
+    moveRead_ = read;
+}
+
+void EngraverSimulator::AwaitMovesRead() {
+    // Bounded: a read that never comes to be queued (the simulator stopping)
+    // holds no command up for long.
+    constexpr DWORD kMovesReadLimitMs = 2000;
+    const DWORD began = GetTickCount();
+    for (;;) {
+        bool readNotQueued;
+        {
+            ScopedLock guard(lock_);
+            readNotQueued = moveRead_ != nullptr && HasOverlappedIoCompleted(moveRead_);
+        }
+        if (!readNotQueued || GetTickCount() - began >= kMovesReadLimitMs) return;
+        Sleep(0);
+    }
+}
+
 void EngraverSimulator::ServeWrites(Server& server) {
     std::vector<uint8_t> message(kMaxMessageBytes);
     for (;;) {
@@ -240,22 +261,34 @@ void EngraverSimulator::ServeWrites(Server& server) {
             DWORD transferred = 0;
             const DWORD part = command && used == 0 ? 1 : static_cast<DWORD>(message.size() - used);
             if (used == 1 && command) CommandArriving();
+            if (!command) {
+                overlapped.Internal = STATUS_PENDING;  // not taken until the read says so
+                SetMoveRead(&overlapped);
+            }
             if (!ReadFile(server.handle, message.data() + used, part, nullptr, &overlapped)) {
                 const DWORD started = GetLastError();
-                if (started != ERROR_IO_PENDING && started != ERROR_MORE_DATA) return;
+                if (started != ERROR_IO_PENDING && started != ERROR_MORE_DATA) {
+                    if (!command) SetMoveRead(nullptr);
+                    return;
+                }
             }
-            if (!Finish(server.handle, overlapped, stop_, transferred, error)) return;
+            const bool finished = Finish(server.handle, overlapped, stop_, transferred, error);
+            if (!finished && !command) SetMoveRead(nullptr);
+            if (!finished) return;
             used += transferred;
         }
         if (error != 0) {
             if (command) CommandTaken();
+            if (!command) SetMoveRead(nullptr);
             return;  // the link closed the pipe
         }
         if (command) {
+            AwaitMovesRead();
             OnCommand(message.data(), used);
             CommandTaken();
         } else {
             OnMoves(message.data(), used);
+            SetMoveRead(nullptr);
         }
         ScopedLock guard(lock_);
         size_t& left = writesBeforeStall_[server.pipe];

@@ -230,6 +230,8 @@ private:
     void FreshenReport();
     // A command's first byte arrived: no report leaves until it is taken.
     void CommandArriving();
+    void AwaitMovesRead();
+    void SetMoveRead(const OVERLAPPED* read);
     void CommandTaken();
     void ReportGone();  // the report written last was read or withdrawn
     void OnCommand(const uint8_t* bytes, size_t count);
@@ -268,14 +270,18 @@ private:
     bool reportsStalled_ = false;
     bool writesStalled_[3] = {};
     size_t writesBeforeStall_[3] = {};  // by pipe: writes still taken before it stalls, or 0
-    std::deque<Echo> answers_;          // echoes not yet sent, one a report, oldest first
-    HANDLE freshReport_ = nullptr;      // set when the report being written is stale
-    bool commandArriving_ = false;      // a command is being read: reports wait for it
-    bool reportWriting_ = false;        // a report is written and not yet read or withdrawn
-    HANDLE reportGone_ = nullptr;       // set when it is, for a command that waits for it
-    bool withdrawWaited_ = false;       // a command waits for reportGone_
-    int32_t heldOpcode_ = -1;           // echoes kept back, or -1
-    std::vector<Echo> heldReplies_;     // in the order they were made
+    // The move pipe's read under way, until what it read is queued: a command
+    // written after the link saw that read complete waits for it, as the
+    // engraver takes its pipes in the order the link wrote them.
+    const OVERLAPPED* moveRead_ = nullptr;
+    std::deque<Echo> answers_;       // echoes not yet sent, one a report, oldest first
+    HANDLE freshReport_ = nullptr;   // set when the report being written is stale
+    bool commandArriving_ = false;   // a command is being read: reports wait for it
+    bool reportWriting_ = false;     // a report is written and not yet read or withdrawn
+    HANDLE reportGone_ = nullptr;    // set when it is, for a command that waits for it
+    bool withdrawWaited_ = false;    // a command waits for reportGone_
+    int32_t heldOpcode_ = -1;        // echoes kept back, or -1
+    std::vector<Echo> heldReplies_;  // in the order they were made
     std::map<uint8_t, uint32_t> replyOverrides_;
     std::map<uint32_t, uint32_t> parameters_;
     uint8_t message_[3] = {};

@@ -10,11 +10,6 @@ VOID CALLBACK CommandWriteDone(DWORD error, DWORD transferred, LPOVERLAPPED done
     RecordCompletion(CommandIo(), done, error, transferred);
 }
 
-bool IsDroppedDuringWrite(DWORD event) {
-    return (event >= kCmdEvStepNorth && event <= kCmdEvStepRight) ||
-           (event >= kCmdEvMoveNorth && event <= kCmdEvMoveSouthRight);
-}
-
 }  // namespace
 
 void CommandPipe::SetTimeoutCallback(Callback callback, void* argument) {
@@ -78,12 +73,14 @@ bool CommandPipe::WaitWritten(DWORD limitMs) {
     const DWORD start = clock_.Ticks();
     // Requests for the caller are raised again only after the wait: raised at
     // once, the lowest of them would wake every later wait and starve the rest.
+    // The jog keys too: the jog control signals a step or a move once, so one
+    // taken here and not raised again would leave a held key without its move.
     bool raise[kCommandEventCount] = {};
     while (!IsComplete() && clock_.Ticks() - start < limitMs) {
         const DWORD result = events_.Wait(1);
         if (result == kCmdEvDataExchange) {
             if (onDataExchange_ != nullptr) onDataExchange_(dataExchangeArgument_);
-        } else if (!IsDroppedDuringWrite(result) && result < DWORD(kCommandEventCount)) {
+        } else if (result < DWORD(kCommandEventCount)) {
             raise[result] = true;
         }
         if (!IsOpen()) break;

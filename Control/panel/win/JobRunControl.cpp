@@ -26,6 +26,8 @@ constexpr UINT kProgressFirstAfterStartMs = 1;
 constexpr UINT kProgressFirstAfterResumeMs = 100;
 constexpr UINT kProgressPeriodSheetMs = 200;
 constexpr UINT kProgressPeriodMs = 500;
+// Hand-shakes a start key tries before it gives up (each waits up to a second).
+constexpr int kStartHandShakeAttempts = 3;
 // The machine thread's job clock: the TIMER command event this often, ms.
 constexpr UINT kJobTimerPeriodMs = 500;
 // The front panel is told of the progress at most this often, ms.
@@ -147,7 +149,16 @@ void JobRunControl::OnStartKey() {
     // A modal action of the sheet (its window disabled) keeps the start for itself.
     link_.EnsureSheet();
     if (link_.SheetDisabled()) return;
-    if (!link_.SyncMachine()) return;
+    // A machine thread busy with the engraver (a slow reply, a write the
+    // engraver takes late) may miss one hand-shake's bound: the press is
+    // tried again rather than lost.
+    bool synced = false;
+    for (int attempt = 0; attempt < kStartHandShakeAttempts && !synced; ++attempt)
+        synced = link_.SyncMachine();
+    if (!synced) {
+        Trace("ControlPanel::OnStartKey:  the machine thread did not answer; the start is not taken.\n");
+        return;
+    }
     link_.ReleaseMachine();
     // The key does what the main view's start button may do now; one the
     // button would not take is refused aloud where the machine says why.

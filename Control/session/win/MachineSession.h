@@ -229,6 +229,9 @@ private:
     // was taken (or, past a bound, cancelled): a move given up leaves no
     // motion open for the next stream end or mode.
     void HaltAndStopStream();
+    // Lets a move write still on its way arrive (cancelled after a bound),
+    // so that a stream stop that follows finds nothing more coming.
+    void SettleMoveWrite();
     void SetStreamMode(int32_t mode);
     bool StartWithPen(uint8_t penByte);
     void ReadProgress();

@@ -171,7 +171,12 @@ bool MachineSession::JogMove(int32_t x, int32_t y, int32_t z) {
         }
         if (!written) stopping = true;  // reported already; the engraver is halted
     }
-    if (!quitting_) StopStream();
+    if (!quitting_) {
+        // A batch on its way when the jog ended would stay queued behind the
+        // stream stop: it is let in first, so the stop leaves nothing queued.
+        SettleMoveWrite();
+        StopStream();
+    }
     state_.requests.manualMovePending = true;
     state_.requests.manualMoveTick = Now();
     SetState(before);

@@ -20,9 +20,17 @@ constexpr DWORD kStepLimitMs = 10000;
 // A Z step counts as done with an executed count of 0 once this has passed
 // since START, ms.
 constexpr DWORD kZStepSettleMs = 1000;
+// An X/Y step runs within its dwell (20 ms as shipped); an engraver that
+// reports no empty queue by this long after START has its stream stopped, ms.
+constexpr DWORD kStepRunLimitMs = 1000;
 
-// The step, move and halt keys: a step takes no notice of them.
+// The step, move and halt keys a step acts on: a held key's repeats are
+// over with the step, and its turn into a continuous move (or the release's
+// halt that cancels that turn) is kept for when the step is done.
 const CommandSet kStepAndMoveKeys = CommandRange(kCmdEvStepNorth, kCmdEvHalt);
+bool IsMoveKey(DWORD event) { return event >= kCmdEvMoveNorth && event <= kCmdEvMoveZDown; }
+bool IsHaltKey(DWORD event) { return event >= kCmdEvHaltX && event <= kCmdEvHalt; }
+constexpr DWORD kNoMoveKey = WAIT_TIMEOUT;
 
 }  // namespace
 
@@ -75,7 +83,9 @@ bool MachineSession::StepXY(int32_t x, int32_t y) {
     CommandWith(kCmdStreamMode, kStreamModeXY);
     WaitForReply();
     state_.stream.stepsSent = 0;
-    bool sent = false;
+    bool sent = false, started = false;
+    DWORD startTick = 0;
+    DWORD moveKey = kNoMoveKey;  // a continuous move asked for during the step
     const DWORD began = Now();
     // STOP is kept for the loop that acts on it; any other command ends the step.
     MoveWait wait(quitting_, kStepAndMoveKeys, kEveryCommand & ~Commands({kCmdEvStop}));
@@ -89,14 +99,27 @@ bool MachineSession::StepXY(int32_t x, int32_t y) {
         const MoveEvent e = WaitMoveEvent(wait);
         const MoveEventKind kind = e.kind;
         if (kind == MoveEventKind::kQuit) break;
-        if (kind == MoveEventKind::kCommand) continue;  // the keys repeat: the step is under way
-        if (e.moveWritten && sent) {
+        if (kind == MoveEventKind::kCommand) {
+            if (IsMoveKey(e.event)) moveKey = e.event;
+            if (IsHaltKey(e.event)) moveKey = kNoMoveKey;
+            continue;
+        }
+        if (kind == MoveEventKind::kEnds || kind == MoveEventKind::kFailed) break;
+        if (started) {
+            // The stream stop would drop a step the engraver has not run yet:
+            // it waits for a report of an empty queue (or the bound).
+            if ((kind == MoveEventKind::kReport && state_.report.motionIdle) ||
+                Now() - startTick >= kStepRunLimitMs)
+                break;
+        } else if (sent && (e.moveWritten || !moveDataPipe_.IsPending())) {
+            // The write is no longer under way: its completion may have been
+            // taken by a nested wait (a reply wait marks finished writes idle).
             CommandWith(kCmdStartMoves, static_cast<uint32_t>(params.gHAP));
-            WaitForReply();
-            break;
+            WaitForReply();  // the reports from here on are of the started step
+            started = true;
+            startTick = Now();
         }
         if (kind == MoveEventKind::kTick) RequestStatus();
-        if (kind == MoveEventKind::kEnds || kind == MoveEventKind::kFailed) break;
         if (Now() - lastStatusRequest_ > kMainLoopTickMs) RequestStatus();
     }
     if (!quitting_) {
@@ -106,6 +129,8 @@ bool MachineSession::StepXY(int32_t x, int32_t y) {
     state_.requests.manualMoveTick = Now();
     SetState(before);
     WakeParent();
+    // The held key's continuous move runs once the step has ended.
+    if (moveKey != kNoMoveKey && !quitting_) SignalCommandEvent(static_cast<int>(moveKey));
     return false;
 }
 

@@ -160,8 +160,7 @@ void MachineSession::StopStream() {
     WaitForReply();
 }
 
-void MachineSession::HaltAndStopStream() {
-    // A batch that arrived after the stop would open a motion again.
+void MachineSession::SettleMoveWrite() {
     const DWORD began = Now();
     while (moveDataPipe_.IsPending() && Now() - began < kMoveWriteLeaveMs) Sleep(1, true);
     if (moveDataPipe_.IsPending()) {
@@ -172,6 +171,11 @@ void MachineSession::HaltAndStopStream() {
             SleepEx(1, TRUE);
     }
     MarkWritesIdle();
+}
+
+void MachineSession::HaltAndStopStream() {
+    // A batch that arrived after the stop would open a motion again.
+    SettleMoveWrite();
     Command(kCmdHalt);
     WaitForReply();
     StopStream();

@@ -433,15 +433,18 @@ TEST_F(UsbLinkTest, StalledCommandIsReportedAndTheTimeoutCancelsAllPipes) {
     StatusReader reader(pipes, events, clock);
     ASSERT_TRUE(reader.RequestRead());
 
-    // While the write hangs: jog steps are dropped, a data exchange is served,
-    // other requests are raised again for the caller's own loop.
+    // While the write hangs: a data exchange is served, every other request
+    // (the jog keys too) is raised again for the caller's own loop.
     SignalCommandEvent(kCmdEvStepLeft);
+    SignalCommandEvent(kCmdEvMoveLeft);
     SignalCommandEvent(kCmdEvStepZUp);
     SignalCommandEvent(kCmdEvDataExchange);
     EXPECT_FALSE(commands.Command(kCmdHomeZ));
     EXPECT_TRUE(commands.IsPending());
     EXPECT_EQ(probe.exchanges, 1);
+    EXPECT_EQ(events.Wait(0), DWORD(kCmdEvStepLeft));
     EXPECT_EQ(events.Wait(0), DWORD(kCmdEvStepZUp));
+    EXPECT_EQ(events.Wait(0), DWORD(kCmdEvMoveLeft));
     EXPECT_EQ(events.Wait(0), DWORD(WAIT_TIMEOUT));
 
     const DWORD before = clock.now;

@@ -65,12 +65,13 @@ constexpr uint32_t kSampleStepDpi = 2;
 
 // Time limits, ms.
 constexpr DWORD kConnectMs = 60000;
-constexpr DWORD kStepMs = 15000;          // a press shows on the engraver or the page
-constexpr DWORD kCompleteMs = 120000;     // the job runs to its end
-constexpr DWORD kPauseDebounceMs = 2000;  // the panel drops a pause this soon after a start
-constexpr DWORD kHoldMs = 1000;           // a jog button or an arrow key held
-constexpr DWORD kSettleMs = 400;          // the head stands this long after a release
-constexpr DWORD kHaltMs = 1500;           // a release's halt reaches the engraver (a busy machine's time)
+constexpr DWORD kStepMs = 15000;            // a press shows on the engraver or the page
+constexpr DWORD kCompleteMs = 120000;       // the job runs to its end
+constexpr DWORD kPauseDebounceMs = 2000;    // the panel drops a pause this soon after a start
+constexpr DWORD kPreviewProgressMs = 5000;  // the preview draws the sent part further (a busy machine's time)
+constexpr DWORD kHoldMs = 1000;             // a jog button or an arrow key held
+constexpr DWORD kSettleMs = 400;            // the head stands this long after a release
+constexpr DWORD kHaltMs = 1500;             // a release's halt reaches the engraver (a busy machine's time)
 constexpr DWORD kPollMs = 20;
 // A step's packets: its own, filler packets up to ten and the closing one.
 constexpr size_t kStepPackets = 11;
@@ -387,20 +388,26 @@ protected:
             },
             kStepMs));
         Head(before);
+        const size_t commandsBefore = simulator_.Commands().size();
+        const int failuresBefore = FailureCount();
         const size_t halts = CountOf(kCmdHalt);
         const size_t run = simulator_.Moves().size();
         const auto stepSeen = [&] {
             Head(stepped);
             return stepped[axis] != before[axis];
         };
+        const auto movesSince = [&] { return simulator_.QueuedMoves() + simulator_.Moves().size() - run; };
         hold(true);
         const DWORD pressed = GetTickCount();
         bool steps = false;
-        while (GetTickCount() - pressed < kHoldMs) {
+        // Held a second, and on a busy machine until the continuous move has
+        // begun: the jog starts only once the step is done.
+        while (GetTickCount() - pressed < kHoldMs ||
+               (movesSince() <= kStepPackets && GetTickCount() - pressed < kStepMs)) {
             steps = steps || stepSeen();
             Sleep(kPollMs);
         }
-        const size_t moved = simulator_.QueuedMoves() + simulator_.Moves().size() - run;
+        const size_t moved = movesSince();
         hold(false);
         const DWORD released = GetTickCount();
         EXPECT_TRUE(WaitFor([&] { return CountOf(kCmdHalt) > halts; }, kStepMs)) << "no halt";
@@ -418,7 +425,8 @@ protected:
                 return stands && simulator_.QueuedMoves() == 0;
             },
             kStepMs))
-            << "it did not come to stand";
+            << "it did not come to stand: at " << still[axis] << " from " << before[axis] << ", "
+            << simulator_.QueuedMoves() << " moves queued";
         EXPECT_TRUE(steps) << "no step";
         EXPECT_GT(sign * (stepped[axis] - before[axis]), 0) << "a step the wrong way";
         EXPECT_GE(sign * (still[axis] - before[axis]), 1);
@@ -427,6 +435,54 @@ protected:
             if (other == axis) continue;
             EXPECT_EQ(still[other], before[other]) << "axis " << other;
         }
+        if (FailureCount() > failuresBefore) {
+            std::string refusals;
+            for (const SimRefusal& r : simulator_.Refusals()) refusals += r.reason + "; ";
+            ADD_FAILURE() << "the engraver got, from the press on: " << OpcodesSince(commandsBefore)
+                          << "; ran " << simulator_.Moves().size() - run << " moves, "
+                          << simulator_.QueuedMoves() << " queued; refused: " << refusals;
+        }
+    }
+    // What the panel shows and knows, for a failure's message.
+    std::string PanelState() {
+        int32_t state = -1;
+        bool disabled = false;
+        panel_->OnPanel([&] {
+            state = panel_->Link().Snapshot().machineState;
+            disabled = panel_->Link().SheetDisabled();
+        });
+        const HWND box = FindWindowW(L"#32770", nullptr);
+        wchar_t boxText[128] = {};
+        if (box != nullptr) GetWindowTextW(box, boxText, 128);
+        std::string out = "machine state " + std::to_string(state) + ", queue mode " +
+                          std::to_string(QueueMode()) + ", pause button " +
+                          (Enabled(IDC_VIEW_PAUSE) ? "enabled" : "disabled") +
+                          (disabled ? ", sheet disabled" : "") + ", top dialog ";
+        for (const wchar_t* c = boxText; *c != 0; ++c) out += static_cast<char>(*c < 128 ? *c : '?');
+        return out;
+    }
+    std::string HeadText() {
+        int32_t at[4] = {};
+        Head(at);
+        return "head at " + std::to_string(at[0] / kCountsPerMil) + ", " +
+               std::to_string(at[1] / kCountsPerMil) + " mils";
+    }
+    static int FailureCount() {
+        const ::testing::TestResult* result =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int failed = 0;
+        for (int i = 0; i < result->total_part_count(); ++i) failed += result->GetTestPartResult(i).failed();
+        return failed;
+    }
+    // The commands the engraver took from `first` on, for a failure's message.
+    std::string OpcodesSince(size_t first) {
+        const std::vector<SimCommand> commands = simulator_.Commands();
+        std::string list;
+        for (size_t i = first; i < commands.size(); ++i) {
+            if (commands[i].opcode == kCmdFrontPanelRecord) continue;
+            list += std::to_string(commands[i].opcode) + " ";
+        }
+        return list;
     }
 
     EngraverSimulator simulator_;
@@ -463,7 +519,8 @@ TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice
     // Start: the engraver runs the sample job.
     const size_t movesAtStart = simulator_.Moves().size();
     Click(Control(IDC_VIEW_START));
-    ASSERT_TRUE(WaitFor([&] { return simulator_.Moves().size() > movesAtStart; }, kStepMs));
+    ASSERT_TRUE(WaitFor([&] { return simulator_.Moves().size() > movesAtStart; }, kStepMs))
+        << "the job did not start: " << PanelState() << "; the engraver got " << OpcodesSince(0);
     const DWORD started = GetTickCount();
     EXPECT_EQ(QueueMode(), kQueueProcessing);
     EXPECT_FALSE(Enabled(IDC_VIEW_START));
@@ -477,9 +534,9 @@ TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice
             drawnEarly = PreviewReaderAt();
             return drawnEarly > 0;
         },
-        kPauseDebounceMs))
+        kPreviewProgressMs))
         << "the running job's preview draws nothing";
-    EXPECT_TRUE(WaitFor([&] { return PreviewReaderAt() > drawnEarly; }, kPauseDebounceMs))
+    EXPECT_TRUE(WaitFor([&] { return PreviewReaderAt() > drawnEarly; }, kPreviewProgressMs))
         << "the running job's preview does not go further";
 
     // Pause, once the panel takes it: the head stops, the button says Resume.
@@ -502,7 +559,8 @@ TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice
     Sleep(300);
     EXPECT_EQ(simulator_.Moves().size(), movesPaused) << "the paused head moved";
     Click(Control(IDC_VIEW_PAUSE));
-    ASSERT_TRUE(WaitFor([&] { return QueueMode() == kQueueProcessing; }, kStepMs)) << "no resume";
+    ASSERT_TRUE(WaitFor([&] { return QueueMode() == kQueueProcessing; }, kStepMs))
+        << "no resume: " << PanelState();
     EXPECT_TRUE(WaitFor([&] { return simulator_.Moves().size() > movesPaused; }, kStepMs));
     EXPECT_TRUE(WaitFor([&] { return Text(Control(IDC_VIEW_PAUSE)) == L"Pause"; }, kStepMs));
 
@@ -578,7 +636,8 @@ TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice
             return at[0] == target.x * kCountsPerMil && at[1] == target.y * kCountsPerMil;
         },
         kStepMs))
-        << "the head did not go to the clicked point";
+        << "the head did not go to the clicked point: " << HeadText() << ", " << PanelState()
+        << "; the engraver got " << OpcodesSince(0);
     ChooseViewMode(kViewBasic);
 
     // The engraver pulled out: the please-wait screen counts over the sheet,

@@ -1298,6 +1298,61 @@ TEST_F(SessionTest, StepXYSendsOneSplitStepAndMovesOnce) {
     EXPECT_EQ(simulator.Commands()[2].param1, 8u);  // START of an X/Y jog
 }
 
+// The stream stop after a step's START drops what the engraver has not run:
+// the step waits until the engraver's queue is empty, and the head moved.
+TEST_F(SessionTest, AStepRunsBeforeItsStreamIsStopped) {
+    constexpr double kStepRunMs = 50;  // of the engraver's clock: the step's dwell and more
+    StartEngraver(L"00a5", 12, false);
+    motion_parameters().DmaxVX = 20000000;
+    simulator.SetMoveTiming(MoveTiming::kManualClock);
+    simulator.SetHeadPosition(8000, 8000, 50000, 0);
+    probe->SetMaxRealWait(35);  // the session's waits in real time, as the runner's
+    Thread runner([&] {
+        if (!WaitForCommand(kCmdStartMoves, 0, 10000)) return;
+        Sleep(100);  // the session's turn: it would stop the stream now
+        simulator.AdvanceClock(kStepRunMs);
+    });
+    EXPECT_FALSE(probe->StepXY(kStepNone, kStepMinus));
+    runner.Join();
+    const std::vector<SimMove> moves = simulator.Moves();
+    ASSERT_FALSE(moves.empty()) << "the stream stop dropped the step";
+    EXPECT_EQ(moves.back().y, 7999);
+    EXPECT_EQ(OpcodesSince(0),
+              (std::vector<uint8_t>{kCmdStopMoveStream, kCmdStreamMode, kCmdStartMoves, kCmdStopMoveStream}));
+}
+
+// A held key turns its step into a continuous move 333 ms after the press;
+// when that comes while the step still runs, the move follows the step,
+// unless the release's halt came too. The step's own repeats are over with it.
+TEST_F(SessionTest, AMoveAskedForDuringAStepFollowsItUnlessAHaltCameToo) {
+    struct Case {
+        const char* what;
+        std::vector<int> during;  // raised before the step, taken by its wait
+        int follows;              // the command raised again after it, -1 none
+    };
+    const Case cases[] = {
+        {"held", {kCmdEvMoveNorth}, kCmdEvMoveNorth},
+        {"held, then released", {kCmdEvMoveNorth, kCmdEvHalt}, -1},
+        {"a tap", {kCmdEvHalt}, -1},
+        {"repeated step", {kCmdEvStepNorth}, -1},
+    };
+    StartEngraver(L"00a5", 12, false);
+    motion_parameters().DmaxVX = 20000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        simulator.SetHeadPosition(8000, 8000, 50000, 0);
+        for (int event : c.during) SignalCommandEvent(event);
+        EXPECT_FALSE(probe->StepXY(kStepNone, kStepMinus));
+        EXPECT_EQ(probe->State(), kStateIdle);
+        for (int event = kCmdEvStepNorth; event <= kCmdEvHalt; ++event)
+            EXPECT_EQ(Raised(event), event == c.follows) << "command " << event;
+        EXPECT_TRUE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() == 0; }, 10000));
+        const std::vector<SimMove> moves = simulator.Moves();
+        ASSERT_FALSE(moves.empty());
+        EXPECT_EQ(moves.back().y, 7999);  // the step itself ran
+    }
+}
+
 // Coarse steps with ZStepScale 96: 9600 Z steps, START after the first 4800.
 TEST_F(SessionTest, CoarseZStepStartsHalfwayAndMovesTheWholeStep) {
     StartEngraver(L"00a5", 12, false);
@@ -1697,6 +1752,36 @@ TEST_F(MoveTest, JogNorthRunsUntilHalt) {
     EXPECT_EQ(simulator.Commands()[1].param1, 5u);  // the X/Y jog mode
     EXPECT_EQ(CountOf(kCmdHalt), 1u);
     EXPECT_EQ(CountOf(kCmdStartMoves), 1u);
+}
+
+// A halt while a batch is still on its way to the engraver: the batch is let
+// in before the stream stop, which clears it, so nothing is left queued for
+// the next START to run.
+TEST_F(MoveTest, AHaltWithABatchOnItsWayLeavesNothingQueued) {
+    constexpr DWORD kHeldBackMs = 100;  // real time the engraver does not read
+    ReportHead(100000, 100000, 0);
+    Thread halter([&] {
+        if (!simulator.WaitUntil([](EngraverSimulator& e) { return e.ExecutedSteps() > 600; }, 60000)) {
+            SignalCommandEvent(kCmdEvQuit);
+            return;
+        }
+        simulator.StallWrites(kMovePipe, true);
+        Sleep(kHeldBackMs / 2);  // the jog's next batch is written and waits
+        SignalCommandEvent(kCmdEvHalt);
+        simulator.WaitUntil(
+            [](EngraverSimulator& e) {
+                return !e.Commands().empty() && e.Commands().back().opcode == kCmdHalt;
+            },
+            10000);
+        Sleep(kHeldBackMs);
+        simulator.StallWrites(kMovePipe, false);
+    });
+    EXPECT_FALSE(probe->JogMove(kStepNone, kStepMinus, kStepNone));
+    halter.Join();
+    EXPECT_EQ(probe->State(), kStateIdle);
+    EXPECT_EQ(OpcodesSince(0).back(), kCmdStopMoveStream);
+    EXPECT_FALSE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() != 0; }, 1000))
+        << "a batch stayed queued behind the stream stop";
 }
 
 // A running north jog turns north-east on the diagonal's MOVE and ends on

@@ -69,6 +69,14 @@ int32_t PreviewBurnAgreement::ExtentsApart() const {
                      std::abs(inked.right - burnt.right), std::abs(inked.bottom - burnt.bottom)});
 }
 
+size_t CountInkedPixels(const test::WindowPicture& preview, const PixelBox& plot) {
+    size_t inked = 0;
+    for (int32_t y = std::max(plot.top, 0); y < std::min(plot.bottom, preview.height); ++y)
+        for (int32_t x = std::max(plot.left, 0); x < std::min(plot.right, preview.width); ++x)
+            inked += Inked(preview.At(x, y));
+    return inked;
+}
+
 PixelBox FindPreviewPlot(const test::WindowPicture& preview) {
     std::vector<int32_t> rows(static_cast<size_t>(preview.height), 0);
     std::vector<int32_t> columns(static_cast<size_t>(preview.width), 0);

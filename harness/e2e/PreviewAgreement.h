@@ -26,6 +26,9 @@ struct PixelBox {
 // there is none.
 PixelBox FindPreviewPlot(const test::WindowPicture& preview);
 
+// The pixels of the plot the preview inks (anything darker than paper).
+size_t CountInkedPixels(const test::WindowPicture& preview, const PixelBox& plot);
+
 // The part of the field the plot shows, in steps (mils).
 struct ShownField {
     int32_t left = 0, top = 0, right = 0, bottom = 0;

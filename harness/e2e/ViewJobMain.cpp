@@ -97,6 +97,17 @@ constexpr double kMostRelocatedStray = 0.03;
 // (pulses are truncated to whole dwell units).
 constexpr double kPulseRatioTolerance = 0.02;
 
+// The preview while the job runs: sampled this often, at least this many
+// times; a drawing finds the pixels of the page to this share at the end
+// (and starts below it); a sample may ink this many pixels fewer than the
+// one before (the status strip's lights and the zoom text are outside the
+// plot, the running part's edge is redrawn).
+constexpr DWORD kGrowthSampleMs = 1000;
+constexpr size_t kLeastGrowthSamples = 3;
+constexpr size_t kLeastGrownPercent = 95;
+constexpr size_t kPercent = 100;
+constexpr size_t kInkNoise = 50;
+
 constexpr wchar_t kFullPreviewPicture[] = L"view-job-preview-full.png";
 constexpr wchar_t kZoomedPreviewPicture[] = L"view-job-preview-zoomed.png";
 constexpr char kFullPairPicture[] = "view-job-preview-burnt-full.png";
@@ -292,6 +303,26 @@ Extents BurntExtents(const std::vector<sim::Burn>& burns) {
     return e;
 }
 
+// While the job runs the preview draws the part already sent: what it inks
+// never shrinks, starts below the whole page and ends as the whole page
+// (`whole` inked pixels before the start); the last count is the ended job's.
+bool CheckGrowth(const std::vector<size_t>& inked, size_t whole, std::string& error) {
+    std::string counts;
+    for (size_t n : inked) counts += (counts.empty() ? "" : ", ") + std::to_string(n);
+    Say("growing      the preview while the job ran, inked pixels every %.1f s: %s (the whole page %zu)\n",
+        kGrowthSampleMs / 1000.0, counts.c_str(), whole);
+    if (inked.size() < kLeastGrowthSamples)
+        return error = "too few pictures of the preview while the job ran", false;
+    for (size_t i = 1; i < inked.size(); ++i)
+        if (inked[i] + kInkNoise < inked[i - 1])
+            return error = "the preview's drawing shrank while the job ran", false;
+    if (inked.front() >= whole * kLeastGrownPercent / kPercent)
+        return error = "the preview showed the whole page before the job had run", false;
+    if (inked.back() < whole * kLeastGrownPercent / kPercent)
+        return error = "the preview did not show the whole page once the job had run", false;
+    return true;
+}
+
 class ViewJob {
 public:
     explicit ViewJob(double speed) : speed_(speed) {}
@@ -300,8 +331,9 @@ public:
 private:
     int Finish(int code);
     // START pressed and the job run to its end; `timerBefore` is the run
-    // time the info file held before.
-    bool RunJob(int32_t timerBefore, std::string& error);
+    // time the info file held before. With a preview, the pixels it inks are
+    // counted every kGrowthSampleMs while the job runs.
+    bool RunJob(int32_t timerBefore, HWND preview, std::vector<size_t>* inked, std::string& error);
     bool SaveBurns(const std::wstring& file, sim::BurnRecord& record, std::string& error);
     // The preview's plot held against the burns, its pair picture written.
     bool ComparePreview(const test::WindowPicture& preview, const ShownField& shown,
@@ -317,7 +349,7 @@ private:
     PixelBox plot_;
 };
 
-bool ViewJob::RunJob(int32_t timerBefore, std::string& error) {
+bool ViewJob::RunJob(int32_t timerBefore, HWND preview, std::vector<size_t>* inked, std::string& error) {
     EngraverReport idle;
     if (!Report(engraver_, idle)) return error = "the engraver program does not answer", false;
     if (!Press(engraver_, "start")) return error = "the engraver program took no START key", false;
@@ -329,8 +361,15 @@ bool ViewJob::RunJob(int32_t timerBefore, std::string& error) {
     const DWORD start = GetTickCount();
     EngraverReport last;
     DWORD stillSince = GetTickCount();
+    DWORD sampled = 0;
+    test::WindowPicture picture;
     while (GetTickCount() - start < kCompleteMs) {
         Sleep(kPollMs);
+        if (inked != nullptr && GetTickCount() - sampled >= kGrowthSampleMs &&
+            TakeClientPicture(preview, picture)) {
+            inked->push_back(CountInkedPixels(picture, plot_));
+            sampled = GetTickCount();
+        }
         EngraverReport now;
         if (!Report(engraver_, now)) continue;
         if (now.laser != last.laser || now.queued != 0) stillSince = GetTickCount();
@@ -441,7 +480,8 @@ int ViewJob::Run() {
         zoom[0], zoom[1], zoom[2], zoom[3]);
 
     // The first run.
-    if (!RunJob(StoredRunTime(infoFile_), error)) return Finish(Fail(error));
+    std::vector<size_t> growth;
+    if (!RunJob(StoredRunTime(infoFile_), preview, &growth, error)) return Finish(Fail(error));
     const int32_t firstTimer = StoredRunTime(infoFile_);
     sim::BurnRecord record;
     if (!SaveBurns(work_.File(L"burns-1.bin"), record, error)) return Finish(Fail(error));
@@ -450,6 +490,19 @@ int ViewJob::Run() {
     if (!ComparePreview(full, whole, first, kFullPairPicture, "at full field", error) ||
         !ComparePreview(zoomed, shownZoomed, first, kZoomedPairPicture, "zoomed", error))
         return Finish(Fail(error));
+    // The ended job's preview is drawn whole again (from the page once the
+    // running part's last drawing is done with).
+    const size_t wholeInked = CountInkedPixels(zoomed, plot_);
+    const DWORD ended = GetTickCount();
+    test::WindowPicture last;
+    size_t lastInked = 0;
+    do {
+        Sleep(kPollMs);
+        lastInked = TakeClientPicture(preview, last) ? CountInkedPixels(last, plot_) : 0;
+    } while (lastInked < wholeInked * kLeastGrownPercent / kPercent &&
+             GetTickCount() - ended < kPreviewDrawnMs);
+    growth.push_back(lastInked);
+    if (!CheckGrowth(growth, wholeInked, error)) return Finish(Fail(error));
 
     // 2. Relocated one inch to the right in Relocate View: its x field (the
     // reference point, inches) typed one inch further and Enter pressed.
@@ -509,7 +562,7 @@ int ViewJob::Run() {
         newPower, oldPower);
 
     // 3. The second run: one inch further right, pen 0 at its new power.
-    if (!RunJob(firstTimer, error)) return Finish(Fail(error));
+    if (!RunJob(firstTimer, nullptr, nullptr, error)) return Finish(Fail(error));
     if (!SaveBurns(work_.File(L"burns-2.bin"), record, error)) return Finish(Fail(error));
     const std::vector<sim::Burn> second = BurnsSince(record, first.size());
     const std::string refusals = LastReport(engraver_);

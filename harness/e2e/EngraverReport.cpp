@@ -49,6 +49,12 @@ bool WaitForStandStill(EngraverProcess& engraver, DWORD ms, EngraverReport& stil
     return false;
 }
 
+bool HeadCounts(EngraverProcess& engraver, long& x, long& y) {
+    std::string line;
+    return engraver.Ask("head", line, kEngraverAnswerMs) &&
+           std::sscanf(line.c_str(), "ok head x=%ld y=%ld", &x, &y) == 2;
+}
+
 bool Press(EngraverProcess& engraver, const char* key) {
     std::string answer;
     return engraver.Ask(std::string("key ") + key, answer, kEngraverAnswerMs) && answer == "ok key";

@@ -49,6 +49,9 @@ double IdleMs(EngraverProcess& engraver);
 std::string LastReport(EngraverProcess& engraver);
 // Waits until the laser has neither gone on nor off for kStandStillMs.
 bool WaitForStandStill(EngraverProcess& engraver, DWORD ms, EngraverReport& still);
+// Where the head stands (position counts, 8 a mil); false when the
+// engraver program does not say.
+bool HeadCounts(EngraverProcess& engraver, long& x, long& y);
 // Presses a key of the engraver's front panel ("start", "pause") once.
 bool Press(EngraverProcess& engraver, const char* key);
 

@@ -72,12 +72,17 @@ void ChooseViewMode(HWND page, int item) {
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(kViewModeList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
+void Click(HWND window, int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
 void ClickMiddle(HWND window) {
     RECT client = {};
     GetClientRect(window, &client);
-    const LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, middle);
-    SendMessageW(window, WM_LBUTTONUP, 0, middle);
+    Click(window, client.right / 2, client.bottom / 2);
 }
 
 }  // namespace klv::e2e

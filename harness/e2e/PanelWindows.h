@@ -16,7 +16,7 @@ constexpr int kEstimateTime = 1235;    // its time field
 constexpr int kPreviewControl = 1011;  // the job preview
 constexpr int kSettingsButton = 1188;  // Printer settings
 constexpr int kRelocateXField = 1336;  // Relocate View's reference point, x
-constexpr int kBasicViewItem = 0, kEstimateViewItem = 2, kRelocateViewItem = 3;
+constexpr int kBasicViewItem = 0, kFocusViewItem = 1, kEstimateViewItem = 2, kRelocateViewItem = 3;
 
 // The first child of `top` (at any depth) with the control id, or null.
 HWND FindChildWithId(HWND top, int id);
@@ -29,7 +29,8 @@ HWND OpenMainView(std::string& error);
 std::wstring WindowText(HWND window);
 // Picks an item of the view-mode list as a pick with the mouse does.
 void ChooseViewMode(HWND page, int item);
-// A left click in the middle of the window (client coordinates).
+// A left click at a point of the window's client area, and in its middle.
+void Click(HWND window, int x, int y);
 void ClickMiddle(HWND window);
 
 }  // namespace klv::e2e

@@ -114,7 +114,15 @@ constexpr char kFullPairPicture[] = "view-job-preview-burnt-full.png";
 constexpr char kZoomedPairPicture[] = "view-job-preview-burnt.png";
 constexpr char kRelocatedPicture[] = "view-job-burnt-relocated.png";
 
+// Where Focus View is clicked: this share across and down the plot (on the
+// job's picture, inside the field).
+constexpr int32_t kFocusAcrossPercent = 50;
+constexpr int32_t kFocusDownPercent = 40;
+constexpr int32_t kPercentOfPlot = 100;
+
 // Time limits, ms.
+constexpr DWORD kFocusMoveMs = 30000;  // the head reaches the clicked point
+constexpr DWORD kHeadStillMs = 1000;   // a head that stood still this long has arrived
 constexpr DWORD kWholeRunMs = 300000;
 constexpr DWORD kConnectMs = 60000;
 constexpr DWORD kSettleAfterConnectMs = 2000;
@@ -334,6 +342,9 @@ private:
     // time the info file held before. With a preview, the pixels it inks are
     // counted every kGrowthSampleMs while the job runs.
     bool RunJob(int32_t timerBefore, HWND preview, std::vector<size_t>* inked, std::string& error);
+    // Focus View: a click at a point of the zoomed preview (showing `shown`)
+    // and the head stands there.
+    bool FocusOnPreviewPoint(HWND page, HWND preview, const ShownField& shown, std::string& error);
     bool SaveBurns(const std::wstring& file, sim::BurnRecord& record, std::string& error);
     // The preview's plot held against the burns, its pair picture written.
     bool ComparePreview(const test::WindowPicture& preview, const ShownField& shown,
@@ -412,6 +423,46 @@ bool ViewJob::ComparePreview(const test::WindowPicture& preview, const ShownFiel
     return true;
 }
 
+bool ViewJob::FocusOnPreviewPoint(HWND page, HWND preview, const ShownField& shown, std::string& error) {
+    long homeX = 0, homeY = 0;
+    if (!HeadCounts(engraver_, homeX, homeY))
+        return error = "the engraver program does not say where its head is", false;
+    ChooseViewMode(page, kFocusViewItem);
+    const int32_t x = plot_.left + plot_.Width() * kFocusAcrossPercent / kPercentOfPlot;
+    const int32_t y = plot_.top + plot_.Height() * kFocusDownPercent / kPercentOfPlot;
+    Click(preview, x, y);
+    // The point under the cursor, mils, and a preview pixel's width in mils.
+    const int64_t shownWidth = int64_t{shown.right} - shown.left,
+                  shownHeight = int64_t{shown.bottom} - shown.top;
+    const int64_t targetX = shown.left + int64_t{x - plot_.left} * shownWidth / plot_.Width();
+    const int64_t targetY = shown.top + int64_t{y - plot_.top} * shownHeight / plot_.Height();
+    const int64_t pixelMils = std::max(shownWidth / plot_.Width(), shownHeight / plot_.Height()) + 1;
+    // The head has arrived when it stood still for a while away from home.
+    long atX = homeX, atY = homeY, beforeX = 0, beforeY = 0;
+    DWORD stillSince = GetTickCount();
+    const DWORD start = GetTickCount();
+    bool arrived = false;
+    while (!arrived && GetTickCount() - start < kFocusMoveMs) {
+        Sleep(kPollMs);
+        beforeX = atX;
+        beforeY = atY;
+        if (!HeadCounts(engraver_, atX, atY)) continue;
+        if (atX != beforeX || atY != beforeY) stillSince = GetTickCount();
+        arrived = (atX != homeX || atY != homeY) && GetTickCount() - stillSince >= kHeadStillMs;
+    }
+    ChooseViewMode(page, kBasicViewItem);
+    Say("focused      Focus View: a click at %d,%d of the zoomed preview, the point %lld,%lld mils; the head "
+        "went "
+        "from %ld,%ld to %ld,%ld counts (%lld,%lld mils)\n",
+        x, y, static_cast<long long>(targetX), static_cast<long long>(targetY), homeX, homeY, atX, atY,
+        static_cast<long long>(atX / kCountsPerMil), static_cast<long long>(atY / kCountsPerMil));
+    if (!arrived) return error = "a click in Focus View did not move the head", false;
+    if (std::llabs(atX - targetX * kCountsPerMil) > pixelMils * kCountsPerMil ||
+        std::llabs(atY - targetY * kCountsPerMil) > pixelMils * kCountsPerMil)
+        return error = "the head did not go to the point clicked in Focus View", false;
+    return true;
+}
+
 int ViewJob::Run() {
     std::string error;
     if (!libraryKey_.Set(ProgramFolder())) return Fail("cannot name the printer settings library's folder");
@@ -478,6 +529,10 @@ int ViewJob::Run() {
         "(%lld,%lld to "
         "%lld,%lld mils)\n",
         zoom[0], zoom[1], zoom[2], zoom[3]);
+
+    // Focus View: a click in the zoomed preview sends the head to the point
+    // under the cursor.
+    if (!FocusOnPreviewPoint(page, preview, shownZoomed, error)) return Finish(Fail(error));
 
     // The first run.
     std::vector<size_t> growth;

@@ -16,6 +16,10 @@ constexpr int kEstimateTime = 1235;    // its time field
 constexpr int kPreviewControl = 1011;  // the job preview
 constexpr int kSettingsButton = 1188;  // Printer settings
 constexpr int kRelocateXField = 1336;  // Relocate View's reference point, x
+constexpr int kOpenButton = 1036;      // Open: the stored-jobs dialog
+constexpr int kJobList = 1047;         // the queue's jobs, the selected one shown
+constexpr int kJobNumberField = 1048;  // "n of m"
+constexpr int kStoredJobsList = 1058;  // the stored-jobs dialog's job list
 constexpr int kBasicViewItem = 0, kFocusViewItem = 1, kEstimateViewItem = 2, kRelocateViewItem = 3;
 
 // The first child of `top` (at any depth) with the control id, or null.

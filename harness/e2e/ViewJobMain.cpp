@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "Control/queue/JobQueue.h"
 #include "common/base/Utf16.h"
 #include "common/protocol/JobArrivalProtocol.h"
 #include "common/settings/DevModeSettings.h"
@@ -34,7 +33,6 @@
 #include "harness/e2e/PanelWindows.h"
 #include "harness/e2e/PreviewAgreement.h"
 #include "harness/e2e/PrintPath.h"
-#include "harness/e2e/QueueReadBack.h"
 #include "harness/e2e/RunSummary.h"
 #include "harness/e2e/SampleDocument.h"
 #include "harness/e2e/SamplePrinter.h"
@@ -114,6 +112,10 @@ constexpr char kFullPairPicture[] = "view-job-preview-burnt-full.png";
 constexpr char kZoomedPairPicture[] = "view-job-preview-burnt.png";
 constexpr char kRelocatedPicture[] = "view-job-burnt-relocated.png";
 
+// The second job, printed for the stored-jobs dialog.
+constexpr DWORD kSecondJobId = kSampleJobId + 1;
+constexpr wchar_t kSecondDocument[] = L"Second sample";
+
 // Where Focus View is clicked: this share across and down the plot (on the
 // job's picture, inside the field).
 constexpr int32_t kFocusAcrossPercent = 50;
@@ -121,6 +123,7 @@ constexpr int32_t kFocusDownPercent = 40;
 constexpr int32_t kPercentOfPlot = 100;
 
 // Time limits, ms.
+constexpr DWORD kSecondJobMs = 30000;  // the main view counts a job printed
 constexpr DWORD kFocusMoveMs = 30000;  // the head reaches the clicked point
 constexpr DWORD kHeadStillMs = 1000;   // a head that stood still this long has arrived
 constexpr DWORD kWholeRunMs = 300000;
@@ -311,6 +314,18 @@ Extents BurntExtents(const std::vector<sim::Burn>& burns) {
     return e;
 }
 
+// The stored-jobs dialog: the top-level window holding its job list.
+BOOL CALLBACK VisitTopForStoredJobs(HWND top, LPARAM data) {
+    if (GetDlgItem(top, kStoredJobsList) == nullptr || !IsWindowVisible(top)) return TRUE;
+    *reinterpret_cast<HWND*>(data) = top;
+    return FALSE;
+}
+HWND FindStoredJobsDialog() {
+    HWND dialog = nullptr;
+    EnumWindows(VisitTopForStoredJobs, reinterpret_cast<LPARAM>(&dialog));
+    return dialog;
+}
+
 // While the job runs the preview draws the part already sent: what it inks
 // never shrinks, starts below the whole page and ends as the whole page
 // (`whole` inked pixels before the start); the last count is the ended job's.
@@ -345,6 +360,10 @@ private:
     // Focus View: a click at a point of the zoomed preview (showing `shown`)
     // and the head stands there.
     bool FocusOnPreviewPoint(HWND page, HWND preview, const ShownField& shown, std::string& error);
+    // The sample printed again as a second job, then Open: the stored-jobs
+    // dialog, the other job chosen in its list and Select; the main view
+    // shows that job.
+    bool SelectWithStoredJobs(HWND page, std::string& error);
     bool SaveBurns(const std::wstring& file, sim::BurnRecord& record, std::string& error);
     // The preview's plot held against the burns, its pair picture written.
     bool ComparePreview(const test::WindowPicture& preview, const ShownField& shown,
@@ -357,6 +376,7 @@ private:
     EngraverProcess engraver_;
     SettingsLibraryKey libraryKey_;
     std::wstring infoFile_;
+    std::wstring printFile_;  // the job's stream file
     PixelBox plot_;
 };
 
@@ -463,6 +483,61 @@ bool ViewJob::FocusOnPreviewPoint(HWND page, HWND preview, const ShownField& sho
     return true;
 }
 
+bool ViewJob::SelectWithStoredJobs(HWND page, std::string& error) {
+    EngraverDevMode settings{};
+    if (!path_.StoreSettings(settings, EngravePageSettings, error)) return false;
+    SamplePrinter printer;
+    if (!printer.Load()) return error = "cannot load and enable KLV2000.dll", false;
+    if (!path_.StartDoc(kSecondJobId, kSecondDocument, error)) return false;
+    if (!printer.Print(settings, path_.Printer(), kPages, ToPort, &path_, error)) return false;
+    if (!path_.EndDoc(error)) return false;
+    const HWND number = GetDlgItem(page, kJobNumberField);
+    const HWND jobs = GetDlgItem(page, kJobList);
+    // The page counts the second job.
+    const DWORD printed = GetTickCount();
+    std::wstring numberBefore;
+    while ((numberBefore = WindowText(number)).find(L'2') == std::wstring::npos &&
+           GetTickCount() - printed < kSecondJobMs)
+        Sleep(kPollMs);
+    const std::wstring jobBefore = WindowText(jobs);
+    PostMessageW(GetDlgItem(page, kOpenButton), BM_CLICK, 0, 0);
+    HWND dialog = nullptr;
+    const DWORD opening = GetTickCount();
+    while ((dialog = FindStoredJobsDialog()) == nullptr && GetTickCount() - opening < kLibraryOpensMs)
+        Sleep(kPollMs);
+    if (dialog == nullptr) return error = "Open showed no stored-jobs dialog", false;
+    const HWND list = GetDlgItem(dialog, kStoredJobsList);
+    const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    const LRESULT current = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    if (rows != 2 || current < 0)
+        return error = "the stored-jobs dialog lists " + std::to_string(rows) + " jobs, not the 2 queued",
+               false;
+    const LRESULT other = 1 - current;
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(other), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kStoredJobsList, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    const DWORD selecting = GetTickCount();
+    std::wstring numberAfter = numberBefore, jobAfter = jobBefore;
+    while ((FindStoredJobsDialog() != nullptr || numberAfter == numberBefore || jobAfter == jobBefore) &&
+           GetTickCount() - selecting < kLibraryOpensMs) {
+        Sleep(kPollMs);
+        numberAfter = WindowText(number);
+        jobAfter = WindowText(jobs);
+    }
+    Say("stored jobs  a second job printed; Open, row %ld of the stored-jobs dialog's %ld chosen and Select: "
+        "the "
+        "main view went from \"%s\" (%s) to \"%s\" (%s)\n",
+        static_cast<long>(other) + 1, static_cast<long>(rows), Narrow(jobBefore).c_str(),
+        Narrow(numberBefore).c_str(), Narrow(jobAfter).c_str(), Narrow(numberAfter).c_str());
+    if (FindStoredJobsDialog() != nullptr)
+        return error = "Select did not close the stored-jobs dialog", false;
+    if (numberAfter == numberBefore || jobAfter == jobBefore)
+        return error = "the main view does not show the job chosen in the stored-jobs dialog", false;
+    return true;
+}
+
 int ViewJob::Run() {
     std::string error;
     if (!libraryKey_.Set(ProgramFolder())) return Fail("cannot name the printer settings library's folder");
@@ -494,6 +569,10 @@ int ViewJob::Run() {
     if (!path_.EndDoc(error)) return Finish(Fail(error));
     infoFile_ = QueuedInfoFile();
     if (infoFile_.empty()) return Finish(Fail("the control panel's queue holds no job"));
+    wchar_t printFileName[MAX_PATH] = {};
+    GetPrivateProfileStringW(L"PRINTJOB", L"PrintFile", L"", printFileName, MAX_PATH, infoFile_.c_str());
+    printFile_ = printFileName;
+    if (printFile_.empty()) return Finish(Fail("the job's info file names no print file"));
     Say("printed      the sample at %d dpi into the panel's queue\n", kEngraveDpi);
 
     // 1. The preview, at full field and zoomed to the job.
@@ -612,8 +691,7 @@ int ViewJob::Run() {
     if (!IsWindowEnabled(settingsButton))
         return Finish(Fail("Settings stayed disabled once the library closed"));
     Say("settings     Printer settings: the library committed pen 0 at %u (it had %lld, tenths of a "
-        "percent); the "
-        "job's info file holds it\n",
+        "percent); the job's info file holds it\n",
         newPower, oldPower);
 
     // 3. The second run: one inch further right, pen 0 at its new power.
@@ -623,20 +701,16 @@ int ViewJob::Run() {
     const std::string refusals = LastReport(engraver_);
     if (refusals.find(" refused=0") == std::string::npos)
         return Finish(Fail("the engraver refused what the control panel sent (" + refusals + ")"));
+    // 4. A second job, and Open: the stored-jobs dialog selects the first.
+    if (!SelectWithStoredJobs(page, error)) return Finish(Fail(error));
+
     std::string answer;
     if (!engraver_.Ask("remove", answer, kEngraverAnswerMs) || answer.rfind("ok removed, 1 ", 0) != 0)
         return Finish(Fail("the control panel was not told of the engraver's removal: " + answer));
     if (!engraver_.Close()) return Finish(Fail("the engraver program did not end cleanly"));
     if (!path_.StopPanel()) return Fail("the control panel did not end by itself when closed");
 
-    std::wstring printFile;
-    if (!ReadTheOneQueuedJob(
-            [&](JobQueue&, const PrintJob& job) {
-                const std::u16string file = job.GetPrintFile();
-                printFile.assign(file.begin(), file.end());
-            },
-            error))
-        return Fail(error);
+    const std::wstring printFile = printFile_;
     JobSummary summary;
     if (!SummarizeJobFile(Narrow(printFile), summary, error)) return Fail(error);
     if (summary.pages.empty()) return Fail("the job has no page");

@@ -207,27 +207,56 @@ bool StoredPenPower(const std::wstring& infoFile, uint32_t pen, long long& power
 
 // The printer settings library the panel loads: the tests' own, found
 // through the default value of HKLM "Software\KLVDb" naming this program's
-// folder; the key goes again with the object.
+// folder. The object puts back what was there before (a library installed
+// in the prefix), or removes the key it made.
 class SettingsLibraryKey {
 public:
+    SettingsLibraryKey() = default;
+    SettingsLibraryKey(const SettingsLibraryKey&) = delete;
+    SettingsLibraryKey& operator=(const SettingsLibraryKey&) = delete;
+
     bool Set(const std::wstring& folder) {
         HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KLVDb", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                            &key, nullptr) != ERROR_SUCCESS)
+        DWORD disposition = 0;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
+                            &key, &disposition) != ERROR_SUCCESS)
             return false;
+        made_ = disposition == REG_CREATED_NEW_KEY;
+        DWORD type = 0, bytes = sizeof before_ - sizeof(wchar_t);
+        hadValue_ = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(before_),
+                                     &bytes) == ERROR_SUCCESS &&
+                    type == REG_SZ;
         set_ = true;
-        const LONG written =
-            RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                           static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+        const LONG written = Write(key, folder.c_str());
         RegCloseKey(key);
         return written == ERROR_SUCCESS;
     }
     ~SettingsLibraryKey() {
-        if (set_) RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"Software\\KLVDb");
+        if (!set_) return;
+        if (made_) {
+            RegDeleteKeyW(HKEY_LOCAL_MACHINE, kKey);
+            return;
+        }
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        if (hadValue_)
+            Write(key, before_);
+        else
+            RegDeleteValueW(key, nullptr);
+        RegCloseKey(key);
     }
 
 private:
+    static constexpr wchar_t kKey[] = L"Software\\KLVDb";
+    static LONG Write(HKEY key, const wchar_t* folder) {
+        return RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
+                              static_cast<DWORD>((wcslen(folder) + 1) * sizeof(wchar_t)));
+    }
+
     bool set_ = false;
+    bool made_ = false;
+    bool hadValue_ = false;
+    wchar_t before_[MAX_PATH + 1] = {};
 };
 
 // The preview control's client area as it is on the screen.

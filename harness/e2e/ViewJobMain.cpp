@@ -80,8 +80,8 @@ constexpr uint32_t kPowerDivisor = 2;
 
 // How well the preview must agree with the burns: their extents within two
 // preview pixels, and each inking this share of the other's pixels within
-// a pixel. Figures of the first runs: full field 0 px apart, 100 % and
-// 99 %; zoomed 1 px, 99 % and 97 %.
+// a pixel. Figures of the runs here: full field 1 px apart, 99.5 % and
+// 100 %; zoomed 1 px, 98.5 % and 99.8 %.
 constexpr int32_t kMostExtentsApart = 2;
 constexpr double kLeastPreviewAgreement = 0.9;
 // The relocated burns: within this many pixels of the first run's moved
@@ -98,8 +98,7 @@ constexpr double kPulseRatioTolerance = 0.02;
 // The preview while the job runs: sampled this often, at least this many
 // times; a drawing finds the pixels of the page to this share at the end
 // (and starts below it); a sample may ink this many pixels fewer than the
-// one before (the status strip's lights and the zoom text are outside the
-// plot, the running part's edge is redrawn).
+// one before (a picture of the screen may catch a drawing half done).
 constexpr DWORD kGrowthSampleMs = 1000;
 constexpr size_t kLeastGrowthSamples = 3;
 constexpr size_t kLeastGrownPercent = 95;

@@ -78,6 +78,7 @@ size_t CountInkedPixels(const test::WindowPicture& preview, const PixelBox& plot
 }
 
 PixelBox FindPreviewPlot(const test::WindowPicture& preview) {
+    if (preview.width <= 0 || preview.height <= 0) return {};
     std::vector<int32_t> rows(static_cast<size_t>(preview.height), 0);
     std::vector<int32_t> columns(static_cast<size_t>(preview.width), 0);
     for (int32_t y = 0; y < preview.height; ++y)

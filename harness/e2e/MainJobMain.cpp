@@ -29,7 +29,9 @@
 #include "common/settings/DevModeSettings.h"
 #include "harness/e2e/BurntPage.h"
 #include "harness/e2e/EngraverProcess.h"
+#include "harness/e2e/EngraverReport.h"
 #include "harness/e2e/JobFileSummary.h"
+#include "harness/e2e/PanelWindows.h"
 #include "harness/e2e/PrintPath.h"
 #include "harness/e2e/QueueReadBack.h"
 #include "harness/e2e/RunSummary.h"
@@ -86,8 +88,7 @@ constexpr DWORD kSettleAfterConnectMs = 2000;  // the machine thread reaches its
 constexpr DWORD kKeyTakenMs = 15000;           // a key press shows on the engraver (lead-in moves first)
 constexpr DWORD kPauseDebounceMs = 2000;       // the panel drops a pause this soon after a start
 constexpr DWORD kPauseMarginMs = 1000;
-constexpr DWORD kStandStillMs = 1000;  // a paused engraver burns nothing for this long
-constexpr DWORD kHomeMs = 60000;       // the head goes home after the halt, on the sped-up clock
+constexpr DWORD kHomeMs = 60000;  // the head goes home after the halt, on the sped-up clock
 // Positioning commands (202) of the move home after a stop: one before it,
 // one once it is over, after which the machine is stopped and resumes.
 constexpr unsigned long kMoveHomePositionings = 2;
@@ -131,79 +132,14 @@ bool SavePanelPicture(const std::wstring& path) {
     return test::SavePng(picture, path.c_str());
 }
 
-// The control panel's main view, as the operator reaches it: the tray
-// click opens the sheet, the view-mode list chooses Estimate View, its
-// Start runs the estimate and its time field shows the result. The windows
-// are the panel's (another process): found by their control ids, worked
-// with the messages the controls themselves send.
-constexpr int kViewModeList = 1333;    // the view-mode list
-constexpr int kEstimateStart = 1193;   // Estimate View's Start (Cancel while it runs)
-constexpr int kEstimateTime = 1235;    // its time field
-constexpr int kPreviewControl = 1011;  // the job preview
-constexpr int kBasicViewItem = 0, kEstimateViewItem = 2;
-constexpr UINT kTrayNotify = WM_APP + 2;  // the tray icon's message: lParam the mouse message
-constexpr DWORD kSheetOpensMs = 15000;
+// The control panel's main view, as the operator reaches it (PanelWindows).
 constexpr DWORD kEstimateMs = 120000;  // the estimate plans the whole page
-
-struct ChildSearch {
-    int id;
-    HWND found;
-};
-BOOL CALLBACK VisitChild(HWND child, LPARAM data) {
-    auto* s = reinterpret_cast<ChildSearch*>(data);
-    if (GetDlgCtrlID(child) != s->id) return TRUE;
-    s->found = child;
-    return FALSE;
-}
-HWND FindChildWithId(HWND top, int id) {
-    ChildSearch search{id, nullptr};
-    EnumChildWindows(top, VisitChild, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// The main view page: the parent of the view-mode list in a top-level window.
-BOOL CALLBACK VisitTopForViewPage(HWND top, LPARAM data) {
-    const HWND list = FindChildWithId(top, kViewModeList);
-    if (list == nullptr) return TRUE;
-    *reinterpret_cast<HWND*>(data) = GetParent(list);
-    return FALSE;
-}
-HWND FindViewPage() {
-    HWND page = nullptr;
-    EnumWindows(VisitTopForViewPage, reinterpret_cast<LPARAM>(&page));
-    return page;
-}
-
-std::wstring WindowText(HWND window) {
-    wchar_t text[64] = {};
-    SendMessageTimeoutW(window, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kAnswerMs,
-                        nullptr);
-    return text;
-}
-
-// Picks an item of the view-mode list as a pick with the mouse does.
-void ChooseViewMode(HWND page, int item) {
-    const HWND list = GetDlgItem(page, kViewModeList);
-    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kViewModeList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-}
 
 // Estimate View's estimate of the selected job: the time it shows once it
 // has ended ("h:mm:ss"); empty on failure, with the reason.
 std::wstring EstimateFromTheMainView(std::string& error) {
-    const HWND panel = FindWindowW(reinterpret_cast<const wchar_t*>(protocol::kPanelWindowClass), nullptr);
-    if (panel == nullptr) {
-        error = "the control panel's window is not there";
-        return {};
-    }
-    PostMessageW(panel, kTrayNotify, 0, WM_LBUTTONDOWN);
-    HWND page = nullptr;
-    const DWORD start = GetTickCount();
-    while ((page = FindViewPage()) == nullptr && GetTickCount() - start < kSheetOpensMs) Sleep(kPollMs);
-    if (page == nullptr) {
-        error = "the tray click opened no sheet with the main view";
-        return {};
-    }
+    const HWND page = OpenMainView(error);
+    if (page == nullptr) return {};
     ChooseViewMode(page, kEstimateViewItem);
     const HWND startButton = GetDlgItem(page, kEstimateStart);
     const HWND time = GetDlgItem(page, kEstimateTime);
@@ -225,12 +161,7 @@ std::wstring EstimateFromTheMainView(std::string& error) {
     // A left click in the preview zooms it to the job's content, so that
     // the picture during the run shows the part already sent at a size one
     // can see on the engraver's 36-inch field.
-    const HWND preview = GetDlgItem(page, kPreviewControl);
-    RECT client = {};
-    GetClientRect(preview, &client);
-    const LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
-    SendMessageW(preview, WM_LBUTTONDOWN, MK_LBUTTON, middle);
-    SendMessageW(preview, WM_LBUTTONUP, 0, middle);
+    ClickMiddle(GetDlgItem(page, kPreviewControl));
     if (!ended) {
         error = "the estimate did not end within " + std::to_string(kEstimateMs / 1000) + " s";
         return {};
@@ -260,78 +191,6 @@ BOOL ToPort(void* context, const void* data, DWORD size) {
 void EngravePageSettings(EngraverDevMode& dm) {
     SamplePageSettings(dm);
     dm.DPI = dm.LPI = kEngraveDpi;
-}
-
-// The engraver's own account: "report connected=1 started=0 queued=0 steps=0 laser=0 ...".
-struct EngraverReport {
-    bool connected = false;
-    bool started = false;            // moves run: START given, no halt since
-    unsigned long queued = 0;        // moves waiting to run
-    unsigned long steps = 0;         // steps run in this stream
-    unsigned long laser = 0;         // times the laser went on or off
-    unsigned long halts = 0;         // halt commands the link sent
-    unsigned long positionings = 0;  // commands 202: before and after each positioning move
-};
-
-bool Report(EngraverProcess& engraver, EngraverReport& report) {
-    std::string line;
-    if (!engraver.Ask("report", line, kAnswerMs)) return false;
-    int connected = 0, started = 0;
-    unsigned long commands = 0, reports = 0;
-    if (std::sscanf(line.c_str(),
-                    "report connected=%d started=%d queued=%lu steps=%lu laser=%lu halts=%lu commands=%lu "
-                    "reports=%lu positionings=%lu",
-                    &connected, &started, &report.queued, &report.steps, &report.laser, &report.halts,
-                    &commands, &reports, &report.positionings) != 9)
-        return false;
-    report.connected = connected != 0;
-    report.started = started != 0;
-    return true;
-}
-
-// Polls the engraver until `done` holds or `ms` passed.
-template <typename Done>
-bool WaitForEngraver(EngraverProcess& engraver, DWORD ms, Done done) {
-    const DWORD start = GetTickCount();
-    EngraverReport report;
-    while (GetTickCount() - start < ms) {
-        if (Report(engraver, report) && done(report)) return true;
-        Sleep(kPollMs);
-    }
-    return false;
-}
-
-// How long the started engraver's queue stood dry so far, ms of its own
-// clock ("idle=" of its report); negative when it does not say.
-double IdleMs(EngraverProcess& engraver) {
-    std::string line;
-    if (!engraver.Ask("report", line, kAnswerMs)) return -1;
-    const size_t at = line.find(" idle=");
-    return at == std::string::npos ? -1 : std::strtod(line.c_str() + at + 6, nullptr);
-}
-
-std::string LastReport(EngraverProcess& engraver) {
-    std::string line;
-    return engraver.Ask("report", line, kAnswerMs) ? line : "report is missing";
-}
-
-// Waits until the laser has neither gone on nor off for kStandStillMs.
-bool WaitForStandStill(EngraverProcess& engraver, DWORD ms, EngraverReport& still) {
-    const DWORD start = GetTickCount();
-    EngraverReport before;
-    if (!Report(engraver, before)) return false;
-    while (GetTickCount() - start < ms) {
-        Sleep(kStandStillMs);
-        if (!Report(engraver, still)) return false;
-        if (still.laser == before.laser) return true;
-        before = still;
-    }
-    return false;
-}
-
-bool Press(EngraverProcess& engraver, const char* key) {
-    std::string answer;
-    return engraver.Ask(std::string("key ") + key, answer, kAnswerMs) && answer == "ok key";
 }
 
 // The info file the panel's queue wrote for the job.

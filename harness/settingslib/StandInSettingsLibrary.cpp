@@ -44,6 +44,32 @@ struct Hold {
 
 HINSTANCE g_module = nullptr;
 
+// Tells the caller of a commit: as the real library, the caller applies
+// the values while this thread waits in the send.
+void TellCommit(HWND parent) { ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+// One pen's power edited in the caller's block, as an operator edits it on
+// the real sheet: every other value stays as the caller built it.
+LRESULT CommitPenPower(const COPYDATASTRUCT* data) {
+    State& s = Shared();
+    klv::test::StandInPenPower edit;
+    if (data == nullptr || data->dwData != klv::test::kStandInEditPenPower || data->cbData != sizeof edit ||
+        data->lpData == nullptr)
+        return 0;
+    std::memcpy(&edit, data->lpData, sizeof edit);
+    if (edit.pen >= static_cast<uint32_t>(klv::kPrinterSettingsPens)) return 0;
+    HWND parent = nullptr;
+    {
+        Hold hold;
+        if (s.callerBlock == nullptr) return 0;
+        s.callerBlock->Pens[edit.pen].Power = edit.power;
+        ++s.commits;
+        parent = s.parent;
+    }
+    TellCommit(parent);
+    return 1;
+}
+
 LRESULT CALLBACK SheetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     State& s = Shared();
     switch (message) {
@@ -57,11 +83,10 @@ LRESULT CALLBACK SheetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
             ++s.commits;
             parent = s.parent;
         }
-        // As the real library: the caller applies the values while this
-        // thread waits in the send.
-        ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        TellCommit(parent);
         return 1;
     }
+    case WM_COPYDATA: return CommitPenPower(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL) ::DestroyWindow(window);
         return 0;

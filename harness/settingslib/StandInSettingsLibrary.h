@@ -11,6 +11,13 @@
 // into the caller's block and sends WM_COMMAND IDOK to the parent) and closes
 // it (IDCANCEL, or StandInClose). The launch returns 1 when anything was
 // committed, else 2; a planned result overrides that.
+//
+// A test in another process (the end-to-end runs, where the control panel
+// loads the library) edits as an operator would: it sends the sheet
+// WM_COPYDATA of kind kStandInEditPenPower carrying a StandInPenPower, and
+// the sheet commits the caller's block with that one pen's power changed
+// (the send answers 1 once the caller has taken the commit, 0 when the pen
+// or the data is wrong or no launch is under way).
 #include <windows.h>
 
 #include "common/settings/PrinterSettings.h"
@@ -19,6 +26,12 @@ namespace klv::test {
 
 constexpr wchar_t kStandInSheetTitle[] = L"KLVGUI PROPSHEET";
 constexpr int kStandInKeepResult = -1;
+// WM_COPYDATA's dwData for a pen's power edited from another process.
+constexpr ULONG_PTR kStandInEditPenPower = 0x4B50454E;
+struct StandInPenPower {
+    uint32_t pen;    // 0..7
+    uint32_t power;  // tenths of a percent, as the block's pens
+};
 
 // The stand-in's controls, as its exports.
 struct StandInSettingsLibrary {

@@ -129,6 +129,12 @@ std::string RunConsoleCommand(PluggedEngraver& plugged, const std::string& line)
                       Opcodes(group.longest.commands) + "]";
         return answer;
     }
+    if (line == "head") {
+        int32_t counts[4] = {};
+        engraver.HeadPosition(counts);
+        return "ok head x=" + std::to_string(counts[0]) + " y=" + std::to_string(counts[1]) +
+               " z=" + std::to_string(counts[2]) + " r=" + std::to_string(counts[3]);
+    }
     if (line == "refusals") {
         std::string answer = "refusals";
         for (const SimRefusal& r : engraver.Refusals())

@@ -14,6 +14,8 @@
 //                            (the link sends 202 before a positioning move, such as the move
 //                            home after a stop, and again once it is over)
 //   refusals                 "refusals [<opcode> <reason>]..." for each command or move write refused
+//   head                     "ok head x=<counts> y=<counts> z=<counts> r=<counts>": where the head stands
+//                            once the moves due by now have run (X and Y in position counts, 8 a mil)
 //   burns <file>             what the laser did so far, as a burn record
 //   remove                   the engraver is pulled out
 // Answers begin with "ok" or "error".

@@ -146,6 +146,9 @@ TEST_F(PluggedEngraverTest, AHomedEngraverStandsAtTheRightEndOfItsTravel) {
     EXPECT_EQ(counts[0], 36000 * kCountsPerMil);
     EXPECT_EQ(counts[1], 0);
     EXPECT_GE(counts[0] - 200 * kCountsPerMil, 0);  // after the back-off
+    // The program's "head" says the same.
+    EXPECT_EQ(RunConsoleCommand(engraver, "head"),
+              "ok head x=288000 y=0 z=" + std::to_string(counts[2]) + " r=" + std::to_string(counts[3]));
 }
 
 TEST_F(PluggedEngraverTest, CommandsAreAnsweredOneLineEach) {

@@ -19,6 +19,7 @@ struct StoredPrinter {
     std::wstring port;
     std::map<DWORD, std::vector<BYTE>> devModes;  // level -> stored device settings
     std::map<DWORD, DWORD> writes;                // level -> SetPrinter calls
+    DWORD publishAction = 0;                      // the last PRINTER_INFO_7 dwAction set
 };
 
 struct JobRecord {
@@ -35,6 +36,7 @@ struct SpoolerState {
     std::map<std::pair<std::wstring, DWORD>, JobRecord> jobs;
     std::wstring driverDirectory = L"C:\\windows\\system32\\spool\\drivers\\x64";
     std::map<DWORD, bool> failingLevels;
+    bool standardUser = false;  // the caller has no administrator rights
 };
 
 SpoolerState& State();

@@ -67,6 +67,13 @@ std::vector<BYTE> CopyDevMode(const DEVMODEW* devMode) {
 }
 
 }  // namespace
+
+bool PrinterName(HANDLE handle, std::wstring& name) {
+    const PrinterHandle* p = FromHandle(handle);
+    if (p == nullptr || p->transceive) return false;
+    name = p->name;
+    return true;
+}
 }  // namespace klv::spooler
 
 using namespace klv::spooler;

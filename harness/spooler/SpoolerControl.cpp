@@ -105,4 +105,13 @@ DWORD KlvSpoolPublishAction(const wchar_t* printer) {
     auto it = s.printers.find(printer ? printer : L"");
     return it == s.printers.end() ? 0 : it->second.publishAction;
 }
+
+BOOL KlvSpoolSetDriverUi(const wchar_t* printer, const wchar_t* library) {
+    auto& s = State();
+    klv::ScopedLock hold(s.lock);
+    auto it = s.printers.find(printer ? printer : L"");
+    if (it == s.printers.end() || library == nullptr) return FALSE;
+    it->second.userInterface = library;
+    return TRUE;
+}
 }

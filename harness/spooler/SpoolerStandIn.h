@@ -37,6 +37,10 @@ void KlvSpoolFailLevel(DWORD level, BOOL fail);
 // refused with ERROR_ACCESS_DENIED, as the spooler refuses it.
 void KlvSpoolSetStandardUser(BOOL standard);
 
+// The user-interface library of the printer's driver: document and printer
+// properties load it and hand its sheets to compstui, as the spooler does.
+BOOL KlvSpoolSetDriverUi(const wchar_t* printer, const wchar_t* library);
+
 // The dwAction of the last PRINTER_INFO_7 the printer was given (0 when none).
 DWORD KlvSpoolPublishAction(const wchar_t* printer);
 

@@ -20,6 +20,7 @@ struct StoredPrinter {
     std::map<DWORD, std::vector<BYTE>> devModes;  // level -> stored device settings
     std::map<DWORD, DWORD> writes;                // level -> SetPrinter calls
     DWORD publishAction = 0;                      // the last PRINTER_INFO_7 dwAction set
+    std::wstring userInterface;                   // the driver's user-interface library
 };
 
 struct JobRecord {
@@ -40,6 +41,10 @@ struct SpoolerState {
 };
 
 SpoolerState& State();
+
+// The printer a handle of this stand-in names (false for another handle or a
+// transceive channel).
+bool PrinterName(HANDLE handle, std::wstring& name);
 
 enum class XcvKind : DWORD { Monitor = 1, Port = 2 };
 

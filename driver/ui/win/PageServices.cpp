@@ -176,7 +176,7 @@ bool ConfirmResetDefaults(HWND dialog, PrinterInfo& info) {
 
 void DrawImageDensityScale(HWND page, PrinterInfo& info) {
     HWND bar = GetDlgItem(page, IDC_DENSITY_BAR);
-    if (bar == nullptr || !IsWindowVisible(bar)) return;
+    if (bar == nullptr || (GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE) == 0) return;
     const EngraverDevMode& r = info.record;
     const int current = GetImageDensityIndex(r);
     SetScrollRange(bar, SB_CTL, 0, MaxImageDensityIndex(r), FALSE);

@@ -39,8 +39,10 @@ void EnableItem(HWND dialog, int item, bool enable) {
 
 void ShowItem(HWND dialog, int item, bool show) {
     HWND control = GetDlgItem(dialog, item);
-    if (control != nullptr && (IsWindowVisible(control) != FALSE) != show)
-        ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+    // The control's own style, not IsWindowVisible: a page that is not shown
+    // yet has no visible children, and they must still be hidden.
+    const bool shown = control != nullptr && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (control != nullptr && shown != show) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
 }
 
 }  // namespace klv

@@ -115,7 +115,7 @@ extern "C" LONG WINAPI DocumentPropertiesW(HWND owner, HANDLE printer, LPWSTR de
     return RunSheet(owner, sheets, reinterpret_cast<LPARAM>(&header));
 }
 
-extern "C" BOOL WINAPI PrinterPropertiesW(HWND owner, HANDLE printer) {
+extern "C" BOOL WINAPI PrinterProperties(HWND owner, HANDLE printer) {
     std::wstring name, library;
     if (!PrinterOf(printer, name, library)) {
         SetLastError(ERROR_INVALID_HANDLE);

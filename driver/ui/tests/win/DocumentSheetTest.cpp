@@ -60,8 +60,28 @@ void Command(HWND page, int item, int code) {
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(item, code), reinterpret_cast<LPARAM>(GetDlgItem(page, item)));
 }
 
+// What the property sheet host logged since it was last asked.
+std::wstring SheetLog() {
+    using LogFunction = DWORD(WINAPI*)(wchar_t*, DWORD);
+    HMODULE host = GetModuleHandleW(L"compstui.dll");
+    const auto log =
+        host ? reinterpret_cast<LogFunction>(reinterpret_cast<void*>(GetProcAddress(host, "KlvSheetLog")))
+             : nullptr;
+    if (log == nullptr) return L"(no sheet host)";
+    wchar_t text[4096];
+    log(text, 4096);
+    return text;
+}
+
 class DocumentSheet : public ::testing::Test {
 protected:
+    void SetUp() override {
+        // The host is the one beside this program, loaded as the spooler loads it.
+        host = LoadLibraryW(L"compstui.dll");
+        ASSERT_NE(host, nullptr);
+        ASSERT_NE(GetProcAddress(host, "KlvSheetLog"), nullptr) << "Wine's compstui was loaded";
+        SheetLog();
+    }
     void Install(const wchar_t* model) {
         KlvSpoolReset();
         ASSERT_TRUE(KlvSpoolAddPrinter(kPrinter, model, L"USB001"));
@@ -72,6 +92,7 @@ protected:
     }
     void TearDown() override {
         if (printer) ClosePrinter(printer);
+        if (host) FreeLibrary(host);
     }
     // Opens the document sheet on this thread; `user` acts on it from
     // another thread and must close it. The properties' answer.
@@ -110,6 +131,7 @@ protected:
         EXPECT_TRUE(test::SavePng(picture, file));
     }
 
+    HMODULE host = nullptr;
     HANDLE printer = nullptr;
     EngraverDevMode defaults;
     std::atomic<bool> sheetSeen{false};
@@ -131,6 +153,13 @@ TEST_F(DocumentSheet, PowerTypedForOnePenIsStoredOnOk) {
     });
     ASSERT_TRUE(sheetSeen) << "no sheet with the laser settings page appeared";
     EXPECT_EQ(result, IDOK);
+    // The platform's order: the pages are added during INIT (each line is
+    // logged when its call returns), the header is asked for, the page's
+    // Apply saves through the first page's callback before the sheet
+    // closes, then the result and the teardown.
+    EXPECT_EQ(SheetLog(),
+              L"page 1145 with callback\nreason 0 1\nreason 1 1\ncallback apply 1 1\n"
+              L"sheet closed 1\nreason 3 1\nreason 2 1\n");
     EngraverDevMode stored{};
     ASSERT_EQ(KlvSpoolGetStored(kPrinter, 2, &stored, sizeof stored), sizeof stored);
     EXPECT_EQ(stored.Pens[1].Power, 755);
@@ -154,6 +183,44 @@ TEST_F(DocumentSheet, CancelStoresNothing) {
     ASSERT_TRUE(sheetSeen);
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(KlvSpoolWriteCount(kPrinter, 2), writes);
+    EXPECT_EQ(SheetLog(),
+              L"page 1145 with callback\nreason 0 1\nreason 1 1\nsheet closed 0\nreason 3 1\n"
+              L"reason 2 1\n");
+}
+
+// A model whose class has no driver page: the sheet still initialises and
+// ends cleanly, and nothing is stored.
+TEST_F(DocumentSheet, AClassWithoutPagesOpensNoPage) {
+    Install(L"Model 01");
+    EngraverDevMode out{};
+    const LONG result = Open(out, [](HWND, HWND) {});
+    EXPECT_FALSE(sheetSeen);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(SheetLog(), L"reason 0 1\nreason 1 1\nsheet empty\nreason 3 1\nreason 2 1\n");
+    EXPECT_EQ(IsValidDevMode(&out), 1) << "the caller still gets the settings";
+}
+
+// The printer sheet: compstui's printer page; Apply publishes the printer again.
+TEST_F(DocumentSheet, PrinterSheetPublishesOnOk) {
+    Install(L"Model 12");
+    std::atomic<bool> returned{false};
+    const DWORD uiThread = GetCurrentThreadId();
+    Thread acting([&] {
+        const DWORD start = GetTickCount();
+        HWND sheet = nullptr;
+        while (!returned && !sheet && GetTickCount() - start < kSheetWaitMs) {
+            sheet = FindSheetOf(uiThread);
+            if (!sheet) Sleep(kPollMs);
+        }
+        if (sheet) PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    });
+    EXPECT_TRUE(PrinterProperties(nullptr, printer));
+    returned = true;
+    acting.Join();
+    EXPECT_EQ(KlvSpoolPublishAction(kPrinter), static_cast<DWORD>(DSPRINT_UPDATE));
+    EXPECT_EQ(SheetLog(),
+              L"page printer\nreason 0 1\nreason 1 1\ncallback apply 4 1\nsheet closed 1\n"
+              L"reason 3 1\nreason 2 1\n");
 }
 
 // A two-beam class-9 printer in two-beam mode: its eight-step density scale.

@@ -7,14 +7,22 @@
 #include <commctrl.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/base/Thread.h"
 #include "common/settings/DevModeSettings.h"
 #include "common/settings/win/SpoolerDevModeHost.h"
 #include "driver/ui/win/DriverUiIds.h"
+#include "common/jobstream/JobStreamReader.h"
+#include "driver/render/BandLoop.h"
+#include "driver/render/Pdev.h"
+#include "harness/engine/EngineControl.h"
+#include "harness/engine/EngineRunner.h"
 #include "harness/pictures/WindowPicture.h"
 #include "harness/spooler/SpoolerStandIn.h"
 
@@ -242,6 +250,75 @@ TEST_F(DocumentSheet, TwoBeamSheetShowsItsDensityScale) {
         PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     });
     ASSERT_TRUE(sheetSeen);
+}
+
+// Marks pen `pen` as drawn in every preview band, as the drawing calls do
+// when a document draws in the pen's colour.
+engine::BandPainter DrawPenEverywhere(int32_t pen) {
+    return [pen](SURFOBJ*, DHPDEV dhpdev, POINTL, SIZEL) {
+        auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
+        if (!pdev->bs.bPreviewPass) return;
+        const int32_t k = PhysicalBandIndex(CurrentBandPage(*pdev), pdev->bs.iBandCode);
+        *PenUsageSlot(*pdev, k, pen) = 1;
+    };
+}
+
+// The token records of the spooled job, in order.
+std::vector<std::string> SpooledRecords() {
+    const uint8_t* bytes = KlvEngineSpooledBytes();
+    const size_t size = KlvEngineSpooledSize();
+    std::vector<std::string> records;
+    size_t offset = 0;
+    JobRecordHead head{};
+    while (ReadRecordAt(bytes, size, offset, head) == RecordRead::Ok) {
+        TokenView token{};
+        if (ParseTokenRecord(bytes + offset, head.size, token)) records.emplace_back(token.text);
+        offset += head.size;
+    }
+    return records;
+}
+
+// End to end: the document sheet of a class-5 printer, pen 2 given 75.5 %,
+// Set and OK; the printer's stored settings hold it, and the next print
+// through the graphics driver carries it in the pen's settings records (a
+// generation-7 job names the pen, then its speed, power and PPI).
+TEST_F(DocumentSheet, PowerSetOnTheSheetIsPrinted) {
+    Install(L"Model 56");
+    ASSERT_EQ(defaults.Model.UiClass, 5);
+    EngraverDevMode out{};
+    Open(out, [&](HWND sheet, HWND page) {
+        SendMessageW(GetDlgItem(page, IDC_PEN_LIST), LB_SETSEL, TRUE, 1);
+        Command(page, IDC_PEN_LIST, LBN_SELCHANGE);
+        SetDlgItemTextW(page, IDC_POWER_EDIT, L"75.5");
+        Command(page, IDC_SET, BN_CLICKED);
+        PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    });
+    ASSERT_TRUE(sheetSeen);
+    EngraverDevMode stored{};
+    ASSERT_EQ(KlvSpoolGetStored(kPrinter, 2, &stored, sizeof stored), sizeof stored);
+    ASSERT_EQ(stored.Pens[1].Power, 755);
+
+    // The application prints with the printer's settings, on a small page,
+    // drawing in pen 2's colour.
+    EngraverDevMode job = stored;
+    job.dm.dmPaperLength = 254;
+    job.dm.dmPaperWidth = 254;
+    engine::LoadedDriver driver;
+    ASSERT_TRUE(driver.Load(L"KLV2000.dll"));
+    KlvEngineReset();
+    {
+        engine::EngineJob print(driver);
+        ASSERT_TRUE(print.Enable(reinterpret_cast<DEVMODEW*>(&job), printer));
+        ASSERT_TRUE(print.StartDoc(L"Sign", 1));
+        EXPECT_GT(print.PlayPage(DrawPenEverywhere(2)), 0);
+        EXPECT_TRUE(print.EndDoc());
+    }
+    const std::vector<std::string> records = SpooledRecords();
+    const auto pen = std::find(records.begin(), records.end(), "PENCOLOR(Red)");
+    ASSERT_NE(pen, records.end());
+    ASSERT_GE(records.end() - pen, 3);
+    EXPECT_EQ(pen[1].rfind("SPEED(", 0), 0u);
+    EXPECT_EQ(pen[2], "POWER(75.50)");
 }
 
 }  // namespace

@@ -623,6 +623,10 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, LaserPag
         if (header == nullptr) return FALSE;
         switch (header->code) {
         case PSN_APPLY: info->record.SettingsDirty = 1; return FALSE;
+        case PSN_RESET:  // the sheet's Cancel
+            info->record.SettingsDirty = 0;
+            CloseHelp(page, *info);
+            return FALSE;
         case PSN_KILLACTIVE: CloseHelp(page, *info); return FALSE;
         case PSN_HELP: ShowHelp(page, *info); return TRUE;
         case PSN_SETACTIVE: StartScaleTimer(page); return FALSE;

@@ -24,7 +24,9 @@
 #include "harness/engine/EngineControl.h"
 #include "harness/engine/EngineRunner.h"
 #include "harness/pictures/WindowPicture.h"
+#include "driver/ui/win/PrinterInfo.h"
 #include "harness/spooler/SpoolerStandIn.h"
+#include "harness/spooler/TestFolder.h"
 
 namespace klv {
 namespace {
@@ -80,6 +82,41 @@ std::wstring SheetLog() {
     log(text, 4096);
     return text;
 }
+
+// What the recording HTML Help was asked since it was last asked.
+std::wstring HelpCalls() {
+    using CallsFunction = DWORD(WINAPI*)(wchar_t*, DWORD);
+    HMODULE help = GetModuleHandleW(L"hhctrl.ocx");
+    const auto calls =
+        help ? reinterpret_cast<CallsFunction>(reinterpret_cast<void*>(GetProcAddress(help, "KlvHelpCalls")))
+             : nullptr;
+    if (calls == nullptr) return L"(no help)";
+    wchar_t text[4096];
+    calls(text, 4096);
+    return text;
+}
+
+// The sheet state of a page, as its host keeps it.
+PrinterInfo* SheetStateOf(HWND page) {
+    using GetUserData = ULONG_PTR(WINAPI*)(HWND);
+    const auto get = reinterpret_cast<GetUserData>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"compstui.dll"), "GetCPSUIUserData")));
+    return get ? reinterpret_cast<PrinterInfo*>(get(page)) : nullptr;
+}
+
+// Waits for a top-level dialog with this title; null after the time limit.
+HWND WaitForDialog(const wchar_t* title) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kSheetWaitMs) {
+        HWND box = FindWindowW(L"#32770", title);
+        if (box != nullptr && IsWindowVisible(box)) return box;
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
+// Presses a button of a message box or dialog as a user would.
+void Press(HWND box, int button) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
 
 class DocumentSheet : public ::testing::Test {
 protected:
@@ -276,6 +313,122 @@ std::vector<std::string> SpooledRecords() {
         offset += head.size;
     }
     return records;
+}
+
+// "?" opens the language's help file from the driver directory, or from its
+// "3" folder when it is not there; leaving the sheet closes it.
+TEST_F(DocumentSheet, HelpOpensTheLanguagesFile) {
+    Install(L"Model 12");
+    test::TestFolder folder{L"driverhelp"};
+    KlvSpoolSetDriverDirectory(folder.Path().c_str());
+    LoadLibraryW(L"hhctrl.ocx");
+    HelpCalls();
+    EngraverDevMode out{};
+    std::wstring first, second;
+    Open(out, [&](HWND sheet, HWND page) {
+        Command(page, IDC_HELP_BUTTON, BN_CLICKED);
+        first = HelpCalls();
+        HANDLE file = CreateFileW(folder.File(L"KLV_ENG.CHM").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CloseHandle(file);
+        Command(page, IDC_HELP_BUTTON, BN_CLICKED);
+        second = HelpCalls();
+        PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    ASSERT_TRUE(sheetSeen);
+    EXPECT_EQ(first, L"0 " + folder.Path() + L"\\3\\KLV_ENG.CHM\n");
+    EXPECT_EQ(second, L"0 " + folder.Path() + L"\\KLV_ENG.CHM\n");
+    EXPECT_EQ(HelpCalls(), L"18 KLV_ENG.CHM\n") << "Cancel closes the help it opened";
+}
+
+// The fault: the Polish block named "KLV_ENG.HLP", which HTML Help cannot open.
+TEST_F(DocumentSheet, PolishHelpOpensAnHtmlHelpFile) {
+    Install(L"Model 12");
+    test::TestFolder folder{L"driverhelp"};
+    KlvSpoolSetDriverDirectory(folder.Path().c_str());
+    EngraverDevMode polish = defaults;
+    polish.LanguageOffset = 7000;
+    KlvSpoolSetStored(kPrinter, 2, &polish, sizeof polish);
+    LoadLibraryW(L"hhctrl.ocx");
+    HelpCalls();
+    EngraverDevMode out{};
+    std::wstring calls;
+    wchar_t tab[64] = {};
+    Open(out, [&](HWND sheet, HWND page) {
+        Command(page, IDC_HELP_BUTTON, BN_CLICKED);
+        calls = HelpCalls();
+        HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = tab;
+        item.cchTextMax = 64;
+        SendMessageW(tabs, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    ASSERT_TRUE(sheetSeen);
+    EXPECT_EQ(calls, L"0 " + folder.Path() + L"\\3\\KLV_ENG.CHM\n");
+    EXPECT_STREQ(tab, L"Laser Settings") << "an untranslated text carries the English one";
+}
+
+// Defaults: after the user confirms, every setting but the language is reset
+// and the other pages are told to reload.
+TEST_F(DocumentSheet, DefaultsKeepTheLanguage) {
+    Install(L"Model 12");
+    EngraverDevMode edited = defaults;
+    edited.LanguageOffset = 3000;
+    edited.Pens[4].Power = 111;
+    KlvSpoolSetStored(kPrinter, 2, &edited, sizeof edited);
+    EngraverDevMode out{};
+    int32_t language = -1, power = -1, fieldRefresh = -1, advancedRefresh = -1;
+    Open(out, [&](HWND sheet, HWND page) {
+        PrinterInfo* info = SheetStateOf(page);
+        ASSERT_NE(info, nullptr);
+        PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_DEFAULTS, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_DEFAULTS)));
+        HWND sure = WaitForDialog(L"ARE YOU SURE?");
+        ASSERT_NE(sure, nullptr);
+        Press(sure, IDYES);
+        HWND notice = WaitForDialog(L"Notice:");
+        ASSERT_NE(notice, nullptr);
+        Press(notice, IDOK);
+        for (int i = 0; i < 100 && IsWindow(notice); ++i) Sleep(kPollMs);
+        language = info->record.LanguageOffset;
+        power = info->record.Pens[4].Power;
+        fieldRefresh = info->fieldPageRefresh;
+        advancedRefresh = info->advancedPageRefresh;
+        PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    ASSERT_TRUE(sheetSeen);
+    EXPECT_EQ(language, 3000);
+    EXPECT_EQ(power, defaults.Pens[4].Power);
+    EXPECT_EQ(fieldRefresh, 1);
+    EXPECT_EQ(advancedRefresh, 1);
+}
+
+// Load marks the other pages for a reload whatever the outcome, also when
+// the user cancels the file dialog.
+TEST_F(DocumentSheet, LoadMarksThePagesForAReload) {
+    Install(L"Model 12");
+    EngraverDevMode out{};
+    int32_t fieldRefresh = -1, advancedRefresh = -1;
+    Open(out, [&](HWND sheet, HWND page) {
+        PrinterInfo* info = SheetStateOf(page);
+        ASSERT_NE(info, nullptr);
+        info->fieldPageRefresh = info->advancedPageRefresh = 0;
+        PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_LOAD, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_LOAD)));
+        HWND files = WaitForDialog(L"LOAD ENGRAVING SETUP");
+        ASSERT_NE(files, nullptr);
+        Press(files, IDCANCEL);
+        for (int i = 0; i < 100 && IsWindow(files); ++i) Sleep(kPollMs);
+        Sleep(100);
+        fieldRefresh = info->fieldPageRefresh;
+        advancedRefresh = info->advancedPageRefresh;
+        PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    ASSERT_TRUE(sheetSeen);
+    EXPECT_EQ(fieldRefresh, 1);
+    EXPECT_EQ(advancedRefresh, 1);
 }
 
 // End to end: the document sheet of a class-5 printer, pen 2 given 75.5 %,

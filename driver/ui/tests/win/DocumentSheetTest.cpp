@@ -9,15 +9,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/base/Thread.h"
+#include "common/base/Utf16.h"
 #include "common/settings/DevModeSettings.h"
+#include "common/settings/MessageCommandLine.h"
 #include "common/settings/win/SpoolerDevModeHost.h"
 #include "driver/ui/win/DriverUiIds.h"
+#include "driver/ui/win/DriverUiInterface.h"
 #include "common/jobstream/JobStreamReader.h"
 #include "driver/render/BandLoop.h"
 #include "driver/render/Pdev.h"
@@ -429,6 +434,46 @@ TEST_F(DocumentSheet, LoadMarksThePagesForAReload) {
     ASSERT_TRUE(sheetSeen);
     EXPECT_EQ(fieldRefresh, 1);
     EXPECT_EQ(advancedRefresh, 1);
+}
+
+// A conversion that cannot open the printer tells the desktop user through
+// the message program (a box of the spooler's own would be seen by nobody)
+// and fails with ERROR_INVALID_DATA.
+TEST_F(DocumentSheet, AFailedConversionIsShownToTheDesktopUser) {
+    GetDesktopWindow();  // brings up the desktop shell the messages go through
+    Install(L"Model 12");
+    test::TestFolder folder{L"driverconvert"};
+    KlvSpoolSetDriverDirectory(folder.Path().c_str());
+    const std::wstring messages = folder.File(L"3");
+    CreateDirectoryW(messages.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(L"KLVMSG.exe", (messages + L"\\KLVMSG.EXE").c_str(), FALSE));
+    using Convert = BOOL(WINAPI*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+    HMODULE ui = LoadLibraryW(L"klv2kui.dll");
+    ASSERT_NE(ui, nullptr);
+    const auto convert =
+        reinterpret_cast<Convert>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvConvertDevMode")));
+    EngraverDevMode out = defaults;
+    LONG size = sizeof out;
+    wchar_t unknown[] = L"No such printer";
+    EXPECT_FALSE(convert(unknown, reinterpret_cast<DEVMODEW*>(&defaults), reinterpret_cast<DEVMODEW*>(&out),
+                         &size, CDM_CONVERT));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_EQ(size, 3800);
+    FreeLibrary(ui);
+
+    std::ifstream in(std::string(folder.Path().begin(), folder.Path().end()) + "\\3\\KLVMSG.log",
+                     std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string raw = bytes.str();
+    std::u16string text(raw.size() / 2, u'\0');
+    std::memcpy(text.data(), raw.data(), text.size() * 2);
+    const std::u16string line = text.substr(0, text.find(u"\r\n"));
+    MessageRequest shown;
+    ASSERT_TRUE(ParseMessageCommandLine(line, shown)) << ToUtf8(line);
+    EXPECT_EQ(shown.text.substr(0, 57), u"Printer driver could not be updated because it is in use.");
+    EXPECT_EQ(shown.caption, u"Printer Wizard Error");
+    EXPECT_EQ(shown.flags, static_cast<uint32_t>(MB_OK | MB_ICONERROR | MB_SYSTEMMODAL));
 }
 
 // End to end: the document sheet of a class-5 printer, pen 2 given 75.5 %,

@@ -12,6 +12,7 @@
 #include "common/settings/DevModeSettings.h"
 #include "common/settings/win/SpoolerDevModeHost.h"
 #include "driver/ui/tests/win/DriverUiLibrary.h"
+#include "driver/ui/win/PageServices.h"
 #include "driver/ui/win/PrinterInfo.h"
 #include "harness/spooler/SpoolerStandIn.h"
 
@@ -361,6 +362,27 @@ TEST_F(DriverUiEntry, EveryLanguageBlockIsComplete) {
         wchar_t name[64] = {};
         LoadStringW(ui.module, 20109 + language * kBlock, name, 64);
         EXPECT_STREQ(name, help[language]) << language;
+    }
+}
+
+// What the user is told after a settings file load: nothing when it loaded,
+// the invalid-file or the other-model box, or the debug box for an answer
+// the loader never gives.
+TEST(SetupFileLoad, EachResultHasItsBox) {
+    const struct {
+        int result;
+        unsigned caption, text;
+        bool debug;
+    } cases[] = {{0, 0, 0, false},
+                 {-1, 20196, 20197, false},
+                 {-2, 20198, 20199, false},
+                 {-3, 0, 0, true},
+                 {1, 0, 0, true}};
+    for (const auto& c : cases) {
+        const LoadMessage m = LoadResultMessage(c.result);
+        EXPECT_EQ(m.captionId, c.caption) << c.result;
+        EXPECT_EQ(m.textId, c.text) << c.result;
+        EXPECT_EQ(m.debugBox, c.debug) << c.result;
     }
 }
 

@@ -108,6 +108,16 @@ extern "C" LONG WINAPI DocumentPropertiesW(HWND owner, HANDLE printer, LPWSTR de
                           0,
                           mode};
     if (mode == 0) return sheets(nullptr, reinterpret_cast<LPARAM>(&header));
+    // The caller's buffer holds what the size inquiry answered, as the
+    // platform's documentation asks of it.
+    DocumentHeader inquiry{
+        sizeof(DocumentHeader), 0, printer, const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0, 0};
+    const LONG needed = sheets(nullptr, reinterpret_cast<LPARAM>(&inquiry));
+    if (needed <= 0) {
+        SetLastError(ERROR_BAD_DRIVER);
+        return -1;
+    }
+    header.cbOut = static_cast<DWORD>(needed);
     if ((mode & DM_PROMPT) == 0) {
         const LONG ret = sheets(nullptr, reinterpret_cast<LPARAM>(&header));
         return ret > 0 ? IDOK : -1;

@@ -29,6 +29,10 @@ constexpr LONG kDone = 1;
 
 EngraverDevMode* AsRecord(DEVMODEW* devMode) { return reinterpret_cast<EngraverDevMode*>(devMode); }
 
+// The caller's output record is written whole: a buffer the header says is
+// smaller is never written.
+bool OutputFits(const DOCUMENTPROPERTYHEADER& header) { return header.cbOut >= sizeof(EngraverDevMode); }
+
 DLGPROC ProcedureFor(PageKind kind) {
     switch (kind) {
     case PageKind::LaserSettings: return LaserSettingsPageProc;
@@ -171,6 +175,10 @@ extern "C" LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* sheetInfo, LP
             return sizeof(EngraverDevMode);
         }
         if (sheetInfo->Reason == PROPSHEETUI_REASON_INIT) {
+            if ((header->fMode & DM_COPY) && header->pdmOut != nullptr && !OutputFits(*header)) {
+                SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                return kSheetFailed;
+            }
             PrinterInfo* info = MapPrinter(header->hPrinter, header->pdmIn);
             if (info == nullptr) {
                 SetLastError(ERROR_INVALID_DATA);
@@ -197,6 +205,10 @@ extern "C" LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* sheetInfo, LP
         return sizeof(EngraverDevMode);
     }
     if ((header->fMode & DM_COPY) && header->pdmOut != nullptr) {
+        if (!OutputFits(*header)) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return kSheetFailed;
+        }
         PrinterInfo* info = MapPrinter(header->hPrinter, header->pdmIn);
         if (info == nullptr) {
             SetLastError(ERROR_INVALID_DATA);

@@ -190,6 +190,20 @@ TEST_F(DriverUiEntry, CopyWithAnInvalidRecordHandsBackTheStoredSettings) {
     EXPECT_EQ(out.Pens[2].Power, 555);
     header = Header(DM_PROMPT, &valid, &out);
     EXPECT_EQ(ui.documentSheets(nullptr, reinterpret_cast<LPARAM>(&header)), -1);
+
+    // A buffer the header says is too small is never written, with or
+    // without a sheet.
+    EngraverDevMode untouched{};
+    header = Header(DM_COPY, &valid, &untouched);
+    header.cbOut = sizeof untouched - 1;
+    EXPECT_EQ(ui.documentSheets(nullptr, reinterpret_cast<LPARAM>(&header)), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    PROPSHEETUI_INFO info;
+    RecordingHost host;
+    EXPECT_EQ(InitDocumentSheet(info, header, host), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_TRUE(host.added.empty());
+    EXPECT_EQ(IsValidDevMode(&untouched), 0);
 }
 
 // The fault: the save stored the record with its dirty flag set and handed

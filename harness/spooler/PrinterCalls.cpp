@@ -271,6 +271,20 @@ BOOL WINAPI GetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD size, L
     const std::vector<BYTE> none;
     const std::vector<BYTE>& stored = devMode == printer.devModes.end() ? none : devMode->second;
 
+    if (level == 7) {
+        // Whether the printer is published in the directory.
+        *needed = sizeof(PRINTER_INFO_7W);
+        if (buffer == nullptr || size < *needed) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        auto* info = reinterpret_cast<PRINTER_INFO_7W*>(buffer);
+        info->pszObjectGUID = nullptr;
+        info->dwAction = printer.publishAction == 0 || (printer.publishAction & DSPRINT_UNPUBLISH) != 0
+                             ? DSPRINT_UNPUBLISH
+                             : DSPRINT_PUBLISH;
+        return TRUE;
+    }
     DWORD fixed = 0;
     switch (level) {
     case 2: fixed = sizeof(PRINTER_INFO_2W); break;

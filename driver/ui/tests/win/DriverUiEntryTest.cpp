@@ -280,9 +280,15 @@ TEST_F(DriverUiEntry, ThePrinterSheetPublishesOnApply) {
     param.Reason = CPSUICB_REASON_SEL_CHANGED;
     EXPECT_EQ(sheet.pfnCallBack(&param), CPSUICB_ACTION_NONE);
     EXPECT_EQ(KlvSpoolPublishAction(kPrinter), 0u);
+    PRINTER_INFO_7W published{};
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterW(printer, 7, reinterpret_cast<BYTE*>(&published), sizeof published, &needed));
+    EXPECT_EQ(published.dwAction, static_cast<DWORD>(DSPRINT_UNPUBLISH));
     param.Reason = CPSUICB_REASON_APPLYNOW;
     EXPECT_EQ(sheet.pfnCallBack(&param), CPSUICB_ACTION_ITEMS_APPLIED);
     EXPECT_EQ(KlvSpoolPublishAction(kPrinter), static_cast<DWORD>(DSPRINT_UPDATE));
+    ASSERT_TRUE(GetPrinterW(printer, 7, reinterpret_cast<BYTE*>(&published), sizeof published, &needed));
+    EXPECT_EQ(published.dwAction, static_cast<DWORD>(DSPRINT_PUBLISH));
 
     info.Reason = PROPSHEETUI_REASON_DESTROY;
     EXPECT_EQ(ui.deviceSheets(&info, 0), 1);

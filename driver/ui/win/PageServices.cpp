@@ -32,7 +32,7 @@ constexpr uint16_t kOtherModelCaption = 20198, kOtherModelText = 20199;
 constexpr int kDensityFontHeight = 12;
 constexpr int kScaleTopMargin = 12;   // pixels from the bar's top to the first label
 constexpr int kScaleSpanMargin = 36;  // the labels spread over the bar's height less this
-constexpr int kSampleInset = 3;       // the page colour is sampled this far inside the bar
+constexpr int kSampleInset = 3;       // the page colour is sampled this far right of the bar's left edge
 constexpr COLORREF kScaleTextColour = RGB(0, 0, 255);
 constexpr COLORREF kCurrentRowBackground = RGB(255, 255, 255);
 
@@ -195,7 +195,7 @@ void DrawImageDensityScale(HWND page, PrinterInfo& info) {
     const int count = ImageDensityList(r).count;
     HDC dc = GetDC(page);
     if (dc == nullptr) return;
-    const COLORREF pageColour = GetPixel(dc, box.left + kSampleInset, box.bottom + kSampleInset);
+    const COLORREF pageColour = GetPixel(dc, box.left + kSampleInset, box.bottom);
     HFONT font =
         CreateFontW(kDensityFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Arial");

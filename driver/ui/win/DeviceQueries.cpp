@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include "common/base/win/UniqueHandle.h"
 #include "common/settings/DevModeSettings.h"
 #include "common/settings/win/SpoolerDevModeHost.h"
 #include "common/settings/win/SpoolerSettingsStore.h"

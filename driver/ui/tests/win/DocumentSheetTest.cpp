@@ -133,6 +133,8 @@ protected:
         SheetLog();
     }
     void Install(const wchar_t* model) {
+        if (printer) ClosePrinter(printer);
+        printer = nullptr;
         KlvSpoolReset();
         ASSERT_TRUE(KlvSpoolAddPrinter(kPrinter, model, L"USB001"));
         ASSERT_TRUE(KlvSpoolSetDriverUi(kPrinter, L"klv2kui.dll"));
@@ -318,6 +320,40 @@ std::vector<std::string> SpooledRecords() {
         offset += head.size;
     }
     return records;
+}
+
+// The pulsed-laser page (class 10) offers the pulsing choice and the short
+// print mode list; the speed-only page (class 7) has no power editor.
+TEST_F(DocumentSheet, PulsedAndSpeedOnlyPagesShowTheirControls) {
+    Install(L"Model 46");
+    EngraverDevMode pulsed = defaults;
+    pulsed.YagPulse = 2;
+    KlvSpoolSetStored(kPrinter, 2, &pulsed, sizeof pulsed);
+    EngraverDevMode out{};
+    LRESULT pulseChoice = -1, modes = -1;
+    bool pulsingShown = false;
+    Open(out, [&](HWND sheet, HWND page) {
+        pulsingShown = (GetWindowLongW(GetDlgItem(page, IDC_PULSING), GWL_STYLE) & WS_VISIBLE) != 0;
+        pulseChoice = SendDlgItemMessageW(page, IDC_PULSING, CB_GETCURSEL, 0, 0);
+        modes = SendDlgItemMessageW(page, IDC_PRINT_MODE, CB_GETCOUNT, 0, 0);
+        PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    ASSERT_TRUE(sheetSeen);
+    EXPECT_TRUE(pulsingShown);
+    EXPECT_EQ(pulseChoice, 2);
+    EXPECT_EQ(modes, 3) << "normal, clip art, reduction";
+
+    Install(L"Model 42");
+    bool powerEditor = true;
+    int rows = 0;
+    Open(out, [&](HWND sheet, HWND page) {
+        powerEditor = GetDlgItem(page, IDC_POWER_EDIT) != nullptr;
+        rows = static_cast<int>(SendDlgItemMessageW(page, IDC_PEN_LIST, LB_GETCOUNT, 0, 0));
+        PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    ASSERT_TRUE(sheetSeen);
+    EXPECT_FALSE(powerEditor);
+    EXPECT_EQ(rows, 8);
 }
 
 // "?" opens the language's help file from the driver directory, or from its

@@ -29,6 +29,11 @@ int MergeDevMode(const DevModeHost& host, PrinterHandle printer, const EngraverD
         CopyToField(path, FieldView(target->SettingsFile));
         host.LoadDevModeFile(path, *target);
     }
+    // The dirty flag marks one sheet's unsaved edits. A merged record is a
+    // starting point (a new sheet's copy, a caller's output, a stored copy),
+    // so it never carries it: a set flag handed on would make the next sheet
+    // believe it had edits of its own.
+    target->SettingsDirty = 0;
     return 1;
 }
 

@@ -23,7 +23,7 @@ int SetDefaultDevMode(const DevModeHost& host, PrinterHandle printer, EngraverDe
 
 // The target becomes a copy of a valid source, else the defaults; then the
 // settings file the result names (if any) is loaded over it. 0 when the printer
-// or the target is missing, else 1.
+// or the target is missing, else 1. The target's dirty flag is always clear.
 int MergeDevMode(const DevModeHost& host, PrinterHandle printer, const EngraverDevMode* source,
                  EngraverDevMode* target);
 

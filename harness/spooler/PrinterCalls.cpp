@@ -67,6 +67,13 @@ std::vector<BYTE> CopyDevMode(const DEVMODEW* devMode) {
 }
 
 }  // namespace
+
+bool PrinterName(HANDLE handle, std::wstring& name) {
+    const PrinterHandle* p = FromHandle(handle);
+    if (p == nullptr || p->transceive) return false;
+    name = p->name;
+    return true;
+}
 }  // namespace klv::spooler
 
 using namespace klv::spooler;
@@ -101,6 +108,13 @@ BOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW defau
     klv::ScopedLock hold(s.lock);
     if (name == nullptr || s.printers.find(name) == s.printers.end()) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    // Administration of a printer is for administrators only.
+    constexpr ACCESS_MASK kAdministration = PRINTER_ACCESS_ADMINISTER | WRITE_DAC | WRITE_OWNER | DELETE;
+    const ACCESS_MASK access = defaults ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+    if (s.standardUser && (access & kAdministration) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     auto* p = new PrinterHandle;
@@ -257,6 +271,20 @@ BOOL WINAPI GetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD size, L
     const std::vector<BYTE> none;
     const std::vector<BYTE>& stored = devMode == printer.devModes.end() ? none : devMode->second;
 
+    if (level == 7) {
+        // Whether the printer is published in the directory.
+        *needed = sizeof(PRINTER_INFO_7W);
+        if (buffer == nullptr || size < *needed) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        auto* info = reinterpret_cast<PRINTER_INFO_7W*>(buffer);
+        info->pszObjectGUID = nullptr;
+        info->dwAction = printer.publishAction == 0 || (printer.publishAction & DSPRINT_UNPUBLISH) != 0
+                             ? DSPRINT_UNPUBLISH
+                             : DSPRINT_PUBLISH;
+        return TRUE;
+    }
     DWORD fixed = 0;
     switch (level) {
     case 2: fixed = sizeof(PRINTER_INFO_2W); break;
@@ -298,13 +326,33 @@ BOOL WINAPI SetPrinterW(HANDLE handle, DWORD level, LPBYTE info, DWORD command) 
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (level != 2 && level != 8 && level != 9) {
+    if (level != 2 && level != 7 && level != 8 && level != 9) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
     if (info == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
+    if (level == 7) {
+        // Publishing in the directory: only the actions the spooler knows.
+        const auto* publish = reinterpret_cast<const PRINTER_INFO_7W*>(info);
+        constexpr DWORD kKnownActions =
+            DSPRINT_PUBLISH | DSPRINT_UPDATE | DSPRINT_UNPUBLISH | DSPRINT_REPUBLISH | DSPRINT_PENDING;
+        if (publish->dwAction == 0 || (publish->dwAction & ~kKnownActions) != 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        auto& s = State();
+        klv::ScopedLock hold(s.lock);
+        auto it = s.printers.find(p->name);
+        if (it == s.printers.end()) {
+            SetLastError(ERROR_INVALID_PRINTER_NAME);
+            return FALSE;
+        }
+        it->second.publishAction = publish->dwAction;
+        ++it->second.writes[level];
+        return TRUE;
     }
     const DEVMODEW* devMode = level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(info)->pDevMode
                                          : reinterpret_cast<PRINTER_INFO_8W*>(info)->pDevMode;

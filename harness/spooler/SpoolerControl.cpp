@@ -14,6 +14,7 @@ void KlvSpoolReset() {
     s.jobs.clear();
     s.failingLevels.clear();
     s.xcvLog.clear();
+    s.standardUser = false;
 }
 
 DWORD KlvSpoolXcvLog(wchar_t* log, DWORD capacity) {
@@ -90,5 +91,27 @@ void KlvSpoolFailLevel(DWORD level, BOOL fail) {
     auto& s = State();
     klv::ScopedLock hold(s.lock);
     s.failingLevels[level] = fail != FALSE;
+}
+
+void KlvSpoolSetStandardUser(BOOL standard) {
+    auto& s = State();
+    klv::ScopedLock hold(s.lock);
+    s.standardUser = standard != FALSE;
+}
+
+DWORD KlvSpoolPublishAction(const wchar_t* printer) {
+    auto& s = State();
+    klv::ScopedLock hold(s.lock);
+    auto it = s.printers.find(printer ? printer : L"");
+    return it == s.printers.end() ? 0 : it->second.publishAction;
+}
+
+BOOL KlvSpoolSetDriverUi(const wchar_t* printer, const wchar_t* library) {
+    auto& s = State();
+    klv::ScopedLock hold(s.lock);
+    auto it = s.printers.find(printer ? printer : L"");
+    if (it == s.printers.end() || library == nullptr) return FALSE;
+    it->second.userInterface = library;
+    return TRUE;
 }
 }

@@ -32,6 +32,18 @@ DWORD KlvSpoolWriteCount(const wchar_t* printer, DWORD level);
 // Makes GetPrinter at the level fail from now on (or work again).
 void KlvSpoolFailLevel(DWORD level, BOOL fail);
 
+// Marks the caller as a user without administrator rights: opening a printer
+// for administration (PRINTER_ALL_ACCESS, PRINTER_ACCESS_ADMINISTER) is then
+// refused with ERROR_ACCESS_DENIED, as the spooler refuses it.
+void KlvSpoolSetStandardUser(BOOL standard);
+
+// The user-interface library of the printer's driver: document and printer
+// properties load it and hand its sheets to compstui, as the spooler does.
+BOOL KlvSpoolSetDriverUi(const wchar_t* printer, const wchar_t* library);
+
+// The dwAction of the last PRINTER_INFO_7 the printer was given (0 when none).
+DWORD KlvSpoolPublishAction(const wchar_t* printer);
+
 // Loads a port monitor as the spooler does (InitializePrintMonitor2 with
 // bLocal as given) and serves other processes' transceive calls for it until
 // it is unloaded. The monitor's table, or null. It is installed under the

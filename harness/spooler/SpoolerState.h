@@ -19,6 +19,8 @@ struct StoredPrinter {
     std::wstring port;
     std::map<DWORD, std::vector<BYTE>> devModes;  // level -> stored device settings
     std::map<DWORD, DWORD> writes;                // level -> SetPrinter calls
+    DWORD publishAction = 0;                      // the last PRINTER_INFO_7 dwAction set
+    std::wstring userInterface;                   // the driver's user-interface library
 };
 
 struct JobRecord {
@@ -35,9 +37,14 @@ struct SpoolerState {
     std::map<std::pair<std::wstring, DWORD>, JobRecord> jobs;
     std::wstring driverDirectory = L"C:\\windows\\system32\\spool\\drivers\\x64";
     std::map<DWORD, bool> failingLevels;
+    bool standardUser = false;  // the caller has no administrator rights
 };
 
 SpoolerState& State();
+
+// The printer a handle of this stand-in names (false for another handle or a
+// transceive channel).
+bool PrinterName(HANDLE handle, std::wstring& name);
 
 enum class XcvKind : DWORD { Monitor = 1, Port = 2 };
 

@@ -189,7 +189,7 @@ BOOL GetCommonAppDataDir(wchar_t* buffer, DWORD size) {
     wchar_t value[129] = {};
     if (!ReadRegistryValue(HKEY_LOCAL_MACHINE,
                            L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                           L"Common AppData", value, &bytes))
+                           L"Common AppData", value, &bytes, REG_SZ))
         return FALSE;
     const size_t n = wcsnlen(value, 128);
     if (n == 0 || n + 1 > size) return FALSE;

@@ -42,6 +42,20 @@ TEST_F(DevModeMerge, ValidSourceIsCopiedWhole) {
     EXPECT_EQ(host.loads, 0);
 }
 
+// A sheet's edits set the flag; whatever a merge hands on (a new sheet's
+// copy, a caller's output, the stored copy) starts clean, also in place.
+TEST_F(DevModeMerge, TheTargetNeverCarriesTheDirtyFlag) {
+    EngraverDevMode edited = valid;
+    edited.SettingsDirty = 1;
+    EngraverDevMode target;
+    ASSERT_EQ(MergeDevMode(host, SomePrinter(), &edited, &target), 1);
+    EXPECT_EQ(target.SettingsDirty, 0);
+    target.SettingsDirty = 0;
+    EXPECT_EQ(target.Pens[3].Power, 123) << "the rest is copied as it was";
+    ASSERT_EQ(MergeDevMode(host, SomePrinter(), &edited, &edited), 1);
+    EXPECT_EQ(edited.SettingsDirty, 0);
+}
+
 TEST_F(DevModeMerge, InvalidSourcesAreReplacedByDefaults) {
     struct Corruption {
         const char* what;

@@ -186,7 +186,7 @@ TEST(MachineModelTable, GenerationsAndClassesStayInTheirBands) {
     };
     const Band bands[] = {
         {1, 11, {2, 4}, {2, 3, 4}},
-        {12, 80, {5, 6}, {5, 6, 7, 8, 9, 10}},
+        {12, 80, {5, 6}, {5, 7, 8, 9, 10}},
         {81, 84, {7}, {5, 11}},
         {85, 99, {8}, {12}},
     };
@@ -221,14 +221,23 @@ TEST(MachineModelTable, GenerationsAndClassesStayInTheirBands) {
 TEST(MachineModelTable, OnlyRow65HasTheFieldViewPageSet) {
     constexpr int kFieldViewClass = 8;
     constexpr int kStandardClass = 5;
+    constexpr int kNoPagesClass = 6;
     for (int i = 0; i < kMachineModelCount; ++i) {
         const MachineModel& m = MachineModelTable[i];
         SCOPED_TRACE("row " + std::to_string(i));
         EXPECT_EQ(m.UiClass == kFieldViewClass, i == 65);
+        EXPECT_NE(m.UiClass, kNoPagesClass) << "a model of this class would get no driver pages";
         if (i != 65 && m.Generation == 6 && !m.TwoBeam && !m.PulsedLaser) {
             EXPECT_EQ(m.UiClass, kStandardClass);
         }
     }
+    // The field view page draws a 16 x 12 inch field: its ruler and origin
+    // limits (16000 x 12000 mils) are those of the model's own field.
+    const MachineModel& fieldView = MachineModelTable[65];
+    EXPECT_EQ(fieldView.FieldWidth, 4064);
+    EXPECT_EQ(fieldView.FieldHeight, 3048);
+    EXPECT_EQ(fieldView.FieldWidthMils, 16000);
+    EXPECT_EQ(fieldView.FieldHeightMils, 12000);
 }
 
 }  // namespace

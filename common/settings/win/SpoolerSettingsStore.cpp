@@ -135,6 +135,7 @@ int GetPrinterDevMode(HANDLE printer, EngraverDevMode* record, bool showMessage)
                    p2->pDevMode->dmDriverExtra == kPrivateDevModeSize &&
                    IsValidDevMode(reinterpret_cast<const EngraverDevMode*>(p2->pDevMode))) {
             std::memcpy(record, p2->pDevMode, sizeof *record);
+            record->SettingsDirty = 0;  // a stored record starts a sheet clean
             result = 1;
         } else {
             if (showMessage)
@@ -179,11 +180,21 @@ int DeleteDevModeKeys(HANDLE printer) {
     return result;
 }
 
-int ReadRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, void* buffer, DWORD* size) {
+int ReadRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, void* buffer, DWORD* size,
+                      DWORD type) {
+    if (buffer == nullptr || size == nullptr) return 0;
     UniqueRegistryKey key;
     if (RegOpenKeyExW(root, subkey, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return 0;
-    const LONG status = RegQueryValueExW(key.Get(), name, nullptr, nullptr, static_cast<BYTE*>(buffer), size);
-    return status == ERROR_SUCCESS ? 1 : 0;
+    // Ask for the type and length first, so a value of another type never
+    // reaches the caller's buffer.
+    DWORD storedType = 0;
+    DWORD storedSize = 0;
+    if (RegQueryValueExW(key.Get(), name, nullptr, &storedType, nullptr, &storedSize) != ERROR_SUCCESS ||
+        storedType != type || storedSize > *size)
+        return 0;
+    const LONG status =
+        RegQueryValueExW(key.Get(), name, nullptr, &storedType, static_cast<BYTE*>(buffer), size);
+    return status == ERROR_SUCCESS && storedType == type ? 1 : 0;
 }
 
 }  // namespace klv

@@ -31,7 +31,9 @@ int GetPrinterDevMode(HANDLE printer, EngraverDevMode* record, bool showMessage)
 // Deletes the registry copies of the printer's settings; 1 when every deletion succeeded.
 int DeleteDevModeKeys(HANDLE printer);
 
-// 1 when the value was read into buffer (size in bytes, updated).
-int ReadRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, void* buffer, DWORD* size);
+// 1 when the value was read into buffer (size in bytes, updated). A value of
+// another type than `type`, or one longer than the buffer, is not read.
+int ReadRegistryValue(HKEY root, const wchar_t* subkey, const wchar_t* name, void* buffer, DWORD* size,
+                      DWORD type);
 
 }  // namespace klv

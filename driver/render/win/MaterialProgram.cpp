@@ -165,7 +165,7 @@ bool GetDatabaseIniPath(wchar_t* buffer, size_t capacity) {
     buffer[0] = L'\0';
     wchar_t folder[kFolderCapacity] = {};
     DWORD size = sizeof(folder) - sizeof(wchar_t);
-    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, kShellFolders, kCommonAppData, folder, &size) ||
+    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, kShellFolders, kCommonAppData, folder, &size, REG_SZ) ||
         folder[0] == 0)
         return false;
     const std::wstring path = std::wstring(folder) + kResultFolder + kResultName;

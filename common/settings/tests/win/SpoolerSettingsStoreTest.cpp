@@ -180,6 +180,72 @@ TEST_F(SettingsStore, SaveWritesAllThreeStoresOrSaysItDidNot) {
     EXPECT_EQ(SaveToRegistry(printer, nullptr), 0);
 }
 
+// The dirty flag marks one sheet's edits: it is never stored, and a stored
+// record that carries it (an older build saved it set) starts a sheet clean.
+TEST_F(SettingsStore, TheDirtyFlagIsNeitherStoredNorReadBack) {
+    EngraverDevMode edited = defaults;
+    edited.Mirror = 1;
+    edited.SettingsDirty = 1;
+    ASSERT_EQ(SaveToRegistry(printer, &edited), 1);
+    for (DWORD level : {2u, 8u, 9u}) {
+        EngraverDevMode stored;
+        ASSERT_TRUE(Stored(level, stored)) << level;
+        EXPECT_EQ(stored.Mirror, 1) << level;
+        EXPECT_EQ(stored.SettingsDirty, 0) << level;
+    }
+    Store(2, edited);
+    EngraverDevMode r;
+    EXPECT_EQ(GetPrinterDevMode(printer, &r, false), 1);
+    EXPECT_EQ(r.Mirror, 1);
+    EXPECT_EQ(r.SettingsDirty, 0);
+}
+
+// A value is read only when it has the type asked for and fits the buffer;
+// otherwise the buffer is left as it was.
+TEST_F(SettingsStore, RegistryValuesAreReadOnlyWithTheirTypeAndSize) {
+    const wchar_t kKey[] = L"Software\\KLV\\SettingsStoreTest";
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t text[] = L"C:\\Data";
+    const DWORD number = 42;
+    RegSetValueExW(key, L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    RegSetValueExW(key, L"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    RegCloseKey(key);
+
+    struct Case {
+        const wchar_t* name;
+        DWORD type;
+        DWORD size;
+        int result;
+    };
+    const Case cases[] = {
+        {L"Text", REG_SZ, 64, 1},
+        {L"Text", REG_SZ, sizeof text, 1},
+        {L"Text", REG_SZ, sizeof text - 2, 0},  // longer than the buffer
+        {L"Text", REG_DWORD, 64, 0},            // another type
+        {L"Number", REG_DWORD, 4, 1},
+        {L"Number", REG_SZ, 64, 0},
+        {L"Number", REG_BINARY, 64, 0},
+        {L"Missing", REG_SZ, 64, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.size);
+        unsigned char buffer[64];
+        std::memset(buffer, 0xA5, sizeof buffer);
+        DWORD size = c.size;
+        EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, kKey, c.name, buffer, &size, c.type), c.result);
+        if (c.result == 0) {
+            for (unsigned char b : buffer) ASSERT_EQ(b, 0xA5) << "a refused value leaves the buffer alone";
+        }
+    }
+    DWORD read = 0;
+    DWORD size = sizeof read;
+    ASSERT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, kKey, L"Number", &read, &size, REG_DWORD), 1);
+    EXPECT_EQ(read, 42u);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+}
+
 TEST_F(SettingsStore, PrinterNamesComeFromLevelTwo) {
     wchar_t name[32];
     EXPECT_EQ(GetPrinterDriverName(printer, name), 1);

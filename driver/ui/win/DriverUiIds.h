@@ -1,0 +1,71 @@
+#pragma once
+// Resource ids of the driver's pages: dialog templates, their controls and the
+// density-scale icons. Shared by the resource script and the page code.
+
+// Dialog templates (the page table's rows).
+#define IDD_LASER_SETTINGS 1145
+#define IDD_LASER_SETTINGS_PULSED 4041
+#define IDD_LASER_SETTINGS_TWO_BEAM 1146
+#define IDD_LASER_SETTINGS_SPEED_ONLY 1152
+#define IDD_ABOUT 1154
+
+// Controls of the laser settings pages.
+#define IDC_RESOLUTION 1005
+#define IDC_RESOLUTION_LABEL 1006
+#define IDC_HELP_BUTTON 1017
+#define IDC_COLOR_HEADER 1035
+#define IDC_POWER_HEADER 1036
+#define IDC_SPEED_HEADER 1037
+#define IDC_PPI_HEADER 1038
+#define IDC_POWER_BAR 1039
+#define IDC_SPEED_BAR 1040
+#define IDC_PPI_BAR 1041
+#define IDC_POWER_EDIT 1042
+#define IDC_SPEED_EDIT 1043
+#define IDC_PPI_EDIT 1044
+#define IDC_PPI_UNIT 1045
+#define IDC_SPEED_PERCENT 1046
+#define IDC_POWER_PERCENT 1047
+#define IDC_Z_BAR 1049
+#define IDC_Z_EDIT 1051
+#define IDC_SPEED_LABEL 1052
+#define IDC_POWER_LABEL 1053
+#define IDC_PPI_LABEL 1054
+#define IDC_LOAD 1055
+#define IDC_SAVE 1056
+#define IDC_SETTINGS_GROUP 1057
+#define IDC_Z_UNIT 1061
+#define IDC_Z_HEADER 1063
+#define IDC_PEN_LIST 1070
+#define IDC_PPI_LIST 1071
+#define IDC_SET 1072
+#define IDC_Z_LIST 1074
+#define IDC_DEFAULTS 1091
+#define IDC_GAS_BUTTON_FIRST 1243
+#define IDC_GAS_HEADER 1251
+#define IDC_GAS_LABEL_FIRST 1261
+#define IDC_MODE_BUTTON_FIRST 1269
+#define IDC_MODE_HEADER 1277
+#define IDC_MODE_LABEL_FIRST 1278
+#define IDC_DENSITY_SPEED 1487
+#define IDC_DUAL_BEAM 1527
+#define IDC_SEND_Z 1529
+#define IDC_LENS 1533
+#define IDC_VERSION_STAMP 1671
+#define IDC_PRINT_MODE 1688
+#define IDC_PRINT_MODE_GROUP 1689
+#define IDC_PULSING_LABEL 1697
+#define IDC_PRINT_MODE_LABEL 1741
+#define IDC_DENSITY_LABEL 1745
+#define IDC_DENSITY_QUALITY 1747
+#define IDC_DUAL_BEAM_LABEL 1750
+#define IDC_AUTO_Z_LABEL 1753
+#define IDC_DENSITY_BAR 1770
+#define IDC_CONFIGURE 1772
+#define IDC_Z_AXIS_DIALOG 1779
+#define IDC_PULSING 1784
+#define IDC_QUALITY_ICON 1841
+#define IDC_THROUGHPUT_ICON 1842
+
+// The property sheet's Apply button.
+#define IDC_SHEET_APPLY 12321

@@ -5,13 +5,12 @@
 #include "common/framework/Numeric.h"
 #include "common/settings/ShoulderSettings.h"
 #include "settingsui/core/ModelTables.h"
+#include "settingsui/core/SettingsUnits.h"
 
 namespace klv::zrvgui {
 namespace {
 
-constexpr double kMicronsPerMil = 25.4;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTenthMmPerMil = 0.254;
 constexpr int32_t kPenFullScale = 1000;
 constexpr int32_t kHundredthsPerPerMille = 10;  // database percent hundredths to per mille
 constexpr int32_t kTenthsPerPercent = 10;

@@ -6,6 +6,7 @@
 #include "common/base/Utf16.h"
 #include "common/settings/SetupList.h"
 #include "settingsui/core/ModelTables.h"
+#include "settingsui/core/SettingsUnits.h"
 
 namespace klv::zrvgui {
 namespace {
@@ -21,10 +22,8 @@ constexpr int64_t kLastFixture = 2;        // custom
 constexpr int64_t kLastPenMode = 3;        // skip
 constexpr int64_t kLastLaser = 2;          // bottom
 constexpr int64_t kLastAirKind = 2;        // gas
-constexpr int32_t kAirKindShift = 16;      // the kind sits above the flow
-constexpr int32_t kAirFlowMask = 0xFFFF;
-constexpr int64_t kFirstDensity = 49;  // '1'
-constexpr int64_t kLastDensity = 56;   // '8'
+constexpr int64_t kFirstDensity = 49;      // '1'
+constexpr int64_t kLastDensity = 56;       // '8'
 constexpr int64_t kLastShoulderMils = kShoulderProfileLength - 1;
 constexpr size_t kShoulderNameChars = 30;  // what the block's name keeps of a file's
 constexpr size_t kLanguageWordChars = 31;

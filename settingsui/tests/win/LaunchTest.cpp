@@ -296,6 +296,49 @@ TEST_F(SettingsLibrary, OkCommitsTheChosenMaterialsRecipe) {
     }
 }
 
+std::wstring Selected(HWND page, int listId) {
+    const HWND list = ::GetDlgItem(page, listId);
+    const LRESULT item = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
+    if (item == LB_ERR) return L"";
+    wchar_t text[128] = L"";
+    ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+TEST_F(SettingsLibrary, TypingACustomerCodeSelectsThatMaterialInItsCategory) {
+    Library library(L"ZRVGUI.DLL");
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    Launch launch(library.launch, nullptr, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    ::SetDlgItemTextW(page, IDC_MP_CODE, L"9001");
+    EXPECT_EQ(Selected(page, IDC_MP_CATEGORIES), L"My Materials");
+    EXPECT_EQ(Selected(page, IDC_MP_MATERIALS), L"Custom Oak");
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, IDOK)));
+}
+
+// The control panel passes a job: its thickness and intensities show, not
+// the database's user settings of the material.
+TEST_F(SettingsLibrary, TheControlPanelsJobValuesShowOverTheUserSettings) {
+    Library library(L"ZRVGUI.DLL");
+    ParentWindow parent;
+    PrinterSettings block = Block(kSettingsCallerControlPanel);
+    block.MaterialCode = 1001;  // user settings: 0.125 inch, +10 %, -5 %
+    block.MaterialThickness = 200;
+    block.RastMarkingAdj = 200;
+    block.VectMarkingAdj = -50;
+    block.VectCuttingAdj = 0;
+    Launch launch(library.launch, parent.window, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    EXPECT_EQ(Selected(page, IDC_MP_MATERIALS), L"Cast Acrylic");
+    EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_THICKNESS)), L"0.200 \"");
+    EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_RASTER_VALUE)), L"+20%");
+    EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_MARK_VALUE)), L"-5%");
+}
+
 // "No" to the thickness warning reduces the thickness before it is applied:
 // the committed block and the saved user settings both hold the reduction.
 TEST_F(SettingsLibrary, NoToTheThicknessWarningReachesTheBlockAndTheUserSettings) {

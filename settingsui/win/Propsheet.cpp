@@ -9,6 +9,7 @@
 #include "Control/panel/settings/SettingsFile.h"
 #include "common/framework/win/SharedBrushes.h"
 #include "settingsui/core/ModelTables.h"
+#include "settingsui/core/SheetPlacement.h"
 #include "settingsui/win/ZrvGuiIds.h"
 
 namespace klv::zrvgui {
@@ -20,10 +21,8 @@ constexpr DWORD kSheetFlags =
     PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | PSH_USECALLBACK | PSH_MODELESS | PSH_NOCONTEXTHELP;
 constexpr DWORD kSheetStyle = WS_POPUP | WS_BORDER | DS_SETFONT;  // no caption, no system menu
 constexpr DWORD kTabButtonStyle = 0x100B;                         // owner-drawn push button, multi-line
-constexpr int kTabLeft = 12;        // the first tab's offset from the page's left edge, pixels
-constexpr int kTabOverlap = 10;     // how far the tabs reach down into the page
-constexpr int kWideDesktop = 1024;  // pixels; wider desktops centre the control panel's sheet
-constexpr int kSmallDesktopHeight = 768;
+constexpr int kTabLeft = 12;          // the first tab's offset from the page's left edge, pixels
+constexpr int kTabOverlap = 10;       // how far the tabs reach down into the page
 constexpr int32_t kWizardFamily = 2;  // the compact models, whose sheet may be materials-only
 constexpr UINT_PTR kSubclassId = 0;
 
@@ -124,19 +123,20 @@ void Propsheet::PlaceTabButtons() {
 void Propsheet::PlaceWindow() {
     RECT desktop = {};
     ::GetWindowRect(::GetDesktopWindow(), &desktop);
-    RECT sheet = {};
-    ::GetWindowRect(sheet_, &sheet);
-    const int desktopWidth = desktop.right - desktop.left;
-    const int desktopHeight = desktop.bottom - desktop.top;
-    if (desktopWidth > kWideDesktop && block_.DriverMode == kSettingsCallerControlPanel) {
-        const int left = desktop.left + (desktopWidth - (sheet.right - sheet.left)) / 2;
-        const int top = desktop.top + (desktopHeight - (sheet.bottom - sheet.top)) / 2;
-        ::SetWindowPos(sheet_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if (desktopHeight == kSmallDesktopHeight) {
-        RECT work = {};
-        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        ::MoveWindow(sheet_, 0, 0, work.right - work.left, work.bottom - work.top, FALSE);
-    }
+    RECT work = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT window = {};
+    ::GetWindowRect(sheet_, &window);
+    ScreenBox sheet = {window.left, window.top, window.right - window.left, window.bottom - window.top};
+    const SheetPlacement placement =
+        PlaceSheet({desktop.left, desktop.top, desktop.right - desktop.left, desktop.bottom - desktop.top},
+                   {work.left, work.top, work.right - work.left, work.bottom - work.top},
+                   block_.DriverMode == kSettingsCallerControlPanel, sheet);
+    if (placement == SheetPlacement::Centre)
+        ::SetWindowPos(sheet_, nullptr, sheet.left, sheet.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    else if (placement == SheetPlacement::FillWorkArea)
+        ::MoveWindow(sheet_, sheet.left, sheet.top, sheet.width, sheet.height, FALSE);
 }
 
 void Propsheet::SelectPage(int index, PropPage& page, DRAWITEMSTRUCT* item) {

@@ -339,6 +339,82 @@ TEST_F(SettingsLibrary, TheControlPanelsJobValuesShowOverTheUserSettings) {
     EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_MARK_VALUE)), L"-5%");
 }
 
+TEST_F(SettingsLibrary, ATopLaserWithoutPowerCannotBeChosen) {
+    WriteSetting(kPowerTopKey, 0);
+    WriteSetting(kPowerBottomKey, 45);
+    Library library(L"ZRVGUI.DLL");
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    block.MaterialCode = 1001;
+    for (PrinterSettingsPen& pen : block.Pens) pen.Laser = 0;  // both heads
+    Launch launch(library.launch, nullptr, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    const HWND top = ::GetDlgItem(page, IDC_MP_LASER_TOP);
+    const HWND bottom = ::GetDlgItem(page, IDC_MP_LASER_BOTTOM);
+    EXPECT_FALSE(::IsWindowEnabled(top));
+    EXPECT_EQ(::SendMessageW(top, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_TRUE(::IsWindowEnabled(bottom));
+    EXPECT_EQ(WindowText(bottom), L"Bottom - 45W");
+    // Unchecking the one head left still selects it.
+    ::SendMessageW(bottom, BM_SETCHECK, BST_UNCHECKED, 0);
+    Press(page, IDC_MP_LASER_BOTTOM);
+    EXPECT_EQ(::SendMessageW(bottom, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_NE(WindowText(::GetDlgItem(page, IDC_ZG_HEADER)).find(L"45W Laser Settings for Model 38"),
+              std::wstring::npos);
+    Press(page, IDOK);
+    EXPECT_EQ(launch.Result(), kCommitted);
+    for (const PrinterSettingsPen& pen : block.Pens) EXPECT_EQ(pen.Laser, 2);
+}
+
+// The air boxes cycle off, Air, Gas; the flow is a quarter per slider step.
+TEST_F(SettingsLibrary, GasAtTheThirdStepReachesTheRasterPen) {
+    WriteSetting(kAirAssistKey, 1);
+    Library library(L"ZRVGUI.DLL");
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    block.MaterialCode = 1001;
+    Launch launch(library.launch, nullptr, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    const HWND check = ::GetDlgItem(page, IDC_MP_AIR_RASTER_CHECK);
+    ASSERT_TRUE(::IsWindowVisible(check));
+    const wchar_t* const texts[] = {L"Air", L"Gas", L"off", L"Air", L"Gas"};
+    for (const wchar_t* text : texts) {
+        ::SendMessageW(check, BM_CLICK, 0, 0);
+        EXPECT_EQ(WindowText(check), text);
+    }
+    const HWND slider = ::GetDlgItem(page, IDC_MP_AIR_RASTER_SLIDER);
+    EXPECT_TRUE(::IsWindowEnabled(slider));
+    for (int step = 0; step < 3; ++step)
+        ::SendMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_LINEDOWN, 0), reinterpret_cast<LPARAM>(slider));
+    EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_AIR_RASTER_VALUE)), L"75%");
+    Press(page, IDOK);
+    EXPECT_EQ(launch.Result(), kCommitted);
+    EXPECT_EQ(block.Pens[0].AirAssist, (2 << 16) + 750);
+}
+
+// A compact model in wizard-only mode has the Materials page alone and opens
+// on it, whatever page the caller last had.
+TEST_F(SettingsLibrary, AWizardOnlyModelOpensOnTheMaterialsPageAlone) {
+    Library library(L"ZRVGUI.DLL");
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    block.MachineID = 50;
+    block.CurrentPage = kSettingsPageAdvanced;
+    Launch launch(library.launch, nullptr, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(::GetDlgItem(sheet, IDC_ZG_TAB_MATERIALS), nullptr);
+    EXPECT_EQ(::GetDlgItem(sheet, IDC_ZG_TAB_ADVANCED), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page, IDC_MP_CATEGORIES)));
+    EXPECT_FALSE(
+        ::IsWindowVisible(::GetDlgItem(page, IDC_MP_CODE)));  // the wizard's template has no code box
+    ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(launch.Result(), kNotCommitted);
+}
+
 // "No" to the thickness warning reduces the thickness before it is applied:
 // the committed block and the saved user settings both hold the reduction.
 TEST_F(SettingsLibrary, NoToTheThicknessWarningReachesTheBlockAndTheUserSettings) {

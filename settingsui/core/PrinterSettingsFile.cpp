@@ -208,7 +208,12 @@ void ReadDriverKeys(Reader& r, PrinterSettings& b, int64_t maxZ) {
             b.Shoulder.ShoulderProfile[static_cast<size_t>(first) + i] = static_cast<int32_t>(v);
         });
     std::u16string name;
-    if (r.Word(u"ShoulderName", kShoulderNameChars, name)) CopyToField(b.Shoulder.ShoulderName, name);
+    if (r.Word(u"ShoulderName", kShoulderNameChars, name)) {
+        // The block's name ends at its first NUL; nothing of the file's word
+        // may hide behind it.
+        name = name.substr(0, name.find(u'\0'));
+        CopyToField(b.Shoulder.ShoulderName, name);
+    }
     r.Flag(u"InvertColor", b.InvertColor);
     r.Flag(u"Mirror", b.Mirror);
     r.Flag(u"DualHeadInstalled", b.DualHeadInstalled);

@@ -415,6 +415,65 @@ TEST_F(SettingsLibrary, AWizardOnlyModelOpensOnTheMaterialsPageAlone) {
     EXPECT_EQ(launch.Result(), kNotCommitted);
 }
 
+// The control panel's program under its name, running on the test's desktop.
+class PanelProcess {
+public:
+    PanelProcess() {
+        quit_ = ::CreateEventW(nullptr, TRUE, FALSE, L"KlvZrvguiPanelStandInQuit");
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        std::wstring path = ProgramFolder() + L"\\zrvcontrol.exe";
+        if (::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &process_)) {
+            ::WaitForInputIdle(process_.hProcess, kWaitMs);
+            PumpFor(200);
+        }
+    }
+    ~PanelProcess() {
+        if (quit_ != nullptr) ::SetEvent(quit_);
+        if (process_.hProcess != nullptr) {
+            ::WaitForSingleObject(process_.hProcess, kWaitMs);
+            ::CloseHandle(process_.hProcess);
+            ::CloseHandle(process_.hThread);
+        }
+        if (quit_ != nullptr) ::CloseHandle(quit_);
+    }
+    bool Running() const { return process_.hProcess != nullptr; }
+
+private:
+    HANDLE quit_ = nullptr;
+    PROCESS_INFORMATION process_ = {};
+};
+
+// "Metric" is written as the control panel's user: with the control panel
+// running the choice of units is stored and committed; without it neither.
+TEST_F(SettingsLibrary, TheUnitsAreStoredOnlyAsTheRunningControlPanelsUser) {
+    for (const bool panel : {true, false}) {
+        SCOPED_TRACE(panel);
+        WriteSetting(kMetricKey, 0);
+        std::unique_ptr<PanelProcess> process;
+        if (panel) {
+            process = std::make_unique<PanelProcess>();
+            ASSERT_TRUE(process->Running());
+        }
+        Library library(L"ZRVGUI.DLL");
+        PrinterSettings block = Block(kSettingsCallerDriver);
+        block.MaterialCode = 1001;
+        Launch launch(library.launch, nullptr, &block);
+        const HWND sheet = launch.WaitForSheet();
+        ASSERT_NE(sheet, nullptr);
+        const HWND page = Page(sheet);
+        ::SendMessageW(::GetDlgItem(page, IDC_MP_METRIC), BM_CLICK, 0, 0);
+        EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_THICKNESS)), L"3.2 mm");
+        Press(page, IDOK);
+        EXPECT_EQ(launch.Result(), kCommitted);
+        int32_t stored = -1;
+        ReadSetting(kMetricKey, stored);
+        EXPECT_EQ(stored, panel ? 1 : 0);
+        EXPECT_EQ(block.MetricPage, panel ? 1u : 0u);
+    }
+}
+
 // "No" to the thickness warning reduces the thickness before it is applied:
 // the committed block and the saved user settings both hold the reduction.
 TEST_F(SettingsLibrary, NoToTheThicknessWarningReachesTheBlockAndTheUserSettings) {

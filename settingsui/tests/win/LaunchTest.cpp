@@ -420,13 +420,13 @@ class PanelProcess {
 public:
     PanelProcess() {
         quit_ = ::CreateEventW(nullptr, TRUE, FALSE, L"KlvZrvguiPanelStandInQuit");
+        ready_ = ::CreateEventW(nullptr, TRUE, FALSE, L"KlvZrvguiPanelStandInReady");
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         std::wstring path = ProgramFolder() + L"\\zrvcontrol.exe";
         if (::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                              &process_)) {
-            ::WaitForInputIdle(process_.hProcess, kWaitMs);
-            PumpFor(200);
+            ::WaitForSingleObject(ready_, kWaitMs);
         }
     }
     ~PanelProcess() {
@@ -437,11 +437,13 @@ public:
             ::CloseHandle(process_.hThread);
         }
         if (quit_ != nullptr) ::CloseHandle(quit_);
+        if (ready_ != nullptr) ::CloseHandle(ready_);
     }
     bool Running() const { return process_.hProcess != nullptr; }
 
 private:
     HANDLE quit_ = nullptr;
+    HANDLE ready_ = nullptr;
     PROCESS_INFORMATION process_ = {};
 };
 

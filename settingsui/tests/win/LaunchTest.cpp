@@ -476,6 +476,49 @@ TEST_F(SettingsLibrary, TheUnitsAreStoredOnlyAsTheRunningControlPanelsUser) {
     }
 }
 
+HWND WarningOf(const Launch& launch) {
+    return FindThreadWindow(launch.ThreadId(), [](HWND w) { return WindowText(w) == L"Warning"; });
+}
+
+// Leaving the thickness box above the maximum cutting depth warns once; after
+// "Yes" the same material is not warned of again.
+TEST_F(SettingsLibrary, TheThicknessWarningComesOnceForAMaterial) {
+    Library library(L"ZRVGUI.DLL");
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    Launch launch(library.launch, nullptr, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    ASSERT_TRUE(ChooseItem(page, IDC_MP_CATEGORIES, L"Acrylic"));
+    ASSERT_TRUE(ChooseItem(page, IDC_MP_MATERIALS, L"Extruded Acrylic"));  // cuts 3175 um at most
+    const HWND box = ::GetDlgItem(page, IDC_MP_THICKNESS);
+    const auto leave = [&] {
+        ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_MP_THICKNESS, EN_KILLFOCUS),
+                       reinterpret_cast<LPARAM>(box));
+    };
+    ::SetWindowTextW(box, L"0.126");  // 3200 um: within the tolerance
+    leave();
+    PumpFor(300);
+    EXPECT_EQ(WarningOf(launch), nullptr);
+    ::SetWindowTextW(box, L"0.200");
+    {
+        WhenShown warning(
+            launch.ThreadId(), [](HWND w) { return WindowText(w) == L"Warning"; },
+            [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDYES, 0); });
+        leave();
+        PumpUntil([&] { return warning.Found(); }, kWaitMs);
+        EXPECT_TRUE(warning.Found());
+    }
+    PumpUntil([&] { return WarningOf(launch) == nullptr; }, kWaitMs);
+    leave();
+    PumpFor(300);
+    EXPECT_EQ(WarningOf(launch), nullptr);
+    EXPECT_EQ(WindowText(box), L"0.200 \"");
+    Press(page, IDOK);
+    EXPECT_EQ(launch.Result(), kCommitted);
+    EXPECT_EQ(block.MaterialThickness, 200u);
+}
+
 // "No" to the thickness warning reduces the thickness before it is applied:
 // the committed block and the saved user settings both hold the reduction.
 TEST_F(SettingsLibrary, NoToTheThicknessWarningReachesTheBlockAndTheUserSettings) {

@@ -93,10 +93,9 @@ HANDLE ControlPanelToken() {
 LibrarySession::LibrarySession(HINSTANCE module, int32_t modelCode, MaterialsSource& materials) {
     const std::u16string_view line = LibrarySettingsProductLine(modelCode);
     InitSettingsFile(std::wstring(line.begin(), line.end()).c_str());
-    static LibraryLanguages* languages = nullptr;
-    if (languages == nullptr) languages = new (std::nothrow) LibraryLanguages(materials);
+    static LibraryLanguages languages(materials);  // the library's one materials object, kept for every call
     FreeLanguageNames();
-    InitLanguages(module, languages);
+    InitLanguages(module, &languages);
     ProcessLocalisation().SetStandardLanguageBases();
     SetFrameworkBuild(SettingsLibraryBuild(module, &CurrentLanguageStrings(), IDS_ZG_YES, IDS_ZG_NO));
     int32_t metric = 0;

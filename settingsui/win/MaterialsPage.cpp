@@ -152,8 +152,6 @@ void MaterialsPage::SetupTabButton() {
     tab.SetHoverParts(IDB_ZG_TAB_HOVER_LEFT, IDB_ZG_TAB_HOVER_RIGHT, IDB_ZG_TAB_HOVER_MIDDLE, 0);
     tab.SetDisabledParts(IDB_ZG_TAB_LEFT, IDB_ZG_TAB_RIGHT, IDB_ZG_TAB_MIDDLE, 0);
     tab.SetCaption(IDS_ZG_MATERIALS_DATABASE, nullptr);
-    if (tab.GetHandle() != nullptr)
-        ::SetClassLongPtrW(tab.GetHandle(), GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetDarkBrush()));
 }
 
 bool MaterialsPage::Opened() { return materials_.IsOpen() || materials_.Open(); }

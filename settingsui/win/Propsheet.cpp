@@ -41,8 +41,24 @@ Propsheet::Propsheet(HINSTANCE module, int32_t modelCode, MaterialsSource& mater
 }
 
 Propsheet::~Propsheet() {
+    RestoreClasses();
     if (font_ != nullptr) ::DeleteObject(font_);
     if (sheet_ != nullptr && ::IsWindow(sheet_)) ::DestroyWindow(sheet_);
+}
+
+void Propsheet::DarkenClass(HWND window) {
+    if (window == nullptr || darkenedCount_ == kDarkenedClasses) return;
+    const LONG_PTR previous =
+        ::SetClassLongPtrW(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetDarkBrush()));
+    darkened_[darkenedCount_++] = {window, previous};
+}
+
+void Propsheet::RestoreClasses() {
+    // Last first, so that a class darkened twice gets its first background back.
+    while (darkenedCount_ > 0) {
+        const ClassBackground& entry = darkened_[--darkenedCount_];
+        if (::IsWindow(entry.window)) ::SetClassLongPtrW(entry.window, GCLP_HBRBACKGROUND, entry.previous);
+    }
 }
 
 bool Propsheet::Create(HWND parent, PrinterSettings* caller) {
@@ -77,10 +93,10 @@ bool Propsheet::Create(HWND parent, PrinterSettings* caller) {
     PlaceWindow();
     for (const int id : {IDOK, IDCANCEL}) ::ShowWindow(::GetDlgItem(sheet_, id), SW_HIDE);
     ::SetWindowSubclass(sheet_, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-    ::SetClassLongPtrW(sheet_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetDarkBrush()));
+    DarkenClass(sheet_);
     const auto tabs = reinterpret_cast<HWND>(::SendMessageW(sheet_, PSM_GETTABCONTROL, 0, 0));
     if (tabs != nullptr) {
-        ::SetClassLongPtrW(tabs, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetDarkBrush()));
+        DarkenClass(tabs);
         ::ShowWindow(tabs, SW_HIDE);
     }
     materialsPage_.TabButton().Create(kTabButtonStyle, 0, 0, 1, 1, sheet_, IDC_ZG_TAB_MATERIALS, module_);
@@ -106,6 +122,7 @@ int CALLBACK Propsheet::SheetCallback(HWND sheet, UINT message, LPARAM parameter
 
 void Propsheet::PlaceTabButtons() {
     materialsPage_.SetupTabButton();
+    DarkenClass(materialsPage_.TabButton().GetHandle());
     StretchButton& tab = materialsPage_.TabButton();
     const HWND page = materialsPage_.GetHandle();
     RECT pageRect = {};

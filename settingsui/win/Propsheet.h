@@ -33,6 +33,20 @@ private:
     void PlaceTabButtons();
     void PlaceWindow();
     void SelectPage(int index, PropPage& page, DRAWITEMSTRUCT* item);
+    // Gives the window's class the dark background until the sheet goes.
+    void DarkenClass(HWND window);
+    void RestoreClasses();
+
+    // The classes' backgrounds as they were: the classes are the process's
+    // (the control panel's own dialogs and buttons use them too), and the
+    // dark brush is deleted when the sheet's call ends.
+    struct ClassBackground {
+        HWND window;
+        LONG_PTR previous;
+    };
+    static constexpr int kDarkenedClasses = 3;  // the sheet's, its tab control's and the tab buttons'
+    ClassBackground darkened_[kDarkenedClasses] = {};
+    int darkenedCount_ = 0;
 
     HWND sheet_ = nullptr;
     HWND parent_ = nullptr;

@@ -225,6 +225,32 @@ TEST_F(SettingsLibrary, TheSheetOpensUnderEitherFileName) {
     }
 }
 
+HBRUSH ClassBackground(const wchar_t* className) {
+    WNDCLASSEXW info = {};
+    info.cbSize = sizeof info;
+    if (!::GetClassInfoExW(nullptr, className, &info)) return reinterpret_cast<HBRUSH>(-1);
+    return info.hbrBackground;
+}
+
+// The system classes the sheet darkens are the caller's too: after the sheet
+// they are as they were, not left on the brush the library deletes.
+TEST_F(SettingsLibrary, TheCallersWindowClassesKeepTheirBackgrounds) {
+    const HBRUSH dialog = ClassBackground(L"#32770");
+    const HBRUSH button = ClassBackground(L"Button");
+    const HBRUSH tabs = ClassBackground(WC_TABCONTROLW);
+    Library library(L"ZRVGUI.DLL");
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    Launch launch(library.launch, nullptr, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(ClassBackground(L"#32770"), dialog);  // dark while the sheet is open
+    ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(launch.Result(), kNotCommitted);
+    EXPECT_EQ(ClassBackground(L"#32770"), dialog);
+    EXPECT_EQ(ClassBackground(L"Button"), button);
+    EXPECT_EQ(ClassBackground(WC_TABCONTROLW), tabs);
+}
+
 TEST_F(SettingsLibrary, ApplyThenCancelKeepsTheStateAtApplyAndTellsTheControlPanelEachTime) {
     Library library(L"ZRVGUI.DLL");
     ParentWindow parent;

@@ -251,6 +251,39 @@ TEST_F(SettingsLibrary, TheCallersWindowClassesKeepTheirBackgrounds) {
     EXPECT_EQ(ClassBackground(WC_TABCONTROLW), tabs);
 }
 
+// The last mouse-button message a window of the caller got.
+LRESULT CALLBACK ClickProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, message);
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The driver calls on its own thread; the library's loop then pumps the
+// caller's windows too, and a double click reaches them as one press.
+TEST_F(SettingsLibrary, OnTheCallersThreadADoubleClickArrivesAsAPress) {
+    WNDCLASSW windowClass = {};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = ClickProcedure;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"KlvSettingsLibraryClicks";
+    ::RegisterClassW(&windowClass);
+    const HWND caller = ::CreateWindowW(L"KlvSettingsLibraryClicks", L"caller", WS_OVERLAPPEDWINDOW, 0, 0,
+                                        200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(caller, nullptr);
+    Library library(L"ZRVGUI.DLL");
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    WhenShown drive(
+        ::GetCurrentThreadId(), [](HWND w) { return WindowText(w) == kSheetTitle; },
+        [caller](HWND sheet) {
+            ::PostMessageW(caller, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+            ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+        });
+    EXPECT_EQ(library.launch(caller, &block), kNotCommitted);
+    EXPECT_TRUE(drive.Found());
+    EXPECT_EQ(::GetWindowLongPtrW(caller, GWLP_USERDATA), WM_LBUTTONDOWN);
+    ::DestroyWindow(caller);
+}
+
 TEST_F(SettingsLibrary, ApplyThenCancelKeepsTheStateAtApplyAndTellsTheControlPanelEachTime) {
     Library library(L"ZRVGUI.DLL");
     ParentWindow parent;

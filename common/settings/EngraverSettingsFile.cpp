@@ -246,6 +246,10 @@ uint32_t ResolutionFromFile(uint32_t value) {
 
 }  // namespace
 
+bool ParseSetupNumber(std::u16string_view field, int64_t low, int64_t high, int64_t& target) {
+    return NumberField(field, low, high, target);
+}
+
 bool ReadSetupInt(const SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
                   int64_t low, int64_t high, int64_t& target) {
     std::u16string value;
@@ -286,6 +290,17 @@ bool WriteSetupInt(SetupFile& file, std::u16string_view section, std::u16string_
 bool WriteSetupChar(SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
                     char16_t value) {
     return WriteSetupField(file, section, key, index, std::u16string_view(&value, 1));
+}
+
+const char16_t* SettingsFileLanguageCode(int32_t row) {
+    if (row < 0 || static_cast<size_t>(row) >= std::size(kLanguages)) return nullptr;
+    return kLanguages[row].code;
+}
+
+int32_t SettingsFileLanguageRow(std::u16string_view code) {
+    for (size_t row = 0; row < std::size(kLanguages); ++row)
+        if (code == kLanguages[row].code) return static_cast<int32_t>(row);
+    return -1;
 }
 
 int LoadDevModeFile(const SetupFile& file, EngraverDevMode& record, std::u16string* foreignSection) {

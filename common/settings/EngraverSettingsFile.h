@@ -45,6 +45,9 @@ bool ReadSetupChar(const SetupFile& file, std::u16string_view section, std::u16s
 bool ReadSetupString(const SetupFile& file, std::u16string_view section, std::u16string_view key,
                      size_t index, size_t limit, std::u16string& target);
 
+// One field as ReadSetupInt takes it: a signed decimal within [low, high].
+bool ParseSetupNumber(std::u16string_view field, int64_t low, int64_t high, int64_t& target);
+
 // A write reads the key's current value, replaces field `index` and writes the key back.
 bool WriteSetupInt(SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
                    int64_t value);
@@ -52,5 +55,12 @@ bool WriteSetupChar(SetupFile& file, std::u16string_view section, std::u16string
                     char16_t value);
 bool WriteSetupField(SetupFile& file, std::u16string_view section, std::u16string_view key, size_t index,
                      std::u16string_view text);
+
+// The three-letter language codes of the file's "Language" key, in the order
+// of the language table's rows (ENG, ESP, FRA, NED, DEU, ITA, JPN, POL): the
+// code of a row, null past them; the row of a code (letter case as written),
+// -1 for any other word.
+const char16_t* SettingsFileLanguageCode(int32_t row);
+int32_t SettingsFileLanguageRow(std::u16string_view code);
 
 }  // namespace klv

@@ -1,0 +1,27 @@
+[BRX3.60]
+VectorOptimizer=3
+DitherType=1
+MechTweak=-2
+PrintMode=4
+PrintDir=85
+FixtureType=2
+ImageDensity=52
+RastMarkingAdj=-150
+MaterialCode=9001
+CustomHeightMils=250
+MaterialThickness=125
+3DPwrCalib=0 67 133 200 267 333 400 467 533 600 667 733 800 867 933 1000
+ShoulderProfile00=1000 990 980 970 960 950 940 930 920 910 900 890 880 870 860 850
+ShoulderName="SUPER WIDE"
+MetricPage=1
+PenPowers=600 500 400 300 200 100 50 0
+PenSpeedsCips=1250 10000 100 200 300 400 500 600
+PenRates=500 1000 10 10 10 10 10 10
+PenZDisp=125 125 0 0 125 0 0 0
+PenAirAssist=66286 0 0 0 0 0 0 0
+PenLaser=0 1 2 0 0 0 0 0
+PenMode=1 2 3 3 2 3 3 3
+Language=DEU
+LLTweak=1
+RasterDir=E
+Compress=1

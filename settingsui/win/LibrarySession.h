@@ -1,0 +1,35 @@
+#pragma once
+// What the export sets up for one sheet and tears down after it: the settings
+// file, the language list and the framework's texts, the shared brushes and
+// the unit flag. Process-wide, one sheet at a time.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "common/framework/win/SharedBrushes.h"
+#include "settingsui/core/MaterialsSource.h"
+
+namespace klv::zrvgui {
+
+class LibrarySession {
+public:
+    LibrarySession(HINSTANCE module, int32_t modelCode, MaterialsSource& materials);
+    ~LibrarySession();
+    LibrarySession(const LibrarySession&) = delete;
+    LibrarySession& operator=(const LibrarySession&) = delete;
+
+    bool Metric() const { return metric_; }
+
+private:
+    SharedBrushes brushes_;
+    bool metric_ = false;
+};
+
+// The library's materials (the database object, or the test build's stand-in).
+MaterialsSource& LibraryMaterials();
+
+// "Lang" and "Metric" written as the user of the control panel that runs on
+// the caller's desktop; false, with nothing written, when there is none.
+bool WriteSettingAsControlPanelUser(const char16_t* key, int32_t value);
+
+}  // namespace klv::zrvgui

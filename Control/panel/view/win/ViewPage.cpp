@@ -52,6 +52,9 @@ constexpr uint32_t kStrManualMotion = 2080;
 constexpr uint32_t kStrStart = 2230;
 
 constexpr int kDarkBandHeight = 83;  // pixels
+// The preview writes its zoom text just below itself (13-pixel Arial, a
+// pixel down): the preview leaves that much of the page free, pixels.
+constexpr int kZoomTextRoom = 16;
 constexpr int kTextChars = 260;
 constexpr int kModeTextChars = 32;
 constexpr int kTipChars = 256;
@@ -452,7 +455,7 @@ void ViewPage::LayoutPreviewArea(bool stripShown) {
         PlaceChild(after, right, middle - (a.bottom - a.top) / 2, a.right - a.left, a.bottom - a.top);
         right += a.right - a.left;
     }
-    const int bottom = stripShown ? groupTop : area.bottom;
+    const int bottom = (stripShown ? groupTop : area.bottom) - kZoomTextRoom;
     PlaceChild(preview, area.left, area.top, width, bottom - area.top);
 }
 

@@ -26,6 +26,9 @@
 namespace klv {
 namespace {
 
+// The room the preview leaves below itself for its zoom text, pixels.
+constexpr int kZoomTextRoom = 16;
+
 DWORD fakeNow = 0;
 DWORD FakeClock() { return fakeNow; }
 
@@ -294,7 +297,7 @@ TEST_F(Sheet, ItFillsTheWorkAreaAndItsPartsStandWhereTheLayoutRulesPutThem) {
     const int margin = preview.left;
     EXPECT_EQ(margin, DialogX(page, 4));
     EXPECT_EQ(preview.right, at(IDC_VIEW_MACHINE_FRAME).left - margin);
-    EXPECT_EQ(preview.bottom, client.bottom - margin);
+    EXPECT_EQ(preview.bottom, client.bottom - margin - kZoomTextRoom);  // its zoom text below it
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_VIEW_GROUP_PAGES)));
 }
 

@@ -32,6 +32,9 @@
 namespace klv {
 namespace {
 
+// The room the preview leaves below itself for its zoom text, pixels.
+constexpr int kZoomTextRoom = 16;
+
 // The control panel as the page sees it.
 class StandInMachine final : public ViewMachine {
 public:
@@ -287,7 +290,7 @@ TEST_F(ViewPageTest, RunTimeAndPageStrip) {
     EXPECT_EQ(test::WindowText(Item(IDC_VIEW_PAGE_TEXT)), L"1 of 3");
     // The strip spans the preview area's foot; the text in its middle, the
     // previous and first buttons left of it, next and last right of it; the
-    // preview ends where the strip begins.
+    // preview ends where the strip begins, less the room of its zoom text.
     const auto at = [&](int id) {
         RECT r = {};
         ::GetWindowRect(Item(id), &r);
@@ -301,7 +304,7 @@ TEST_F(ViewPageTest, RunTimeAndPageStrip) {
     EXPECT_EQ(group.left, preview.left);
     EXPECT_EQ(group.right, preview.right);
     EXPECT_EQ(group.bottom, client.bottom - preview.left);
-    EXPECT_EQ(preview.bottom, group.top);
+    EXPECT_EQ(preview.bottom, group.top - kZoomTextRoom);  // its zoom text below it
     EXPECT_LE(std::abs((text.left - group.left) - (group.right - text.right)), 1);
     EXPECT_EQ(at(IDC_VIEW_PAGE_PREVIOUS).right, text.left);
     EXPECT_EQ(at(IDC_VIEW_PAGE_FIRST).right, at(IDC_VIEW_PAGE_PREVIOUS).left);

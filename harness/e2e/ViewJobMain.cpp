@@ -122,9 +122,10 @@ constexpr int32_t kFocusDownPercent = 40;
 constexpr int32_t kPercentOfPlot = 100;
 
 // Time limits, ms.
-constexpr DWORD kSecondJobMs = 30000;  // the main view counts a job printed
-constexpr DWORD kFocusMoveMs = 30000;  // the head reaches the clicked point
-constexpr DWORD kHeadStillMs = 1000;   // a head that stood still this long has arrived
+constexpr DWORD kSecondJobMs = 30000;    // the main view counts a job printed
+constexpr DWORD kFocusMoveMs = 30000;    // the head reaches the clicked point
+constexpr DWORD kHeadStillMs = 1000;     // a head at the point that stood still this long has arrived
+constexpr DWORD kHeadStoppedMs = 10000;  // a head elsewhere that stood still this long has stopped
 constexpr DWORD kWholeRunMs = 300000;
 constexpr DWORD kConnectMs = 60000;
 constexpr DWORD kSettleAfterConnectMs = 2000;
@@ -485,7 +486,13 @@ bool ViewJob::FocusOnPreviewPoint(HWND page, HWND preview, const ShownField& sho
     const int64_t targetX = shown.left + int64_t{x - plot_.left} * shownWidth / plot_.Width();
     const int64_t targetY = shown.top + int64_t{y - plot_.top} * shownHeight / plot_.Height();
     const int64_t pixelMils = std::max(shownWidth / plot_.Width(), shownHeight / plot_.Height()) + 1;
-    // The head has arrived when it stood still for a while away from home.
+    // The head has arrived when it stands at the point, or stood still for
+    // a while away from home (a go-to moves one axis, then the other, and a
+    // busy machine may pause between them: only a long stand counts).
+    const auto atPoint = [&](long x, long y) {
+        return std::llabs(x - targetX * kCountsPerMil) <= pixelMils * kCountsPerMil &&
+               std::llabs(y - targetY * kCountsPerMil) <= pixelMils * kCountsPerMil;
+    };
     long atX = homeX, atY = homeY, beforeX = 0, beforeY = 0;
     DWORD stillSince = GetTickCount();
     const DWORD start = GetTickCount();
@@ -496,7 +503,9 @@ bool ViewJob::FocusOnPreviewPoint(HWND page, HWND preview, const ShownField& sho
         beforeY = atY;
         if (!HeadCounts(engraver_, atX, atY)) continue;
         if (atX != beforeX || atY != beforeY) stillSince = GetTickCount();
-        arrived = (atX != homeX || atY != homeY) && GetTickCount() - stillSince >= kHeadStillMs;
+        const DWORD still = GetTickCount() - stillSince;
+        arrived = (atPoint(atX, atY) && still >= kHeadStillMs) ||
+                  ((atX != homeX || atY != homeY) && still >= kHeadStoppedMs);
     }
     ChooseViewMode(page, kBasicViewItem);
     Say("focused      Focus View: a click at %d,%d of the zoomed preview, the point %lld,%lld mils; the head "
@@ -505,9 +514,7 @@ bool ViewJob::FocusOnPreviewPoint(HWND page, HWND preview, const ShownField& sho
         x, y, static_cast<long long>(targetX), static_cast<long long>(targetY), homeX, homeY, atX, atY,
         static_cast<long long>(atX / kCountsPerMil), static_cast<long long>(atY / kCountsPerMil));
     if (!arrived) return error = "a click in Focus View did not move the head", false;
-    if (std::llabs(atX - targetX * kCountsPerMil) > pixelMils * kCountsPerMil ||
-        std::llabs(atY - targetY * kCountsPerMil) > pixelMils * kCountsPerMil)
-        return error = "the head did not go to the point clicked in Focus View", false;
+    if (!atPoint(atX, atY)) return error = "the head did not go to the point clicked in Focus View", false;
     return true;
 }
 

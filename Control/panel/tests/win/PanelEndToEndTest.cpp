@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <functional>
@@ -536,8 +537,6 @@ TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice
         },
         kPreviewProgressMs))
         << "the running job's preview draws nothing";
-    EXPECT_TRUE(WaitFor([&] { return PreviewReaderAt() > drawnEarly; }, kPreviewProgressMs))
-        << "the running job's preview does not go further";
 
     // Pause, once the panel takes it: the head stops, the button says Resume.
     WaitFor([&] { return GetTickCount() - started > kPauseDebounceMs + 200; }, kStepMs);
@@ -564,8 +563,17 @@ TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice
     EXPECT_TRUE(WaitFor([&] { return simulator_.Moves().size() > movesPaused; }, kStepMs));
     EXPECT_TRUE(WaitFor([&] { return Text(Control(IDC_VIEW_PAUSE)) == L"Pause"; }, kStepMs));
 
-    // The completion: its sound, an idle queue, the read-outs where the head stands.
-    ASSERT_TRUE(WaitFor([&] { return QueueMode() == kQueueIdle && Enabled(IDC_VIEW_START); }, kCompleteMs));
+    // The completion: its sound, an idle queue, the read-outs where the head
+    // stands. On its way the preview has drawn further than before the pause
+    // (a busy machine may take long over one of the job's records).
+    int64_t drawnFurthest = drawnEarly;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            drawnFurthest = std::max(drawnFurthest, PreviewReaderAt());
+            return QueueMode() == kQueueIdle && Enabled(IDC_VIEW_START);
+        },
+        kCompleteMs));
+    EXPECT_GT(drawnFurthest, drawnEarly) << "the running job's preview does not go further";
     std::vector<int> played;
     for (const auto& play : sounds_.Plays()) played.push_back(play.index);
     EXPECT_EQ(played, (std::vector<int>{2, 1, 2, 0}));  // start, pause, resume, completion

@@ -405,7 +405,7 @@ void AlignmentDialog::OpenDeflectionDialog() {
         Enable(id, false);
     deflection_.Join();  // an earlier one has ended: its message came
     AlignmentMachine* machine = &machine_;
-    volatile int32_t* value = setup_.deflection;
+    std::atomic<int32_t>* value = setup_.deflection;
     const bool started = deflection_.Start([dialog, machine, value] {
         TwinbeamDeflectionDialog deflection(*machine, value);
         deflection.Run(dialog);

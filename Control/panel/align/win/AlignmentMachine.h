@@ -6,6 +6,7 @@
 // voucher). The system page hands one over; tests fit a recording stand-in.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace klv {
@@ -36,7 +37,7 @@ struct AlignmentSetup {
     bool twinbeam = false;     // the two-beam module is present
     bool metric = false;       // coordinates in millimetres
     // The control panel's two-beam deflection value, steps.
-    volatile int32_t* deflection = nullptr;
+    std::atomic<int32_t>* deflection = nullptr;
 };
 
 }  // namespace klv

@@ -5,6 +5,7 @@
 // in place when the request arrives; Close without Apply changes nothing.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "Control/panel/align/win/AlignmentMachine.h"
@@ -20,7 +21,7 @@ constexpr WPARAM kPushDeflection = 9;
 
 class TwinbeamDeflectionDialog : public Dlg {
 public:
-    TwinbeamDeflectionDialog(AlignmentMachine& machine, volatile int32_t* value)
+    TwinbeamDeflectionDialog(AlignmentMachine& machine, std::atomic<int32_t>* value)
         : machine_(machine)
         , value_(value) {}
     ~TwinbeamDeflectionDialog() override;
@@ -42,14 +43,14 @@ public:
 
 private:
     HWND Item(int id) const { return ::GetDlgItem(GetHandle(), id); }
-    int32_t Stored() const { return value_ != nullptr ? *value_ : 0; }
+    int32_t Stored() const { return value_ != nullptr ? value_->load() : 0; }
     // The edit read into a working value that starts as the stored one.
     int32_t ReadEdit() const;
     void Show(int32_t value);
     void Apply();
 
     AlignmentMachine& machine_;
-    volatile int32_t* value_;
+    std::atomic<int32_t>* value_;
     HFONT font_ = nullptr;
     StretchButton header_;
     OwnerDrawButton apply_, close_;

@@ -245,6 +245,25 @@ TEST_F(EngraverLinkTest, TheSystemPagesValuesReachTheEngraverWithTheirPushes) {
     link->ReleaseMachine();
 }
 
+// The two-beam deflection the deflection dialog applies: the value handed
+// over with push code 9 is the one pushed (before, code 9 pushed the
+// engraver's own value again).
+TEST_F(EngraverLinkTest, APushedDeflectionReachesTheEngraver) {
+    Connect();
+    link->SetPushValue(9, -96);
+    EXPECT_EQ(link->Snapshot().focusOffset, -96);
+    link->RequestPush(9);
+    for (int tick = 0; tick < 3; ++tick) link->OnConnectionTimer(3);  // the push ticks, by hand
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!link->SyncMachine()) return false;
+            const bool pushed = link->Session()->Settings().focusOffset == -96;
+            link->ReleaseMachine();
+            return pushed;
+        },
+        5000));
+}
+
 // The real control panel on the link: its sheet's Diagnostics page follows
 // the engraver's over-temperature bit within one status poll.
 TEST_F(EngraverLinkTest, TheDiagnosticsPageFollowsTheEngraversAlarmWithinOneStatusPoll) {

@@ -44,7 +44,7 @@ public:
         sent.push_back({message, wParam, lParam});
         if (message == kMsgGotoXY && headFollows)
             head = {static_cast<int32_t>(wParam), static_cast<int32_t>(lParam)};
-        if (message == kMsgPush && deflection != nullptr) deflectionAtPush = *deflection;
+        if (message == kMsgPush && deflection != nullptr) deflectionAtPush = deflection->load();
         return 1;
     }
     std::vector<Sent> Of(UINT message) const {
@@ -59,7 +59,7 @@ public:
     bool jobActive = false;
     std::vector<Sent> sent;
     std::vector<DWORD> stops;
-    volatile int32_t* deflection = nullptr;
+    std::atomic<int32_t>* deflection = nullptr;
     int32_t deflectionAtPush = 0x7FFFFFFF;
 };
 
@@ -350,7 +350,7 @@ TEST_F(Alignment, NoFieldSizeShowsTheMessageAndCloses) {
 TEST(Deflection, EditsStepsCloseAndApply) {
     static SharedBrushes brushes;
     FakeMachine machine;
-    volatile int32_t value = 0;
+    std::atomic<int32_t> value{0};
     machine.deflection = &value;
     {
         TwinbeamDeflectionDialog dialog(machine, &value);
@@ -373,7 +373,7 @@ TEST(Deflection, EditsStepsCloseAndApply) {
         Press(window, IDC_DEFL_CLOSE);
         test::PumpUntil([&] { return dialog.Closed(); }, 1000);
         EXPECT_TRUE(dialog.Closed());
-        EXPECT_EQ(value, 0);  // no Apply: nothing changed, nothing sent
+        EXPECT_EQ(value.load(), 0);  // no Apply: nothing changed, nothing sent
         EXPECT_TRUE(machine.sent.empty());
         DestroyWindow(window);
     }
@@ -382,7 +382,7 @@ TEST(Deflection, EditsStepsCloseAndApply) {
     ASSERT_NE(window, nullptr);
     Type(window, IDC_DEFL_EDIT, L"-96");
     Press(window, IDC_DEFL_APPLY);
-    EXPECT_EQ(value, -96);
+    EXPECT_EQ(value.load(), -96);
     ASSERT_EQ(machine.Of(kMsgPush).size(), 1u);
     EXPECT_EQ(machine.Of(kMsgPush)[0].wParam, kPushDeflection);
     EXPECT_EQ(machine.deflectionAtPush, -96);  // in place when the request arrived
@@ -409,7 +409,7 @@ TEST_F(Alignment, Pictures) {
     EXPECT_TRUE(test::SavePng(picture, (test::ProgramFolder() + L"\\alignment-dialog.png").c_str()));
     Press(dialog, IDC_ALIGN_EXIT);
 
-    volatile int32_t value = 64;
+    std::atomic<int32_t> value{64};
     TwinbeamDeflectionDialog deflection(machine_, &value);
     const HWND window = deflection.Create(nullptr);
     ASSERT_NE(window, nullptr);

@@ -347,6 +347,33 @@ TEST_F(Alignment, NoFieldSizeShowsTheMessageAndCloses) {
     EXPECT_TRUE(machine_.sent.empty());  // neither pointer nor moves
 }
 
+// Twinbeam opens the deflection dialog on a thread of its own over the
+// alignment dialog, whose buttons wait until it is closed.
+TEST_F(Alignment, TwinbeamOpensTheDeflectionDialogAndTheButtonsWaitForIt) {
+    AlignmentSetup setup = Field();
+    setup.twinbeam = true;
+    std::atomic<int32_t> deflection{32};
+    setup.deflection = &deflection;
+    const HWND dialog = Open(setup);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(Enabled(dialog, IDC_ALIGN_TWINBEAM));
+    Press(dialog, IDC_ALIGN_TWINBEAM);
+    EXPECT_FALSE(Enabled(dialog, IDC_ALIGN_EXIT));
+    HWND opened = nullptr;
+    ASSERT_TRUE(test::PumpUntil([&] {
+        opened = FindWindowExW(nullptr, nullptr, L"#32770", nullptr);
+        while (opened != nullptr && (opened == dialog || GetDlgItem(opened, IDC_DEFL_EDIT) == nullptr))
+            opened = FindWindowExW(nullptr, opened, L"#32770", nullptr);
+        return opened != nullptr && IsWindowVisible(opened);
+    }));
+    EXPECT_EQ(GetWindow(opened, GW_OWNER), dialog);
+    EXPECT_EQ(Text(opened, IDC_DEFL_EDIT), L"32 steps");
+    PostMessageW(opened, WM_COMMAND, IDC_DEFL_CLOSE, 0);
+    ASSERT_TRUE(test::PumpUntil([&] { return Enabled(dialog, IDC_ALIGN_EXIT); }));
+    EXPECT_TRUE(Enabled(dialog, IDC_ALIGN_TWINBEAM));
+    EXPECT_EQ(deflection.load(), 32);
+}
+
 TEST(Deflection, EditsStepsCloseAndApply) {
     static SharedBrushes brushes;
     FakeMachine machine;

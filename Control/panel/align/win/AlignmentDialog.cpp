@@ -52,6 +52,9 @@ constexpr DWORD kAlignMovePollMs = 100;
 constexpr DWORD kAlignMoveWaitMs = 5000;
 constexpr DWORD kAlignStopSettleMs = 10;
 constexpr DWORD kAlignExitPauseMs = 500;
+// How long the dialog's end waits for the deflection dialog to close: 5 s.
+constexpr int kAlignDeflectionCloseTries = 250;
+constexpr DWORD kAlignDeflectionClosePollMs = 20;
 // The machine state while the head moves.
 constexpr int32_t kAlignMachineMoving = 4;
 // The deflection dialog's thread tells the dialog it has ended.
@@ -105,6 +108,7 @@ AlignmentDialog::AlignmentDialog(AlignmentMachine& machine, const AlignmentSetup
 }
 
 AlignmentDialog::~AlignmentDialog() {
+    CloseDeflectionDialog();
     deflection_.Join();
     if (changed_) align::SaveAlignment(setup_.fieldWidth, setup_.fieldHeight, values_);
 }
@@ -404,14 +408,33 @@ void AlignmentDialog::OpenDeflectionDialog() {
          {IDC_ALIGN_EXIT, IDC_ALIGN_ACTIVATE, IDC_ALIGN_POINTER, IDC_ALIGN_TWINBEAM, IDC_ALIGN_DEFAULTS})
         Enable(id, false);
     deflection_.Join();  // an earlier one has ended: its message came
-    AlignmentMachine* machine = &machine_;
-    std::atomic<int32_t>* value = setup_.deflection;
-    const bool started = deflection_.Start([dialog, machine, value] {
-        TwinbeamDeflectionDialog deflection(*machine, value);
-        deflection.Run(dialog);
+    // The thread ends before this object: the destructor closes its dialog
+    // and waits for it.
+    const bool started = deflection_.Start([this, dialog] {
+        deflectionThread_.store(::GetCurrentThreadId());
+        {
+            TwinbeamDeflectionDialog deflection(machine_, setup_.deflection);
+            deflection.Run(dialog);
+        }
+        deflectionThread_.store(0);
         ::PostMessageW(dialog, kAlignMsgDeflectionEnded, 0, 0);
     });
     if (!started) ::PostMessageW(dialog, kAlignMsgDeflectionEnded, 0, 0);
+}
+
+static BOOL CALLBACK CloseAlignDeflectionWindow(HWND window, LPARAM) {
+    ::PostMessageW(window, WM_CLOSE, IDCANCEL, 0);
+    return TRUE;
+}
+
+void AlignmentDialog::CloseDeflectionDialog() {
+    // Asked again until its thread ends: its dialog may not show yet.
+    for (int tries = 0; tries < kAlignDeflectionCloseTries; ++tries) {
+        const DWORD thread = deflectionThread_.load();
+        if (thread == 0) return;
+        ::EnumThreadWindows(thread, &CloseAlignDeflectionWindow, 0);
+        ::Sleep(kAlignDeflectionClosePollMs);
+    }
 }
 
 void AlignmentDialog::MoveToTarget(size_t i) {

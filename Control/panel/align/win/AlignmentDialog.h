@@ -6,6 +6,7 @@
 // AlignmentMachine and runs modally on a thread of its own.
 #include <windows.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -78,6 +79,7 @@ private:
     void FitToWorkArea();
     void PlaceTargets();
     void DrawField(const DRAWITEMSTRUCT* item);
+    void CloseDeflectionDialog();
 
     AlignmentMachine& machine_;
     AlignmentSetup setup_;
@@ -92,6 +94,9 @@ private:
     bool initialised_ = false;
     bool pointerOn_ = false;
     INT_PTR closedWith_ = kStillOpen;
+    // The deflection dialog's thread while it runs (0: none); the dialog
+    // closes it before waiting for it.
+    std::atomic<DWORD> deflectionThread_{0};
     Thread deflection_;
 };
 

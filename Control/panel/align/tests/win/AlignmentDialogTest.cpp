@@ -374,6 +374,34 @@ TEST_F(Alignment, TwinbeamOpensTheDeflectionDialogAndTheButtonsWaitForIt) {
     EXPECT_EQ(deflection.load(), 32);
 }
 
+// The alignment dialog ending while the deflection dialog is open (the
+// sheet's teardown closes only the page threads' windows) closes that one
+// too rather than waiting for it without end.
+TEST_F(Alignment, EndingWhileTheDeflectionDialogIsOpenClosesIt) {
+    AlignmentSetup setup = Field();
+    setup.twinbeam = true;
+    std::atomic<int32_t> deflection{0};
+    setup.deflection = &deflection;
+    const HWND dialog = Open(setup);
+    ASSERT_NE(dialog, nullptr);
+    Press(dialog, IDC_ALIGN_TWINBEAM);
+    HWND opened = nullptr;
+    ASSERT_TRUE(test::PumpUntil([&] {
+        opened = FindWindowExW(nullptr, nullptr, L"#32770", nullptr);
+        while (opened != nullptr && GetDlgItem(opened, IDC_DEFL_EDIT) == nullptr)
+            opened = FindWindowExW(nullptr, opened, L"#32770", nullptr);
+        return opened != nullptr;
+    }));
+    PostMessageW(dialog, WM_CLOSE, IDCANCEL, 0);
+    test::PumpUntil([&] { return dialog_->ClosedWith() != AlignmentDialog::kStillOpen; }, 1000);
+    const DWORD begun = GetTickCount();
+    DestroyWindow(window_);
+    window_ = nullptr;
+    dialog_.reset();
+    EXPECT_LT(GetTickCount() - begun, 5000u);
+    EXPECT_FALSE(IsWindow(opened));
+}
+
 TEST(Deflection, EditsStepsCloseAndApply) {
     static SharedBrushes brushes;
     FakeMachine machine;

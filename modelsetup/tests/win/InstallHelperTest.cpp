@@ -191,6 +191,7 @@ TEST_F(InstallHelper, CancelLeavesTheRegistryAndSaysNoModelWasSelected) {
     Helper helper(L"");
     const HWND dialog = helper.ModelDialog();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(GetDlgItem(dialog, kModelHeader)), L"Select KLV Engraver Model");
     Check(dialog, kModel38, true);
     Press(dialog, IDCANCEL);
     const HWND box = helper.MessageBox();

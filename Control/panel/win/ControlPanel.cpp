@@ -441,6 +441,10 @@ void ControlPanel::RefreshPanelState() {
     state_.fieldWidthMils = now.limits.fieldXMils;
     state_.focusX = now.manualFocusX;
     state_.focusY = now.manualFocusY;
+    // Only a change on the engraver's side is taken: a value the deflection
+    // dialog has just written waits here for its push.
+    if (now.focusOffset != engraverDeflection_)
+        state_.twinbeamDeflection = engraverDeflection_ = now.focusOffset;
     state_.serialNumber = now.machineValue;
     state_.usbSpeed = now.usbSpeed;
     state_.status = now.status;

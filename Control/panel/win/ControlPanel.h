@@ -209,6 +209,7 @@ private:
     PanelState state_;
     ServiceCodeStore serviceCode_;        // set by an administrator; read when a service key needs it
     ControlPanelSheet* sheet_ = nullptr;  // owned; null while closed
+    int32_t engraverDeflection_ = 0;      // the two-beam deflection the engraver last had, steps
     int32_t sheetModelCode_ = 0;          // the model code the sheet's pages were made for
 };
 

@@ -376,11 +376,12 @@ void EngraverLink::RequestPush(uint32_t code) {
 }
 
 void EngraverLink::SetPushValue(uint32_t code, int32_t value) {
-    constexpr uint32_t kCodeModel = 0, kCodeTuning = 1, kCodeLens = 3;
+    constexpr uint32_t kCodeModel = 0, kCodeTuning = 1, kCodeLens = 3, kCodeDeflection = 9;
     switch (code) {
     case kCodeModel: modelCode_ = snapshot_.modelCode = value; break;
     case kCodeTuning: machineTweak_ = snapshot_.machineTweak = value; break;
     case kCodeLens: lensType_ = snapshot_.lensType = value; break;
+    case kCodeDeflection: focusOffset_ = snapshot_.focusOffset = value; break;
     default: break;
     }
 }
@@ -501,6 +502,7 @@ void EngraverLink::RefreshMachineState() {
     snapshot_.machineTweak = machineTweak_;
     snapshot_.manualFocusX = manualFocusX_;
     snapshot_.manualFocusY = manualFocusY_;
+    snapshot_.focusOffset = focusOffset_;
     StoreMachineOptions();
 }
 

@@ -54,6 +54,7 @@ struct MachineSnapshot {
     int32_t lensType = 0;
     int32_t machineTweak = 0;
     int32_t manualFocusX = 0, manualFocusY = 0;  // mils
+    int32_t focusOffset = 0;                     // the two-beam deflection, steps
     int32_t usbSpeed = -1;                       // -1 no device open, 0 full speed, 1 high speed
     DisplayStatus status = {};
 };

@@ -82,13 +82,16 @@ void StartSessionWatcher() {
     if (!ProgramFilesFolder(folder)) return;
     const std::wstring directory = std::wstring(folder) + kWatcherFolder;
     const std::wstring program = directory + kWatcherProgram;
-    wchar_t commandLine[] = L"x";
+    // The program's own name comes first: a program's start-up takes the
+    // first word of its command line for its name, so a bare "x" would reach
+    // the watcher as an empty line (start the panel without waiting).
+    std::wstring commandLine = L"\"" + program + L"\" x";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     GetStartupInfoW(&startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine, nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                        nullptr, directory.c_str(), &startup, &process))
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, nullptr, directory.c_str(), &startup, &process))
         return;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -41,6 +41,9 @@ struct PanelState {
     std::atomic<int32_t> positionX{0}, positionY{0}, positionZ{0};  // mils
     std::atomic<int32_t> fieldWidthMils{0};                         // the working area's width
     std::atomic<int32_t> focusX{0}, focusY{0};                      // the manual focus position pair, mils
+    // The two-beam deflection (steps): the deflection dialog writes it and then
+    // asks for its push (WM_APP+9 code 9), which reads it on receipt.
+    std::atomic<int32_t> twinbeamDeflection{0};
     std::atomic<uint32_t> serialNumber{0};
     std::atomic<int32_t> usbSpeed{-1};
     std::atomic<uint8_t> sensorFlags{0};  // the status's kSensor* bits, for the focus dialogs' threads  // -1

@@ -12,6 +12,7 @@
 #include "Control/panel/settings/SettingsFile.h"
 #include "Control/panel/settings/Units.h"
 #include "Control/panel/sheet/win/EventSounds.h"
+#include "Control/panel/align/win/AlignmentLaunch.h"
 #include "Control/panel/sheet/win/PageThreads.h"
 #include "Control/panel/system/win/DialogParts.h"
 #include "Control/panel/system/win/ModelDialog.h"
@@ -452,7 +453,7 @@ INT_PTR SystemPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_ROTARY_CALIBRATE:
         if (table != kWorkTableCutting) StartService(static_cast<int>(SystemServiceAction::kRotary), 0, 0, 0);
         return 1;
-    case IDC_ALIGN_LAUNCH: return 1;  // the alignment dialog comes with its own page work
+    case IDC_ALIGN_LAUNCH: LaunchAlignment(*this, context_); return 1;
     default: return 0;
     }
 }

@@ -419,6 +419,38 @@ TEST_F(Panel, PowerDeviceAndSessionNotifications) {
     EXPECT_TRUE(panel_->QuitRequested());
 }
 
+// A lock starts the session watcher from "%ProgramFiles%\KLV" with "x"
+// (here a stand-in that records how it was started) and closes the panel.
+// Before, the watcher's command line was a bare "x", which its start-up took
+// for the program's name: the watcher saw an empty line and did not wait.
+TEST_F(Panel, ALockStartsTheSessionWatcherWithXAndClosesThePanel) {
+    test::TestFolder programFiles(L"panel-watcher-program-files");
+    const std::wstring folder = programFiles.File(L"KLV");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\watcher_panel_standin.exe").c_str(),
+                          (folder + L"\\ZRVTSR.EXE").c_str(), FALSE));
+    wchar_t saved[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"ProgramFiles", saved, MAX_PATH);
+    SetEnvironmentVariableW(L"ProgramFiles", programFiles.Path().c_str());
+    const HWND window = panel_->Window();
+    Send(WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+    SetEnvironmentVariableW(L"ProgramFiles", saved);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(panel_->QuitRequested());
+    const std::wstring record = folder + L"\\started.log";
+    for (int i = 0; i < 250 && GetFileAttributesW(record.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+    HANDLE file =
+        CreateFileW(record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    wchar_t text[1024] = {};
+    DWORD read = 0;
+    ReadFile(file, text, sizeof text - sizeof(wchar_t), &read, nullptr);
+    CloseHandle(file);
+    const std::wstring started(text);
+    EXPECT_EQ(started.substr(0, started.find(L'\n')), folder);
+    EXPECT_EQ(started.substr(started.find(L'\n') + 1), L"x");
+}
+
 TEST_F(Panel, CloseWhenTheWindowIsGoneOnlyTidiesUp) {
     panel_->Close();
     EXPECT_EQ(machine_.log, "disconnect");

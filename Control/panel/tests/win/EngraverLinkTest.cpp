@@ -18,6 +18,8 @@
 #include "Control/link/tests/win/SimulatedDeviceControl.h"
 #include "Control/link/win/EventSets.h"
 #include "Control/panel/AppMessages.h"
+#include "Control/panel/align/AlignmentModel.h"
+#include "Control/panel/win/PanelMessageVouchers.h"
 #include "Control/panel/settings/SettingsFile.h"
 #include "Control/panel/settings/Units.h"
 #include "Control/panel/settings/tests/FakeProfileHost.h"
@@ -243,6 +245,75 @@ TEST_F(EngraverLinkTest, TheSystemPagesValuesReachTheEngraverWithTheirPushes) {
     EXPECT_EQ(link->Session()->Settings().lensType, 2);
     EXPECT_EQ(link->Snapshot().usbSpeed, 1);  // the simulator's descriptor is high speed
     link->ReleaseMachine();
+}
+
+// The two-beam deflection the deflection dialog applies: the value handed
+// over with push code 9 is the one pushed (before, code 9 pushed the
+// engraver's own value again).
+TEST_F(EngraverLinkTest, APushedDeflectionReachesTheEngraver) {
+    Connect();
+    link->SetPushValue(9, -96);
+    EXPECT_EQ(link->Snapshot().focusOffset, -96);
+    link->RequestPush(9);
+    const auto written = [&] {
+        for (const SimCommand& c : simulator.Commands())
+            if (c.opcode == kCmdWriteParameter && c.param2 == kParamFocusOffset &&
+                c.param1 == static_cast<uint32_t>(-96))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            link->OnConnectionTimer(3);  // the push ticks, by hand, until it is made
+            return written();
+        },
+        5000));
+}
+
+// The alignment dialog's burst on the engraver: 1.5 s at 3.0 % and 10 kHz,
+// as the dialog packs it and the real control panel takes it, reaches the
+// engraver as 15,000 pulses of 100 us (4,800 clock counts) with 3.0 % of
+// each on (144 counts).
+TEST_F(EngraverLinkTest, TheAlignmentBurstReachesTheEngraverAsItsPulses) {
+    SharedBrushes brushes;
+    test::StubServices services;
+    test::RecordingAcknowledger acknowledger;
+    ControlPanel panel({&queue, link.get(), &services, &acknowledger, &messages});
+    ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"LinkTestAlignment"));
+    EngraverLinkHost host;
+    host.window = panel.Window();
+    host.pumpMessages = [&panel] { panel.PumpMessages(); };
+    host.showStatus = [&panel](uint32_t id) { panel.SetStatusText(id); };
+    host.updateStatusText = [&panel] { panel.UpdateStatusText(); };
+    panel.FillLinkHost(host);
+    link->Attach(host);
+    Connect();
+    const size_t before = simulator.Moves().size();
+    const align::FiringSettings firing;  // the dialog's defaults: 3.0 %, 1.5 s, 10 kHz, both lasers
+    const align::FireRequest request = align::PackFire(firing, align::kLaserBoth);
+    SendPanelMessage(panel.Window(), kMsgFireLaser, request.wParam, static_cast<LPARAM>(request.lParam));
+    constexpr size_t kPulses = 15000;
+    const auto burnt = [&] {
+        const std::vector<SimMove> moves = simulator.Moves();
+        return moves.size() >= before + kPulses + 1 && moves.back().closing;
+    };
+    const DWORD start = GetTickCount();
+    while (!burnt() && GetTickCount() - start < 20000) {
+        panel.PumpMessages();
+        Sleep(10);
+    }
+    ASSERT_TRUE(burnt());
+    const std::vector<SimMove> moves = simulator.Moves();
+    size_t on = 0;
+    for (size_t i = before; i + 1 < moves.size(); ++i) {
+        if (!moves[i].laserOn) continue;
+        ++on;
+        EXPECT_EQ(GetBe16(moves[i].packet.dwell), 4800) << i;
+        EXPECT_EQ(GetBe32(moves[i].packet.pulse1), 144u) << i;
+    }
+    EXPECT_EQ(on, kPulses);
+    link->DisconnectEngraver();
+    link->Attach(EngraverLinkHost{});
 }
 
 // The real control panel on the link: its sheet's Diagnostics page follows

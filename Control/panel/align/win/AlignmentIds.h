@@ -1,0 +1,72 @@
+/* Templates and control ids of the alignment dialog (914) and the two-beam
+   deflection dialog (941). Read by C++ and by the resource compiler, so only
+   plain #defines live here. */
+#ifndef KLV_PANEL_ALIGN_IDS_H
+#define KLV_PANEL_ALIGN_IDS_H
+
+#define IDD_ALIGNMENT 914
+#define IDD_DEFLECTION 941
+
+#define IDC_ALIGN_HEADER 1022
+#define IDC_ALIGN_FRAME_LEFT 1042
+#define IDC_ALIGN_FRAME_RIGHT 1043
+#define IDC_ALIGN_FRAME_BOTTOM 1045
+#define IDC_ALIGN_FIELD 1064
+
+/* Targets 0-8: X edits, Y edits, X labels, Y labels, Move buttons. */
+#define IDC_ALIGN_X0 1199
+#define IDC_ALIGN_X1 1202
+#define IDC_ALIGN_X2 1204
+#define IDC_ALIGN_X3 1206
+#define IDC_ALIGN_X4 1208
+#define IDC_ALIGN_X5 1210
+#define IDC_ALIGN_X6 1212
+#define IDC_ALIGN_X7 1215
+#define IDC_ALIGN_X8 1218
+#define IDC_ALIGN_Y0 1220
+#define IDC_ALIGN_Y1 1222
+#define IDC_ALIGN_Y2 1224
+#define IDC_ALIGN_Y3 1226
+#define IDC_ALIGN_Y4 1229
+#define IDC_ALIGN_Y5 1231
+#define IDC_ALIGN_Y6 1237
+#define IDC_ALIGN_Y7 1239
+#define IDC_ALIGN_Y8 1242
+#define IDC_ALIGN_XL0 1248
+#define IDC_ALIGN_XL1 1251
+#define IDC_ALIGN_XL2 1255
+#define IDC_ALIGN_XL3 1257
+#define IDC_ALIGN_XL4 1259
+#define IDC_ALIGN_XL5 1261
+#define IDC_ALIGN_XL6 1263
+#define IDC_ALIGN_XL7 1264
+#define IDC_ALIGN_XL8 1265
+#define IDC_ALIGN_YL0 1266
+#define IDC_ALIGN_MOVE0 1275
+
+#define IDC_ALIGN_DEFAULTS 1284
+#define IDC_ALIGN_POWER_LABEL 1285
+#define IDC_ALIGN_POWER 1286
+#define IDC_ALIGN_TIME_LABEL 1287
+#define IDC_ALIGN_TIME 1288
+#define IDC_ALIGN_ACTIVATE 1289
+#define IDC_ALIGN_POINTER 1290
+#define IDC_ALIGN_FREQ 1291
+#define IDC_ALIGN_FREQ_LABEL 1292
+#define IDC_ALIGN_LASER 1293
+#define IDC_ALIGN_LASER_LABEL 1294
+#define IDC_ALIGN_POWER_SPIN 1096
+#define IDC_ALIGN_TIME_SPIN 1097
+#define IDC_ALIGN_FREQ_SPIN 1098
+#define IDC_ALIGN_LASER_SPIN 1099
+#define IDC_ALIGN_TWINBEAM 3
+#define IDC_ALIGN_EXIT 2
+
+#define IDC_DEFL_EDIT 1376
+#define IDC_DEFL_SPIN 1380
+#define IDC_DEFL_TEXT 1219
+#define IDC_DEFL_APPLY 1379
+#define IDC_DEFL_GROUP 1094
+#define IDC_DEFL_CLOSE 2
+
+#endif

@@ -2,8 +2,11 @@
 
 #include <new>
 
+#include "Control/panel/system/win/BrxDiagsPage.h"
 #include "Control/panel/system/win/DiagsPage.h"
 #include "Control/panel/system/win/SystemPage.h"
+#include "Control/panel/system/win/TbrDiagsPage.h"
+#include "Control/panel/system/win/ZrvDiagsPage.h"
 
 namespace klv {
 
@@ -13,8 +16,16 @@ KlvPropPage* CreateSystemPage(const SheetContext& context, const SheetPageSet& p
 }
 
 KlvPropPage* CreateDiagsPage(const SheetContext& context, const SheetPageSet& pages) {
-    return new (std::nothrow) DiagsPage({SheetPage::kDiagnostics, static_cast<int>(pages.diagsClass)},
-                                        pages.templates[static_cast<int>(SheetPage::kDiagnostics)], context);
+    const FamilyPageKind kind{SheetPage::kDiagnostics, static_cast<int>(pages.diagsClass)};
+    const int templateId = pages.templates[static_cast<int>(SheetPage::kDiagnostics)];
+    switch (pages.diagsClass) {
+    case DiagsPageClass::kBrx: return new (std::nothrow) BrxDiagsPage(kind, templateId, context);
+    case DiagsPageClass::kTbr:
+    case DiagsPageClass::kGxa: return new (std::nothrow) TbrDiagsPage(kind, templateId, context);
+    case DiagsPageClass::kZrv: return new (std::nothrow) ZrvDiagsPage(kind, templateId, context);
+    case DiagsPageClass::kBase: break;
+    }
+    return new (std::nothrow) DiagsPage(kind, templateId, context);
 }
 
 void RefreshDiagsPage(KlvPropPage* page) {

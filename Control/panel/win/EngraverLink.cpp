@@ -563,8 +563,7 @@ void EngraverLink::SetOption(MachineOption option, bool on) {
 void EngraverLink::SetTravelExhaust(bool) {}
 
 void EngraverLink::CopyHeadPosition() {
-    // The diagnostics page that asks for it is not in this build.
-    OutputDebugStringA("ControlPanel::CopyHeadPosition:  no diagnostics page to show the head position.\n");
+    // The hand-shake that brackets this call refreshed the snapshot's position.
 }
 
 void EngraverLink::RequestAutofocus() {

@@ -92,7 +92,15 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case kMsgDisableGoHome: ApplyOption(MachineOption::kDisableGoHome, L"DisableGoHome"); break;
     case kMsgDisableZHoming: ApplyOption(MachineOption::kDisableZHoming, L"DisableZHoming"); break;
-    case kMsgReadPosition: InHandShake(&MachineControl::CopyHeadPosition); break;
+    case kMsgReadPosition: {
+        // The diagnostics page reads the head position from the state as soon as this returns.
+        InHandShake(&MachineControl::CopyHeadPosition);
+        const MachinePosition at = machine.Snapshot().position;
+        state_.positionX = at.x;
+        state_.positionY = at.y;
+        state_.positionZ = at.z;
+        break;
+    }
     case kMsgReadFocus: InHandShake(&MachineControl::ReadFocusParams); break;
     case kMsgReducedPerformance:
         ApplyOption(MachineOption::kReducedPerformance, L"ReducedPerformance");

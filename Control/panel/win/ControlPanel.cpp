@@ -6,6 +6,7 @@
 #include "Control/panel/PanelStrings.h"
 #include "Control/panel/StatusText.h"
 #include "Control/panel/settings/ModelFamilies.h"
+#include "Control/panel/win/PanelMessageVouchers.h"
 
 namespace klv {
 namespace {
@@ -66,6 +67,7 @@ ControlPanel::ControlPanel(const PanelParts& parts)
     , sounds_(parts.sounds != nullptr ? *parts.sounds : speaker_) {}
 
 ControlPanel::~ControlPanel() {
+    autoPort_.reset();
     DeleteSheet();
     parts_.machine->DeleteJobProcessors();
     if (deviceNotification_ != nullptr) UnregisterDeviceNotification(deviceNotification_);
@@ -102,6 +104,7 @@ bool ControlPanel::Init(HINSTANCE instance, const wchar_t* className) {
         return false;
     }
     RegisterNotifications();
+    MakeAutomationPort();
     const bool present = parts_.machine->EngraverPresent();
     if (present) SetTimer(window_, kTimerConnect, kConnectDelayMs, nullptr);
     statusId_ = present ? kStrConnected : kStrNotConnected;
@@ -362,8 +365,52 @@ void ControlPanel::OnAutomationInput() {
         index = parts_.machine->LastAutomationInput();
         parts_.machine->ReleaseMachine();
     }
-    // The automation port's actions come with the automation port.
-    if (index >= 0) PanelTrace("ControlPanel::OnAutomationInput:  no automation port to act on the input.\n");
+    if (index < 0 || autoPort_ == nullptr) return;
+    // An input's message is owned by the sheet, which opens for it.
+    HWND owner = nullptr;
+    if (autoPort_->MessageOption()) {
+        if (!SheetOpen()) LaunchSheet();
+        if (SheetOpen()) owner = sheet_->Window();
+    }
+    autoPort_->OnInput(owner, index);
+}
+
+namespace {
+// miscFlags bit 1: the engraver's stop bit, which the autofocus action waits for.
+constexpr uint8_t kMiscStopBitMask = 0x02;
+}  // namespace
+
+void ControlPanel::MakeAutomationPort() {
+    AutomationPortParts parts;
+    parts.panelWindow = window_;
+    parts.queue = parts_.queue;
+    const HWND window = window_;
+    parts.sendToPanel = [window](UINT message, WPARAM wParam, LPARAM lParam) {
+        return SendPanelMessage(window, message, wParam, lParam);
+    };
+    MachineControl* machine = parts_.machine;
+    parts.signalCommand = [machine](int index) { return machine->SignalCommand(index); };
+    PanelState* state = &state_;
+    parts.readAutofocus = [state] {
+        return AutoFocusReading{state->positionY.load(), (state->miscFlags.load() & kMiscStopBitMask) != 0};
+    };
+    PanelServices* services = parts_.services;
+    parts.section = services->OpenAutomationSection();
+    parts.readMessageOption = [services] { return services->ReadSetting(L"AutoMessageOption", 0); };
+    parts.writeMessageOption = [services](int32_t on) {
+        return services->WriteSetting(L"AutoMessageOption", on);
+    };
+    autoPort_.reset(new (std::nothrow) AutomationPort(std::move(parts)));
+    if (autoPort_ == nullptr)
+        PanelTrace("ControlPanel::MakeAutomationPort:  no memory for the automation port.\n");
+}
+
+void ControlPanel::CopyAutomationFunctions() {
+    if (autoPort_ == nullptr || !parts_.machine->SyncMachine()) return;
+    int32_t actions[kAutoPortInputs], outputs[kAutoPortOutputs];
+    autoPort_->Functions(actions, outputs);
+    parts_.machine->CopyAutomationFunctions(actions, outputs);
+    parts_.machine->ReleaseMachine();
 }
 
 void ControlPanel::LaunchSheet() {
@@ -445,6 +492,7 @@ void ControlPanel::RefreshPanelState() {
     state_.usbSpeed = now.usbSpeed;
     state_.status = now.status;
     state_.sensorFlags = now.status.sensorFlags;
+    state_.miscFlags = now.status.miscFlags;
     // Model code 0: no engraver is connected (it was pulled out, say); the
     // pages stay those of the last one until another family connects.
     if (!SheetOpen() || now.modelCode == sheetModelCode_ || now.modelCode == 0) return;
@@ -544,6 +592,7 @@ void ControlPanel::OnExitCommand() {
 }
 
 void ControlPanel::Close() {
+    autoPort_.reset();
     KillAllTimers();
     DeleteSheet();
     tray_.Remove();

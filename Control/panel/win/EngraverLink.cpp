@@ -571,6 +571,12 @@ void EngraverLink::RequestAutofocus() {
     OutputDebugStringA("ControlPanel::RequestAutofocus:  no automation port to ask for an autofocus.\n");
 }
 
+void EngraverLink::CopyAutomationFunctions(const int32_t* actions, const int32_t* outputs) {
+    if (held_) session_->SetAutomationFunctions(actions, outputs);
+}
+
+int32_t EngraverLink::LastAutomationInput() { return held_ ? session_->LastAutomationInput() : -1; }
+
 void EngraverLink::ReadFocusParams() {
     if (held_) session_->ReadFocusParams();
 }

@@ -86,7 +86,8 @@ public:
     virtual void SetPointer(bool on) = 0;
     virtual void SetOption(MachineOption option, bool on) = 0;
     virtual void SetTravelExhaust(bool on) = 0;
-    virtual void CopyAutomationFunctions() = 0;
+    // The automation port's six input actions and two output events.
+    virtual void CopyAutomationFunctions(const int32_t* actions, const int32_t* outputs) = 0;
     virtual void CopyHeadPosition() = 0;
     virtual void ReadFocusParams() = 0;
     virtual void RequestAutofocus() = 0;

@@ -83,7 +83,7 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgRunEvent: Run(static_cast<int32_t>(wParam)); break;
     case kMsgStartEstimate: machine.StartEstimate(); break;
     case kMsgExhaustAirflow: ApplyOption(MachineOption::kExhaustAirflow, L"ExhaustAirflow"); break;
-    case kMsgAutomationFunctions: InHandShake(&MachineControl::CopyAutomationFunctions); break;
+    case kMsgAutomationFunctions: CopyAutomationFunctions(); break;
     case kMsgTravelExhaust:
         if (machine.SyncMachine()) {
             machine.SetTravelExhaust(parts_.services->ReadSetting(L"TravelExhaust", 0) != 0);

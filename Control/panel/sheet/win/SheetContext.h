@@ -43,6 +43,7 @@ struct PanelState {
     std::atomic<int32_t> focusX{0}, focusY{0};                      // the manual focus position pair, mils
     std::atomic<uint32_t> serialNumber{0};
     std::atomic<int32_t> usbSpeed{-1};
+    std::atomic<uint8_t> miscFlags{0};    // the status's miscFlags, for the automation port's threads
     std::atomic<uint8_t> sensorFlags{0};  // the status's kSensor* bits, for the focus dialogs' threads  // -1
                                           // no engraver device open, 0 full speed, 1 high speed
     // The engraver's status as last exchanged; read and written on the

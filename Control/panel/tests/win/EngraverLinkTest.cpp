@@ -20,6 +20,7 @@
 #include "Control/panel/AppMessages.h"
 #include "Control/panel/settings/SettingsFile.h"
 #include "Control/panel/settings/Units.h"
+#include "Control/jobs/pages/tests/FakeProfile.h"
 #include "Control/panel/settings/tests/FakeProfileHost.h"
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/tests/win/LinkTestEngraver.h"
@@ -610,6 +611,83 @@ TEST_F(EngraverLinkTest, AStatusNotYetValidShowsNoAlarmAndTheMachineIsNotReady) 
     EXPECT_TRUE(link->Snapshot().statusValid);
     EXPECT_TRUE(link->Snapshot().machineReady);
     link->ReleaseMachine();
+}
+
+}  // namespace
+}  // namespace klv
+
+namespace klv {
+namespace {
+
+// The settings the control panel is given, with an automation port section of its own.
+class AutomationServices final : public PanelServices {
+public:
+    explicit AutomationServices(std::u16string input0) : input0_(std::move(input0)) {}
+    void InitSettingsFile() override {}
+    void InitLanguages(HINSTANCE) override {}
+    void FreeLanguages() override {}
+    bool SharedFolder(std::u16string&) override { return false; }
+    void LoadMetricSetting() override {}
+    int32_t ReadSetting(const wchar_t*, int32_t defaultValue) override { return defaultValue; }
+    bool IsDualLaserModel(int32_t) override { return false; }
+    bool VersionBelow(const VersionQuad&, uint16_t, uint16_t, uint16_t) override { return false; }
+    std::unique_ptr<ProfileSection> OpenAutomationSection() override {
+        auto section = std::make_unique<FakeProfile>();
+        section->keys[u"Input0"] = input0_;
+        return section;
+    }
+
+private:
+    std::u16string input0_;
+};
+
+// The real control panel on the simulator: an engraver with an automation
+// port lowers input 0, configured "Quit Application"; the machine thread
+// reports it and the control panel closes itself cleanly.
+TEST_F(EngraverLinkTest, AQuitInputOfTheAutomationPortClosesTheControlPanel) {
+    SharedBrushes brushes;
+    AutomationServices services(u"8 0 0 []");
+    test::RecordingAcknowledger acknowledger;
+    ControlPanel panel({&queue, link.get(), &services, &acknowledger, &messages});
+    ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"LinkTestAutomation"));
+    EngraverLinkHost host;
+    host.window = panel.Window();
+    host.pumpMessages = [&panel] { panel.PumpMessages(); };
+    host.showStatus = [&panel](uint32_t id) { panel.SetStatusText(id); };
+    host.updateStatusText = [&panel] { panel.UpdateStatusText(); };
+    panel.FillLinkHost(host);
+    link->Attach(host);
+    constexpr uint16_t kAutomationPortBit = 1u << 9;
+    ReportStatusWord(kPresenceLaser1 | kAutomationPortBit);
+    simulator.EditStatus([](StatusPacket& p) { p.autoInputs = 0xFF; });  // idle inputs read high
+    Connect();
+    ASSERT_NE(panel.AutoPort(), nullptr);
+    EXPECT_EQ(panel.AutoPort()->GetInput(0).action, kAutoQuit);
+    // The page's choice reaches the machine session with WM_APP+17.
+    SendMessageW(panel.Window(), kMsgAutomationFunctions, 0, 0);
+
+    panel.LaunchSheet();  // its status poll carries the input bits
+    simulator.EditStatus([](StatusPacket& p) { p.autoInputs = 0xFE; });  // input 0 falls (active low)
+    int32_t fired = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            panel.PumpMessages();
+            if (link->SyncMachine()) {
+                fired = link->LastAutomationInput();
+                link->ReleaseMachine();
+            }
+            return fired == 0;
+        },
+        5000));
+    panel.Run(kNoteAutoPortInput);  // what the event loop does when the machine thread signals the input
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            panel.PumpMessages();
+            return panel.Window() == nullptr;
+        },
+        5000));
+    EXPECT_EQ(panel.AutoPort(), nullptr);
+    link->Attach(EngraverLinkHost{});
 }
 
 }  // namespace

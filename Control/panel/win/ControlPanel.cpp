@@ -67,8 +67,11 @@ ControlPanel::ControlPanel(const PanelParts& parts)
     , sounds_(parts.sounds != nullptr ? *parts.sounds : speaker_) {}
 
 ControlPanel::~ControlPanel() {
-    autoPort_.reset();
+    // The port's threads end first (their boxes are the sheet's); the sheet's
+    // pages still hold the port while they go.
+    if (autoPort_ != nullptr) autoPort_->Stop();
     DeleteSheet();
+    autoPort_.reset();
     parts_.machine->DeleteJobProcessors();
     if (deviceNotification_ != nullptr) UnregisterDeviceNotification(deviceNotification_);
     tray_.Remove();
@@ -435,6 +438,7 @@ void ControlPanel::LaunchSheet() {
     context.state = &state_;
     context.sounds = &sounds_;
     context.serviceCode = &serviceCode_;
+    context.autoPort = autoPort_.get();
     context.panelWindow = window_;
     context.retailMode = parts_.services->ReadSetting(L"RetailMode", 0);
     context.pump = [this] { PumpMessages(); };
@@ -486,6 +490,7 @@ void ControlPanel::RefreshPanelState() {
     state_.positionY = now.position.y;
     state_.positionZ = now.position.z;
     state_.fieldWidthMils = now.limits.fieldXMils;
+    state_.fieldHeightMils = now.limits.fieldYMils;
     state_.focusX = now.manualFocusX;
     state_.focusY = now.manualFocusY;
     state_.serialNumber = now.machineValue;
@@ -592,9 +597,10 @@ void ControlPanel::OnExitCommand() {
 }
 
 void ControlPanel::Close() {
-    autoPort_.reset();
+    if (autoPort_ != nullptr) autoPort_->Stop();
     KillAllTimers();
     DeleteSheet();
+    autoPort_.reset();
     tray_.Remove();
     if (sessionNotification_) WTSUnRegisterSessionNotification(window_);
     sessionNotification_ = false;

@@ -13,6 +13,7 @@
 
 namespace klv {
 
+class AutomationPort;
 class EventSounds;
 class JobQueue;
 class JogControl;
@@ -40,6 +41,7 @@ struct PanelState {
     std::atomic<int32_t> machineTweak{0};  // the mechanical tuning, -30..30
     std::atomic<int32_t> positionX{0}, positionY{0}, positionZ{0};  // mils
     std::atomic<int32_t> fieldWidthMils{0};                         // the working area's width
+    std::atomic<int32_t> fieldHeightMils{0};                        // and its height
     std::atomic<int32_t> focusX{0}, focusY{0};                      // the manual focus position pair, mils
     std::atomic<uint32_t> serialNumber{0};
     std::atomic<int32_t> usbSpeed{-1};
@@ -79,7 +81,9 @@ struct SheetContext {
     // page's preview draws the part already sent with them. Both outlive the sheet.
     PJP* const* displayProcessor = nullptr;
     const uint32_t* displayPowerTable = nullptr;
-    // The automation port joins here when its page is built.
+    // The control panel's automation port, which the system pages of the
+    // families that have one edit (none: no section to show).
+    AutomationPort* autoPort = nullptr;
 };
 
 }  // namespace klv

@@ -4,6 +4,7 @@
 
 #include "Control/autoport/win/AutomationPort.h"
 #include "Control/panel/system/FamilySystemRules.h"
+#include "Control/panel/system/win/AutoMessageDialog.h"
 #include "Control/panel/system/win/DialogParts.h"
 #include "Control/panel/system/win/SystemIds.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 constexpr UINT kMsgAutomationChanged = WM_APP + 17;
 constexpr int kDelayEditChars = 8;
-constexpr uint32_t kSecondsWord = 2380;  // "sec"
+constexpr uint32_t kSecondsWord = 2380;      // "sec"
+constexpr uint32_t kMessagesCaption = 2361;  // "Messages"
 constexpr int kLabelIds[kAutoPortInputs] = {IDC_FS_IN1_LABEL, IDC_FS_IN2_LABEL, IDC_FS_IN3_LABEL,
                                             IDC_FS_IN4_LABEL, IDC_FS_IN5_LABEL, IDC_FS_IN6_LABEL};
 constexpr int kActionIds[kAutoPortInputs] = {IDC_FS_IN1_ACTION, IDC_FS_IN2_ACTION, IDC_FS_IN3_ACTION,
@@ -39,6 +41,9 @@ void AutomationRows::Init(HWND page, const SheetContext& context) {
     page_ = page;
     panel_ = context.panelWindow;
     port_ = context.autoPort;
+    font_ = context.sheetFont;
+    if (Item(IDC_FS_AUTO_MESSAGES) != nullptr)
+        SetupPushButton(messages_, page, IDC_FS_AUTO_MESSAGES, kMessagesCaption);
     const HFONT system = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
     const struct {
         int id;
@@ -61,19 +66,14 @@ void AutomationRows::Init(HWND page, const SheetContext& context) {
         for (uint32_t name : kActionNames)
             ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PanelText(name).c_str()));
         ::SendMessageW(Item(kDelayIds[row]), EM_LIMITTEXT, kDelayEditChars, 0);
-        if (port_ != nullptr) {
-            ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(port_->GetInput(row).action), 0);
-            ShowDelay(row);
-        }
     }
     for (int n = 0; n < kAutoPortOutputs; ++n) {
         ::SetWindowTextW(Item(kOutputLabels[n]), std::to_wstring(n + 1).c_str());
         const HWND combo = Item(kOutputIds[n]);
         for (uint32_t name : kEventNames)
             ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PanelText(name).c_str()));
-        if (port_ != nullptr)
-            ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(port_->GetOutput(n)), 0);
     }
+    ShowRows();
     const bool option = port_ != nullptr && port_->MessageOption();
     ::SendMessageW(Item(IDC_FS_AUTO_USE_MESSAGES), BM_SETCHECK, option ? BST_CHECKED : BST_UNCHECKED, 0);
 }
@@ -100,6 +100,31 @@ void AutomationRows::Update(uint16_t presence) const {
     ::EnableWindow(Item(IDC_FS_AUTO_MESSAGES), editable && port_->MessageOption());
 }
 
+void AutomationRows::ShowRows() const {
+    if (port_ == nullptr) return;
+    for (int row = 0; row < kAutoPortInputs; ++row) {
+        ::SendMessageW(Item(kActionIds[row]), CB_SETCURSEL, static_cast<WPARAM>(port_->GetInput(row).action),
+                       0);
+        ShowDelay(row);
+    }
+    for (int n = 0; n < kAutoPortOutputs; ++n)
+        ::SendMessageW(Item(kOutputIds[n]), CB_SETCURSEL, static_cast<WPARAM>(port_->GetOutput(n)), 0);
+}
+
+void AutomationRows::OpenMessages() {
+    ::EnableWindow(page_, FALSE);
+    AutoMessageDialog dialog(*port_, font_);
+    if (dialog.Run(page_) == IDOK) Save();
+    ShowRows();
+    ::EnableWindow(page_, TRUE);
+}
+
+bool AutomationRows::DrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
+    if (controlId != IDC_FS_AUTO_MESSAGES || messages_.GetHandle() == nullptr) return false;
+    messages_.DrawItem(item, false);
+    return true;
+}
+
 void AutomationRows::ShowDelay(int row) const {
     if (port_ == nullptr) return;
     const std::wstring word = PanelText(kSecondsWord);
@@ -120,7 +145,7 @@ void AutomationRows::PushToSession() const {
     if (panel_ != nullptr) ::SendMessageW(panel_, kMsgAutomationChanged, 0, 0);
 }
 
-bool AutomationRows::OnCommand(int id, int code) {
+bool AutomationRows::OnCommand(int id, int code, bool busy) {
     if (port_ == nullptr) return RowOf(kActionIds, id) >= 0 || RowOf(kDelayIds, id) >= 0;
     if (const int row = RowOf(kActionIds, id); row >= 0) {
         if (code == CBN_SELCHANGE) {
@@ -151,6 +176,10 @@ bool AutomationRows::OnCommand(int id, int code) {
             }
             return true;
         }
+    if (id == IDC_FS_AUTO_MESSAGES && code == BN_CLICKED) {
+        if (!busy) OpenMessages();
+        return true;
+    }
     if (id == IDC_FS_AUTO_USE_MESSAGES && code == BN_CLICKED) {
         const bool on = ::SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
         port_->SetMessageOption(on);

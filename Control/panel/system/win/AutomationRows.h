@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Control/panel/sheet/win/SheetContext.h"
+#include "common/framework/win/OwnerDrawButton.h"
 
 namespace klv {
 
@@ -23,7 +24,9 @@ public:
     // can be edited.
     void Update(uint16_t presence) const;
     // WM_COMMAND of the section; true when it was the section's.
-    bool OnCommand(int id, int code);
+    // `busy`: a service action runs, and "Messages" does nothing.
+    bool OnCommand(int id, int code, bool busy);
+    bool DrawItem(UINT controlId, DRAWITEMSTRUCT* item);
     bool OnSpin(int spinnerId, bool up);
     // Saves the changed inputs and outputs.
     void Save() const;
@@ -37,10 +40,15 @@ private:
     void ShowDelay(int row) const;
     void StoreDelay(int row, uint32_t delayMs);
     void PushToSession() const;
+    // The messages dialog, modal; its OK saves what changed.
+    void OpenMessages();
+    void ShowRows() const;
 
     HWND page_ = nullptr;
     HWND panel_ = nullptr;
     AutomationPort* port_ = nullptr;
+    HFONT font_ = nullptr;
+    OwnerDrawButton messages_;
 };
 
 }  // namespace klv

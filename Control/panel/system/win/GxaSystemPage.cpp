@@ -23,7 +23,7 @@ INT_PTR GxaSystemPage::OnInitDialog(WPARAM wParam, LPARAM lParam) {
 INT_PTR GxaSystemPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
-    if (automation_.OnCommand(id, code)) return 1;
+    if (automation_.OnCommand(id, code, Busy())) return 1;
     if (code == BN_CLICKED && options_.OnClicked(id)) return 1;
     return SystemPage::OnCommand(wParam, lParam);
 }
@@ -69,6 +69,11 @@ INT_PTR GxaSystemPage::OnCtlColorEdit(HDC dc, HWND window) {
 INT_PTR GxaSystemPage::OnCtlColorListBox(HDC dc, HWND window) {
     if (const INT_PTR brush = automation_.Colour(dc, window)) return brush;
     return SystemPage::OnCtlColorListBox(dc, window);
+}
+
+INT_PTR GxaSystemPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
+    if (automation_.DrawItem(controlId, item)) return 1;
+    return SystemPage::OnDrawItem(controlId, item);
 }
 
 }  // namespace klv

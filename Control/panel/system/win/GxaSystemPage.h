@@ -17,6 +17,7 @@ public:
     INT_PTR OnCtlColorEdit(HDC dc, HWND window) override;
     INT_PTR OnInitDialog(WPARAM wParam, LPARAM lParam) override;
     INT_PTR OnCtlColorListBox(HDC dc, HWND window) override;
+    INT_PTR OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) override;
     INT_PTR OnNotify(WPARAM wParam, LPARAM lParam) override;
     INT_PTR OnTimer(WPARAM wParam, LPARAM lParam) override;
 

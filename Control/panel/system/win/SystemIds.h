@@ -265,4 +265,19 @@
 #define IDC_FS_OUT1_EVENT 1106
 #define IDC_FS_OUT2_EVENT 1107
 
+/* The automation port's messages dialog (938): per input, its action's
+   name, the message type and the text. */
+#define IDD_AUTO_MESSAGES 938
+#define IDC_AM_INPUTS_TEXT 1201
+#define IDC_AM_TYPE_TEXT 1203
+#define IDC_AM_MESSAGE_TEXT 1202
+#define IDC_AM_LABEL_FIRST 1225 /* 1225..1230 */
+#define IDC_AM_TEXT_FIRST 1232  /* 1232..1237 */
+#define IDC_AM_TYPE_1 1087
+#define IDC_AM_TYPE_2 1088
+#define IDC_AM_TYPE_3 1089
+#define IDC_AM_TYPE_4 1090
+#define IDC_AM_TYPE_5 1092
+#define IDC_AM_TYPE_6 1094
+
 #endif

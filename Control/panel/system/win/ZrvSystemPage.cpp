@@ -32,7 +32,7 @@ INT_PTR ZrvSystemPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
     if (code == EN_KILLFOCUS && focus_.OnEditLeft(id)) return 1;
-    if (automation_.OnCommand(id, code)) return 1;
+    if (automation_.OnCommand(id, code, Busy())) return 1;
     if (code == BN_CLICKED && options_.OnClicked(id)) return 1;
     if (code == BN_CLICKED && LensTypeOfRadio(id) != 0) {
         // The page shows the lens; the engraver's lens is not changed here.
@@ -95,6 +95,11 @@ INT_PTR ZrvSystemPage::OnCtlColorEdit(HDC dc, HWND window) {
 INT_PTR ZrvSystemPage::OnCtlColorListBox(HDC dc, HWND window) {
     if (const INT_PTR brush = automation_.Colour(dc, window)) return brush;
     return SystemPage::OnCtlColorListBox(dc, window);
+}
+
+INT_PTR ZrvSystemPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
+    if (automation_.DrawItem(controlId, item)) return 1;
+    return SystemPage::OnDrawItem(controlId, item);
 }
 
 }  // namespace klv

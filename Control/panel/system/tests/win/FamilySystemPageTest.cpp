@@ -14,6 +14,7 @@
 #include "Control/panel/system/tests/win/SystemTestSupport.h"
 #include "Control/panel/system/win/SystemIds.h"
 #include "Control/panel/system/win/SystemPage.h"
+#include "harness/pictures/WindowPicture.h"
 
 namespace klv::test {
 namespace {
@@ -243,6 +244,49 @@ TEST_F(FamilySystemPageTest, AutomationInputsDelaysAndOutputs) {
     EXPECT_EQ(optionWrites_, std::vector<int32_t>{1});
     EXPECT_TRUE(port_->MessageOption());
     SavePicture(sheet_->Window(), L"system-gxa.png");
+}
+
+// The messages dialog edits the port's entries as the operator types; its
+// OK saves them, a text longer than the old 511 characters included.
+TEST_F(FamilySystemPageTest, TheMessagesDialogEditsAndItsOkSaves) {
+    Launch(kGxaSystemModel, kSystem);
+    UpdateControls(kDevAutoPort);
+    EXPECT_FALSE(Enabled(IDC_FS_AUTO_MESSAGES));
+    Click(IDC_FS_AUTO_USE_MESSAGES);
+    EXPECT_TRUE(Enabled(IDC_FS_AUTO_MESSAGES));
+    Choose(IDC_FS_IN1_ACTION, kAutoMessage);
+    const std::wstring longText(600, L'x');
+    const std::wstring picture = ProgramFolder() + L"\\automation-messages.png";
+    {
+        WhenShown shown(
+            ::GetCurrentThreadId(),
+            [](HWND window) {
+                return IsDialogWindow(window) && ::GetDlgItem(window, IDC_AM_TYPE_1) != nullptr;
+            },
+            [&](HWND dialog) {
+                const HWND type = ::GetDlgItem(dialog, IDC_AM_TYPE_1);
+                ::SendMessageW(type, CB_SETCURSEL, 1, 0);  // "Alarm"
+                ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_AM_TYPE_1, CBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(type));
+                const HWND text = ::GetDlgItem(dialog, IDC_AM_TEXT_FIRST);
+                ::SetWindowTextW(text, longText.c_str());
+                ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_AM_TEXT_FIRST, EN_KILLFOCUS),
+                               reinterpret_cast<LPARAM>(text));
+                ::SetWindowTextW(::GetDlgItem(dialog, IDC_AM_TEXT_FIRST + 1), L"Load the next plate");
+                ::Sleep(200);
+                WindowPicture shot;
+                if (TakeWindowPicture(dialog, shot)) SavePng(shot, picture.c_str());
+                ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+        Click(IDC_FS_AUTO_MESSAGES);
+        EXPECT_TRUE(shown.Found());
+    }
+    EXPECT_TRUE(::IsWindowEnabled(SystemPageWindow()) != FALSE);
+    const std::u16string saved = stored_->keys[u"Input0"];
+    EXPECT_TRUE(saved == u"7 48 0 [" + std::u16string(600, u'x') + u"]");
+    EXPECT_FALSE(port_->InputDirty(0));
+    // The second row's type is None: its edit was disabled and its text not taken.
+    EXPECT_TRUE(port_->GetInput(1).text.empty());
 }
 
 TEST_F(FamilySystemPageTest, Pictures) {

@@ -385,6 +385,11 @@ void EngraverLink::SetPushValue(uint32_t code, int32_t value) {
     }
 }
 
+void EngraverLink::SetManualFocusPushValue(int32_t xMils, int32_t yMils) {
+    manualFocusX_ = snapshot_.manualFocusX = xMils;
+    manualFocusY_ = snapshot_.manualFocusY = yMils;
+}
+
 void EngraverLink::PushPendingSetting() {
     StopTimer(kTimerPush);
     const bool synced = SyncMachine();

@@ -101,6 +101,7 @@ public:
     void OnConnectionTimer(UINT_PTR id) override;
     void RequestPush(uint32_t code) override;
     void SetPushValue(uint32_t code, int32_t value) override;
+    void SetManualFocusPushValue(int32_t xMils, int32_t yMils) override;
 
     bool SyncMachine() override;
     void ReleaseMachine() override;

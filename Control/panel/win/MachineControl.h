@@ -74,6 +74,8 @@ public:
     // The value a push code sends (0 model code, 1 tuning, 3 lens type), as
     // the system page set it; before RequestPush.
     virtual void SetPushValue(uint32_t code, int32_t value) = 0;
+    // The manual focus position push (code 2) carries two values, mils.
+    virtual void SetManualFocusPushValue(int32_t xMils, int32_t yMils) {}
 
     // The hand-shake: true when the machine thread is parked (and the
     // snapshot refreshed) until Release.

@@ -195,11 +195,12 @@ void ControlPanel::ApplyOption(MachineOption option, const wchar_t* key) {
 }
 
 void ControlPanel::OnPushMessage(uint32_t code) {
-    constexpr uint32_t kCodeModel = 0, kCodeTuning = 1, kCodeLens = 3;
+    constexpr uint32_t kCodeModel = 0, kCodeTuning = 1, kCodeManualFocus = 2, kCodeLens = 3;
     MachineControl& machine = *parts_.machine;
     if (code == kCodeModel) machine.SetPushValue(code, state_.modelCode.load());
     if (code == kCodeTuning) machine.SetPushValue(code, state_.machineTweak.load());
     if (code == kCodeLens) machine.SetPushValue(code, state_.lensType.load());
+    if (code == kCodeManualFocus) machine.SetManualFocusPushValue(state_.focusX.load(), state_.focusY.load());
     machine.RequestPush(code);
 }
 

@@ -226,11 +226,12 @@ TEST_F(EngraverLinkTest, TheSystemPagesValuesReachTheEngraverWithTheirPushes) {
     link->SetPushValue(0, 21);
     link->SetPushValue(1, 5);
     link->SetPushValue(3, 2);
+    link->SetManualFocusPushValue(1234, 567);
     EXPECT_EQ(link->Snapshot().modelCode, 21);
     EXPECT_EQ(link->Snapshot().machineTweak, 5);
     EXPECT_EQ(link->Snapshot().lensType, 2);
-    for (const uint32_t code : {0u, 1u, 3u}) link->RequestPush(code);
-    for (int tick = 0; tick < 3; ++tick) link->OnConnectionTimer(3);  // the push ticks, by hand
+    for (const uint32_t code : {0u, 1u, 2u, 3u}) link->RequestPush(code);
+    for (int tick = 0; tick < 4; ++tick) link->OnConnectionTimer(3);  // the push ticks, by hand
     EXPECT_TRUE(WaitFor(
         [&] { return CountOf(kCmdSetModelCode) > models && CountOf(kCmdSetLensType) > lenses; }, 5000));
     const std::vector<SimCommand> sent = simulator.Commands();
@@ -242,6 +243,8 @@ TEST_F(EngraverLinkTest, TheSystemPagesValuesReachTheEngraverWithTheirPushes) {
     ASSERT_TRUE(link->SyncMachine());
     EXPECT_EQ(link->Session()->Settings().machineTweak, 5);
     EXPECT_EQ(link->Session()->Settings().lensType, 2);
+    EXPECT_EQ(link->Session()->Settings().manualFocusX, 1234);
+    EXPECT_EQ(link->Session()->Settings().manualFocusY, 567);
     EXPECT_EQ(link->Snapshot().usbSpeed, 1);  // the simulator's descriptor is high speed
     link->ReleaseMachine();
 }

@@ -7,6 +7,7 @@
 #include "Control/panel/StatusText.h"
 #include "Control/panel/settings/ModelFamilies.h"
 #include "Control/panel/win/PanelMessageVouchers.h"
+#include "common/framework/win/MessageBox.h"
 
 namespace klv {
 namespace {
@@ -402,6 +403,16 @@ void ControlPanel::MakeAutomationPort() {
     parts.readMessageOption = [services] { return services->ReadSetting(L"AutoMessageOption", 0); };
     parts.writeMessageOption = [services](int32_t on) {
         return services->WriteSetting(L"AutoMessageOption", on);
+    };
+    // The house message box with the action's button; Cancel beside it.
+    parts.showMessage = [](HWND owner, const AutoPortInput& input, uint32_t buttonCaptionId) {
+        constexpr uint32_t kAutomationEventCaption = 2415, kIconBits = 0xF0;
+        const std::wstring text(input.text.begin(), input.text.end());
+        const std::u16string caption = LoadLocalizedWString(kAutomationEventCaption);
+        MessageBox box;
+        box.SetFirstButtonCaption(buttonCaptionId);
+        const UINT type = MB_OKCANCEL | (static_cast<UINT>(input.messageType) & kIconBits);
+        return box.Show(owner, text.c_str(), reinterpret_cast<const wchar_t*>(caption.c_str()), type) == IDOK;
     };
     autoPort_.reset(new (std::nothrow) AutomationPort(std::move(parts)));
     if (autoPort_ == nullptr)

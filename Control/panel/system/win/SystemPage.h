@@ -74,6 +74,9 @@ protected:
     const SheetContext& Context() const { return context_; }
     bool Initialised() const { return initialised_; }
     bool Ready() const { return context_.state != nullptr && context_.state->ready.load(); }
+    // The two-point autofocus calibration on a page thread, between FREEZAXIS
+    // and LIMITZAXIS; false when a service action runs or it cannot start.
+    bool StartTwoPointCalibration();
 
 private:
     struct ServiceRun;

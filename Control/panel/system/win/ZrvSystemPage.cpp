@@ -4,6 +4,7 @@
 
 #include "Control/panel/settings/ModelFamilies.h"
 #include "Control/panel/system/SystemRules.h"
+#include "Control/panel/system/win/DialogParts.h"
 #include "Control/panel/system/win/SystemIds.h"
 
 namespace klv {
@@ -11,6 +12,7 @@ namespace {
 
 constexpr UINT kZrvPushMessage = WM_APP + 9, kZrvAutomationMessage = WM_APP + 17;
 constexpr WPARAM kZrvPushManualFocus = 2;
+constexpr uint32_t kZrvCalibrateCaption = 2259, kZrvAutofocusGroupText = 2314;
 
 }  // namespace
 
@@ -18,6 +20,12 @@ INT_PTR ZrvSystemPage::OnInitDialog(WPARAM wParam, LPARAM lParam) {
     focus_.Init(GetHandle(), Context());
     options_.Init(GetHandle(), Context());
     automation_.Init(GetHandle(), Context());
+    if (Item(IDC_FS_AUTOFOCUS_CALIBRATE) != nullptr) {
+        SetupPushButton(calibrate_, GetHandle(), IDC_FS_AUTOFOCUS_CALIBRATE, kZrvCalibrateCaption);
+        ::SetWindowTextW(Item(IDC_FS_AUTOFOCUS_GROUP), PanelText(kZrvAutofocusGroupText).c_str());
+        ::SendMessageW(Item(IDC_FS_AUTOFOCUS_GROUP), WM_SETFONT,
+                       reinterpret_cast<WPARAM>(::GetStockObject(SYSTEM_FONT)), FALSE);
+    }
     const INT_PTR result = SystemPage::OnInitDialog(wParam, lParam);
     zrvInitialised_ = true;
     return result;
@@ -34,6 +42,10 @@ INT_PTR ZrvSystemPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code == EN_KILLFOCUS && focus_.OnEditLeft(id)) return 1;
     if (automation_.OnCommand(id, code, Busy())) return 1;
     if (code == BN_CLICKED && options_.OnClicked(id)) return 1;
+    if (id == IDC_FS_AUTOFOCUS_CALIBRATE && code == BN_CLICKED) {
+        if (Ready()) StartTwoPointCalibration();
+        return 1;
+    }
     if (code == BN_CLICKED && LensTypeOfRadio(id) != 0) {
         // The page shows the lens; the engraver's lens is not changed here.
         CheckPanelLens();
@@ -82,6 +94,8 @@ void ZrvSystemPage::UpdateControls() {
         options_.Update(kFamilyZrv, presence);
         automation_.Update(presence);
         focus_.Enable(Ready());
+        EnableControl(Item(IDC_FS_AUTOFOCUS_GROUP), Ready());
+        EnableControl(Item(IDC_FS_AUTOFOCUS_CALIBRATE), Ready());
         CheckPanelLens();
     }
     SystemPage::UpdateControls();
@@ -99,6 +113,10 @@ INT_PTR ZrvSystemPage::OnCtlColorListBox(HDC dc, HWND window) {
 
 INT_PTR ZrvSystemPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
     if (automation_.DrawItem(controlId, item)) return 1;
+    if (controlId == IDC_FS_AUTOFOCUS_CALIBRATE && calibrate_.GetHandle() != nullptr) {
+        calibrate_.DrawItem(item, false);
+        return 1;
+    }
     return SystemPage::OnDrawItem(controlId, item);
 }
 

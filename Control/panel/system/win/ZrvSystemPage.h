@@ -7,6 +7,7 @@
 #include "Control/panel/system/win/MachineOptionBoxes.h"
 #include "Control/panel/system/win/ManualFocusRows.h"
 #include "Control/panel/system/win/SystemPage.h"
+#include "common/framework/win/OwnerDrawButton.h"
 
 namespace klv {
 
@@ -32,6 +33,7 @@ private:
     ManualFocusRows focus_;
     MachineOptionBoxes options_;
     AutomationRows automation_;
+    OwnerDrawButton calibrate_;  // the two-point autofocus calibration
     bool zrvInitialised_ = false;
 };
 

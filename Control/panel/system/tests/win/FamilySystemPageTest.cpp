@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Control/autoport/win/AutomationPort.h"
 #include "Control/jobs/pages/tests/FakeProfile.h"
 #include "Control/panel/settings/Units.h"
@@ -287,6 +289,25 @@ TEST_F(FamilySystemPageTest, TheMessagesDialogEditsAndItsOkSaves) {
     EXPECT_FALSE(port_->InputDirty(0));
     // The second row's type is None: its edit was disabled and its text not taken.
     EXPECT_TRUE(port_->GetInput(1).text.empty());
+}
+
+// The ZRV page's "Calibrate" runs the two-point autofocus calibration on
+// its own thread, the table's Z frozen from its start to its end.
+TEST_F(FamilySystemPageTest, ZrvCalibrateRunsTheTwoPointDialogBetweenFreezeAndLimit) {
+    Launch(kZrvModel, kSystem);
+    UpdateControls(0);
+    ASSERT_TRUE(Enabled(IDC_FS_AUTOFOCUS_CALIBRATE));
+    Click(IDC_FS_AUTOFOCUS_CALIBRATE);
+    const HWND dialog = WaitForDialog(sheet_->Window(), 5000, ::GetCurrentThreadId());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(::GetDlgItem(dialog, IDC_AF_STEP1_SAVE), nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(SystemPageWindow()));
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(SystemPageWindow()) != FALSE; }, 5000));
+    const std::vector<int> commands = machine_.Commands();
+    const auto freeze = std::find(commands.begin(), commands.end(), kCmdFreezeAxis);
+    ASSERT_NE(freeze, commands.end());
+    EXPECT_NE(std::find(freeze, commands.end(), kCmdLimitZAxis), commands.end());
 }
 
 TEST_F(FamilySystemPageTest, Pictures) {

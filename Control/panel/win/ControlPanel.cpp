@@ -6,6 +6,8 @@
 #include "Control/panel/PanelStrings.h"
 #include "Control/panel/StatusText.h"
 #include "Control/panel/settings/ModelFamilies.h"
+#include "Control/panel/win/PanelMessageVouchers.h"
+#include "common/framework/win/MessageBox.h"
 
 namespace klv {
 namespace {
@@ -66,7 +68,11 @@ ControlPanel::ControlPanel(const PanelParts& parts)
     , sounds_(parts.sounds != nullptr ? *parts.sounds : speaker_) {}
 
 ControlPanel::~ControlPanel() {
+    // The port's threads end first (their boxes are the sheet's); the sheet's
+    // pages still hold the port while they go.
+    if (autoPort_ != nullptr) autoPort_->Stop();
     DeleteSheet();
+    autoPort_.reset();
     parts_.machine->DeleteJobProcessors();
     if (deviceNotification_ != nullptr) UnregisterDeviceNotification(deviceNotification_);
     tray_.Remove();
@@ -102,6 +108,7 @@ bool ControlPanel::Init(HINSTANCE instance, const wchar_t* className) {
         return false;
     }
     RegisterNotifications();
+    MakeAutomationPort();
     const bool present = parts_.machine->EngraverPresent();
     if (present) SetTimer(window_, kTimerConnect, kConnectDelayMs, nullptr);
     statusId_ = present ? kStrConnected : kStrNotConnected;
@@ -362,8 +369,62 @@ void ControlPanel::OnAutomationInput() {
         index = parts_.machine->LastAutomationInput();
         parts_.machine->ReleaseMachine();
     }
-    // The automation port's actions come with the automation port.
-    if (index >= 0) PanelTrace("ControlPanel::OnAutomationInput:  no automation port to act on the input.\n");
+    if (index < 0 || autoPort_ == nullptr) return;
+    // An input's message is owned by the sheet, which opens for it.
+    HWND owner = nullptr;
+    if (autoPort_->MessageOption()) {
+        if (!SheetOpen()) LaunchSheet();
+        if (SheetOpen()) owner = sheet_->Window();
+    }
+    autoPort_->OnInput(owner, index);
+}
+
+namespace {
+// miscFlags bit 1: the engraver's stop bit, which the autofocus action waits for.
+constexpr uint8_t kMiscStopBitMask = 0x02;
+}  // namespace
+
+void ControlPanel::MakeAutomationPort() {
+    AutomationPortParts parts;
+    parts.panelWindow = window_;
+    parts.queue = parts_.queue;
+    const HWND window = window_;
+    parts.sendToPanel = [window](UINT message, WPARAM wParam, LPARAM lParam) {
+        return SendPanelMessage(window, message, wParam, lParam);
+    };
+    MachineControl* machine = parts_.machine;
+    parts.signalCommand = [machine](int index) { return machine->SignalCommand(index); };
+    PanelState* state = &state_;
+    parts.readAutofocus = [state] {
+        return AutoFocusReading{state->positionY.load(), (state->miscFlags.load() & kMiscStopBitMask) != 0};
+    };
+    PanelServices* services = parts_.services;
+    parts.section = services->OpenAutomationSection();
+    parts.readMessageOption = [services] { return services->ReadSetting(L"AutoMessageOption", 0); };
+    parts.writeMessageOption = [services](int32_t on) {
+        return services->WriteSetting(L"AutoMessageOption", on);
+    };
+    // The house message box with the action's button; Cancel beside it.
+    parts.showMessage = [](HWND owner, const AutoPortInput& input, uint32_t buttonCaptionId) {
+        constexpr uint32_t kAutomationEventCaption = 2415, kIconBits = 0xF0;
+        const std::wstring text(input.text.begin(), input.text.end());
+        const std::u16string caption = LoadLocalizedWString(kAutomationEventCaption);
+        MessageBox box;
+        box.SetFirstButtonCaption(buttonCaptionId);
+        const UINT type = MB_OKCANCEL | (static_cast<UINT>(input.messageType) & kIconBits);
+        return box.Show(owner, text.c_str(), reinterpret_cast<const wchar_t*>(caption.c_str()), type) == IDOK;
+    };
+    autoPort_.reset(new (std::nothrow) AutomationPort(std::move(parts)));
+    if (autoPort_ == nullptr)
+        PanelTrace("ControlPanel::MakeAutomationPort:  no memory for the automation port.\n");
+}
+
+void ControlPanel::CopyAutomationFunctions() {
+    if (autoPort_ == nullptr || !parts_.machine->SyncMachine()) return;
+    int32_t actions[kAutoPortInputs], outputs[kAutoPortOutputs];
+    autoPort_->Functions(actions, outputs);
+    parts_.machine->CopyAutomationFunctions(actions, outputs);
+    parts_.machine->ReleaseMachine();
 }
 
 void ControlPanel::LaunchSheet() {
@@ -388,6 +449,7 @@ void ControlPanel::LaunchSheet() {
     context.state = &state_;
     context.sounds = &sounds_;
     context.serviceCode = &serviceCode_;
+    context.autoPort = autoPort_.get();
     context.panelWindow = window_;
     context.retailMode = parts_.services->ReadSetting(L"RetailMode", 0);
     context.pump = [this] { PumpMessages(); };
@@ -439,6 +501,7 @@ void ControlPanel::RefreshPanelState() {
     state_.positionY = now.position.y;
     state_.positionZ = now.position.z;
     state_.fieldWidthMils = now.limits.fieldXMils;
+    state_.fieldHeightMils = now.limits.fieldYMils;
     state_.focusX = now.manualFocusX;
     state_.focusY = now.manualFocusY;
     // Only a change on the engraver's side is taken: a value the deflection
@@ -449,6 +512,7 @@ void ControlPanel::RefreshPanelState() {
     state_.usbSpeed = now.usbSpeed;
     state_.status = now.status;
     state_.sensorFlags = now.status.sensorFlags;
+    state_.miscFlags = now.status.miscFlags;
     // Model code 0: no engraver is connected (it was pulled out, say); the
     // pages stay those of the last one until another family connects.
     if (!SheetOpen() || now.modelCode == sheetModelCode_ || now.modelCode == 0) return;
@@ -548,8 +612,10 @@ void ControlPanel::OnExitCommand() {
 }
 
 void ControlPanel::Close() {
+    if (autoPort_ != nullptr) autoPort_->Stop();
     KillAllTimers();
     DeleteSheet();
+    autoPort_.reset();
     tray_.Remove();
     if (sessionNotification_) WTSUnRegisterSessionNotification(window_);
     sessionNotification_ = false;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "Control/autoport/win/AutomationPort.h"
 #include "Control/link/win/EventSets.h"
 #include "Control/panel/EventDispatch.h"
 #include "Control/panel/JobArrival.h"
@@ -115,6 +116,8 @@ public:
     bool SheetOpen() const { return sheet_ != nullptr && sheet_->IsOpen(); }
     ControlPanelSheet* Sheet() const { return sheet_; }
     EventSounds& Sounds() { return sounds_; }
+    // The automation port (none before Init and after Close).
+    AutomationPort* AutoPort() const { return autoPort_.get(); }
     const PanelState& State() const { return state_; }
 
 private:
@@ -156,6 +159,9 @@ private:
     void OnModelChanged();
     void OnAutofocusError(uint32_t id);
     void OnAutomationInput();
+    void MakeAutomationPort();
+    // WM_APP+17: the port's actions and events go to the machine session.
+    void CopyAutomationFunctions();
 
     // The sheet's copies of the machine's state, from the last hand-shake;
     // a change of model family builds the sheet again for the new family.
@@ -209,8 +215,11 @@ private:
     PanelState state_;
     ServiceCodeStore serviceCode_;        // set by an administrator; read when a service key needs it
     ControlPanelSheet* sheet_ = nullptr;  // owned; null while closed
-    int32_t engraverDeflection_ = 0;      // the two-beam deflection the engraver last had, steps
-    int32_t sheetModelCode_ = 0;          // the model code the sheet's pages were made for
+    int32_t engraverDeflection_ = 0;  // the two-beam deflection the engraver last had, steps
+    // Stopped and freed before the window and the sheet go, so that its
+    // threads' last sends find the control panel whole.
+    std::unique_ptr<AutomationPort> autoPort_;
+    int32_t sheetModelCode_ = 0;  // the model code the sheet's pages were made for
 };
 
 // Debug traces of the control panel: the function's name, a colon, two blanks.

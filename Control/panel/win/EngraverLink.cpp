@@ -386,6 +386,11 @@ void EngraverLink::SetPushValue(uint32_t code, int32_t value) {
     }
 }
 
+void EngraverLink::SetManualFocusPushValue(int32_t xMils, int32_t yMils) {
+    manualFocusX_ = snapshot_.manualFocusX = xMils;
+    manualFocusY_ = snapshot_.manualFocusY = yMils;
+}
+
 void EngraverLink::PushPendingSetting() {
     StopTimer(kTimerPush);
     const bool synced = SyncMachine();
@@ -565,14 +570,19 @@ void EngraverLink::SetOption(MachineOption option, bool on) {
 void EngraverLink::SetTravelExhaust(bool) {}
 
 void EngraverLink::CopyHeadPosition() {
-    // The diagnostics page that asks for it is not in this build.
-    OutputDebugStringA("ControlPanel::CopyHeadPosition:  no diagnostics page to show the head position.\n");
+    // The hand-shake that brackets this call refreshed the snapshot's position.
 }
 
 void EngraverLink::RequestAutofocus() {
     // The automation port's autofocus action is not in this build.
     OutputDebugStringA("ControlPanel::RequestAutofocus:  no automation port to ask for an autofocus.\n");
 }
+
+void EngraverLink::CopyAutomationFunctions(const int32_t* actions, const int32_t* outputs) {
+    if (held_) session_->SetAutomationFunctions(actions, outputs);
+}
+
+int32_t EngraverLink::LastAutomationInput() { return held_ ? session_->LastAutomationInput() : -1; }
 
 void EngraverLink::ReadFocusParams() {
     if (held_) session_->ReadFocusParams();

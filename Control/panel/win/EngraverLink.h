@@ -101,6 +101,7 @@ public:
     void OnConnectionTimer(UINT_PTR id) override;
     void RequestPush(uint32_t code) override;
     void SetPushValue(uint32_t code, int32_t value) override;
+    void SetManualFocusPushValue(int32_t xMils, int32_t yMils) override;
 
     bool SyncMachine() override;
     void ReleaseMachine() override;
@@ -110,12 +111,12 @@ public:
     void SetPointer(bool on) override;
     void SetOption(MachineOption option, bool on) override;
     void SetTravelExhaust(bool on) override;
-    void CopyAutomationFunctions() override {}
+    void CopyAutomationFunctions(const int32_t* actions, const int32_t* outputs) override;
     void CopyHeadPosition() override;
     void ReadFocusParams() override;
     void RequestAutofocus() override;
     int32_t TakePendingFault() override;
-    int32_t LastAutomationInput() override { return -1; }
+    int32_t LastAutomationInput() override;
     bool SignalCommand(int index) override;
 
     void OnStartKey() override { jobRun_.OnStartKey(); }

@@ -75,6 +75,8 @@ public:
     // The value a push code sends (0 model code, 1 tuning, 3 lens type), as
     // the system page set it; before RequestPush.
     virtual void SetPushValue(uint32_t code, int32_t value) = 0;
+    // The manual focus position push (code 2) carries two values, mils.
+    virtual void SetManualFocusPushValue(int32_t xMils, int32_t yMils) {}
 
     // The hand-shake: true when the machine thread is parked (and the
     // snapshot refreshed) until Release.
@@ -87,7 +89,8 @@ public:
     virtual void SetPointer(bool on) = 0;
     virtual void SetOption(MachineOption option, bool on) = 0;
     virtual void SetTravelExhaust(bool on) = 0;
-    virtual void CopyAutomationFunctions() = 0;
+    // The automation port's six input actions and two output events.
+    virtual void CopyAutomationFunctions(const int32_t* actions, const int32_t* outputs) = 0;
     virtual void CopyHeadPosition() = 0;
     virtual void ReadFocusParams() = 0;
     virtual void RequestAutofocus() = 0;

@@ -4,6 +4,7 @@
 // version triples compared as numbers.
 #include "Control/panel/win/PanelServices.h"
 
+#include "Control/autoport/AutoPortConfig.h"
 #include "Control/localisation/PanelLanguages.h"
 #include "Control/localisation/win/ModuleStrings.h"
 #include "Control/panel/settings/ModelFamilies.h"
@@ -38,6 +39,13 @@ public:
     int32_t ReadSetting(const wchar_t* key, int32_t defaultValue) override {
         int32_t value = defaultValue;
         return klv::ReadSetting(reinterpret_cast<const char16_t*>(key), value);
+    }
+    bool WriteSetting(const wchar_t* key, int32_t value) override {
+        return klv::WriteSetting(reinterpret_cast<const char16_t*>(key), value);
+    }
+    std::unique_ptr<ProfileSection> OpenAutomationSection() override {
+        if (GetSettingsFilePath().empty()) return nullptr;
+        return GetSystemProfileHost().OpenSection(GetSettingsFilePath(), kAutomationPortSection);
     }
     bool IsDualLaserModel(int32_t modelCode) override { return klv::IsDualLaserModel(modelCode); }
     bool VersionBelow(const VersionQuad& version, uint16_t first, uint16_t second, uint16_t third) override {

@@ -5,7 +5,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "Control/jobs/pages/ProfileSection.h"
 
 #include "Control/panel/VersionText.h"
 
@@ -26,6 +29,11 @@ public:
     virtual void LoadMetricSetting() = 0;
     // An integer of the settings file's section "SETTINGS"; the default when absent.
     virtual int32_t ReadSetting(const wchar_t* key, int32_t defaultValue) = 0;
+    // Writes an integer of section "SETTINGS"; false when it failed.
+    virtual bool WriteSetting(const wchar_t* key, int32_t value) { return false; }
+    // The automation port's section of the settings file; none: its
+    // configuration is neither loaded nor saved.
+    virtual std::unique_ptr<ProfileSection> OpenAutomationSection() { return nullptr; }
     // The model has a top and a bottom laser position.
     virtual bool IsDualLaserModel(int32_t modelCode) = 0;
     // The version is older than first.second.third, part by part.

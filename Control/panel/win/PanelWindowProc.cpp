@@ -83,7 +83,7 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgRunEvent: Run(static_cast<int32_t>(wParam)); break;
     case kMsgStartEstimate: machine.StartEstimate(); break;
     case kMsgExhaustAirflow: ApplyOption(MachineOption::kExhaustAirflow, L"ExhaustAirflow"); break;
-    case kMsgAutomationFunctions: InHandShake(&MachineControl::CopyAutomationFunctions); break;
+    case kMsgAutomationFunctions: CopyAutomationFunctions(); break;
     case kMsgTravelExhaust:
         if (machine.SyncMachine()) {
             machine.SetTravelExhaust(parts_.services->ReadSetting(L"TravelExhaust", 0) != 0);
@@ -92,7 +92,15 @@ LRESULT ControlPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case kMsgDisableGoHome: ApplyOption(MachineOption::kDisableGoHome, L"DisableGoHome"); break;
     case kMsgDisableZHoming: ApplyOption(MachineOption::kDisableZHoming, L"DisableZHoming"); break;
-    case kMsgReadPosition: InHandShake(&MachineControl::CopyHeadPosition); break;
+    case kMsgReadPosition: {
+        // The diagnostics page reads the head position from the state as soon as this returns.
+        InHandShake(&MachineControl::CopyHeadPosition);
+        const MachinePosition at = machine.Snapshot().position;
+        state_.positionX = at.x;
+        state_.positionY = at.y;
+        state_.positionZ = at.z;
+        break;
+    }
     case kMsgReadFocus: InHandShake(&MachineControl::ReadFocusParams); break;
     case kMsgReducedPerformance:
         ApplyOption(MachineOption::kReducedPerformance, L"ReducedPerformance");
@@ -187,12 +195,13 @@ void ControlPanel::ApplyOption(MachineOption option, const wchar_t* key) {
 }
 
 void ControlPanel::OnPushMessage(uint32_t code) {
-    constexpr uint32_t kCodeModel = 0, kCodeTuning = 1, kCodeLens = 3, kCodeDeflection = 9;
+    constexpr uint32_t kCodeModel = 0, kCodeTuning = 1, kCodeManualFocus = 2, kCodeLens = 3, kCodeDeflection = 9;
     MachineControl& machine = *parts_.machine;
     if (code == kCodeModel) machine.SetPushValue(code, state_.modelCode.load());
     if (code == kCodeTuning) machine.SetPushValue(code, state_.machineTweak.load());
     if (code == kCodeLens) machine.SetPushValue(code, state_.lensType.load());
     if (code == kCodeDeflection) machine.SetPushValue(code, state_.twinbeamDeflection.load());
+    if (code == kCodeManualFocus) machine.SetManualFocusPushValue(state_.focusX.load(), state_.focusY.load());
     machine.RequestPush(code);
 }
 

@@ -134,6 +134,13 @@ public:
     void SetSideDoorCheck(bool on) { state_.choices.sideDoorCheck = on; }
     void SetCoarseZSteps(bool on) { state_.choices.coarseZSteps = on; }
     void SetBlowerOverride(bool on) { state_.choices.blowerOverride = on; }
+    // The automation port's input actions and output events as the control
+    // panel configured them (values out of range are skipped), and the input
+    // that fired last (-1 none).
+    void SetAutomationFunctions(const int32_t* actions, const int32_t* outputs) {
+        autoPort_.SetFunctions(actions, outputs);
+    }
+    int32_t LastAutomationInput() const { return autoPort_.LastFiredInput(); }
     void SetFireTest(const FireTestSettings& settings) { state_.fireTest = settings; }
     void SetGotoTarget(int32_t x, int32_t y, int32_t z);
     void RequestPark() {

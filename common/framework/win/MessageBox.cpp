@@ -126,7 +126,7 @@ INT_PTR MessageBox::OnInitDialog(WPARAM, LPARAM) {
 void MessageBox::Arrange() {
     const HWND dialog = GetHandle();
     const MessageBoxButtons buttons = ChooseMessageBoxButtons(type_, CurrentFrameworkBuild().captions);
-    SetButton(first_, buttons.firstCaption);
+    SetButton(first_, firstCaption_ != 0 ? firstCaption_ : buttons.firstCaption);
     if (buttons.secondButton) {
         SetButton(second_, buttons.secondCaption);
     } else {

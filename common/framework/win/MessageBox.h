@@ -33,6 +33,9 @@ public:
     // Runs the dialog modally; its button id, or MessageBoxW's result when
     // the dialog could not be shown.
     int Show(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+    // The first button's caption as a string id in place of the type's
+    // (the automation port's box names the action it confirms); 0: the type's.
+    void SetFirstButtonCaption(uint32_t stringId) { firstCaption_ = stringId; }
 
     const wchar_t* Text() const { return text_; }
     const wchar_t* CaptionText() const { return caption_; }
@@ -57,6 +60,7 @@ private:
     const wchar_t* text_ = L"";
     const wchar_t* caption_ = L"";
     UINT type_ = MB_OK;
+    uint32_t firstCaption_ = 0;
 };
 
 // The message box call of the control panel and the settings library: IDOK,

@@ -35,7 +35,7 @@ TEST(AutoPortSessionLinkTest, OutputsAndInputsTakeTheSessionsRoads) {
 
         EXPECT_TRUE(port.OnInputBits(0xF7));
         DWORD woken = notes.Wait();
-        while (woken == kNoteTx) woken = notes.Wait();  // the commands' activity light
+        while (woken == kNoteTx || woken == kNoteRx) woken = notes.Wait();  // the activity lights
         EXPECT_EQ(woken, DWORD(kNoteAutoPortInput));
     }
     SleepEx(0, TRUE);

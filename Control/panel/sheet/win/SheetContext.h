@@ -13,6 +13,7 @@
 
 namespace klv {
 
+class AutomationPort;
 class EventSounds;
 class JobQueue;
 class JogControl;
@@ -40,12 +41,14 @@ struct PanelState {
     std::atomic<int32_t> machineTweak{0};  // the mechanical tuning, -30..30
     std::atomic<int32_t> positionX{0}, positionY{0}, positionZ{0};  // mils
     std::atomic<int32_t> fieldWidthMils{0};                         // the working area's width
+    std::atomic<int32_t> fieldHeightMils{0};                        // and its height
     std::atomic<int32_t> focusX{0}, focusY{0};                      // the manual focus position pair, mils
     // The two-beam deflection (steps): the deflection dialog writes it and then
     // asks for its push (WM_APP+9 code 9), which reads it on receipt.
     std::atomic<int32_t> twinbeamDeflection{0};
     std::atomic<uint32_t> serialNumber{0};
     std::atomic<int32_t> usbSpeed{-1};
+    std::atomic<uint8_t> miscFlags{0};    // the status's miscFlags, for the automation port's threads
     std::atomic<uint8_t> sensorFlags{0};  // the status's kSensor* bits, for the focus dialogs' threads  // -1
                                           // no engraver device open, 0 full speed, 1 high speed
     // The engraver's status as last exchanged; read and written on the
@@ -81,7 +84,9 @@ struct SheetContext {
     // page's preview draws the part already sent with them. Both outlive the sheet.
     PJP* const* displayProcessor = nullptr;
     const uint32_t* displayPowerTable = nullptr;
-    // The automation port joins here when its page is built.
+    // The control panel's automation port, which the system pages of the
+    // families that have one edit (none: no section to show).
+    AutomationPort* autoPort = nullptr;
 };
 
 }  // namespace klv

@@ -121,6 +121,65 @@ void DiagsPage::SetTextFromStringIdIfChanged(int id, uint32_t stringId) {
     ++changes_;
 }
 
+void DiagsPage::SetStateIfChanged(int id, uint32_t stringId) {
+    if (stringId == 0) {
+        SetTextIfChanged(id, L"");
+    } else {
+        SetTextFromStringIdIfChanged(id, stringId);
+    }
+}
+
+INT_PTR DiagsPage::ColourStatic(HDC dc, COLORREF text) {
+    ::SetTextColor(dc, text);
+    ::SetBkColor(dc, kLightDialogColour);
+    return reinterpret_cast<INT_PTR>(GetLightBrush());
+}
+
+COLORREF DiagsPage::MarkColour(HWND window) {
+    const std::wstring text = WindowText(window, 1);
+    return text == kYes ? kGreen : text == kNo ? kRed : kUnmarkedText;
+}
+
+COLORREF DiagsPage::OpenTextColour(HWND window) {
+    constexpr uint32_t kOpenId = 2105;
+    return WindowText(window, kStringIdChars) == PanelText(kOpenId, kStringIdChars) ? kRed : kBlue;
+}
+
+void DiagsPage::DressControls(const DiagsCaption* captions, size_t count, const int* marks, size_t markCount,
+                              const int* values, size_t valueCount) {
+    const HFONT system = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
+    for (size_t i = 0; i < count; ++i)
+        if (const HWND control = Item(captions[i].id)) {
+            std::wstring text = captions[i].text != 0 ? PanelText(captions[i].text, kStringIdChars) : L"";
+            if (captions[i].tail != nullptr) text += captions[i].tail;
+            ::SetWindowTextW(control, text.c_str());
+            const HFONT font = captions[i].system ? system : context_.sheetFont;
+            if (font != nullptr) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        }
+    for (size_t i = 0; i < markCount; ++i)
+        if (const HWND mark = Item(marks[i])) {
+            ::SendMessageW(mark, WM_SETFONT, reinterpret_cast<WPARAM>(markFont_), FALSE);
+            ::SetWindowTextW(mark, L"");
+        }
+    for (size_t i = 0; i < valueCount; ++i)
+        if (const HWND value = Item(values[i])) {
+            if (context_.sheetFont != nullptr)
+                ::SendMessageW(value, WM_SETFONT, reinterpret_cast<WPARAM>(context_.sheetFont), FALSE);
+            ::SetWindowTextW(value, L"");
+        }
+}
+
+void DiagsPage::ShowMarkView(int id, Mark mark) {
+    SetTextIfChanged(id, mark == Mark::kYes ? kYes : mark == Mark::kNo ? kNo : L"");
+}
+
+void DiagsPage::ShowLaser(const LaserRowView& view, int mark, int power, int version, int label) {
+    ShowMarkView(mark, view.mark);
+    SetTextIfChanged(power, Wide(view.power));
+    SetTextIfChanged(version, Wide(view.version));
+    EnableIfChanged(label, view.labelEnabled);
+}
+
 void DiagsPage::SetMark(int id, bool yes) { SetTextIfChanged(id, yes ? kYes : kNo); }
 
 void DiagsPage::EnableIfChanged(int id, bool on) {
@@ -255,9 +314,7 @@ INT_PTR DiagsPage::OnCtlColorStatic(HDC dc, HWND window) {
     case IDC_DG_TEMP_LABEL: colour = kRed; break;
     default: break;
     }
-    ::SetTextColor(dc, colour);
-    ::SetBkColor(dc, kLightDialogColour);
-    return reinterpret_cast<INT_PTR>(GetLightBrush());
+    return ColourStatic(dc, colour);
 }
 
 }  // namespace klv

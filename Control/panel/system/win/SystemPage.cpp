@@ -14,6 +14,7 @@
 #include "Control/panel/sheet/win/EventSounds.h"
 #include "Control/panel/align/win/AlignmentLaunch.h"
 #include "Control/panel/sheet/win/PageThreads.h"
+#include "Control/panel/system/win/AutoFocus2PointDialog.h"
 #include "Control/panel/system/win/DialogParts.h"
 #include "Control/panel/system/win/ModelDialog.h"
 #include "Control/panel/system/win/PasswordDialog.h"
@@ -105,7 +106,7 @@ constexpr WPARAM kManualMotionText = 2080;  // "Manual motion..."
 
 // What a service thread is given: copies, never the page itself. (Named
 // outside the file's unnamed namespace: the page's ServiceRun holds one.)
-enum class SystemServiceAction { kTeach, kModel, kColdStart, kReadFocus, kRotary };
+enum class SystemServiceAction { kTeach, kModel, kColdStart, kReadFocus, kRotary, kTwoPoint };
 
 struct SystemPage::ServiceRun {
     SystemServiceAction action;
@@ -573,6 +574,10 @@ INT_PTR SystemPage::OnHotKey(int id) {
     return 1;
 }
 
+bool SystemPage::StartTwoPointCalibration() {
+    return StartService(static_cast<int>(SystemServiceAction::kTwoPoint), 0, 0, 0);
+}
+
 bool SystemPage::StartService(int action, uint32_t titleId, uint32_t promptId, int saveEvent) {
     if (busy_.load() || context_.pageThreads == nullptr || context_.state == nullptr) return false;
     auto* run = new (std::nothrow) ServiceRun{static_cast<SystemServiceAction>(action),
@@ -659,6 +664,23 @@ DWORD WINAPI SystemPage::ServiceThread(void* argument) {
     case SystemServiceAction::kRotary: {
         RotaryFocusDialog dialog(run->page, toPage, *run->state);
         dialog.Run(owner);
+        break;
+    }
+    case SystemServiceAction::kTwoPoint: {
+        // The table's Z stays where the operator puts it until the dialog ends.
+        AutoFocus2PointDialog dialog(run->page, toPage, *run->state, run->font);
+        if (dialog.Create(owner)) {
+            toPage(kMsgPageSignal, kCmdFreezeAxis, 0);
+            while (dialog.Result() == AutoFocus2PointDialog::kOpen && !closing.load()) {
+                PumpMessages(dialog.GetHandle());
+                char16_t text[64] = {};
+                FormatLength(run->state->positionZ.load(), text, 64);
+                dialog.UpdatePosition(reinterpret_cast<const wchar_t*>(text));
+                ::Sleep(kTeachPollMs);
+            }
+            toPage(kMsgPageSignal, kCmdLimitZAxis, 0);
+            dialog.Destroy();
+        }
         break;
     }
     }

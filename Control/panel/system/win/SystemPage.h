@@ -65,14 +65,23 @@ public:
     INT_PTR OnNotify(WPARAM wParam, LPARAM lParam) override;
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-private:
-    struct ServiceRun;
-    static DWORD WINAPI ServiceThread(void* run);
-
+protected:
+    // What the families' pages build on.
     HWND Item(int id) const { return ::GetDlgItem(GetHandle(), id); }
     bool Checked(int id) const;
     void Check(int id, bool on);
     LRESULT SendPanel(UINT message, WPARAM wParam);
+    const SheetContext& Context() const { return context_; }
+    bool Initialised() const { return initialised_; }
+    bool Ready() const { return context_.state != nullptr && context_.state->ready.load(); }
+    // The two-point autofocus calibration on a page thread, between FREEZAXIS
+    // and LIMITZAXIS; false when a service action runs or it cannot start.
+    bool StartTwoPointCalibration();
+
+private:
+    struct ServiceRun;
+    static DWORD WINAPI ServiceThread(void* run);
+
     void FillCaptions();
     void RefreshSoundRow(int row);
     void BrowseSound(int row);

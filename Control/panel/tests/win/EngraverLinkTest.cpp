@@ -22,6 +22,7 @@
 #include "Control/panel/win/PanelMessageVouchers.h"
 #include "Control/panel/settings/SettingsFile.h"
 #include "Control/panel/settings/Units.h"
+#include "Control/jobs/pages/tests/FakeProfile.h"
 #include "Control/panel/settings/tests/FakeProfileHost.h"
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/tests/win/LinkTestEngraver.h"
@@ -34,6 +35,9 @@
 #include "Control/session/tests/win/SessionProbe.h"
 #include "Control/session/win/MachineSession.h"
 #include "common/base/win/UniqueHandle.h"
+#include "Control/localisation/win/ModuleStrings.h"
+#include "common/framework/win/FrameworkBuild.h"
+#include "harness/pictures/WindowPicture.h"
 #include "simulator/EngraverSimulator.h"
 
 namespace klv {
@@ -227,11 +231,12 @@ TEST_F(EngraverLinkTest, TheSystemPagesValuesReachTheEngraverWithTheirPushes) {
     link->SetPushValue(0, 21);
     link->SetPushValue(1, 5);
     link->SetPushValue(3, 2);
+    link->SetManualFocusPushValue(1234, 567);
     EXPECT_EQ(link->Snapshot().modelCode, 21);
     EXPECT_EQ(link->Snapshot().machineTweak, 5);
     EXPECT_EQ(link->Snapshot().lensType, 2);
-    for (const uint32_t code : {0u, 1u, 3u}) link->RequestPush(code);
-    for (int tick = 0; tick < 3; ++tick) link->OnConnectionTimer(3);  // the push ticks, by hand
+    for (const uint32_t code : {0u, 1u, 2u, 3u}) link->RequestPush(code);
+    for (int tick = 0; tick < 4; ++tick) link->OnConnectionTimer(3);  // the push ticks, by hand
     EXPECT_TRUE(WaitFor(
         [&] { return CountOf(kCmdSetModelCode) > models && CountOf(kCmdSetLensType) > lenses; }, 5000));
     const std::vector<SimCommand> sent = simulator.Commands();
@@ -243,6 +248,8 @@ TEST_F(EngraverLinkTest, TheSystemPagesValuesReachTheEngraverWithTheirPushes) {
     ASSERT_TRUE(link->SyncMachine());
     EXPECT_EQ(link->Session()->Settings().machineTweak, 5);
     EXPECT_EQ(link->Session()->Settings().lensType, 2);
+    EXPECT_EQ(link->Session()->Settings().manualFocusX, 1234);
+    EXPECT_EQ(link->Session()->Settings().manualFocusY, 567);
     EXPECT_EQ(link->Snapshot().usbSpeed, 1);  // the simulator's descriptor is high speed
     link->ReleaseMachine();
 }
@@ -681,6 +688,155 @@ TEST_F(EngraverLinkTest, AStatusNotYetValidShowsNoAlarmAndTheMachineIsNotReady) 
     EXPECT_TRUE(link->Snapshot().statusValid);
     EXPECT_TRUE(link->Snapshot().machineReady);
     link->ReleaseMachine();
+}
+
+}  // namespace
+}  // namespace klv
+
+namespace klv {
+namespace {
+
+// The settings the control panel is given, with an automation port section of its own.
+class AutomationServices final : public PanelServices {
+public:
+    explicit AutomationServices(std::u16string input0, int32_t messageOption = 0)
+        : input0_(std::move(input0))
+        , messageOption_(messageOption) {}
+    void InitSettingsFile() override {}
+    void InitLanguages(HINSTANCE) override {}
+    void FreeLanguages() override {}
+    bool SharedFolder(std::u16string&) override { return false; }
+    void LoadMetricSetting() override {}
+    int32_t ReadSetting(const wchar_t* key, int32_t defaultValue) override {
+        return std::wstring(key) == L"AutoMessageOption" ? messageOption_ : defaultValue;
+    }
+    bool IsDualLaserModel(int32_t) override { return false; }
+    bool VersionBelow(const VersionQuad&, uint16_t, uint16_t, uint16_t) override { return false; }
+    std::unique_ptr<ProfileSection> OpenAutomationSection() override {
+        auto section = std::make_unique<FakeProfile>();
+        section->keys[u"Input0"] = input0_;
+        return section;
+    }
+
+private:
+    std::u16string input0_;
+    int32_t messageOption_;
+};
+
+// The real control panel on the simulator: an engraver with an automation
+// port lowers input 0, configured "Quit Application"; the machine thread
+// reports it and the control panel closes itself cleanly.
+TEST_F(EngraverLinkTest, AQuitInputOfTheAutomationPortClosesTheControlPanel) {
+    SharedBrushes brushes;
+    AutomationServices services(u"8 0 0 []");
+    test::RecordingAcknowledger acknowledger;
+    ControlPanel panel({&queue, link.get(), &services, &acknowledger, &messages});
+    ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"LinkTestAutomation"));
+    EngraverLinkHost host;
+    host.window = panel.Window();
+    host.pumpMessages = [&panel] { panel.PumpMessages(); };
+    host.showStatus = [&panel](uint32_t id) { panel.SetStatusText(id); };
+    host.updateStatusText = [&panel] { panel.UpdateStatusText(); };
+    panel.FillLinkHost(host);
+    link->Attach(host);
+    constexpr uint16_t kAutomationPortBit = 1u << 9;
+    ReportStatusWord(kPresenceLaser1 | kAutomationPortBit);
+    simulator.EditStatus([](StatusPacket& p) { p.autoInputs = 0xFF; });  // idle inputs read high
+    Connect();
+    ASSERT_NE(panel.AutoPort(), nullptr);
+    EXPECT_EQ(panel.AutoPort()->GetInput(0).action, kAutoQuit);
+    // The page's choice reaches the machine session with WM_APP+17.
+    SendMessageW(panel.Window(), kMsgAutomationFunctions, 0, 0);
+
+    panel.LaunchSheet();  // its status poll carries the input bits
+    simulator.EditStatus([](StatusPacket& p) { p.autoInputs = 0xFE; });  // input 0 falls (active low)
+    int32_t fired = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            panel.PumpMessages();
+            if (link->SyncMachine()) {
+                fired = link->LastAutomationInput();
+                link->ReleaseMachine();
+            }
+            return fired == 0;
+        },
+        5000));
+    panel.Run(kNoteAutoPortInput);  // what the event loop does when the machine thread signals the input
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            panel.PumpMessages();
+            return panel.Window() == nullptr;
+        },
+        5000));
+    EXPECT_EQ(panel.AutoPort(), nullptr);
+    link->Attach(EngraverLinkHost{});
+}
+
+// The same with "Use Messages" on and an input that pauses the job after a
+// warning: its message box opens on the sheet, and the control panel closing
+// meanwhile closes the box and ends the input's thread before it goes.
+TEST_F(EngraverLinkTest, ClosingTheControlPanelClosesAnOpenAutomationMessage) {
+    SharedBrushes brushes;
+    // The house message box needs the control panel's framework build and texts.
+    InitLanguages(GetModuleHandleW(nullptr), nullptr);
+    ProcessLocalisation().SetStandardLanguageBases();
+    SetFrameworkBuild(ControlPanelBuild(GetModuleHandleW(nullptr), &CurrentLanguageStrings()));
+    AutomationServices services(u"2 48 0 [Stop the line and change the plate?]", 1);
+    test::RecordingAcknowledger acknowledger;
+    ControlPanel panel({&queue, link.get(), &services, &acknowledger, &messages});
+    ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"LinkTestAutomationBox"));
+    EngraverLinkHost host;
+    host.window = panel.Window();
+    host.pumpMessages = [&panel] { panel.PumpMessages(); };
+    host.showStatus = [&panel](uint32_t id) { panel.SetStatusText(id); };
+    host.updateStatusText = [&panel] { panel.UpdateStatusText(); };
+    panel.FillLinkHost(host);
+    link->Attach(host);
+    constexpr uint16_t kAutomationPortBit = 1u << 9;
+    ReportStatusWord(kPresenceLaser1 | kAutomationPortBit);
+    simulator.EditStatus([](StatusPacket& p) { p.autoInputs = 0xFF; });
+    Connect();
+    SendMessageW(panel.Window(), kMsgAutomationFunctions, 0, 0);
+    panel.LaunchSheet();
+    simulator.EditStatus([](StatusPacket& p) { p.autoInputs = 0xFE; });
+    int32_t fired = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            panel.PumpMessages();
+            if (link->SyncMachine()) {
+                fired = link->LastAutomationInput();
+                link->ReleaseMachine();
+            }
+            return fired == 0;
+        },
+        5000));
+    panel.Run(kNoteAutoPortInput);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            panel.PumpMessages();
+            box = FindWindowW(L"#32770", nullptr);
+            return box != nullptr && IsWindowVisible(box) &&
+                   GetWindowThreadProcessId(box, nullptr) != GetCurrentThreadId();
+        },
+        5000));
+    WaitFor(
+        [&] {
+            panel.PumpMessages();
+            return false;
+        },
+        300);
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring picture = program;
+    picture = picture.substr(0, picture.find_last_of(L'\\') + 1) + L"automation-message-box.png";
+    test::WindowPicture shot;
+    if (test::TakeWindowPicture(box, shot)) test::SavePng(shot, picture.c_str());
+    EXPECT_EQ(panel.AutoPort()->Running(), 1);
+    panel.Close();
+    EXPECT_EQ(panel.AutoPort(), nullptr);
+    EXPECT_FALSE(IsWindow(box));
+    link->Attach(EngraverLinkHost{});
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ public:
         Note("option:" + std::to_string(static_cast<int>(option)) + "," + (on ? "1" : "0"));
     }
     void SetTravelExhaust(bool on) override { Note(on ? "travel:1" : "travel:0"); }
-    void CopyAutomationFunctions() override { Note("automation"); }
+    void CopyAutomationFunctions(const int32_t*, const int32_t*) override { Note("automation"); }
     void CopyHeadPosition() override { Note("position"); }
     void ReadFocusParams() override { Note("focus"); }
     void RequestAutofocus() override { Note("autofocus"); }

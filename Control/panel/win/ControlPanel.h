@@ -215,7 +215,7 @@ private:
     PanelState state_;
     ServiceCodeStore serviceCode_;        // set by an administrator; read when a service key needs it
     ControlPanelSheet* sheet_ = nullptr;  // owned; null while closed
-    int32_t engraverDeflection_ = 0;  // the two-beam deflection the engraver last had, steps
+    int32_t engraverDeflection_ = 0;      // the two-beam deflection the engraver last had, steps
     // Stopped and freed before the window and the sheet go, so that its
     // threads' last sends find the control panel whole.
     std::unique_ptr<AutomationPort> autoPort_;

@@ -195,7 +195,8 @@ void ControlPanel::ApplyOption(MachineOption option, const wchar_t* key) {
 }
 
 void ControlPanel::OnPushMessage(uint32_t code) {
-    constexpr uint32_t kCodeModel = 0, kCodeTuning = 1, kCodeManualFocus = 2, kCodeLens = 3, kCodeDeflection = 9;
+    constexpr uint32_t kCodeModel = 0, kCodeTuning = 1, kCodeManualFocus = 2, kCodeLens = 3,
+                       kCodeDeflection = 9;
     MachineControl& machine = *parts_.machine;
     if (code == kCodeModel) machine.SetPushValue(code, state_.modelCode.load());
     if (code == kCodeTuning) machine.SetPushValue(code, state_.machineTweak.load());

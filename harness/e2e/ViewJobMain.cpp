@@ -27,6 +27,7 @@
 #include "common/protocol/JobArrivalProtocol.h"
 #include "common/settings/DevModeSettings.h"
 #include "harness/e2e/BurnComparison.h"
+#include "harness/e2e/DesktopRun.h"
 #include "harness/e2e/EngraverProcess.h"
 #include "harness/e2e/EngraverReport.h"
 #include "harness/e2e/JobFileSummary.h"
@@ -54,7 +55,6 @@ namespace {
 using namespace klv;
 using namespace klv::e2e;
 
-constexpr wchar_t kInsideFlag[] = L"--inside-desktop";
 constexpr wchar_t kDesktopSize[] = L"1024x768";
 constexpr wchar_t kPrinter[] = L"Engraver";
 constexpr wchar_t kModel[] = L"ZRV9.150D";
@@ -806,30 +806,11 @@ int ViewJob::Finish(int code) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    std::string error;
-    if (!TakeSummaryOption(argc, argv, error)) return Fail(error);
-    double speed = kDefaultSpeed;
-    bool inside = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring arg = argv[i];
-        if (arg == kInsideFlag)
-            inside = true;
-        else if (arg == L"--speed" && i + 1 < argc)
-            speed = std::wcstod(argv[++i], nullptr);
-        else
-            return Fail("usage: e2e_view_job [--speed factor] [--summary file]");
-    }
-    if (!(speed > 0)) return Fail("the speed factor must be positive");
-    if (!inside) {
-        wchar_t text[32];
-        swprintf(text, 32, L"%g", speed);
-        std::wstring arguments = std::wstring(kInsideFlag) + L" --speed " + text;
-        if (!SummaryFile().empty()) arguments += L" --summary \"" + SummaryFile() + L"\"";
-        const DWORD code = test::RunInsideTaskBarDesktop(arguments, kDesktopSize, kWholeRunMs);
-        if (code == 0xDEAD)
-            return Fail("the run inside the task bar desktop did not start or did not end in time");
-        return static_cast<int>(code);
-    }
-    return ViewJob(speed).Run();
+    const DesktopRun run{"usage: e2e_view_job [--speed factor] [--summary file]",
+                         kDefaultSpeed,
+                         kDesktopSize,
+                         kWholeRunMs,
+                         Fail,
+                         [](double speed) { return ViewJob(speed).Run(); }};
+    return RunOnTaskBarDesktop(argc, argv, run);
 }

@@ -8,31 +8,10 @@
 #include <string>
 
 #include "common/fuzz/IniText.h"
+#include "common/settings/fuzz/IniSetupFile.h"
 #include "settingsui/core/PrinterSettingsFile.h"
 
 namespace {
-
-class IniFile final : public klv::SetupFile {
-public:
-    explicit IniFile(const klv::fuzz::IniText& text) : text_(text) {}
-    bool FirstSection(std::u16string& name) const override {
-        const std::vector<std::u16string> names = text_.SectionNames();
-        if (names.empty()) return false;
-        name = names.front();
-        return true;
-    }
-    bool ReadValue(std::u16string_view section, std::u16string_view key,
-                   std::u16string& value) const override {
-        if (!text_.Find(section, key, value)) return false;
-        if (value.size() > kValueChars) value.resize(kValueChars);
-        return true;
-    }
-    bool WriteValue(std::u16string_view, std::u16string_view, std::u16string_view) override { return false; }
-
-private:
-    static constexpr size_t kValueChars = 1024;
-    const klv::fuzz::IniText& text_;
-};
 
 class SavedFile final : public klv::SetupFile {
 public:
@@ -80,7 +59,7 @@ bool InRange(const klv::PrinterSettings& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const klv::fuzz::IniText text = klv::fuzz::IniText::FromBytes(data, size);
-    const IniFile file(text);
+    const klv::fuzz::IniSetupFile file(text);
     Host host;
     for (const uint32_t mode : {klv::kSettingsCallerControlPanel, klv::kSettingsCallerDriver}) {
         klv::PrinterSettings b;

@@ -12,30 +12,9 @@
 #include "common/settings/DevModeSettings.h"
 #include "common/settings/EngraverSettingsFile.h"
 #include "common/fuzz/IniText.h"
+#include "common/settings/fuzz/IniSetupFile.h"
 
 namespace {
-
-class IniSetupFile final : public klv::SetupFile {
-public:
-    explicit IniSetupFile(const klv::fuzz::IniText& text) : text_(text) {}
-    bool FirstSection(std::u16string& name) const override {
-        const std::vector<std::u16string> names = text_.SectionNames();
-        if (names.empty()) return false;
-        name = names.front();
-        return true;
-    }
-    bool ReadValue(std::u16string_view section, std::u16string_view key,
-                   std::u16string& value) const override {
-        if (!text_.Find(section, key, value)) return false;
-        if (value.size() > kValueChars) value.resize(kValueChars);
-        return true;
-    }
-    bool WriteValue(std::u16string_view, std::u16string_view, std::u16string_view) override { return false; }
-
-private:
-    static constexpr size_t kValueChars = 1024;  // a value is read as at most 1024 characters
-    const klv::fuzz::IniText& text_;
-};
 
 // What SaveDevModeFile writes, by section and key as written (the load after
 // it asks with the same names). Hashed and looked up through one reused name:
@@ -90,7 +69,7 @@ bool Printable(const klv::EngraverDevMode& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const klv::fuzz::IniText text = klv::fuzz::IniText::FromBytes(data, size);
-    const IniSetupFile file(text);
+    const klv::fuzz::IniSetupFile file(text);
 
     klv::test::FakeDevModeHost host;
     std::u16string model;

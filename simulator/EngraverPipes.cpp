@@ -54,7 +54,9 @@ bool WriteDeviceLink(const std::wstring& productId, const std::wstring& instance
                      L"\\??\\pipe\\" + prefix);
 }
 
-EngraverSimulator::EngraverSimulator() : descriptor_(HighSpeedDescriptor()) {}
+EngraverSimulator::EngraverSimulator() : descriptor_(HighSpeedDescriptor()) {
+    status_.autoInputs = kIdleAutoInputs;
+}
 
 EngraverSimulator::~EngraverSimulator() { Stop(); }
 

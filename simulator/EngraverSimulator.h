@@ -263,6 +263,8 @@ private:
     std::vector<Server*> servers_;
     HANDLE stop_ = nullptr;
 
+    // The automation port's inputs are active low: with nothing wired they read high.
+    static constexpr uint8_t kIdleAutoInputs = 0xFF;
     StatusPacket status_ = {};
     ConnectReport connect_ = {};
     DWORD reportLength_ = kStatusReportBytes;

@@ -175,7 +175,8 @@ TEST_F(UsbLinkTest, ConnectReportsUntilTheEndOfConnecting) {
 
     CommandPipe commands(pipes, events);
     ASSERT_TRUE(commands.Command(kCmdIdle));
-    EXPECT_TRUE(ReadReply(reader, kCmdIdle));  // a status report now
+    EXPECT_TRUE(ReadReply(reader, kCmdIdle));   // a status report now
+    EXPECT_EQ(reader.status.autoInputs, 0xFF);  // the automation inputs are active low: idle reads high
 }
 
 TEST_F(UsbLinkTest, ShortStatusReportsLeaveTheHeadPositionZero) {

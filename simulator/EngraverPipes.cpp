@@ -257,8 +257,11 @@ void EngraverSimulator::ServeWrites(Server& server) {
         // write is still under way, tells the engraver that a command is
         // coming, so that no report leaves before it is taken.
         const bool command = server.pipe == kCommandPipe;
+        // Outlives the reads: the command thread may look at it until the
+        // moves it read are queued.
+        OVERLAPPED overlapped = {};
         while (error == ERROR_MORE_DATA && used < message.size()) {
-            OVERLAPPED overlapped = {};
+            overlapped = {};
             overlapped.hEvent = server.ioEvent;
             DWORD transferred = 0;
             const DWORD part = command && used == 0 ? 1 : static_cast<DWORD>(message.size() - used);

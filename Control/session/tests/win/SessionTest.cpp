@@ -130,6 +130,11 @@ protected:
         for (size_t i = first; i < all.size(); ++i) ops.push_back(all[i].opcode);
         return ops;
     }
+    // The last command the engraver took; 0 when it took none.
+    uint8_t LastOpcode() {
+        const std::vector<SimCommand> all = simulator.Commands();
+        return all.empty() ? 0 : all.back().opcode;
+    }
     // Generous: a loaded CI machine can take many seconds to schedule the
     // machine thread, and a wait that succeeds returns at once.
     bool WaitForCommand(uint8_t opcode, size_t before, DWORD ms = 60000) {
@@ -1779,7 +1784,7 @@ TEST_F(MoveTest, AHaltWithABatchOnItsWayLeavesNothingQueued) {
     EXPECT_FALSE(probe->JogMove(kStepNone, kStepMinus, kStepNone));
     halter.Join();
     EXPECT_EQ(probe->State(), kStateIdle);
-    EXPECT_EQ(OpcodesSince(0).back(), kCmdStopMoveStream);
+    EXPECT_EQ(LastOpcode(), kCmdStopMoveStream);
     EXPECT_FALSE(simulator.WaitUntil([](EngraverSimulator& e) { return e.QueuedMoves() != 0; }, 1000))
         << "a batch stayed queued behind the stream stop";
 }
@@ -1829,7 +1834,7 @@ TEST_F(MoveTest, GoToXYMovesTheHeadWhereTheSimulatorSaysAndKeepsThePosition) {
     EXPECT_EQ(probe->Read().position.posY, 2000);
     EXPECT_TRUE(probe->Read().requests.goToEnded);
     EXPECT_EQ(CountOf(kCmdStartMoves), 1u);
-    EXPECT_EQ(OpcodesSince(0).back(), kCmdEndMoveStream);
+    EXPECT_EQ(LastOpcode(), kCmdEndMoveStream);
 }
 
 // Family 2 with the top door open keeps the head 750 mils south.
@@ -1950,7 +1955,7 @@ TEST_F(MoveTest, AStopDuringALongGoToHaltsBeforeTheStreamEndsAndKeepsWhereTheHea
     presser.Join();
     EXPECT_EQ(probe->State(), kStateIdle);
     EXPECT_GE(CountOf(kCmdHalt), 1u);
-    EXPECT_EQ(OpcodesSince(0).back(), kCmdEndMoveStream);
+    EXPECT_EQ(LastOpcode(), kCmdEndMoveStream);
     const SimMove last = LastMove();
     EXPECT_GT(last.x, 0);
     EXPECT_LT(last.x, kTargetX * 8);

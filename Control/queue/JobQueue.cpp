@@ -352,7 +352,11 @@ std::u16string JobQueue::InfoFileOf(const PrintJob& job) {
 }
 
 void JobQueue::SaveStarted() { ++savesRunning_; }
-void JobQueue::SaveEnded() { --savesRunning_; }
+void JobQueue::SaveEnded(bool failed) {
+    // Counted before the save lets go: the queue may be gone after it.
+    if (failed) ++failedSaves_;
+    --savesRunning_;
+}
 
 bool JobQueue::SaveInBackground(uint32_t position) {
     ScopedLock hold(lock_);

@@ -108,11 +108,14 @@ public:
     // Saves the record at the position on a thread (the front panel's save
     // request); false when there is no such record or no thread started.
     bool SaveInBackground(uint32_t position);
+    // The background saves that could not put their copy in place of the
+    // info file, which kept what it held.
+    uint32_t FailedSaves() const { return failedSaves_.load(); }
 
     // JobSaveTarget.
     std::u16string InfoFileOf(const PrintJob& job) override;
     void SaveStarted() override;
-    void SaveEnded() override;
+    void SaveEnded(bool failed) override;
 
 private:
     // The list and the positions; guarded by lock_.
@@ -157,6 +160,7 @@ private:
     State state_;
     std::atomic<int32_t> loadThreadRunning_{0};
     std::atomic<int32_t> savesRunning_{0};
+    std::atomic<uint32_t> failedSaves_{0};
 };
 
 }  // namespace klv

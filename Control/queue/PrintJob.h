@@ -31,8 +31,10 @@ public:
     // position, or empty when the record has left the list.
     virtual std::u16string InfoFileOf(const PrintJob& job) = 0;
     // Counts the saves still running, so that the queue outlives them.
+    // A save ends failed when its copy could not be put in place of the
+    // info file (after its retries); the file then keeps what it held.
     virtual void SaveStarted() = 0;
-    virtual void SaveEnded() = 0;
+    virtual void SaveEnded(bool failed) = 0;
 
 protected:
     ~JobSaveTarget() = default;
@@ -342,11 +344,18 @@ private:
     std::u16string CurrentPageKey(std::u16string_view key, bool& skip) const;
     void TakeBusy();
     void ReleaseBusy();
+    // The whole file, anew; false when it could not be made. Under the busy
+    // flag.
+    bool WriteWholeFile(const std::u16string& file);
     void WriteAllKeys(ProfileSection& section);
     void ReadAllKeys(ProfileSection& section);
     void ReadPages(ProfileSection& section);
     static void SaveThread(void* record);
     void RunBackgroundSave();
+    enum class Placement { Placed, Superseded, Left, Failed };
+    // Puts the save's copy in place of the record's info file, retrying a
+    // replace the system refuses for a while; the copy is gone after it.
+    Placement PlaceCopy(const std::u16string& written, uint64_t copy);
 
     std::u16string jobName_;
     std::u16string printFile_;
@@ -368,6 +377,12 @@ private:
     const QueueHost* host_;
     JobSaveTarget* saveTarget_ = nullptr;
     int32_t savesRunning_ = 0;  // under the lock
+    // Background saves number their copies in the order they wrote them
+    // (under the busy flag, so a higher number holds newer values); the
+    // number of the copy last put in place keeps an older one from landing
+    // over it. Both under the lock.
+    uint64_t copiesWritten_ = 0;
+    uint64_t copyPlaced_ = 0;
     // The single keys written while a background save ran, as (key, value),
     // under the lock. The save writes its copy of the whole file and then
     // puts it in place of the info file; it writes these into the copy last,

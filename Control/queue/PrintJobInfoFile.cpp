@@ -14,6 +14,11 @@ namespace {
 
 constexpr char16_t kSection[] = u"PRINTJOB";
 constexpr uint32_t kBusyPollMs = 1;  // a second writer of the whole file looks again this often
+// Another program (a scanner, an indexer, a backup) may hold the info file
+// open for a moment, and the system then refuses to replace it: a background
+// save tries again for about a second before it gives up.
+constexpr uint32_t kReplaceAttempts = 20;
+constexpr uint32_t kReplaceRetryMs = 50;
 constexpr uint32_t kNumPens = kPenCountPerJob;
 // The pen words in the order the info file lists them: air assist, colour
 // index, mode, power, rate, speed, Z, command byte, normal and special mode.
@@ -120,10 +125,16 @@ void PrintJob::ReleaseBusy() { lock_->LockedWrite(locked_.busy, 0); }
 void PrintJob::WriteInfoFile(const std::u16string& file) {
     if (host_ == nullptr) return;
     TakeBusy();
-    if (host_->files->CreateUnicodeFile(file)) {
-        if (auto section = host_->files->OpenSection(file, kSection)) WriteAllKeys(*section);
-    }
+    WriteWholeFile(file);
     ReleaseBusy();
+}
+
+bool PrintJob::WriteWholeFile(const std::u16string& file) {
+    if (!host_->files->CreateUnicodeFile(file)) return false;
+    auto section = host_->files->OpenSection(file, kSection);
+    if (!section) return false;
+    WriteAllKeys(*section);
+    return true;
 }
 
 void PrintJob::WriteAllKeys(ProfileSection& s) {
@@ -398,7 +409,7 @@ bool PrintJob::SaveInBackground(const std::u16string& folder, uint32_t index) {
         --savesRunning_;
         target = saveTarget_;
     }
-    if (target != nullptr) target->SaveEnded();
+    if (target != nullptr) target->SaveEnded(false);  // the caller hears of it
     return false;
 }
 
@@ -415,31 +426,72 @@ void PrintJob::RunBackgroundSave() {
     // the lock, put in place: the queue may renumber its info files
     // meanwhile, and the record's position is the one it holds at the end.
     const std::u16string written = files.MakeUniqueFile(folder, u"~");
-    if (!written.empty()) WriteInfoFile(written);
+    Placement placement = Placement::Failed;
+    if (!written.empty()) {
+        TakeBusy();
+        uint64_t copy = 0;
+        {
+            ScopedLock hold(*lock_);
+            copy = ++copiesWritten_;
+        }
+        const bool complete = WriteWholeFile(written);
+        ReleaseBusy();
+        // A copy that could not be written would put an empty record in place.
+        if (complete)
+            placement = PlaceCopy(written, copy);
+        else
+            files.Delete(written);
+    }
 
     bool freeRecord = false;
     JobSaveTarget* target = nullptr;
     {
         ScopedLock hold(*lock_);
         target = saveTarget_;
-        std::u16string infoFile;
-        if (target != nullptr) {
-            infoFile = target->InfoFileOf(*this);
-        } else {
-            char name[32];
-            std::snprintf(name, sizeof name, "\\~KLV%03u.DAT", static_cast<unsigned>(values_.queueIndex));
-            infoFile = folder + WidenAscii(name);
-        }
-        if (!written.empty() && !infoFile.empty()) WriteKeysNotedDuringSave(written);
-        if (!written.empty() && (infoFile.empty() || !files.Replace(written, infoFile)))
-            files.Delete(written);
         --savesRunning_;
         if (savesRunning_ == 0) keysDuringSave_.clear();
         freeRecord = released_ && savesRunning_ == 0;
     }
     if (freeRecord) delete this;
     // Last: once the count is down the queue may be gone.
-    if (target != nullptr) target->SaveEnded();
+    if (target != nullptr) target->SaveEnded(placement == Placement::Failed);
+}
+
+PrintJob::Placement PrintJob::PlaceCopy(const std::u16string& written, uint64_t copy) {
+    JobFiles& files = *host_->files;
+    for (uint32_t attempt = 1;; ++attempt) {
+        {
+            ScopedLock hold(*lock_);
+            // A later save already put its newer copy in place.
+            if (copy < copyPlaced_) {
+                files.Delete(written);
+                return Placement::Superseded;
+            }
+            std::u16string infoFile;
+            if (saveTarget_ != nullptr) {
+                infoFile = saveTarget_->InfoFileOf(*this);
+            } else {
+                char name[32];
+                std::snprintf(name, sizeof name, "\\~KLV%03u.DAT", static_cast<unsigned>(values_.queueIndex));
+                infoFile = folderText_ + WidenAscii(name);
+            }
+            if (infoFile.empty()) {  // the record has left the list
+                files.Delete(written);
+                return Placement::Left;
+            }
+            WriteKeysNotedDuringSave(written);
+            if (files.Replace(written, infoFile)) {
+                copyPlaced_ = copy;
+                return Placement::Placed;
+            }
+            if (attempt >= kReplaceAttempts) {
+                files.Delete(written);
+                return Placement::Failed;
+            }
+        }
+        // Not under the lock: the queue and the views go on meanwhile.
+        host_->platform->Sleep(kReplaceRetryMs);
+    }
 }
 
 }  // namespace klv

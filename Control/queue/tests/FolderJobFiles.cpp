@@ -172,6 +172,7 @@ bool FolderJobFiles::Rename(const std::u16string& from, const std::u16string& to
 }
 
 bool FolderJobFiles::Replace(const std::u16string& from, const std::u16string& to) {
+    if (allowReplace && !allowReplace(from, to)) return false;
     std::error_code error;
     fs::rename(PathOf(from), PathOf(to), error);
     return !error;

@@ -56,6 +56,10 @@ public:
     std::u16string failRenameTo;
     // Every successful rename, as (from, to) file names.
     std::vector<std::pair<std::u16string, std::u16string>> renames;
+    // Asked before every replace (under the queue's lock: it must not wait
+    // for the test); the replace is refused, as the system refuses one over
+    // a file another program holds open, when it answers false.
+    std::function<bool(const std::u16string& from, const std::u16string& to)> allowReplace;
     // Called before every key written through a section.
     std::function<void(const std::u16string& file, std::u16string_view key)> beforeWrite;
 

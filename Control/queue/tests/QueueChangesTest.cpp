@@ -481,6 +481,62 @@ TEST_F(QueueChangesTest, SingleKeysWrittenDuringABackgroundSaveAreKept) {
     EXPECT_EQ(files.Key(u"~KLV001.DAT", u"JobName"), u"job 1");
 }
 
+// Another program may hold an info file open for a moment, and the system
+// then refuses to replace it. A background save used to drop its copy at the
+// first refusal without a word: it now tries again for a while, and a save
+// that still cannot land is counted as failed and leaves no copy behind.
+TEST_F(QueueChangesTest, ABackgroundSaveTheSystemRefusesForAWhileStillLands) {
+    constexpr int kAlways = 1 << 30;
+    const struct {
+        int refusals;
+        const char16_t* landed;
+        uint32_t failed;
+    } cases[] = {
+        {1, u"saved", 0},
+        {5, u"saved", 0},
+        {kAlways, u"job 1", 1},
+    };
+    for (const auto& c : cases) {
+        std::atomic<int> refusals{c.refusals};
+        files.allowReplace = [&](const std::u16string&, const std::u16string&) { return refusals-- <= 0; };
+        auto queue = QueueOf(1);
+        const size_t entries = FolderEntries();
+        queue->GetJobAt(0)->SetJobName(u"saved");
+        ASSERT_TRUE(queue->SaveInBackground(0));
+        while (SavesRunning(*queue, *queue->GetJobAt(0))) files.Sleep(1);
+        EXPECT_EQ(files.Key(u"~KLV000.DAT", u"JobName"), c.landed) << c.refusals;
+        EXPECT_EQ(queue->FailedSaves(), c.failed) << c.refusals;
+        EXPECT_EQ(FolderEntries(), entries) << c.refusals;  // no copy is left behind
+        files.allowReplace = nullptr;
+        ASSERT_TRUE(queue->DeleteJob(0));
+    }
+}
+
+// Two saves of one job: the older one's copy is refused for a while, and the
+// newer one lands meanwhile. Once the older copy could be placed it must not
+// land over the newer one.
+TEST_F(QueueChangesTest, AnOlderBackgroundSaveNeverLandsOverANewerOne) {
+    auto queue = QueueOf(1);
+    PrintJob* job = queue->GetJobAt(0);
+    std::atomic<bool> holdOlder{true}, olderRefused{false};
+    files.allowReplace = [&](const std::u16string& from, const std::u16string&) {
+        if (files.Key(from.substr(from.find_last_of(u'\\') + 1), u"JobName") != u"older") return true;
+        olderRefused = true;
+        return !holdOlder.load();
+    };
+    job->SetJobName(u"older");
+    ASSERT_TRUE(queue->SaveInBackground(0));
+    while (!olderRefused) files.Sleep(1);
+    job->SetJobName(u"newer");
+    ASSERT_TRUE(queue->SaveInBackground(0));
+    while (files.Key(u"~KLV000.DAT", u"JobName") != u"newer") files.Sleep(1);
+    holdOlder = false;
+    while (SavesRunning(*queue, *job)) files.Sleep(1);
+    EXPECT_EQ(files.Key(u"~KLV000.DAT", u"JobName"), u"newer");
+    EXPECT_EQ(queue->FailedSaves(), 0u);
+    files.allowReplace = nullptr;
+}
+
 TEST_F(QueueChangesTest, CopiesReplaceAJobsInfoFileAndThumbnails) {
     auto queue = QueueOf(2);
     files.WriteBytes(u"..\\saved.DAT", "");

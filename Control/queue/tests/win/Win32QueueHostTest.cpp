@@ -95,6 +95,18 @@ protected:
         for (uint32_t i = 0; i < queue.GetCount(); ++i) names.push_back(queue.GetJobAt(i)->GetJobName());
         return names;
     }
+    size_t FolderEntries() {
+        size_t entries = 0;
+        WIN32_FIND_DATAW entry;
+        UniqueFindHandle search(FindFirstFileW((root + L"\\KLVZRV\\*").c_str(), &entry));
+        if (search) {
+            do {
+                const std::wstring name = entry.cFileName;
+                if (name != L"." && name != L"..") ++entries;
+            } while (FindNextFileW(search.Get(), &entry));
+        }
+        return entries;
+    }
     std::u16string InfoName(uint32_t position) {
         return host
             .OpenSection(U(root + L"\\KLVZRV\\~KLV00" + std::to_wstring(position) + L".DAT"), u"PRINTJOB")
@@ -178,6 +190,54 @@ TEST_F(Win32QueueTest, AJobThatCannotBeMovedIsReported) {
     held.Reset();
     EXPECT_EQ(host.TakeFailures(), 1);
     EXPECT_EQ(queue->GetCount(), 0u);
+}
+
+// Another program holding a job's info file open without letting it be
+// deleted (a scanner, an editor) makes the system refuse to replace it. A
+// background save waits out a short hold; one that cannot land is counted
+// and leaves the file as it was, and no copy of its own behind.
+TEST_F(Win32QueueTest, ABackgroundSaveWaitsOutAProgramHoldingTheInfoFile) {
+    constexpr DWORD kShortHoldMs = 200;   // well inside the save's retries
+    constexpr int kSaveEndPolls = 10000;  // 1 ms each: the retries take about a second
+    auto queue = LoadedQueue();
+    ASSERT_TRUE(queue->AddJob(SpoolJob(u"before"), 0, true));
+    PrintJob* job = queue->GetJobAt(0);
+    const size_t entries = FolderEntries();
+    const std::wstring info = root + L"\\KLVZRV\\~KLV000.DAT";
+    auto hold = [&] {
+        return UniqueHandle(CreateFileW(info.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    };
+    auto waitSaves = [&] {
+        for (int i = 0; i < kSaveEndPolls; ++i) {
+            {
+                ScopedLock locked(queue->Lock());
+                if (!job->SavesRunning()) return true;
+            }
+            Sleep(1);
+        }
+        return false;
+    };
+    {
+        UniqueHandle held = hold();
+        ASSERT_TRUE(held.Valid());
+        job->SetJobName(u"after");
+        ASSERT_TRUE(queue->SaveInBackground(0));
+        Sleep(kShortHoldMs);
+    }
+    ASSERT_TRUE(waitSaves());
+    EXPECT_EQ(InfoName(0), u"after");
+    EXPECT_EQ(queue->FailedSaves(), 0u);
+
+    UniqueHandle held = hold();
+    ASSERT_TRUE(held.Valid());
+    job->SetJobName(u"never placed");
+    ASSERT_TRUE(queue->SaveInBackground(0));
+    ASSERT_TRUE(waitSaves());
+    held.Reset();
+    EXPECT_EQ(InfoName(0), u"after");
+    EXPECT_EQ(queue->FailedSaves(), 1u);
+    EXPECT_EQ(FolderEntries(), entries);  // its stream file and its info file
 }
 
 TEST_F(Win32QueueTest, PreparingAnExistingFolderRemovesTheVirtualStoreCopy) {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "Control/autoport/AutoPortIo.h"
 #include "Control/jobs/processor/PJP.h"
 #include "Control/link/DeviceDiscovery.h"
 #include "Control/link/win/EventSets.h"
@@ -612,6 +613,10 @@ void EngraverLink::CopyOptionsToSession() {
     s.SetExhaustAirflow(ReadSetting(L"ExhaustAirflow") == 1);
     s.SetReducedPerformance(ReadSetting(L"ReducedPerformance") == 1);
     s.SetTravelExhaust(ReadSetting(L"TravelExhaust") != 0);
+    // A configured port acts from the connect on, not only once its page was opened.
+    int32_t actions[kAutoPortInputs], outputs[kAutoPortOutputs];
+    if (host_.automationFunctions && host_.automationFunctions(actions, outputs))
+        s.SetAutomationFunctions(actions, outputs);
     // The go-home option goes with each job.
 }
 

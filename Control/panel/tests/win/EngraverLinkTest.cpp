@@ -156,6 +156,9 @@ protected:
         return inRange;
     }
 
+    // The control panel's automation port quits on input 0 (defined below).
+    void RunQuitInput(bool pageApplies);
+
     EngraverSimulator simulator;
     SimulatedDeviceControl device{simulator};
     JobQueue& queue = JobQueue::Instance();
@@ -782,8 +785,14 @@ private:
 
 // The real control panel on the simulator: an engraver with an automation
 // port lowers input 0, configured "Quit Application"; the machine thread
-// reports it and the control panel closes itself cleanly.
-TEST_F(EngraverLinkTest, AQuitInputOfTheAutomationPortClosesTheControlPanel) {
+// reports it and the control panel closes itself cleanly. The configured
+// functions reach the machine session at the connect, and again with
+// WM_APP+17 when `pageApplies` (the system page's change).
+TEST_F(EngraverLinkTest, AQuitInputOfTheAutomationPortClosesTheControlPanel) { RunQuitInput(true); }
+
+TEST_F(EngraverLinkTest, TheAutomationPortActsFromTheConnectWithoutItsPage) { RunQuitInput(false); }
+
+void EngraverLinkTest::RunQuitInput(bool pageApplies) {
     SharedBrushes brushes;
     AutomationServices services(u"8 0 0 []");
     test::RecordingAcknowledger acknowledger;
@@ -803,7 +812,7 @@ TEST_F(EngraverLinkTest, AQuitInputOfTheAutomationPortClosesTheControlPanel) {
     ASSERT_NE(panel.AutoPort(), nullptr);
     EXPECT_EQ(panel.AutoPort()->GetInput(0).action, kAutoQuit);
     // The page's choice reaches the machine session with WM_APP+17.
-    SendMessageW(panel.Window(), kMsgAutomationFunctions, 0, 0);
+    if (pageApplies) SendMessageW(panel.Window(), kMsgAutomationFunctions, 0, 0);
 
     panel.LaunchSheet();  // its status poll carries the input bits
     simulator.EditStatus([](StatusPacket& p) { p.autoInputs = 0xFE; });  // input 0 falls (active low)

@@ -610,6 +610,8 @@ void EngraverLink::CopyOptionsToSession() {
     MachineSession& s = *session_;
     s.SetDisableZHoming(ReadSetting(L"DisableZHoming") == 1);
     s.SetHomeBeforeJob(ReadSetting(L"AlwaysHomeXy") == 1);
+    // Only the BRX family has a second head.
+    s.SetDualHeadOption(ReadSetting(L"DualHead") != 0 && ModelFamily(modelCode_) == kFamilyBrx);
     s.SetExhaustAirflow(ReadSetting(L"ExhaustAirflow") == 1);
     s.SetReducedPerformance(ReadSetting(L"ReducedPerformance") == 1);
     s.SetTravelExhaust(ReadSetting(L"TravelExhaust") != 0);

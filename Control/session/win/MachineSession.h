@@ -134,6 +134,9 @@ public:
     void SetSideDoorCheck(bool on) { state_.choices.sideDoorCheck = on; }
     void SetCoarseZSteps(bool on) { state_.choices.coarseZSteps = on; }
     void SetBlowerOverride(bool on) { state_.choices.blowerOverride = on; }
+    // The dual-head option as the control panel's settings hold it, before
+    // the thread starts; the engraver is told with the dual-head push.
+    void SetDualHeadOption(bool on) { state_.settings.dualHead = on; }
     void SetExhaustAirflow(bool on) { state_.choices.exhaustAirflow = on; }
     void SetReducedPerformance(bool on) { state_.choices.reducedPerformance = on; }
     // The traveling exhaust's vector ramp, now and after every reload of the

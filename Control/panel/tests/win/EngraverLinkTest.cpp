@@ -627,12 +627,12 @@ TEST_F(EngraverLinkTest, AGoToZWithinTheTravelReachesTheEngraver) {
 }
 
 // The system pages' machine options stored in the settings reach the
-// machine session when it connects, and their changes (WM_APP+16, +18, +23)
+// machine session when it connects (dual head on a BRX model), and their changes (WM_APP+16, +18, +23)
 // in the hand-shake. A traveling exhaust's vector ramp outlives the connect,
 // which reloads the motion parameters.
 TEST_F(EngraverLinkTest, TheSystemPagesMachineOptionsReachTheMachineSession) {
     const std::map<std::wstring, int32_t> stored{
-        {L"ExhaustAirflow", 1}, {L"ReducedPerformance", 1}, {L"TravelExhaust", 1}};
+        {L"ExhaustAirflow", 1}, {L"ReducedPerformance", 1}, {L"TravelExhaust", 1}, {L"DualHead", 1}};
     EngraverLinkHost host;
     host.readSetting = [&stored](const wchar_t* key) {
         const auto it = stored.find(key);
@@ -646,6 +646,7 @@ TEST_F(EngraverLinkTest, TheSystemPagesMachineOptionsReachTheMachineSession) {
     EXPECT_TRUE(choices().exhaustAirflow);
     EXPECT_TRUE(choices().reducedPerformance);
     EXPECT_TRUE(choices().travelExhaust);
+    EXPECT_TRUE(SessionProbe(*link->Session()).Read().settings.dualHead);  // a BRX model
     EXPECT_EQ(motion_parameters().VectorRampSlot, kTravelExhaustSlot);
     link->SetOption(MachineOption::kExhaustAirflow, false);
     link->SetOption(MachineOption::kReducedPerformance, false);

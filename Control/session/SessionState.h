@@ -178,6 +178,15 @@ struct UserChoices {
     // The filter blower is overridden (registry "BlowerOverride", product line
     // only); set at every job start and resume. No readiness check reads it yet.
     bool blowerOverride = false;
+    // The system pages' options, kept for the session: "Pause on Low Airflow"
+    // and "Reduced Performance". The job's own air-assist word still decides
+    // whether its run watches the exhaust airflow.
+    bool exhaustAirflow = false;
+    bool reducedPerformance = false;
+    // A traveling exhaust is installed: job vectors take the ramp of slot 8.
+    // Kept here because the connect and a model change reload the motion
+    // parameters, which would otherwise forget it.
+    bool travelExhaust = false;
 };
 
 // The fire test as the user interface stores it.

@@ -2,6 +2,8 @@
 
 #include <wtsapi32.h>
 
+#include <algorithm>
+
 #include "Control/localisation/win/ModuleStrings.h"
 #include "Control/panel/PanelStrings.h"
 #include "Control/panel/StatusText.h"
@@ -557,6 +559,14 @@ void ControlPanel::FillLinkHost(EngraverLinkHost& host) {
     };
     host.screenOwner = [this] { return SheetOpen() ? sheet_->Window() : window_; };
     host.playSound = [this](int index) { sounds_.Play(index); };
+    host.automationFunctions = [this](int32_t* actions, int32_t* outputs) {
+        if (autoPort_ == nullptr) return false;
+        int32_t a[kAutoPortInputs], o[kAutoPortOutputs];
+        autoPort_->Functions(a, o);
+        std::copy(a, a + kAutoPortInputs, actions);
+        std::copy(o, o + kAutoPortOutputs, outputs);
+        return true;
+    };
 }
 
 void ControlPanel::ConfirmHomeZ() {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "Control/autoport/AutoPortIo.h"
 #include "Control/jobs/processor/PJP.h"
 #include "Control/link/DeviceDiscovery.h"
 #include "Control/link/win/EventSets.h"
@@ -560,22 +561,21 @@ void EngraverLink::SetOption(MachineOption option, bool on) {
         // The session has no such option of its own; the running job has.
         if (PJP* running = jobRun_.Running()) running->SetHomeMoveDisabled(on);
         break;
-    case MachineOption::kExhaustAirflow:
-    case MachineOption::kReducedPerformance:
-        OutputDebugStringA("ControlPanel::SetOption:  the machine session has no such option.\n");
-        break;
+    case MachineOption::kExhaustAirflow: session_->SetExhaustAirflow(on); break;
+    case MachineOption::kReducedPerformance: session_->SetReducedPerformance(on); break;
     }
 }
 
-void EngraverLink::SetTravelExhaust(bool) {}
+void EngraverLink::SetTravelExhaust(bool on) {
+    if (held_) session_->SetTravelExhaust(on);
+}
 
 void EngraverLink::CopyHeadPosition() {
     // The hand-shake that brackets this call refreshed the snapshot's position.
 }
 
 void EngraverLink::RequestAutofocus() {
-    // The automation port's autofocus action is not in this build.
-    OutputDebugStringA("ControlPanel::RequestAutofocus:  no automation port to ask for an autofocus.\n");
+    if (held_) session_->RequestAutoFocus();
 }
 
 void EngraverLink::CopyAutomationFunctions(const int32_t* actions, const int32_t* outputs) {
@@ -610,12 +610,16 @@ void EngraverLink::CopyOptionsToSession() {
     MachineSession& s = *session_;
     s.SetDisableZHoming(ReadSetting(L"DisableZHoming") == 1);
     s.SetHomeBeforeJob(ReadSetting(L"AlwaysHomeXy") == 1);
-    // The automation port's functions, and the dual-head, exhaust-airflow,
-    // travel-exhaust and reduced-performance options, have no place in the
-    // machine session of this build; the go-home option goes with each job.
-    OutputDebugStringA(
-        "ControlPanel::CopyOptionsToSession:  no automation port functions, dual-head, exhaust-airflow, "
-        "travel-exhaust or reduced-performance option in the machine session.\n");
+    // Only the BRX family has a second head.
+    s.SetDualHeadOption(ReadSetting(L"DualHead") != 0 && ModelFamily(modelCode_) == kFamilyBrx);
+    s.SetExhaustAirflow(ReadSetting(L"ExhaustAirflow") == 1);
+    s.SetReducedPerformance(ReadSetting(L"ReducedPerformance") == 1);
+    s.SetTravelExhaust(ReadSetting(L"TravelExhaust") != 0);
+    // A configured port acts from the connect on, not only once its page was opened.
+    int32_t actions[kAutoPortInputs], outputs[kAutoPortOutputs];
+    if (host_.automationFunctions && host_.automationFunctions(actions, outputs))
+        s.SetAutomationFunctions(actions, outputs);
+    // The go-home option goes with each job.
 }
 
 void EngraverLink::PollStatus() {

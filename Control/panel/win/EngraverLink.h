@@ -56,7 +56,10 @@ struct EngraverLinkHost {
     std::function<void()> pumpMessages;  // the control panel's pump, run while it waits
     std::function<void(uint32_t)> showStatus;
     std::function<int32_t(const wchar_t* key)> readSetting;  // a machine option, 0 when missing
-    std::function<void()> updateStatusText;                  // the status text from the machine state
+    // The automation port's six input actions and two output events; false
+    // when the control panel has no port.
+    std::function<bool(int32_t* actions, int32_t* outputs)> automationFunctions;
+    std::function<void()> updateStatusText;  // the status text from the machine state
     // A refused key press as the status text, while the machine stays in the state.
     std::function<void(uint32_t id, int32_t machineState)> showRefusal;
     // The sheet: whether it is open, opening it when it is not (false when

@@ -567,6 +567,14 @@ void MachineSession::UseSingleBeamVectorRamp() { motion_parameters().VectorRampS
 
 void MachineSession::UseTwoBeamVectorRamp() { motion_parameters().VectorRampSlot = kTwoBeamVectorSlot; }
 
+void MachineSession::SetTravelExhaust(bool on) {
+    state_.choices.travelExhaust = on;
+    if (on)
+        UseTwoBeamVectorRamp();
+    else
+        UseSingleBeamVectorRamp();
+}
+
 bool MachineSession::EncodeZPackets(const uint8_t* data, const uint32_t* dwells, uint32_t chunk,
                                     uint32_t end) {
     const MotionParameters& params = motion_parameters();

@@ -134,6 +134,20 @@ public:
     void SetSideDoorCheck(bool on) { state_.choices.sideDoorCheck = on; }
     void SetCoarseZSteps(bool on) { state_.choices.coarseZSteps = on; }
     void SetBlowerOverride(bool on) { state_.choices.blowerOverride = on; }
+    // The dual-head option as the control panel's settings hold it, before
+    // the thread starts; the engraver is told with the dual-head push.
+    void SetDualHeadOption(bool on) { state_.settings.dualHead = on; }
+    void SetExhaustAirflow(bool on) { state_.choices.exhaustAirflow = on; }
+    void SetReducedPerformance(bool on) { state_.choices.reducedPerformance = on; }
+    // The traveling exhaust's vector ramp, now and after every reload of the
+    // motion parameters.
+    void SetTravelExhaust(bool on);
+    // The automation port's autofocus: run at the next status report, like
+    // the AUTOFOCUS command.
+    void RequestAutoFocus() {
+        state_.requests.autoFocusRequest = true;
+        state_.panel.raisedAutoFocus = false;  // not the front panel's request
+    }
     // The automation port's input actions and output events as the control
     // panel configured them (values out of range are skipped), and the input
     // that fired last (-1 none).
@@ -162,7 +176,8 @@ public:
     // The pen of the path being executed and the job's saved pen.
     void SetJobPen(int32_t pen);
     void UpdatePrintJob();
-    // The ramp slot of job vectors, from the control panel's two-beam setting.
+    // The ramp slot of job vectors: slot 8 is the one built for a traveling
+    // exhaust (its values' names end in TE).
     void UseSingleBeamVectorRamp();
     void UseTwoBeamVectorRamp();
     // Sends the front-panel record from a short-lived thread, unless the

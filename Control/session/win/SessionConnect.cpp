@@ -120,7 +120,7 @@ bool MachineSession::InitialConnect() {
     MotionParameters& params = motion_parameters();
     build_all_ramps(ramp_table(), params);
     BuildJogRamps(params.ManualSpeed, params.ZSpeed, 0);
-    params.VectorRampSlot = 0;
+    SetTravelExhaust(state_.choices.travelExhaust);  // the reload above forgot it
 
     if (MayAct()) {
         if (state_.connect.zNeedsHoming) {
@@ -270,6 +270,7 @@ void MachineSession::HandleStatusReport() {
         // own parameters.
         statusReader_.readLength = ReportLengthOf(id.modelCode);
         load_motion_parameters(motion_parameters(), *registry_, id.modelCode);
+        SetTravelExhaust(state_.choices.travelExhaust);
         NotificationEvents::Signal(kNoteModelChanged);
         break;
     case kCmdStartExhaustMonitoring: state_.air.flowStatus = true; break;

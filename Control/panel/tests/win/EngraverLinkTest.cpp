@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cwchar>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "Control/link/DeviceDiscovery.h"
 #include "Control/link/tests/win/SimulatedDeviceControl.h"
 #include "Control/link/win/EventSets.h"
+#include "Control/motion/MotionParameters.h"
 #include "Control/panel/AppMessages.h"
 #include "Control/panel/align/AlignmentModel.h"
 #include "Control/panel/win/PanelMessageVouchers.h"
@@ -153,6 +155,9 @@ protected:
         link->ReleaseMachine();
         return inRange;
     }
+
+    // The control panel's automation port quits on input 0 (defined below).
+    void RunQuitInput(bool pageApplies);
 
     EngraverSimulator simulator;
     SimulatedDeviceControl device{simulator};
@@ -621,6 +626,62 @@ TEST_F(EngraverLinkTest, AGoToZWithinTheTravelReachesTheEngraver) {
         20000));
 }
 
+// The system pages' machine options stored in the settings reach the
+// machine session when it connects (dual head on a BRX model), and their changes (WM_APP+16, +18, +23)
+// in the hand-shake. A traveling exhaust's vector ramp outlives the connect,
+// which reloads the motion parameters.
+TEST_F(EngraverLinkTest, TheSystemPagesMachineOptionsReachTheMachineSession) {
+    const std::map<std::wstring, int32_t> stored{
+        {L"ExhaustAirflow", 1}, {L"ReducedPerformance", 1}, {L"TravelExhaust", 1}, {L"DualHead", 1}};
+    EngraverLinkHost host;
+    host.readSetting = [&stored](const wchar_t* key) {
+        const auto it = stored.find(key);
+        return it == stored.end() ? 0 : it->second;
+    };
+    link->Attach(host);
+    Connect();
+    constexpr int32_t kTravelExhaustSlot = 8, kPlainVectorSlot = 0;
+    ASSERT_TRUE(link->SyncMachine());
+    const auto choices = [&] { return SessionProbe(*link->Session()).Read().choices; };
+    EXPECT_TRUE(choices().exhaustAirflow);
+    EXPECT_TRUE(choices().reducedPerformance);
+    EXPECT_TRUE(choices().travelExhaust);
+    EXPECT_TRUE(SessionProbe(*link->Session()).Read().settings.dualHead);  // a BRX model
+    EXPECT_EQ(motion_parameters().VectorRampSlot, kTravelExhaustSlot);
+    link->SetOption(MachineOption::kExhaustAirflow, false);
+    link->SetOption(MachineOption::kReducedPerformance, false);
+    link->SetTravelExhaust(false);
+    EXPECT_FALSE(choices().exhaustAirflow);
+    EXPECT_FALSE(choices().reducedPerformance);
+    EXPECT_FALSE(choices().travelExhaust);
+    EXPECT_EQ(motion_parameters().VectorRampSlot, kPlainVectorSlot);
+    link->SetTravelExhaust(true);
+    EXPECT_EQ(motion_parameters().VectorRampSlot, kTravelExhaustSlot);
+    link->ReleaseMachine();
+    // Outside the hand-shake nothing is touched.
+    link->SetTravelExhaust(false);
+    EXPECT_EQ(motion_parameters().VectorRampSlot, kTravelExhaustSlot);
+    ASSERT_TRUE(link->SyncMachine());
+    link->SetTravelExhaust(false);
+    link->ReleaseMachine();
+    link->Attach(EngraverLinkHost{});
+}
+
+// The automation port's autofocus action (WM_APP+25) marks the request in
+// the hand-shake; the machine thread runs the autofocus at its next status
+// report and the table moves.
+TEST_F(EngraverLinkTest, TheAutomationPortsAutofocusRequestRunsTheAutofocus) {
+    Connect();
+    const size_t moves = simulator.Moves().size();
+    ASSERT_TRUE(link->SyncMachine());
+    link->RequestAutofocus();
+    EXPECT_TRUE(SessionProbe(*link->Session()).Read().requests.autoFocusRequest);
+    link->ReleaseMachine();
+    // The descent over the table's travel takes long on the simulator: its
+    // first moves are enough, the disconnect ends it.
+    EXPECT_TRUE(WaitFor([&] { return simulator.Moves().size() > moves; }, 20000));
+}
+
 TEST_F(EngraverLinkTest, TheTableKindAndTheRotaryValueAreTheEngraversTables) {
     struct Case {
         const char* name;
@@ -725,8 +786,14 @@ private:
 
 // The real control panel on the simulator: an engraver with an automation
 // port lowers input 0, configured "Quit Application"; the machine thread
-// reports it and the control panel closes itself cleanly.
-TEST_F(EngraverLinkTest, AQuitInputOfTheAutomationPortClosesTheControlPanel) {
+// reports it and the control panel closes itself cleanly. The configured
+// functions reach the machine session at the connect, and again with
+// WM_APP+17 when `pageApplies` (the system page's change).
+TEST_F(EngraverLinkTest, AQuitInputOfTheAutomationPortClosesTheControlPanel) { RunQuitInput(true); }
+
+TEST_F(EngraverLinkTest, TheAutomationPortActsFromTheConnectWithoutItsPage) { RunQuitInput(false); }
+
+void EngraverLinkTest::RunQuitInput(bool pageApplies) {
     SharedBrushes brushes;
     AutomationServices services(u"8 0 0 []");
     test::RecordingAcknowledger acknowledger;
@@ -746,7 +813,7 @@ TEST_F(EngraverLinkTest, AQuitInputOfTheAutomationPortClosesTheControlPanel) {
     ASSERT_NE(panel.AutoPort(), nullptr);
     EXPECT_EQ(panel.AutoPort()->GetInput(0).action, kAutoQuit);
     // The page's choice reaches the machine session with WM_APP+17.
-    SendMessageW(panel.Window(), kMsgAutomationFunctions, 0, 0);
+    if (pageApplies) SendMessageW(panel.Window(), kMsgAutomationFunctions, 0, 0);
 
     panel.LaunchSheet();  // its status poll carries the input bits
     simulator.EditStatus([](StatusPacket& p) { p.autoInputs = 0xFE; });  // input 0 falls (active low)

@@ -925,6 +925,23 @@ TEST_F(SessionTest, VectorRampSlotFollowsTheTwoBeamSetting) {
     EXPECT_EQ(motion_parameters().VectorRampSlot, 0);
 }
 
+// A traveling exhaust keeps its vector ramp over a model change, whose
+// motion defaults (model 38's among them) would put slot 0 back.
+TEST_F(SessionTest, ATravelingExhaustsRampOutlivesAModelChange) {
+    StartEngraver(L"00a5", 12, false);
+    session->SetTravelExhaust(true);
+    EXPECT_EQ(motion_parameters().VectorRampSlot, 8);
+    StatusPacket reply = {};
+    reply.statusC = 0x08;
+    reply.replyCode = kCmdSetModelCode;
+    PutLe32(reply.replyValue, 38);
+    probe->HandleReport(reply);
+    EXPECT_EQ(probe->Read().identity.modelCode, 38);
+    EXPECT_EQ(motion_parameters().VectorRampSlot, 8);
+    session->SetTravelExhaust(false);
+    EXPECT_EQ(motion_parameters().VectorRampSlot, 0);
+}
+
 // During a run the progress replies move the job preview's record along the
 // planned path; the halt answer drops the raster lines the head has done.
 TEST_F(SessionTest, ProgressRecordAndFinishedLines) {

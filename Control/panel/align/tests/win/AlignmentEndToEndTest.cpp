@@ -49,6 +49,9 @@ constexpr DWORD kOpenMs = 10000;
 constexpr DWORD kMoveMs = 15000;
 constexpr DWORD kBurstMs = 20000;
 constexpr DWORD kExitMs = 20000;
+// A dialog's thread ends within this after its dialog.
+constexpr DWORD kThreadEndMs = 1000;
+constexpr int kMovePipe = 1;  // the simulator's move data pipe
 
 // Starts each run from the default targets and firing values.
 void DeleteStoredAlignment() {
@@ -104,8 +107,10 @@ protected:
         queue_.SetMode(kQueueIdle);
     }
     void TearDown() override {
+        if (panel_ != nullptr) panel_->DeleteSheet();
         link_->DisconnectEngraver();
         link_->Attach(EngraverLinkHost{});
+        panel_.reset();
         link_.reset();
         queue_.SetMode(kQueueIdle);
         // The engraver took every command and move: the pointer, the moves
@@ -155,47 +160,59 @@ protected:
                std::to_string(at[1] / kCountsPerMil) + " mils";
     }
 
+    // The real control panel connected, its sheet open on the System page
+    // with "Launch" enabled; the field's size.
+    void OpenSystemPage() {
+        panel_.reset(new ControlPanel({&queue_, link_.get(), &services_, &acknowledger_, &messages_}));
+        ControlPanel& panel = *panel_;
+        ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"AlignmentEndToEnd"));
+        EngraverLinkHost host;
+        host.window = panel.Window();
+        host.pumpMessages = [&panel] { panel.PumpMessages(); };
+        host.showStatus = [&panel](uint32_t id) { panel.SetStatusText(id); };
+        host.updateStatusText = [&panel] { panel.UpdateStatusText(); };
+        panel.FillLinkHost(host);
+        link_->Attach(host);
+        link_->ConnectEngraver();
+        ASSERT_TRUE(link_->MachineThreadRunning());
+        ASSERT_TRUE(PumpUntil(
+            panel, [&] { return test::LinkReady(*link_); }, 60000));
+        ASSERT_TRUE(link_->SyncMachine());
+        width_ = link_->Snapshot().limits.fieldXMils;
+        height_ = link_->Snapshot().limits.fieldYMils;
+        link_->ReleaseMachine();
+        ASSERT_GT(width_, 0);
+        ASSERT_GT(height_, 0);
+        panel.LaunchSheet();
+        ASSERT_TRUE(panel.SheetOpen());
+        ASSERT_TRUE(PumpUntil(
+            panel, [&] { return panel.State().ready.load(); }, 5000));
+        panel.Sheet()->SelectPage(kSystemPageIndex);
+        page_ = panel.Sheet()->Page(SheetPage::kSystem)->GetHandle();
+        launch_ = GetDlgItem(page_, IDC_ALIGN_LAUNCH);
+        ASSERT_NE(launch_, nullptr);
+        ASSERT_TRUE(PumpUntil(
+            panel, [&] { return IsWindowEnabled(launch_) != FALSE; }, 5000));
+    }
+
     EngraverSimulator simulator_;
     SimulatedDeviceControl device_{simulator_};
     JobQueue& queue_ = JobQueue::Instance();
     test::RecordingMessages messages_;
     std::unique_ptr<EngraverLink> link_{new EngraverLink(queue_, messages_)};
+    SharedBrushes brushes_;
+    test::StubServices services_;
+    test::RecordingAcknowledger acknowledger_;
+    std::unique_ptr<ControlPanel> panel_;
+    int32_t width_ = 0, height_ = 0;
+    HWND page_ = nullptr, launch_ = nullptr;
 };
 
 TEST_F(AlignmentEndToEnd, LaunchMoveActivateAndExitOnTheEngraver) {
-    SharedBrushes brushes;
-    test::StubServices services;
-    test::RecordingAcknowledger acknowledger;
-    ControlPanel panel({&queue_, link_.get(), &services, &acknowledger, &messages_});
-    ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"AlignmentEndToEnd"));
-    EngraverLinkHost host;
-    host.window = panel.Window();
-    host.pumpMessages = [&panel] { panel.PumpMessages(); };
-    host.showStatus = [&panel](uint32_t id) { panel.SetStatusText(id); };
-    host.updateStatusText = [&panel] { panel.UpdateStatusText(); };
-    panel.FillLinkHost(host);
-    link_->Attach(host);
-    link_->ConnectEngraver();
-    ASSERT_TRUE(link_->MachineThreadRunning());
-    ASSERT_TRUE(PumpUntil(
-        panel, [&] { return test::LinkReady(*link_); }, 60000));
-    ASSERT_TRUE(link_->SyncMachine());
-    const int32_t width = link_->Snapshot().limits.fieldXMils;
-    const int32_t height = link_->Snapshot().limits.fieldYMils;
-    link_->ReleaseMachine();
-    ASSERT_GT(width, 0);
-    ASSERT_GT(height, 0);
-
-    panel.LaunchSheet();
-    ASSERT_TRUE(panel.SheetOpen());
-    ASSERT_TRUE(PumpUntil(
-        panel, [&] { return panel.State().ready.load(); }, 5000));
-    panel.Sheet()->SelectPage(kSystemPageIndex);
-    const HWND page = panel.Sheet()->Page(SheetPage::kSystem)->GetHandle();
-    const HWND launch = GetDlgItem(page, IDC_ALIGN_LAUNCH);
-    ASSERT_NE(launch, nullptr);
-    ASSERT_TRUE(PumpUntil(
-        panel, [&] { return IsWindowEnabled(launch) != FALSE; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(OpenSystemPage());
+    ControlPanel& panel = *panel_;
+    const int32_t width = width_, height = height_;
+    const HWND page = page_, launch = launch_;
 
     // Launch: the dialog opens on the page's thread with the pointer on and
     // the machine in alignment mode; the page waits for it.
@@ -274,8 +291,37 @@ TEST_F(AlignmentEndToEnd, LaunchMoveActivateAndExitOnTheEngraver) {
     // Nothing fired after the burst.
     const std::vector<SimMove> after = simulator_.Moves();
     for (size_t i = moves.size(); i < after.size(); ++i) EXPECT_FALSE(after[i].laserOn) << i;
+}
 
+// Exit's park waits up to 5 s for a head that does not arrive, longer than
+// the sheet's teardown waits for its page threads. Closing the sheet then
+// leaves the dialog's thread running: it must not reach the deleted sheet
+// when it goes on to switch the pointer off and end.
+TEST_F(AlignmentEndToEnd, ClosingTheSheetWhileExitParksTheHeadLeavesTheDialogsThreadSafe) {
+    ASSERT_NO_FATAL_FAILURE(OpenSystemPage());
+    ControlPanel& panel = *panel_;
+    SendMessageW(launch_, BM_CLICK, 0, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        panel, [&] { return (dialog = AlignmentDialogWindow()) != nullptr; }, kOpenMs));
+    ASSERT_TRUE(PumpUntil(
+        panel, [&] { return Enabled(dialog, IDC_ALIGN_MOVE0) && Enabled(dialog, IDC_ALIGN_EXIT); }, kOpenMs));
+    simulator_.StallWrites(kMovePipe, true);  // the park's moves go nowhere
+    Press(dialog, IDC_ALIGN_EXIT);
+    ASSERT_TRUE(PumpUntil(
+        panel, [&] { return !Enabled(dialog, IDC_ALIGN_ACTIVATE); }, kOpenMs));
     panel.DeleteSheet();
+    EXPECT_FALSE(panel.SheetOpen());
+    // The thread goes on by itself and its dialog ends.
+    EXPECT_TRUE(PumpUntil(
+        panel, [&] { return !IsWindow(dialog); }, kExitMs));
+    PumpUntil(
+        panel, [] { return false; }, kThreadEndMs);
+    simulator_.StallWrites(kMovePipe, false);
+    // The alignment mode ended with it: the machine is idle again.
+    EXPECT_TRUE(PumpUntil(
+        panel, [&] { return test::LinkReady(*link_); }, kExitMs))
+        << link_->Snapshot().machineState;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "Control/panel/align/win/AlignmentLaunch.h"
 
+#include <atomic>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "Control/link/win/EventSets.h"
 #include "Control/panel/EngraverConnection.h"
@@ -20,10 +22,15 @@ namespace {
 // The engraver as the dialog's thread reaches it: the control panel's atomic
 // copies, the queue under its lock, the page's window for command events
 // (not at all once the sheet's teardown began) and the control panel's
-// window with the program's voucher.
+// window with the program's voucher. The teardown's flag is kept, not read
+// through the sheet: a thread still parking the head outlasts the sheet's
+// bounded wait for it, and the sheet is gone when it goes on.
 class PageAlignmentMachine final : public AlignmentMachine {
 public:
-    PageAlignmentMachine(HWND page, const SheetContext& context) : page_(page), context_(context) {}
+    PageAlignmentMachine(HWND page, const SheetContext& context, std::shared_ptr<std::atomic<bool>> closing)
+        : page_(page)
+        , context_(context)
+        , closing_(std::move(closing)) {}
 
     AlignmentHead Head() const override {
         return {context_.state->positionX.load(), context_.state->positionY.load()};
@@ -40,33 +47,44 @@ public:
     void Signal(int event) {
         if (!Closing()) ::SendMessageW(page_, kMsgPageSignal, static_cast<WPARAM>(event), 0);
     }
+    // Through the page while it stands; once the sheet is going, through the
+    // control panel's machine, which outlives the sheet: the engraver's
+    // session would otherwise stay in alignment mode.
+    void EndAlignmentMode() {
+        if (!Closing())
+            Signal(kCmdEvAlignmentModeOff);
+        else if (context_.viewMachine != nullptr)
+            context_.viewMachine->SignalCommand(kCmdEvAlignmentModeOff);
+    }
     void PageDone() {
         if (!Closing()) ::SendMessageW(page_, kMsgPageEnable, 0, 0);
     }
 
 private:
-    bool Closing() const { return context_.pageThreads == nullptr || context_.pageThreads->Closing(); }
+    bool Closing() const { return closing_ == nullptr || closing_->load(); }
 
     HWND page_;
     SheetContext context_;
+    std::shared_ptr<std::atomic<bool>> closing_;
 };
 
 struct AlignmentRun {
     HWND page;
     SheetContext context;
     AlignmentSetup setup;
+    std::shared_ptr<std::atomic<bool>> closing;
 };
 
 DWORD WINAPI AlignmentThread(void* argument) {
     const std::unique_ptr<AlignmentRun> run(static_cast<AlignmentRun*>(argument));
-    PageAlignmentMachine machine(run->page, run->context);
+    PageAlignmentMachine machine(run->page, run->context, run->closing);
     machine.Signal(kCmdEvAlignmentModeOn);
     {
         AlignmentDialog dialog(machine, run->setup);
         dialog.Run(run->page);
     }
     // Also after a dialog that closed at once for want of a field size.
-    machine.Signal(kCmdEvAlignmentModeOff);
+    machine.EndAlignmentMode();
     machine.PageDone();
     return 0;
 }
@@ -84,7 +102,8 @@ bool LaunchAlignment(KlvPropPage& page, const SheetContext& context) {
     setup.twinbeam = (context.state->status.presenceFlags & kPresenceTwinbeam) != 0;
     setup.metric = IsMetric();
     setup.deflection = &context.state->twinbeamDeflection;
-    auto* run = new (std::nothrow) AlignmentRun{page.GetHandle(), context, setup};
+    auto* run =
+        new (std::nothrow) AlignmentRun{page.GetHandle(), context, setup, context.pageThreads->ClosingFlag()};
     if (run == nullptr) return false;
     ::EnableWindow(page.GetHandle(), FALSE);
     if (!context.pageThreads->Start(&page, AlignmentThread, run)) {

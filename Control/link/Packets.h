@@ -57,7 +57,7 @@ struct StatusPacket {
     uint8_t statusC;
     uint8_t message[3];  // device message: code, 16-bit value
     uint8_t autoInputs;
-    uint8_t unused32;
+    uint8_t requestByte;  // bits 3-7: what the engraver asks of the control panel
     uint8_t displayFlags;
     uint8_t headX[4];
     uint8_t headY[4];

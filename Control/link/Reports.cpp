@@ -48,6 +48,8 @@ enum StatusCBit : int {
 // Bits of the display flags byte (status report) and of the connect report's
 // flags byte.
 constexpr int kDisplayFlagBits[2] = {0, 1};
+// The request byte keeps its code above three bits of its own.
+constexpr int kRequestCodeShift = 3;
 enum ConnectFlagBit : int {
     kConnectLowBattery = 0,
     kConnectOverTemperature = 1,
@@ -127,6 +129,7 @@ StatusReport ReadStatusReport(const StatusPacket& s) {
     r.autoInputs = s.autoInputs;
     r.displayFlags[0] = Bit(s.displayFlags, kDisplayFlagBits[0]);
     r.displayFlags[1] = Bit(s.displayFlags, kDisplayFlagBits[1]);
+    r.requestCode = static_cast<uint8_t>(s.requestByte >> kRequestCodeShift);
     r.headX = static_cast<int32_t>(GetLe32(s.headX));
     r.headY = static_cast<int32_t>(GetLe32(s.headY));
     r.headZ = static_cast<int32_t>(GetLe32(s.headZ));

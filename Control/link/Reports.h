@@ -74,6 +74,7 @@ struct StatusReport {
     DeviceMessage message;
     uint8_t autoInputs = 0;                   // the automation port's input byte
     bool displayFlags[2] = {};                // the display flags byte, bits 0 and 1
+    uint8_t requestCode = 0;                  // what the engraver asks of the control panel, 0 nothing
     int32_t headX = 0, headY = 0, headZ = 0;  // head position counts
     uint8_t displayA = 0, displayB = 0;       // shown by the display as sent
     uint8_t sensor1 = 0, sensor2 = 0;         // raw sensor readings, shown as sent

@@ -87,7 +87,19 @@ constexpr uint8_t kFaultRightDoor = 0x01, kFaultLeftDoor = 0x02, kFaultLaser1 = 
 constexpr uint8_t kSensorTableProbe = 0x02, kSensorZUpper = 0x04, kSensorZLower = 0x08,
                   kSensorReport33Bit0 = 0x10, kSensorReport33Bit1 = 0x20, kSensorSideDoor1 = 0x40,
                   kSensorSideDoor2 = 0x80;
-// miscFlags.
+// miscFlags: bit 1 motion idle; bits 3 to 7 hold the engraver's request code
+// (the request byte's code, 0 when it asks nothing).
 constexpr uint8_t kMiscMotionIdle = 0x02;
+constexpr int kMiscRequestShift = 3;
+constexpr uint8_t kMiscRequestMask = 0xF8;
+// The request code with which the engraver asks for its autofocus height to be taught.
+constexpr int32_t kRequestTeachAutofocusHeight = 2;
+
+constexpr uint8_t MiscRequestBits(uint8_t requestCode) {
+    return static_cast<uint8_t>((requestCode << kMiscRequestShift) & kMiscRequestMask);
+}
+constexpr int32_t DisplayRequestCode(const DisplayStatus& status) {
+    return (status.miscFlags & kMiscRequestMask) >> kMiscRequestShift;
+}
 
 }  // namespace klv

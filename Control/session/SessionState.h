@@ -101,6 +101,7 @@ struct EngraverReport {
     uint8_t infoByte0 = 0, infoByte1 = 0, infoByte2 = 0, infoByte4 = 0;  // of the connect report or reply 32
     DisplayValues display = {};                                          // display values of the reports
     uint8_t report33Flags[2] = {};    // the two display flags of status byte 33
+    uint8_t requestCode = 0;          // what the engraver asks of the control panel (0 nothing)
     bool statusB5 = false;            // the display flag of status byte B bit 5
     bool lowBattery = false;          // the engraver's battery is low
     bool overTemperature = false;     // the engraver is too hot

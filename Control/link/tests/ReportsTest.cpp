@@ -44,6 +44,20 @@ TEST(StatusReportTest, EachBitReadsInTheSenseThePanelUses) {
     }
 }
 
+// The request byte (32) carries the engraver's request code above its three
+// low bits, which say nothing of the request.
+TEST(StatusReportTest, TheRequestCodeIsBitsThreeToSevenOfTheRequestByte) {
+    const struct {
+        uint8_t byte;
+        uint8_t code;
+    } cases[] = {{0x00, 0}, {0x07, 0}, {0x08, 1}, {0x10, 2}, {0x17, 2}, {0xF8, 31}};
+    for (const auto& c : cases) {
+        StatusPacket packet{};
+        reinterpret_cast<uint8_t*>(&packet)[32] = c.byte;
+        EXPECT_EQ(ReadStatusReport(packet).requestCode, c.code) << int(c.byte);
+    }
+}
+
 TEST(StatusReportTest, NumbersAreLittleEndianAndTheMessageIsClassified) {
     StatusPacket packet{};
     packet.replyCode = 32;

@@ -539,6 +539,10 @@ void ControlPanel::OnSheetStep(SheetStep step) {
         break;
     case SheetStep::kRefreshMachineStatus: sheet_->RefreshMachineStatus(); break;
     case SheetStep::kRefreshViewPage: sheet_->RefreshViewPage(); break;
+    case SheetStep::kTeachAutofocusHeight:
+        if (!sheet_->TeachAutofocusHeight())
+            PanelTrace("ControlPanel::RequestAutofocusTeach:  the system page did not start the teach.\n");
+        break;
     }
 }
 

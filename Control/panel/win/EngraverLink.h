@@ -45,6 +45,7 @@ enum class SheetStep {
     kStartProgressRefresh,  // a job paused or completed
     kRefreshMachineStatus,  // after a status poll: the pages show the machine's state
     kRefreshViewPage,       // the field size changed: the view page shows the selected job again
+    kTeachAutofocusHeight,  // the engraver asks for its autofocus height: the system page teaches it
 };
 
 // The main view's buttons that the start and pause keys ask first.

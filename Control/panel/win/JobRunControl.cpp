@@ -39,7 +39,7 @@ constexpr UINT kEstimatePeriodMs = 500;
 // again this often until the run has ended, ms.
 constexpr UINT kProcessorDropRetryMs = 250;
 // The system page's autofocus height teach is asked with this request code.
-constexpr int32_t kTeachRequestCode = 2;
+constexpr int32_t kTeachRequestCode = kRequestTeachAutofocusHeight;
 
 constexpr uint32_t kStrModelConflict = 2241;  // "This print job is of type %s, whereas ... %s."
 constexpr uint32_t kStrUnknownModel = 2043;   // "Unknown"
@@ -448,13 +448,11 @@ bool JobRunControl::ShowMachineFault(int32_t code) {
 }
 
 bool JobRunControl::RequestAutofocusTeach() {
-    // The status record carries no request byte yet, so no request code
-    // reaches the control panel; and the teach is the system page's, which
-    // this build has not. Nothing is started and nothing is reported begun.
-    constexpr int32_t kRequestCodeNotCarried = 0;
-    if (!link_.ProductLine() || kRequestCodeNotCarried != kTeachRequestCode) return false;
-    Trace("ControlPanel::RequestAutofocusTeach:  no system page to teach the autofocus height.\n");
-    return false;
+    if (!link_.ProductLine() || DisplayRequestCode(link_.Snapshot().status) != kTeachRequestCode)
+        return false;
+    // The engraver asked: the teach is the system page's, on the sheet.
+    if (link_.EnsureSheet()) link_.SheetDo(SheetStep::kTeachAutofocusHeight);
+    return true;
 }
 
 void JobRunControl::CountRunTime(DWORD now) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "Control/session/DisplayStatus.h"
 #include "Control/session/SessionDecisions.h"
 
 namespace klv {
@@ -15,6 +16,25 @@ SessionState ClosedEngraver() {
     s.report.doors.top = s.report.doors.front = s.report.doors.rear = false;
     s.report.doors.right = s.report.doors.left = false;
     return s;
+}
+
+// The display status keeps the engraver's request code in bits 3 to 7 of its
+// misc flags, beside the motion-idle bit, and reads the same code back.
+TEST(DisplayStatusTest, TheRequestCodeSharesTheMiscFlagsWithMotionIdle) {
+    const struct {
+        uint8_t code;
+        bool idle;
+        uint8_t flags;
+    } cases[] = {{0, false, 0x00}, {0, true, 0x02}, {2, false, 0x10}, {2, true, 0x12}, {31, true, 0xFA}};
+    for (const auto& c : cases) {
+        DisplayStatus status{};
+        status.miscFlags = static_cast<uint8_t>((c.idle ? kMiscMotionIdle : 0) | MiscRequestBits(c.code));
+        EXPECT_EQ(status.miscFlags, c.flags) << int(c.code);
+        EXPECT_EQ(DisplayRequestCode(status), c.code);
+    }
+    DisplayStatus teach{};
+    teach.miscFlags = MiscRequestBits(2);
+    EXPECT_EQ(DisplayRequestCode(teach), kRequestTeachAutofocusHeight);
 }
 
 constexpr JobFacts kNoJob{};

@@ -532,7 +532,8 @@ void MachineSession::GetDisplayStatus(DisplayStatus* r) const {
         (rep.zUpperLimit ? kSensorZUpper : 0) | (rep.zLowerLimit ? kSensorZLower : 0) |
         (rep.report33Flags[0] ? kSensorReport33Bit0 : 0) | (rep.report33Flags[1] ? kSensorReport33Bit1 : 0) |
         (rep.sideDoor1Open ? kSensorSideDoor1 : 0) | (rep.sideDoor2Open ? kSensorSideDoor2 : 0));
-    r->miscFlags = rep.motionIdle ? kMiscMotionIdle : 0;
+    r->miscFlags =
+        static_cast<uint8_t>((rep.motionIdle ? kMiscMotionIdle : 0) | MiscRequestBits(rep.requestCode));
     r->xHome = rep.display.a;
     r->yHome = rep.display.b;
     r->conePsi = rep.sensor1;

@@ -336,6 +336,7 @@ void MachineSession::HandleStatusReport() {
     rep.tableProbe = s.tableProbe;
     rep.report33Flags[0] = s.displayFlags[0];
     rep.report33Flags[1] = s.displayFlags[1];
+    rep.requestCode = s.requestCode;
 
     if (id.family == 3) {
         const int32_t t = LensTypeFromStatus(id.family, static_cast<uint8_t>(w >> 8));

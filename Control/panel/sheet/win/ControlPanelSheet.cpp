@@ -356,6 +356,14 @@ void ControlPanelSheet::RefreshMachineStatus() {
     if (open_) RefreshDiagsPage(Page(SheetPage::kDiagnostics));
 }
 
+bool ControlPanelSheet::TeachAutofocusHeight() {
+    KlvPropPage* system = Page(SheetPage::kSystem);
+    if (!open_ || system == nullptr) return false;
+    // The teach's dialog and its signals go through the page's window.
+    if (system->GetHandle() == nullptr) SelectPage(static_cast<int>(SheetPage::kSystem));
+    return klv::TeachAutofocusHeight(system);
+}
+
 void ControlPanelSheet::UpdatePauseButton() {
     KlvPropPage* view = Page(SheetPage::kView);
     if (open_ && view != nullptr) UpdateViewPauseButton(*view);

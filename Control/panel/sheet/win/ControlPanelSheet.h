@@ -73,6 +73,9 @@ public:
     // After a status hand-shake: the view page's machine status and pause
     // button; the system and diagnostics pages refresh themselves when built.
     void RefreshMachineStatus();
+    // The system page's autofocus height teach, the page brought up first
+    // when its window was not made yet; false when it did not start.
+    bool TeachAutofocusHeight();
     void UpdatePauseButton();
     // The view page's start or pause button enabled, its enabling brought up
     // to date first; true while the sheet is closed.

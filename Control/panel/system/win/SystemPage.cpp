@@ -554,10 +554,7 @@ INT_PTR SystemPage::OnHotKey(int id) {
     case HotKeyOutcome::kRun: break;
     }
     switch (key) {
-    case ServiceKey::kAutofocusTeach:
-        StartService(static_cast<int>(SystemServiceAction::kTeach), kAfHeightTitle, kAfHeightPrompt,
-                     kCmdAfCal);
-        break;
+    case ServiceKey::kAutofocusTeach: TeachAutofocusHeight(); break;
     case ServiceKey::kModelChange:
         if (!RefuseWithoutCode()) StartService(static_cast<int>(SystemServiceAction::kModel), 0, 0, 0);
         break;
@@ -572,6 +569,12 @@ INT_PTR SystemPage::OnHotKey(int id) {
     case ServiceKey::kAfPoint2: TwoPointCalibration(key == ServiceKey::kAfPoint2); break;
     }
     return 1;
+}
+
+bool SystemPage::TeachAutofocusHeight() {
+    if (GetHandle() == nullptr) return false;
+    return StartService(static_cast<int>(SystemServiceAction::kTeach), kAfHeightTitle, kAfHeightPrompt,
+                        kCmdAfCal);
 }
 
 bool SystemPage::StartTwoPointCalibration() {

@@ -54,6 +54,9 @@ public:
     virtual void UpdateControls();
 
     bool Busy() const { return busy_.load(); }
+    // The autofocus height teach on a page thread, as the engraver may ask
+    // for it; false when a service action runs or it cannot start.
+    bool TeachAutofocusHeight();
     // Test seam: the file dialog's system calls.
     void UseFileDialogCalls(const FileDialogCalls* calls) { fileCalls_ = calls; }
 

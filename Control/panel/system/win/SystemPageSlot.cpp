@@ -44,4 +44,9 @@ void RefreshDiagsPage(KlvPropPage* page) {
     if (auto* diagnostics = dynamic_cast<DiagsPage*>(page)) diagnostics->Refresh();
 }
 
+bool TeachAutofocusHeight(KlvPropPage* page) {
+    auto* system = dynamic_cast<SystemPage*>(page);
+    return system != nullptr && system->TeachAutofocusHeight();
+}
+
 }  // namespace klv

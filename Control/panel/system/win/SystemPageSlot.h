@@ -14,5 +14,7 @@ KlvPropPage* CreateSystemPage(const SheetContext& context, const SheetPageSet& p
 KlvPropPage* CreateDiagsPage(const SheetContext& context, const SheetPageSet& pages);
 // The diagnostics page re-reads what it shows (nothing unless it is the current page).
 void RefreshDiagsPage(KlvPropPage* page);
+// The system page's autofocus height teach; false when it did not start.
+bool TeachAutofocusHeight(KlvPropPage* page);
 
 }  // namespace klv

@@ -29,11 +29,13 @@
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/tests/win/LinkTestEngraver.h"
 #include "Control/panel/tests/win/PanelTestParts.h"
+#include "Control/panel/system/win/DialogParts.h"
 #include "Control/panel/system/win/SystemIds.h"
 #include "common/framework/win/PropPage.h"
 #include "common/framework/win/SharedBrushes.h"
 #include "Control/panel/win/EngraverLink.h"
 #include "Control/queue/JobQueue.h"
+#include "Control/session/DisplayStatus.h"
 #include "Control/session/tests/win/SessionProbe.h"
 #include "Control/session/win/MachineSession.h"
 #include "common/base/win/UniqueHandle.h"
@@ -416,6 +418,100 @@ TEST_F(EngraverLinkTest, TheLensSetOnTheSystemPageReachesTheEngraver) {
     ASSERT_TRUE(pumpUntil([&] { return held || (held = link->SyncMachine()); }, 3000));
     EXPECT_EQ(link->Session()->Settings().lensType, other);
     link->ReleaseMachine();
+    panel.DeleteSheet();
+    link->DisconnectEngraver();
+    link->Attach(EngraverLinkHost{});
+}
+
+// The position-teach dialog of a page thread (one with a Save button), if one shows.
+HWND TeachDialog() {
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            DWORD process = 0;
+            const DWORD thread = GetWindowThreadProcessId(window, &process);
+            if (process == GetCurrentProcessId() && thread != GetCurrentThreadId() &&
+                std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(window) &&
+                GetDlgItem(window, IDC_PF_SAVE) != nullptr) {
+                reinterpret_cast<Search*>(context)->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A product-line engraver that pauses a job asking for its autofocus height
+// (request code 2 in its request byte) gets the System page's teach instead
+// of the fault's box; the job stays resumable. Any other code is the fault.
+TEST_F(EngraverLinkTest, AnAutofocusTeachRequestRunsTheSystemPagesTeachInsteadOfTheFault) {
+    SharedBrushes brushes;
+    test::StubServices services;
+    test::RecordingAcknowledger acknowledger;
+    ControlPanel panel({&queue, link.get(), &services, &acknowledger, &messages});
+    ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"LinkTestTeachRequest"));
+    EngraverLinkHost host;
+    host.window = panel.Window();
+    host.pumpMessages = [&panel] { panel.PumpMessages(); };
+    host.showStatus = [&panel](uint32_t id) { panel.SetStatusText(id); };
+    host.updateStatusText = [&panel] { panel.UpdateStatusText(); };
+    panel.FillLinkHost(host);
+    link->Attach(host);
+    simulator.EditConnectReport([](ConnectReport& r) { r.modelCode = 65; });  // of the product line
+    Connect();
+    panel.LaunchSheet();
+    ASSERT_TRUE(panel.SheetOpen());
+    const auto pumpUntil = [&](const std::function<bool()>& done, DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (!done() && GetTickCount() - start < ms) {
+            panel.PumpMessages();
+            Sleep(10);
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return panel.State().ready.load(); }, 5000));
+    constexpr int kRequestShift = 3;  // the request byte's code sits in its bits 3 to 7
+    const auto request = [&](uint8_t code) {
+        simulator.EditStatus(
+            [code](StatusPacket& p) { p.requestByte = static_cast<uint8_t>(code << kRequestShift); });
+        // The poll runs every 200..1332 ms while the sheet is open.
+        return pumpUntil([&] { return DisplayRequestCode(link->Snapshot().status) == code; }, 1332 + 1000);
+    };
+    constexpr int32_t kNoResponseFault = 17;  // a fault whose box ends the job
+
+    // Another code: the fault as ever.
+    ASSERT_TRUE(request(1));
+    queue.SetMode(kQueueProcessing);
+    link->PauseOrResume(kNoResponseFault);
+    EXPECT_EQ(messages.errors, 1);
+    EXPECT_EQ(queue.GetMode(), kQueueIdle);
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(TeachDialog(), nullptr);
+
+    // Code 2: the teach on the System page, no box, the job paused.
+    ASSERT_TRUE(request(kRequestTeachAutofocusHeight));
+    queue.SetMode(kQueueProcessing);
+    link->PauseOrResume(kNoResponseFault);
+    EXPECT_EQ(messages.errors, 1);
+    EXPECT_EQ(queue.GetMode(), kQueueStopped);
+    HWND teach = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (teach = TeachDialog()) != nullptr; }, 5000));
+    EXPECT_EQ(panel.Sheet()->CurrentPageIndex(), static_cast<int>(SheetPage::kSystem));
+    // The autofocus height's title (as this program's strings give it).
+    wchar_t title[64] = {};
+    GetDlgItemTextW(teach, IDC_SYS_HEADER, title, 64);
+    EXPECT_EQ(title, PanelText(kAfHeightTitle));
+    PostMessageW(teach, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(pumpUntil([&] { return TeachDialog() == nullptr; }, 5000));
+    const HWND page = panel.Sheet()->Page(SheetPage::kSystem)->GetHandle();
+    EXPECT_TRUE(pumpUntil([&] { return IsWindowEnabled(page) != FALSE; }, 5000));
+    request(0);
+    queue.SetMode(kQueueIdle);
     panel.DeleteSheet();
     link->DisconnectEngraver();
     link->Attach(EngraverLinkHost{});

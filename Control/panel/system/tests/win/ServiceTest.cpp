@@ -262,6 +262,45 @@ TEST_F(ServiceTest, HotKeysActOnlyWhereTheyMay) {
     EXPECT_TRUE(Contains(machine_.Commands(), kCmdAfZ2));
 }
 
+TEST_F(ServiceTest, TheZFocusReadOutAsksThePanelAndOnTheZrvFamilyShowsThePair) {
+    // Without an engraver ready Ctrl+F10 asks nothing.
+    Launch(kZrvModel, kSystem);
+    panel_.Clear();
+    Press(VK_CONTROL, VK_F10);
+    PumpFor(300);
+    EXPECT_EQ(PanelMessages(), Messages{});
+    EXPECT_TRUE(::IsWindowEnabled(PageWindow()));
+    sheet_.reset();
+    // Ready, on the ZRV family: WM_APP+22, the page disabled while the read
+    // settles, then the manual focus pair in a "Z-Focus" box.
+    Ready();
+    state_.focusX = 1500;
+    state_.focusY = -250;
+    Launch(kZrvModel, kSystem);
+    panel_.Clear();
+    Press(VK_CONTROL, VK_F10);
+    EXPECT_EQ(PanelMessages(), (Messages{{kMsgReadFocus, 0}}));
+    EXPECT_FALSE(::IsWindowEnabled(PageWindow()));
+    const HWND box = ThreadDialog({}, 5000);
+    ASSERT_NE(box, nullptr);
+    // The house box: its caption, then its text (each length as the read-outs show it).
+    const std::wstring text = AllText(box);
+    EXPECT_EQ(text.rfind(L"Z-Focus|1.500\"   , -0.250\"   |OK|", 0), 0u)
+        << std::string(text.begin(), text.end());
+    EXPECT_FALSE(::IsWindowEnabled(PageWindow()));  // until the box is answered
+    ::PostMessageW(box, WM_CLOSE, IDOK, 0);
+    ASSERT_TRUE(WaitIdle());
+    sheet_.reset();
+    // Other families: the same request, no box, the page back after the wait.
+    Launch(kTbrModel, kSystem);
+    panel_.Clear();
+    Press(VK_CONTROL, VK_F10);
+    EXPECT_EQ(PanelMessages(), (Messages{{kMsgReadFocus, 0}}));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ThreadDialog({}, 300), nullptr);
+    EXPECT_TRUE(machine_.Commands().empty());
+}
+
 TEST_F(ServiceTest, TheAutofocusTeachHoldsItsZButtonOnTheUserInterfaceThreadAndSaves) {
     Ready();
     Launch(kTbrModel, kSystem);

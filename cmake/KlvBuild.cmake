@@ -103,7 +103,8 @@ endif()
 # every later file compiles, e.g. with #pragma GCC poison) is left out, with
 #   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # and a comment beside it saying why. A file with compile options, definitions
-# or include folders of its own is left out too (it needs its own command).
+# or include folders of its own is left out too (it needs its own command), and
+# one that names its compile time (the cache never keeps it).
 option(KLV_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
 # Files per batch. Compiling the win64 tree's render tests (24 files), render
 # library (30) and window framework tests (11), one core, no cache: 355 s file
@@ -162,6 +163,13 @@ function(klv_unity_batches target)
                 endif()
             endforeach()
             if(own_command OR NOT EXISTS ${path})
+                continue()
+            endif()
+            # A file that writes its compile time (__DATE__, __TIME__) is
+            # compiled anew in every build, as the cache cannot keep it: on its
+            # own, so that the rest of its batch still comes from the cache.
+            file(STRINGS ${path} clock_lines REGEX "__(DATE|TIME|TIMESTAMP)__" LIMIT_COUNT 1)
+            if(clock_lines)
                 continue()
             endif()
             list(APPEND members ${source})

@@ -80,12 +80,18 @@ endif()
 # file by file as before (-DKLV_UNITY_BUILD=OFF, e.g. to look at one file's
 # error on its own).
 #
+# The batch files are our own (klv_unity_batches below), not CMake's
+# UNITY_BUILD: CMake's include each source by its absolute path, so a clone in
+# another folder compiles files of different text and misses the compiler
+# cache. Ours include each source by its path from the source root, which is
+# on every target's include path, so every clone's batches read the same.
+#
 # A batch is the files of ONE target in the order they are listed, so a file
 # meets only its neighbours in the same library or test program. A new file
 # that clashes with one of them fails to compile with "redefinition of ...",
-# "conflicting declaration ..." or "... is ambiguous", naming the unity file
-# (build/<tree>/<dir>/CMakeFiles/<target>.dir/Unity/unity_N_cxx.cxx) that
-# holds both. Settle it in the code, not by leaving the file out:
+# "conflicting declaration ..." or "... is ambiguous", naming the batch file
+# (build/<tree>/<dir>/klv_batches/<target>_N.cpp) that holds both. Settle it
+# in the code, not by leaving the file out:
 #   - a helper, constant or fixture in an unnamed namespace (or `static`) whose
 #     name another file of the target also uses: rename it after what it is
 #     for in this file, or put the file's helpers in a named namespace of
@@ -96,7 +102,9 @@ endif()
 # Only a file that truly cannot share a translation unit (one that changes how
 # every later file compiles, e.g. with #pragma GCC poison) is left out, with
 #   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# and a comment beside it saying why.
+# and a comment beside it saying why. A file with compile options, definitions
+# or include folders of its own is left out too (it needs its own command), and
+# one that names its compile time (the cache never keeps it).
 option(KLV_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
 # Files per batch. Compiling the win64 tree's render tests (24 files), render
 # library (30) and window framework tests (11), one core, no cache: 355 s file
@@ -104,9 +112,126 @@ option(KLV_UNITY_BUILD "Compile each target's sources in batches (unity build)" 
 # (the framework tests 13.7 -> 12.6 s) and puts every file of a target beside
 # every other.
 set(KLV_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
+
+# The source properties that keep a file out of every batch.
+set(KLV_UNITY_OWN_COMMAND_PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+    GENERATED HEADER_FILE_ONLY EXTERNAL_OBJECT)
+# The sources (absolute paths) that a batch already holds, for the folder of
+# each target: another target of the folder that lists one batches it too.
+define_property(GLOBAL PROPERTY KLV_UNITY_BATCHED_SOURCES
+                BRIEF_DOCS "Sources compiled through a batch, folder:path")
+
+# klv_unity_batches(<target>)
+#
+# Puts the target's C and C++ sources into batch files of KLV_UNITY_BATCH
+# (one set per language, in the order listed) and compiles those instead:
+# the sources stay in the target, marked HEADER_FILE_ONLY in its folder.
+function(klv_unity_batches target)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(batched "")
+    foreach(language CXX C)
+        if(language STREQUAL "CXX")
+            set(pattern "\\.(cpp|cc|cxx)$")
+            set(suffix cpp)
+        else()
+            set(pattern "\\.c$")
+            set(suffix c)
+        endif()
+        set(members "")
+        foreach(source IN LISTS sources)
+            if(source MATCHES "\\$<" OR NOT source MATCHES "${pattern}")
+                continue()
+            endif()
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+            get_property(already GLOBAL PROPERTY KLV_UNITY_BATCHED_SOURCES)
+            if("${source_dir}:${path}" IN_LIST already)
+                list(APPEND members ${source})
+                continue()
+            endif()
+            set(own_command OFF)
+            foreach(property IN LISTS KLV_UNITY_OWN_COMMAND_PROPERTIES)
+                get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
+                if(value)
+                    set(own_command ON)
+                endif()
+            endforeach()
+            if(own_command OR NOT EXISTS ${path})
+                continue()
+            endif()
+            # A file that writes its compile time (__DATE__, __TIME__) is
+            # compiled anew in every build, as the cache cannot keep it: on its
+            # own, so that the rest of its batch still comes from the cache.
+            file(STRINGS ${path} clock_lines REGEX "__(DATE|TIME|TIMESTAMP)__" LIMIT_COUNT 1)
+            if(clock_lines)
+                continue()
+            endif()
+            list(APPEND members ${source})
+        endforeach()
+        set(batch_number 0)
+        list(LENGTH members remaining)
+        while(remaining GREATER 0)
+            set(text "/* Compiles several files of ${target} as one translation unit. */\n")
+            set(count 0)
+            while(count LESS KLV_UNITY_BATCH AND remaining GREATER 0)
+                list(POP_FRONT members source)
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+                # By its path from the source root, which every target has on
+                # its include path, so that the batch reads the same in any
+                # clone; a file outside the tree by its own path.
+                cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${path} NORMALIZE inside)
+                if(inside)
+                    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+                endif()
+                string(APPEND text "#include \"${path}\"\n")
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+                # By its full path: a relative one would be taken from the top
+                # folder, where this runs.
+                list(APPEND batched ${path})
+                set_property(GLOBAL APPEND PROPERTY KLV_UNITY_BATCHED_SOURCES "${source_dir}:${path}")
+                math(EXPR count "${count} + 1")
+                math(EXPR remaining "${remaining} - 1")
+            endwhile()
+            set(batch ${binary_dir}/klv_batches/${target}_${batch_number}_${language}.${suffix})
+            # Written only when its text changes, so that a new configure does
+            # not recompile the target.
+            file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
+            target_sources(${target} PRIVATE ${batch})
+            math(EXPR batch_number "${batch_number} + 1")
+        endwhile()
+    endforeach()
+    if(batched)
+        set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
+endfunction()
+
+# klv_unity_batches_under(<folder>)
+#
+# Batches every target of the tree's folders from <folder> down.
+function(klv_unity_batches_under folder)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${folder} NORMALIZE inside)
+    if(NOT inside)
+        return()
+    endif()
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        klv_unity_batches(${target})
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder IN LISTS subfolders)
+        klv_unity_batches_under(${subfolder})
+    endforeach()
+endfunction()
+
 if(KLV_UNITY_BUILD)
-    set(CMAKE_UNITY_BUILD ON)
-    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KLV_UNITY_BATCH})
+    # Once every folder has made its targets: at the end of the top folder.
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL klv_unity_batches_under ${PROJECT_SOURCE_DIR})
 endif()
 
 macro(klv_add_googletest)

@@ -423,27 +423,27 @@ TEST_F(EngraverLinkTest, TheLensSetOnTheSystemPageReachesTheEngraver) {
     link->Attach(EngraverLinkHost{});
 }
 
+// A position-teach dialog of a page thread (one with a Save button): the
+// window search's callback, which keeps the first it finds in `context`.
+BOOL CALLBACK FindTeachDialog(HWND window, LPARAM context) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    DWORD process = 0;
+    const DWORD thread = GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && thread != GetCurrentThreadId() &&
+        std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(window) &&
+        GetDlgItem(window, IDC_PF_SAVE) != nullptr) {
+        *reinterpret_cast<HWND*>(context) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The position-teach dialog of a page thread (one with a Save button), if one shows.
 HWND TeachDialog() {
-    struct Search {
-        HWND found = nullptr;
-    } search;
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            wchar_t name[16] = {};
-            GetClassNameW(window, name, 16);
-            DWORD process = 0;
-            const DWORD thread = GetWindowThreadProcessId(window, &process);
-            if (process == GetCurrentProcessId() && thread != GetCurrentThreadId() &&
-                std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(window) &&
-                GetDlgItem(window, IDC_PF_SAVE) != nullptr) {
-                reinterpret_cast<Search*>(context)->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    HWND found = nullptr;
+    EnumWindows(FindTeachDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 // A product-line engraver that pauses a job asking for its autofocus height

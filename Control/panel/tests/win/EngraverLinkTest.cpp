@@ -853,33 +853,6 @@ TEST_F(EngraverLinkTest, AStatusNotYetValidShowsNoAlarmAndTheMachineIsNotReady) 
 namespace klv {
 namespace {
 
-// The settings the control panel is given, with an automation port section of its own.
-class AutomationServices final : public PanelServices {
-public:
-    explicit AutomationServices(std::u16string input0, int32_t messageOption = 0)
-        : input0_(std::move(input0))
-        , messageOption_(messageOption) {}
-    void InitSettingsFile() override {}
-    void InitLanguages(HINSTANCE) override {}
-    void FreeLanguages() override {}
-    bool SharedFolder(std::u16string&) override { return false; }
-    void LoadMetricSetting() override {}
-    int32_t ReadSetting(const wchar_t* key, int32_t defaultValue) override {
-        return std::wstring(key) == L"AutoMessageOption" ? messageOption_ : defaultValue;
-    }
-    bool IsDualLaserModel(int32_t) override { return false; }
-    bool VersionBelow(const VersionQuad&, uint16_t, uint16_t, uint16_t) override { return false; }
-    std::unique_ptr<ProfileSection> OpenAutomationSection() override {
-        auto section = std::make_unique<FakeProfile>();
-        section->keys[u"Input0"] = input0_;
-        return section;
-    }
-
-private:
-    std::u16string input0_;
-    int32_t messageOption_;
-};
-
 // The real control panel on the simulator: an engraver with an automation
 // port lowers input 0, configured "Quit Application"; the machine thread
 // reports it and the control panel closes itself cleanly. The configured
@@ -891,7 +864,8 @@ TEST_F(EngraverLinkTest, TheAutomationPortActsFromTheConnectWithoutItsPage) { Ru
 
 void EngraverLinkTest::RunQuitInput(bool pageApplies) {
     SharedBrushes brushes;
-    AutomationServices services(u"8 0 0 []");
+    test::StubServices services;
+    services.automation[u"Input0"] = u"8 0 0 []";
     test::RecordingAcknowledger acknowledger;
     ControlPanel panel({&queue, link.get(), &services, &acknowledger, &messages});
     ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"LinkTestAutomation"));
@@ -944,7 +918,9 @@ TEST_F(EngraverLinkTest, ClosingTheControlPanelClosesAnOpenAutomationMessage) {
     InitLanguages(GetModuleHandleW(nullptr), nullptr);
     ProcessLocalisation().SetStandardLanguageBases();
     SetFrameworkBuild(ControlPanelBuild(GetModuleHandleW(nullptr), &CurrentLanguageStrings()));
-    AutomationServices services(u"2 48 0 [Stop the line and change the plate?]", 1);
+    test::StubServices services;
+    services.automation[u"Input0"] = u"2 48 0 [Stop the line and change the plate?]";
+    services.settings[L"AutoMessageOption"] = 1;
     test::RecordingAcknowledger acknowledger;
     ControlPanel panel({&queue, link.get(), &services, &acknowledger, &messages});
     ASSERT_TRUE(panel.Init(GetModuleHandleW(nullptr), L"LinkTestAutomationBox"));

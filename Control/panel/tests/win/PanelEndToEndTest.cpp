@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 
 #include "Control/jobs/processor/PJP.h"
 #include "Control/jobs/processor/tests/SampleJobStream.h"
+#include "Control/link/ByteOrder.h"
 #include "Control/link/CommandSet.h"
 #include "Control/link/DeviceDiscovery.h"
 #include "Control/link/tests/win/SimulatedDeviceControl.h"
@@ -40,10 +42,12 @@
 #include "Control/panel/win/PanelStartup.h"
 #include "common/framework/win/PropPage.h"
 #include "Control/queue/JobQueue.h"
+#include "Control/session/DisplayStatus.h"
 #include "Control/queue/win/Win32QueueHost.h"
 #include "common/base/win/UniqueHandle.h"
 #include "common/framework/win/FrameworkBuild.h"
 #include "common/framework/win/SharedBrushes.h"
+#include "harness/pictures/WindowPicture.h"
 #include "harness/spooler/TestFolder.h"
 #include "simulator/EngraverSimulator.h"
 
@@ -198,6 +202,7 @@ public:
 
     ControlPanel& Panel() { return *panel_; }
     EngraverLink& Link() { return *link_; }
+    StubServices& Services() { return services_; }  // set up before Start
     DWORD ThreadId() const { return threadId_; }
     // What the please-wait screen of a disconnect counted (read on the panel's thread).
     std::vector<std::wstring> Countdowns() {
@@ -317,8 +322,10 @@ protected:
         ASSERT_TRUE(queue_->AddJob(std::u16string(file.begin(), file.end()), 0, false));
         queue_->Select(0);
         panel_ = std::make_unique<PanelThread>(*queue_, sounds_);
+        BeforeThePanelStarts();
         ASSERT_TRUE(panel_->Start());
     }
+    virtual void BeforeThePanelStarts() {}
 
     void TearDown() override {
         panel_.reset();
@@ -683,6 +690,141 @@ TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice
             return reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)) == viewPage_;
         },
         kStepMs));
+}
+
+// The automation port end to end: an engraver with the port, its inputs 0,
+// 1 and 2 configured to start (after a second), pause and resume the job.
+// The engraver lowers each input (active low) as a machine on the line
+// would; the queued sample job starts a second later, pauses and resumes,
+// and each end of the run drives the outputs: the pause ends the run as
+// aborted (output 2 active, output 1 inactive), the completion as completed
+// (output 1 active, output 2 inactive).
+class AutomationEndToEnd : public PanelEndToEnd {
+protected:
+    static constexpr uint16_t kAutomationPortBit = 1u << 9;
+    static constexpr DWORD kStartDelayMs = 1000;  // the start input's delay
+    // Time a busy machine may add to the delay before the first move, ms.
+    static constexpr DWORD kStartLateMs = 10000;
+
+    void BeforeThePanelStarts() override {
+        uint8_t word[2] = {};
+        PutLe16(word, kPresenceLaser1 | kAutomationPortBit);
+        simulator_.EditConnectReport([&](ConnectReport& r) { memcpy(r.statusWord, word, 2); });
+        simulator_.EditStatus([&](StatusPacket& p) {
+            memcpy(p.statusWord, word, 2);
+            p.autoInputs = kInputsIdle;
+        });
+        // "action type delay-ms [text]": start after a second, pause, resume.
+        panel_->Services().automation = {
+            {u"Input0", u"1 0 1000 []"}, {u"Input1", u"2 0 0 []"}, {u"Input2", u"3 0 0 []"}};
+    }
+
+    // Input n pulled low for a moment, then let go.
+    void PulseInput(int n) {
+        simulator_.EditStatus(
+            [&](StatusPacket& p) { p.autoInputs = static_cast<uint8_t>(kInputsIdle & ~(1u << n)); });
+        Sleep(kInputHeldMs);
+        simulator_.EditStatus([](StatusPacket& p) { p.autoInputs = kInputsIdle; });
+    }
+    // The output commands (156..159) the engraver took from `first` on.
+    std::vector<uint8_t> OutputsSince(size_t first) {
+        const std::vector<SimCommand> commands = simulator_.Commands();
+        std::vector<uint8_t> outputs;
+        for (size_t i = first; i < commands.size(); ++i)
+            if (commands[i].opcode >= kOutput1Active && commands[i].opcode <= kOutput2Inactive)
+                outputs.push_back(commands[i].opcode);
+        return outputs;
+    }
+    // The System page of the connected engraver, its status strip live
+    // (system-page-connected.png beside the test program); then the view again.
+    void SaveSystemPagePicture() {
+        constexpr DWORD kRefreshMs = 1500;  // the sheet's status refresh has run
+        panel_->OnPanel([&] { panel_->Panel().Sheet()->SelectPage(static_cast<int>(SheetPage::kSystem)); });
+        WaitFor([] { return false; }, kRefreshMs);
+        wchar_t program[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        std::wstring picture = program;
+        picture = picture.substr(0, picture.find_last_of(L'\\') + 1) + L"system-page-connected.png";
+        test::WindowPicture shot;
+        EXPECT_TRUE(test::TakeWindowPicture(sheet_, shot) && test::SavePng(shot, picture.c_str()));
+        panel_->OnPanel([&] { panel_->Panel().Sheet()->SelectPage(static_cast<int>(SheetPage::kView)); });
+    }
+    static constexpr uint8_t kInputsIdle = 0xFF;  // active low: nothing pressed
+    static constexpr DWORD kInputHeldMs = 600;    // longer than two status polls
+    static constexpr uint8_t kOutput1Active = 156, kOutput1Inactive = 157, kOutput2Active = 158,
+                             kOutput2Inactive = 159;
+};
+
+TEST_F(AutomationEndToEnd, TheInputsStartPauseAndResumeTheJobAndItsEndsDriveTheOutputs) {
+    // The sheet open (its status poll carries the input bits), connected and idle.
+    PostMessageW(panel_->Panel().Window(), kMsgTrayNotify, 0, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            panel_->OnPanel([&] {
+                if (!panel_->Panel().SheetOpen()) return;
+                sheet_ = panel_->Panel().Sheet()->Window();
+                viewPage_ = panel_->Panel().Sheet()->Page(SheetPage::kView)->GetHandle();
+            });
+            return sheet_ != nullptr && IsWindowVisible(sheet_);
+        },
+        kStepMs));
+    ASSERT_TRUE(WaitFor([&] { return Enabled(IDC_VIEW_START); }, kConnectMs));
+    SaveSystemPagePicture();
+
+    // Start: the job begins a second after the input fell, not before.
+    const size_t commandsAtStart = simulator_.Commands().size();
+    const size_t movesAtStart = simulator_.Moves().size();
+    const DWORD fell = GetTickCount();
+    PulseInput(0);
+    ASSERT_TRUE(
+        WaitFor([&] { return simulator_.Moves().size() > movesAtStart; }, kStartDelayMs + kStartLateMs))
+        << "the start input started nothing: " << PanelState() << "; the engraver got "
+        << OpcodesSince(commandsAtStart);
+    const DWORD started = GetTickCount();
+    EXPECT_GE(started - fell, kStartDelayMs) << "the job began before the input's delay";
+    EXPECT_EQ(QueueMode(), kQueueProcessing);
+
+    // Pause (once the panel takes a pause after a start): the run ends as aborted.
+    WaitFor([&] { return GetTickCount() - started > kPauseDebounceMs + 200; }, kStepMs);
+    const size_t commandsAtPause = simulator_.Commands().size();
+    PulseInput(1);
+    ASSERT_TRUE(WaitFor([&] { return QueueMode() == kQueueStopped; }, kStepMs))
+        << "no pause: " << PanelState();
+    // The run ends as aborted: output 1 inactive, output 2 active. (An
+    // input's own reset, RESETAUTOOUTPUTS, waits for the machine thread's
+    // main loop: a running or paused job does not take it.)
+    EXPECT_TRUE(WaitFor([&] { return OutputsSince(commandsAtPause).size() >= 2; }, kStepMs));
+    const std::vector<uint8_t> paused = OutputsSince(commandsAtPause);
+    EXPECT_EQ(std::vector<uint8_t>(paused.begin(), paused.begin() + std::min<size_t>(2, paused.size())),
+              (std::vector<uint8_t>{kOutput1Inactive, kOutput2Active}))
+        << "the engraver got, from the pause on: " << OpcodesSince(commandsAtPause);
+
+    // Resume once the head is home and the machine stopped: the job runs to its end.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            int32_t state = -1;
+            panel_->OnPanel([&] { state = panel_->Link().Snapshot().machineState; });
+            return state == kStateStopped && simulator_.QueuedMoves() == 0;
+        },
+        kCompleteMs));
+    const size_t commandsAtResume = simulator_.Commands().size();
+    PulseInput(2);
+    ASSERT_TRUE(WaitFor([&] { return QueueMode() == kQueueProcessing; }, kStepMs))
+        << "no resume: " << PanelState();
+    ASSERT_TRUE(WaitFor([&] { return QueueMode() == kQueueIdle; }, kCompleteMs)) << PanelState();
+    // The resumed run resets the outputs as it begins (after any reset the
+    // inputs asked for), then reports the completion.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::vector<uint8_t> o = OutputsSince(commandsAtResume);
+            return o.size() >= 4 && o.back() == kOutput2Inactive && o[o.size() - 2] == kOutput1Active;
+        },
+        kStepMs))
+        << "the engraver got, from the resume on: " << OpcodesSince(commandsAtResume);
+    const std::vector<uint8_t> resumed = OutputsSince(commandsAtResume);
+    for (size_t i = 0; i + 2 < resumed.size(); i += 2)
+        EXPECT_TRUE(resumed[i] == kOutput1Inactive && resumed[i + 1] == kOutput2Inactive)
+            << "not a reset before the completion: " << OpcodesSince(commandsAtResume);
 }
 
 }  // namespace

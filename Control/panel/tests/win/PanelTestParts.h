@@ -6,9 +6,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Control/jobs/pages/tests/FakeProfile.h"
 #include "Control/panel/win/MachineControl.h"
 #include "Control/panel/win/PanelServices.h"
 #include "Control/panel/win/PortAcknowledger.h"
@@ -86,6 +88,8 @@ public:
     std::map<std::wstring, int32_t> settings;
     bool folderReadable = true;
     std::u16string folder;  // the shared folder the panel is given
+    // The automation port's section ("Input0" ...); without keys the panel has none.
+    std::map<std::u16string, std::u16string> automation;
 
     void InitSettingsFile() override {}
     void InitLanguages(HINSTANCE) override {}
@@ -101,6 +105,12 @@ public:
     }
     bool IsDualLaserModel(int32_t) override { return false; }
     bool VersionBelow(const VersionQuad&, uint16_t, uint16_t, uint16_t) override { return false; }
+    std::unique_ptr<ProfileSection> OpenAutomationSection() override {
+        if (automation.empty()) return nullptr;
+        auto section = std::make_unique<FakeProfile>();
+        section->keys = automation;
+        return section;
+    }
 };
 
 class RecordingAcknowledger final : public PortAcknowledger {

@@ -305,6 +305,57 @@ TEST_F(FieldPages, DualHeadAndLanguageNotices) {
     EXPECT_EQ(againBox, nullptr) << "the same language again shows nothing";
 }
 
+// A typed width is read when the edit is left (clamped to the field);
+// Maximum Page Size takes the whole field; units change the texts; a reload
+// asked for by another page (a settings file loaded) is done when the page
+// is shown again.
+TEST_F(FieldPages, PaperEditsMaximumAndReload) {
+    Install(L"Model 12", [](EngraverDevMode& r) {
+        r.MetricPage = 0;
+        r.Rotary = 0;
+        r.DualHeadInstalled = 0;
+        r.dm.dmOrientation = DMORIENT_LANDSCAPE;
+        r.dm.dmPaperLength = 2540;
+        r.dm.dmPaperWidth = 2540;
+    });
+    std::wstring typed, tooWide, maximum, metricWidth, metricUnit, reloadedUnit;
+    int32_t length = 0;
+    Open(1, IDC_MAXIMUM_PAGE, [&](HWND sheet, HWND page) {
+        PrinterInfo* info = StateOf(page);
+        ASSERT_NE(info, nullptr);
+        SetDlgItemTextW(page, IDC_PAPER_WIDTH, L"10.5");
+        Notify(page, IDC_PAPER_WIDTH, EN_KILLFOCUS);
+        typed = ItemText(page, IDC_PAPER_WIDTH);
+        length = info->record.dm.dmPaperLength;
+        SetDlgItemTextW(page, IDC_PAPER_WIDTH, L"99");
+        Notify(page, IDC_PAPER_WIDTH, EN_KILLFOCUS);
+        tooWide = ItemText(page, IDC_PAPER_WIDTH);
+        SetDlgItemTextW(page, IDC_PAPER_HEIGHT, L"1");
+        Notify(page, IDC_PAPER_HEIGHT, EN_KILLFOCUS);
+        Notify(page, IDC_MAXIMUM_PAGE, BN_CLICKED);
+        maximum = ItemText(page, IDC_PAPER_HEIGHT);
+        Notify(page, IDC_METRIC, BN_CLICKED);
+        metricWidth = ItemText(page, IDC_PAPER_WIDTH);
+        metricUnit = ItemText(page, IDC_DIAMETER_UNIT);
+
+        // Another page loaded inch settings: shown when the page comes back.
+        SendMessageW(sheet, PSM_SETCURSEL, 0, 0);
+        info->record.MetricPage = 0;
+        info->fieldPageRefresh = 1;
+        SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
+        reloadedUnit = ItemText(page, IDC_WIDTH_UNIT);
+        PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(typed, L"10.500");
+    EXPECT_EQ(length, 2667);
+    EXPECT_EQ(tooWide, L"32.000") << "the field's width";
+    EXPECT_EQ(maximum, L"18.000") << "the field's height";
+    EXPECT_EQ(metricWidth, L"812.8");
+    EXPECT_EQ(metricUnit, L"(mm)");
+    EXPECT_EQ(reloadedUnit, L"(Inches)");
+}
+
 // A model reporting MachineID 255 has no start options; "&Version" shows the
 // About box with the version stamp.
 TEST_F(FieldPages, OldModelsHaveNoStartOptionsAndVersionShowsTheStamp) {

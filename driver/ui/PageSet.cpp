@@ -30,7 +30,9 @@ bool IsPageBuilt(PageKind kind) {
     switch (kind) {
     case PageKind::LaserSettings:
     case PageKind::LaserSettingsClass7:
-    case PageKind::LaserSettingsClass9: return true;
+    case PageKind::LaserSettingsClass9:
+    case PageKind::EngravingField:
+    case PageKind::MaterialDatabase: return true;
     default: return false;
     }
 }

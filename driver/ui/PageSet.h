@@ -35,9 +35,8 @@ struct PageSet {
 };
 
 // The page set of a user-interface class. Only the pages this library builds
-// are listed: classes 8, 11 and 12 (field view, materials database, settings
-// library) get theirs when those pages exist, and until then, like classes
-// 0, 1, 2 and 6, no page.
+// are listed: the advanced, field view and settings library pages join their
+// sets when they exist; classes 0, 1, 2 and 6 get no page.
 PageSet PagesForUiClass(int32_t uiClass);
 
 // The page set the table assigns to a class, built or not (what the sheet

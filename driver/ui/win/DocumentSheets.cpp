@@ -10,7 +10,9 @@
 #include "driver/ui/PageSet.h"
 #include "driver/ui/win/DocumentSheets.h"
 #include "driver/ui/win/DriverUiInterface.h"
+#include "driver/ui/win/EngravingFieldPage.h"
 #include "driver/ui/win/LaserSettingsPage.h"
+#include "driver/ui/win/MaterialDatabasePage.h"
 #include "driver/ui/win/OptionItems.h"
 #include "driver/ui/win/PageText.h"
 #include "driver/ui/win/PrinterInfo.h"
@@ -38,6 +40,8 @@ DLGPROC ProcedureFor(PageKind kind) {
     case PageKind::LaserSettings: return LaserSettingsPageProc;
     case PageKind::LaserSettingsClass7: return LaserSettingsClass7PageProc;
     case PageKind::LaserSettingsClass9: return LaserSettingsClass9PageProc;
+    case PageKind::EngravingField: return EngravingFieldPageProc;
+    case PageKind::MaterialDatabase: return MaterialSelectionPageProc;
     default: return nullptr;
     }
 }

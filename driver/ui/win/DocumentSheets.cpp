@@ -8,6 +8,7 @@
 #include "common/settings/win/SpoolerDevModeHost.h"
 #include "common/settings/win/SpoolerSettingsStore.h"
 #include "driver/ui/PageSet.h"
+#include "driver/ui/win/AdvancedPage.h"
 #include "driver/ui/win/DocumentSheets.h"
 #include "driver/ui/win/DriverUiInterface.h"
 #include "driver/ui/win/LaserSettingsPage.h"
@@ -38,6 +39,7 @@ DLGPROC ProcedureFor(PageKind kind) {
     case PageKind::LaserSettings: return LaserSettingsPageProc;
     case PageKind::LaserSettingsClass7: return LaserSettingsClass7PageProc;
     case PageKind::LaserSettingsClass9: return LaserSettingsClass9PageProc;
+    case PageKind::Advanced: return AdvancedPageProc;
     default: return nullptr;
     }
 }

@@ -98,9 +98,11 @@ TEST_F(DriverUiEntry, EachClassGetsItsLaserSettingsPage) {
         const wchar_t* model;
         std::vector<WORD> templates;
     } cases[] = {
-        {L"Model 12", {1145}}, {L"Model 08", {1145}}, {L"Model 03", {1145}}, {L"Model 42", {1152}},
-        {L"Model 48", {1146}}, {L"Model 46", {4041}}, {L"Model 01", {}},     {L"Model 47", {}},
-        {L"Model 57", {}},     {L"BRX6.60", {}},
+        {L"Model 12", {1145, 1147}}, {L"Model 08", {1145, 1147}},
+        {L"Model 03", {1145, 1147}}, {L"Model 42", {1152, 1147}},
+        {L"Model 48", {1146, 1147}}, {L"Model 46", {4041, 1147}},
+        {L"Model 01", {}},           {L"Model 47", {1147}},
+        {L"Model 57", {}},           {L"BRX6.60", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model, c.model + wcslen(c.model)));
@@ -115,7 +117,7 @@ TEST_F(DriverUiEntry, EachClassGetsItsLaserSettingsPage) {
             ASSERT_EQ(host.pages[i].size(), 1u);
             EXPECT_EQ(host.pages[i][0].DlgTemplateID, c.templates[i]);
             EXPECT_NE(host.pages[i][0].DlgProc, nullptr);
-            EXPECT_STREQ(host.pages[i][0].pTabName, L"Laser Settings");
+            EXPECT_STREQ(host.pages[i][0].pTabName, c.templates[i] == 1147 ? L"Advanced" : L"Laser Settings");
             EXPECT_EQ(sheet.Flags, CPSUIF_UPDATE_PERMISSION);
             EXPECT_STREQ(sheet.pCallerName, L"KLV Printer Driver");
             EXPECT_STREQ(sheet.pHelpFile, L"KLV_ENG.HLP");
@@ -149,8 +151,8 @@ TEST_F(DriverUiEntry, PagesBuiltWithoutAPromptCannotSave) {
     EngraverDevMode out{};
     DOCUMENTPROPERTYHEADER header = Header(DM_COPY, nullptr, &out);
     ASSERT_EQ(InitDocumentSheet(info, header, host), 1);
-    ASSERT_EQ(host.added.size(), 1u);
-    EXPECT_EQ(host.added[0].pfnCallBack, nullptr);
+    ASSERT_FALSE(host.added.empty());
+    for (const COMPROPSHEETUI& sheet : host.added) EXPECT_EQ(sheet.pfnCallBack, nullptr);
     EXPECT_EQ(IsValidDevMode(&out), 1) << "the caller gets the starting settings at once";
     Reason(info, PROPSHEETUI_REASON_DESTROY);
 }
@@ -214,7 +216,7 @@ TEST_F(DriverUiEntry, SavingStoresAndHandsBackTheEditsWithoutTheDirtyFlag) {
     EngraverDevMode out{};
     DOCUMENTPROPERTYHEADER header = Header(DM_PROMPT | DM_COPY, nullptr, &out);
     ASSERT_EQ(InitDocumentSheet(info, header, host), 1);
-    ASSERT_EQ(host.added.size(), 1u);
+    ASSERT_FALSE(host.added.empty());
     auto* sheet = reinterpret_cast<PrinterInfo*>(info.UserData);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->record.SettingsDirty, 0);

@@ -367,11 +367,6 @@ INT_PTR CALLBACK AdvancedPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header == nullptr) return FALSE;
         switch (header->code) {
-        case PSN_SETACTIVE:
-            // Showing the tab is this page's activation: a load or reset on
-            // another page is shown here.
-            OnAdvancedActivate(page, *info);
-            return FALSE;
         case PSN_APPLY:
             ReadFocusedEdit(page, *info);
             info->record.SettingsDirty = 1;

@@ -272,6 +272,43 @@ TEST_F(AdvancedPage, ShowsAndStoresItsValues) {
     EXPECT_EQ(stored.SettingsDirty, 0);
 }
 
+// Defaults pressed on the laser settings page: the Advanced page shows the
+// reset values when its tab is shown again.
+TEST_F(AdvancedPage, ShowsAResetMadeOnAnotherPage) {
+    Install(L"Model 12");
+    ASSERT_EQ(defaults.Density, 1000);
+    EngraverDevMode start = defaults;
+    start.Density = 500;
+    Store(start);
+    std::wstring before, after;
+    int32_t refresh = -1;
+    Open([&](HWND sheet) {
+        HWND page = ShowAdvancedPage(sheet);
+        ASSERT_NE(page, nullptr);
+        before = TextOf(page, IDC_ADV_DENSITY_EDIT);
+        SendMessageW(sheet, PSM_SETCURSEL, 0, 0);
+        HWND laser = WaitForPageWith(sheet, IDC_PEN_LIST);
+        ASSERT_NE(laser, nullptr);
+        PostMessageW(laser, WM_COMMAND, MAKEWPARAM(IDC_DEFAULTS, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(laser, IDC_DEFAULTS)));
+        HWND sure = WaitForDialog(L"ARE YOU SURE?");
+        ASSERT_NE(sure, nullptr);
+        PostMessageW(sure, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+        HWND notice = WaitForDialog(L"Notice:");
+        ASSERT_NE(notice, nullptr);
+        PostMessageW(notice, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        WaitUntilClosed(notice);
+        SendMessageW(laser, WM_NULL, 0, 0);  // the reset is done
+        page = ShowAdvancedPage(sheet);
+        after = TextOf(page, IDC_ADV_DENSITY_EDIT);
+        refresh = SheetStateOf(page)->advancedPageRefresh;
+    });
+    ASSERT_TRUE(sheetSeen);
+    EXPECT_EQ(before, L"50.0");
+    EXPECT_EQ(after, L"100");
+    EXPECT_EQ(refresh, 0);
+}
+
 // Calculate takes the first pen's power.
 TEST_F(AdvancedPage, CalculateTakesTheFirstPensPower) {
     Install(L"Model 12");

@@ -309,6 +309,23 @@ TEST_F(AdvancedPage, ShowsAResetMadeOnAnotherPage) {
     EXPECT_EQ(refresh, 0);
 }
 
+// A value typed and the sheet's OK pressed with the keyboard: the edit never
+// lost the focus before the settings were saved, and the value is kept.
+TEST_F(AdvancedPage, AValueStillInItsEditIsSavedOnOk) {
+    Install(L"Model 12");
+    const LONG result = Open([&](HWND sheet) {
+        HWND page = ShowAdvancedPage(sheet);
+        ASSERT_NE(page, nullptr);
+        HWND edit = GetDlgItem(page, IDC_ADV_X_SCALE_EDIT);
+        SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+        SetWindowTextW(edit, L"1.05");
+        PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    });
+    ASSERT_TRUE(sheetSeen);
+    ASSERT_EQ(result, IDOK);
+    EXPECT_EQ(Stored().VectorXScale, 10500);
+}
+
 // Calculate takes the first pen's power.
 TEST_F(AdvancedPage, CalculateTakesTheFirstPensPower) {
     Install(L"Model 12");

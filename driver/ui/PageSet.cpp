@@ -29,6 +29,7 @@ PageSet PlannedPagesForUiClass(int32_t uiClass) {
 bool IsPageBuilt(PageKind kind) {
     switch (kind) {
     case PageKind::LaserSettings:
+    case PageKind::Advanced:
     case PageKind::LaserSettingsClass7:
     case PageKind::LaserSettingsClass9:
     case PageKind::EngravingField:

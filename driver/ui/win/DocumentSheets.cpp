@@ -8,6 +8,7 @@
 #include "common/settings/win/SpoolerDevModeHost.h"
 #include "common/settings/win/SpoolerSettingsStore.h"
 #include "driver/ui/PageSet.h"
+#include "driver/ui/win/AdvancedPage.h"
 #include "driver/ui/win/DocumentSheets.h"
 #include "driver/ui/win/DriverUiInterface.h"
 #include "driver/ui/win/EngravingFieldPage.h"
@@ -42,6 +43,7 @@ DLGPROC ProcedureFor(PageKind kind) {
     case PageKind::LaserSettingsClass9: return LaserSettingsClass9PageProc;
     case PageKind::EngravingField: return EngravingFieldPageProc;
     case PageKind::MaterialDatabase: return MaterialSelectionPageProc;
+    case PageKind::Advanced: return AdvancedPageProc;
     default: return nullptr;
     }
 }

@@ -14,6 +14,7 @@
 #include "driver/ui/win/PageText.h"
 #include "driver/ui/win/PageUserData.h"
 #include "driver/ui/win/PrinterInfo.h"
+#include "driver/ui/win/ServiceDialogs.h"
 
 namespace klv {
 
@@ -582,6 +583,17 @@ bool OnCommand(HWND page, PrinterInfo& info, LaserPageVariant variant, int id, i
         return true;
     case IDC_HELP_BUTTON:
         if (code == BN_CLICKED) ShowHelp(page, info);
+        return true;
+    case IDC_Z_AXIS_DIALOG:
+        if (code == BN_CLICKED) {
+            // The dialog changes the record at once, Cancel included; the
+            // page follows it and starts again without sending Z positions.
+            ShowZAxisDialog(page, info);
+            ShowZControls(page, info);
+            info.record.SendZPos = 0;
+            InitLaserSettingsPage(page, info, variant);
+            EnableApply(page);
+        }
         return true;
     case IDOK:
         info.record.SettingsDirty = 1;

@@ -6,7 +6,7 @@
 #include "driver/ui/ValueText.h"
 #include "driver/ui/win/DriverUiIds.h"
 #include "driver/ui/win/FieldPageIds.h"
-#include "driver/ui/win/KlvParamsDialog.h"
+#include "driver/ui/win/ServiceDialogs.h"
 #include "driver/ui/win/LaserSettingsPage.h"
 #include "driver/ui/win/MaterialToolRun.h"
 #include "driver/ui/win/PageServices.h"
@@ -55,7 +55,8 @@ bool OnMaterialCommand(HWND page, PrinterInfo& info, int item, int code) {
         if (code == BN_CLICKED) RunMaterialTool();
         return true;
     case IDC_KLV_PARAMS:
-        if (code == BN_CLICKED && ShowKlvParamsDialog(page, info)) EnableApply(page);
+        // The dialog changes the working record at once, as on the Advanced page.
+        if (code == BN_CLICKED) ShowParamsDialog(page, info);
         return true;
     case IDC_PAGE_HELP:
     case IDC_HELP_BUTTON:

@@ -210,7 +210,7 @@ TEST_F(DocumentSheet, PowerTypedForOnePenIsStoredOnOk) {
     // Apply saves through the first page's callback before the sheet
     // closes, then the result and the teardown.
     EXPECT_EQ(SheetLog(),
-              L"page 1145 with callback\npage 1144\nreason 0 1\nreason 1 1\ncallback apply 1 1\n"
+              L"page 1145 with callback\npage 1144\npage 1147\nreason 0 1\nreason 1 1\ncallback apply 1 1\n"
               L"sheet closed 1\nreason 3 1\nreason 2 1\n");
     EngraverDevMode stored{};
     ASSERT_EQ(KlvSpoolGetStored(kPrinter, 2, &stored, sizeof stored), sizeof stored);
@@ -236,7 +236,7 @@ TEST_F(DocumentSheet, CancelStoresNothing) {
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(KlvSpoolWriteCount(kPrinter, 2), writes);
     EXPECT_EQ(SheetLog(),
-              L"page 1145 with callback\npage 1144\nreason 0 1\nreason 1 1\nsheet closed 0\nreason 3 1\n"
+              L"page 1145 with callback\npage 1144\npage 1147\nreason 0 1\nreason 1 1\nsheet closed 0\nreason 3 1\n"
               L"reason 2 1\n");
 }
 

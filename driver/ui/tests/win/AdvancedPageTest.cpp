@@ -31,7 +31,7 @@ namespace {
 wchar_t kPrinter[] = L"Engraver";
 constexpr DWORD kWaitMs = 15000;
 constexpr DWORD kPollMs = 20;
-constexpr int kAdvancedTab = 1;  // the Advanced tab follows the laser settings tab
+constexpr int kAdvancedTab = 2;  // after the laser settings and Engraving Field tabs
 
 struct Found {
     int item = 0;

@@ -122,11 +122,10 @@ TEST_F(DriverUiEntry, EachClassGetsItsPages) {
             ASSERT_EQ(host.pages[i].size(), 1u);
             EXPECT_EQ(host.pages[i][0].DlgTemplateID, c.templates[i]);
             EXPECT_NE(host.pages[i][0].DlgProc, nullptr);
-            {L"Model 12", {1145, 1144, 1147}}, {L"Model 08", {1145, 1144, 1147}},
-                {L"Model 03", {1145, 1144, 1147}}, {L"Model 42", {1152, 1144, 1147}},
-                {L"Model 48", {1146, 1144, 1147}}, {L"Model 46", {4041, 1144, 1147}}, {L"Model 01", {}},
-                {L"Model 47", {1147}}, {L"Model 57", {4088}}, {L"BRX6.60", {}},
-                EXPECT_EQ(sheet.Flags, CPSUIF_UPDATE_PERMISSION);
+            EXPECT_STREQ(host.pages[i][0].pTabName, c.templates[i] == 1144   ? L"Engraving Field"
+                                                    : c.templates[i] == 1147 ? L"Advanced"
+                                                                             : L"Laser Settings");
+            EXPECT_EQ(sheet.Flags, CPSUIF_UPDATE_PERMISSION);
             EXPECT_STREQ(sheet.pCallerName, L"KLV Printer Driver");
             EXPECT_STREQ(sheet.pHelpFile, L"KLV_ENG.HLP");
             EXPECT_EQ(sheet.IconID, 64090u);
@@ -160,11 +159,8 @@ TEST_F(DriverUiEntry, PagesBuiltWithoutAPromptCannotSave) {
     DOCUMENTPROPERTYHEADER header = Header(DM_COPY, nullptr, &out);
     ASSERT_EQ(InitDocumentSheet(info, header, host), 1);
     ASSERT_FALSE(host.added.empty());
-    {L"Model 12", {1145, 1144, 1147}}, {L"Model 08", {1145, 1144, 1147}}, {L"Model 03", {1145, 1144, 1147}},
-        {L"Model 42", {1152, 1144, 1147}}, {L"Model 48", {1146, 1144, 1147}},
-        {L"Model 46", {4041, 1144, 1147}}, {L"Model 01", {}}, {L"Model 47", {1147}}, {L"Model 57", {4088}},
-        {L"BRX6.60", {}},
-        EXPECT_EQ(IsValidDevMode(&out), 1) << "the caller gets the starting settings at once";
+    for (const COMPROPSHEETUI& page : host.added) EXPECT_EQ(page.pfnCallBack, nullptr);
+    EXPECT_EQ(IsValidDevMode(&out), 1) << "the caller gets the starting settings at once";
     Reason(info, PROPSHEETUI_REASON_DESTROY);
 }
 

@@ -83,30 +83,30 @@ std::optional<uint32_t> ParseLibraryCurveEntry(const char16_t* text) {
     return static_cast<uint32_t>(ClampToCurve(tenths));
 }
 
-std::optional<int32_t> ScrollDriverCurvePoint(int32_t value, ScrollCode code, int thumbPosition) {
+std::optional<int32_t> ScrollDriverCurvePoint(int32_t value, ScrollMove code, int thumbPosition) {
     switch (code) {
-    case ScrollCode::LineUp: value += kDriverLineStep; break;
-    case ScrollCode::LineDown: value -= kDriverLineStep; break;
-    case ScrollCode::PageUp: value += kDriverPageStep; break;
-    case ScrollCode::PageDown: value -= kDriverPageStep; break;
-    case ScrollCode::Top: value = kCurveFullPower; break;
-    case ScrollCode::Bottom: value = 0; break;
-    case ScrollCode::ThumbPosition:
-    case ScrollCode::ThumbTrack:
+    case ScrollMove::LineUp: value += kDriverLineStep; break;
+    case ScrollMove::LineDown: value -= kDriverLineStep; break;
+    case ScrollMove::PageUp: value += kDriverPageStep; break;
+    case ScrollMove::PageDown: value -= kDriverPageStep; break;
+    case ScrollMove::Top: value = kCurveFullPower; break;
+    case ScrollMove::Bottom: value = 0; break;
+    case ScrollMove::ThumbPosition:
+    case ScrollMove::ThumbTrack:
         value = kCurveFullPower - std::clamp(thumbPosition, 0, int{kCurveFullPower});
         break;
-    case ScrollCode::EndScroll: return std::nullopt;
+    case ScrollMove::EndScroll: return std::nullopt;
     }
     return ClampToCurve(value);
 }
 
-uint32_t ScrollLibraryCurvePoint(int sliderPosition, ScrollCode code) {
+uint32_t ScrollLibraryCurvePoint(int sliderPosition, ScrollMove code) {
     int32_t value = kCurveFullPower - std::clamp(sliderPosition, 0, int{kCurveFullPower});
     switch (code) {
-    case ScrollCode::LineUp: value += kLibraryLineStep; break;
-    case ScrollCode::LineDown: value -= kLibraryLineStep; break;
-    case ScrollCode::PageUp: value += kLibraryPageStep; break;
-    case ScrollCode::PageDown: value -= kLibraryPageStep; break;
+    case ScrollMove::LineUp: value += kLibraryLineStep; break;
+    case ScrollMove::LineDown: value -= kLibraryLineStep; break;
+    case ScrollMove::PageUp: value += kLibraryPageStep; break;
+    case ScrollMove::PageDown: value -= kLibraryPageStep; break;
     default: break;
     }
     return static_cast<uint32_t>(ClampToCurve(value));

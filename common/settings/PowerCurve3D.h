@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "common/settings/RasterScrollCode.h"
+#include "common/settings/ScrollMove.h"
 
 namespace klv {
 
@@ -39,10 +39,10 @@ std::optional<uint32_t> ParseLibraryCurveEntry(const char16_t* text);
 // Driver: a scroll bar's move from the point's value (the bar's top is full
 // power: thumb position 0 = 1000); none for the end of a scroll, which
 // changes nothing.
-std::optional<int32_t> ScrollDriverCurvePoint(int32_t value, ScrollCode code, int thumbPosition);
+std::optional<int32_t> ScrollDriverCurvePoint(int32_t value, ScrollMove code, int thumbPosition);
 // Library: the slider's position (top = full power) with the code's extra
 // step, within 0..1000.
-uint32_t ScrollLibraryCurvePoint(int sliderPosition, ScrollCode code);
+uint32_t ScrollLibraryCurvePoint(int sliderPosition, ScrollMove code);
 
 // The scroll or slider position that shows a value: its distance from the top.
 inline int CurveScrollPosition(int32_t value) { return kCurveFullPower - value; }

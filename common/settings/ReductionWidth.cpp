@@ -41,15 +41,15 @@ std::u16string ReductionInchText(uint32_t mils) {
     return WidenAscii(text);
 }
 
-uint32_t ScrollReductionWidth(uint32_t mils, ScrollCode code, int thumbPosition) {
+uint32_t ScrollReductionWidth(uint32_t mils, ScrollMove code, int thumbPosition) {
     int64_t width = std::min(mils, kMaxReductionMils);
     switch (code) {
-    case ScrollCode::LineUp: width -= kLineStep; break;
-    case ScrollCode::LineDown: width += kLineStep; break;
-    case ScrollCode::PageUp: width -= kPageStep; break;
-    case ScrollCode::PageDown: width += kPageStep; break;
-    case ScrollCode::ThumbPosition:
-    case ScrollCode::ThumbTrack: width = thumbPosition; break;
+    case ScrollMove::LineUp: width -= kLineStep; break;
+    case ScrollMove::LineDown: width += kLineStep; break;
+    case ScrollMove::PageUp: width -= kPageStep; break;
+    case ScrollMove::PageDown: width += kPageStep; break;
+    case ScrollMove::ThumbPosition:
+    case ScrollMove::ThumbTrack: width = thumbPosition; break;
     default: break;
     }
     return static_cast<uint32_t>(std::clamp<int64_t>(width, 0, kMaxReductionMils));

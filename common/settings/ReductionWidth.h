@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/settings/RasterScrollCode.h"
+#include "common/settings/ScrollMove.h"
 
 namespace klv {
 
@@ -23,7 +23,7 @@ std::u16string ReductionInchText(uint32_t mils);
 
 // A scroll from the width: a line is one mil, a page five, the thumb its own
 // position; other codes keep the width; within 0..25.
-uint32_t ScrollReductionWidth(uint32_t mils, ScrollCode code, int thumbPosition);
+uint32_t ScrollReductionWidth(uint32_t mils, ScrollMove code, int thumbPosition);
 
 // The preview: four black bars on white, one per 60 pixels, each narrower by
 // the width and kept centred in its 30-pixel slot.

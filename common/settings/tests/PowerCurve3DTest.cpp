@@ -62,22 +62,22 @@ TEST(PowerCurve3D, LibraryEntriesArePercentagesToTenthsAndANegativeOneIsZero) {
 
 TEST(PowerCurve3D, DriverScrollCodesStepByTenAndAHundred) {
     const struct {
-        ScrollCode code;
+        ScrollMove code;
         int32_t from;
         int thumb;
         std::optional<int32_t> to;
     } cases[] = {
-        {ScrollCode::LineUp, 500, 0, 510},
-        {ScrollCode::LineDown, 500, 0, 490},
-        {ScrollCode::PageUp, 500, 0, 600},
-        {ScrollCode::PageDown, 500, 0, 400},
-        {ScrollCode::Top, 500, 0, 1000},
-        {ScrollCode::Bottom, 500, 0, 0},
-        {ScrollCode::ThumbPosition, 500, 300, 700},
-        {ScrollCode::ThumbTrack, 500, 1000, 0},
-        {ScrollCode::EndScroll, 500, 0, std::nullopt},
-        {ScrollCode::LineUp, 995, 0, 1000},
-        {ScrollCode::PageDown, 50, 0, 0},
+        {ScrollMove::LineUp, 500, 0, 510},
+        {ScrollMove::LineDown, 500, 0, 490},
+        {ScrollMove::PageUp, 500, 0, 600},
+        {ScrollMove::PageDown, 500, 0, 400},
+        {ScrollMove::Top, 500, 0, 1000},
+        {ScrollMove::Bottom, 500, 0, 0},
+        {ScrollMove::ThumbPosition, 500, 300, 700},
+        {ScrollMove::ThumbTrack, 500, 1000, 0},
+        {ScrollMove::EndScroll, 500, 0, std::nullopt},
+        {ScrollMove::LineUp, 995, 0, 1000},
+        {ScrollMove::PageDown, 50, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScrollDriverCurvePoint(c.from, c.code, c.thumb), c.to) << static_cast<int>(c.code);
@@ -85,13 +85,13 @@ TEST(PowerCurve3D, DriverScrollCodesStepByTenAndAHundred) {
 
 TEST(PowerCurve3D, LibrarySliderStepsByOneAndFifty) {
     const struct {
-        ScrollCode code;
+        ScrollMove code;
         int position;
         uint32_t to;
     } cases[] = {
-        {ScrollCode::LineUp, 500, 501},   {ScrollCode::LineDown, 500, 499},   {ScrollCode::PageUp, 500, 550},
-        {ScrollCode::PageDown, 500, 450}, {ScrollCode::ThumbTrack, 467, 533}, {ScrollCode::Top, 0, 1000},
-        {ScrollCode::LineUp, 0, 1000},    {ScrollCode::PageDown, 990, 0},
+        {ScrollMove::LineUp, 500, 501},   {ScrollMove::LineDown, 500, 499},   {ScrollMove::PageUp, 500, 550},
+        {ScrollMove::PageDown, 500, 450}, {ScrollMove::ThumbTrack, 467, 533}, {ScrollMove::Top, 0, 1000},
+        {ScrollMove::LineUp, 0, 1000},    {ScrollMove::PageDown, 990, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ScrollLibraryCurvePoint(c.position, c.code), c.to);
     EXPECT_EQ(CurveScrollPosition(533), 467);

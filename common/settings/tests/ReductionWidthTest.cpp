@@ -33,16 +33,16 @@ TEST(ReductionWidth, ShownInInchesWithThreeDecimals) {
 
 TEST(ReductionWidth, ScrollStepsAndClamps) {
     const struct {
-        ScrollCode code;
+        ScrollMove code;
         uint32_t from;
         int thumb;
         uint32_t to;
     } cases[] = {
-        {ScrollCode::LineUp, 10, 0, 9},       {ScrollCode::LineDown, 10, 0, 11},
-        {ScrollCode::PageUp, 10, 0, 5},       {ScrollCode::PageDown, 10, 0, 15},
-        {ScrollCode::ThumbTrack, 10, 20, 20}, {ScrollCode::ThumbPosition, 10, 40, 25},
-        {ScrollCode::LineUp, 0, 0, 0},        {ScrollCode::PageDown, 23, 0, 25},
-        {ScrollCode::Top, 10, 0, 10},         {ScrollCode::EndScroll, 10, 0, 10},
+        {ScrollMove::LineUp, 10, 0, 9},       {ScrollMove::LineDown, 10, 0, 11},
+        {ScrollMove::PageUp, 10, 0, 5},       {ScrollMove::PageDown, 10, 0, 15},
+        {ScrollMove::ThumbTrack, 10, 20, 20}, {ScrollMove::ThumbPosition, 10, 40, 25},
+        {ScrollMove::LineUp, 0, 0, 0},        {ScrollMove::PageDown, 23, 0, 25},
+        {ScrollMove::Top, 10, 0, 10},         {ScrollMove::EndScroll, 10, 0, 10},
     };
     for (const auto& c : cases) EXPECT_EQ(ScrollReductionWidth(c.from, c.code, c.thumb), c.to);
 }

@@ -14,6 +14,7 @@
 #include "driver/ui/win/PageText.h"
 #include "driver/ui/win/PageUserData.h"
 #include "driver/ui/win/PrinterInfo.h"
+#include "driver/ui/win/PrintModeDialogs.h"
 
 namespace klv {
 
@@ -579,6 +580,9 @@ bool OnCommand(HWND page, PrinterInfo& info, LaserPageVariant variant, int id, i
             if (at == 0 || at == 1) info.record.Lens = LensForSelection(static_cast<int>(at));
             EnableApply(page);
         }
+        return true;
+    case IDC_CONFIGURE:
+        if (code == BN_CLICKED && ShowPrintModeDialog(page, &info) != 0) EnableApply(page);
         return true;
     case IDC_HELP_BUTTON:
         if (code == BN_CLICKED) ShowHelp(page, info);

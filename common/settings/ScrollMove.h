@@ -4,7 +4,7 @@
 // decide what a scroll does. The Windows side checks them against SB_*.
 namespace klv {
 
-enum class ScrollCode : int {
+enum class ScrollMove : int {
     LineUp = 0,    // also line left
     LineDown = 1,  // also line right
     PageUp = 2,

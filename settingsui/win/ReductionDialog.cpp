@@ -47,7 +47,7 @@ INT_PTR ReductionDialog::OnInitDialog(WPARAM, LPARAM) {
 
     ::SendDlgItemMessageW(d, IDC_RD_WIDTH, WM_SETFONT,
                           reinterpret_cast<WPARAM>(::GetStockObject(SYSTEM_FONT)), FALSE);
-    slider_.Body().AttachDlgItem(d, IDC_RD_SLIDER);
+    slider_.Body().Attach(d, IDC_RD_SLIDER);
     SkinHorizontalSlider(slider_);
     SliderSetRange(slider_.Window(), 0, kMaxReductionMils);
     ShowWidth(width_);
@@ -140,7 +140,10 @@ INT_PTR ReductionDialog::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
     case IDC_RD_PREVIEW:
         if (item != nullptr) DrawPreview(*item);
         return 1;
-    case IDC_RD_SLIDER: slider_.DrawItem(item); return 1;
+    case IDC_RD_SLIDER:
+        slider_.DrawItem(item);
+        MarkPartDrawn(GetHandle());
+        return 1;
     default: return frame_.DrawItem(controlId, item);
     }
 }

@@ -54,4 +54,6 @@ void SkinHorizontalSlider(SkinnedSlider& slider) {
     Skin(slider, kHorizontalBody, kHorizontalLow, kHorizontalHigh, kHorizontalThumb);
 }
 
+void MarkPartDrawn(HWND dialog) { ::SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE); }
+
 }  // namespace klv::zrvgui

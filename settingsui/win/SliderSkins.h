@@ -11,4 +11,9 @@ namespace klv::zrvgui {
 void SkinVerticalSlider(SkinnedSlider& slider);
 void SkinHorizontalSlider(SkinnedSlider& slider);
 
+// Tells the slider that the dialog painted the part of its WM_DRAWITEM: the
+// dialog manager answers the sender with the dialog's message result, and a
+// slider answered 0 paints its own plain look over the skin.
+void MarkPartDrawn(HWND dialog);
+
 }  // namespace klv::zrvgui

@@ -67,7 +67,7 @@ INT_PTR ThreeDDialog::OnInitDialog(WPARAM, LPARAM) {
         ::SendMessageW(edit, WM_SETFONT, systemFont, FALSE);
         if (point == 0 || point == kLastCurvePoint) ::SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
         SkinnedSlider& slider = sliders_[point];
-        slider.Body().AttachDlgItem(d, IDC_3D_SLIDER_FIRST + point);
+        slider.Body().Attach(d, IDC_3D_SLIDER_FIRST + point);
         SkinVerticalSlider(slider);
         SliderSetRange(slider.Window(), 0, kCurveFullPower);
         SliderSetPos(slider.Window(), 0);
@@ -170,6 +170,7 @@ INT_PTR ThreeDDialog::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
     default:
         if (controlId >= IDC_3D_SLIDER_FIRST && controlId < IDC_3D_SLIDER_FIRST + kCurvePoints) {
             sliders_[controlId - IDC_3D_SLIDER_FIRST].DrawItem(item);
+            MarkPartDrawn(GetHandle());
             return 1;
         }
         return frame_.DrawItem(controlId, item);

@@ -327,6 +327,64 @@ std::vector<std::pair<int, int>> BlackRuns(HWND dialog) {
     return runs;
 }
 
+// A slider part as the slider asks its dialog to draw it, into a bitmap of the
+// test's own: whether the dialog answered that it drew it, and the colour of
+// the part's first pixel.
+struct DrawnPart {
+    LRESULT answer = 0;
+    uint32_t corner = 0;
+};
+DrawnPart DrawSliderPart(HWND dialog, int sliderId, UINT part) {
+    DrawnPart drawn;
+    const HWND slider = ::GetDlgItem(dialog, sliderId);
+    RECT rect;
+    ::GetClientRect(slider, &rect);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = rect.right;
+    format.bmiHeader.biHeight = -rect.bottom;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HDC screen = ::GetDC(nullptr);
+    const HBITMAP bitmap = ::CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    if (bitmap == nullptr || dc == nullptr) return drawn;
+    const HGDIOBJ old = ::SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT item{0, part, part, ODA_DRAWENTIRE, 0, slider, dc, rect, 0};
+    drawn.answer =
+        ::SendMessageW(dialog, WM_DRAWITEM, static_cast<WPARAM>(sliderId), reinterpret_cast<LPARAM>(&item));
+    ::GdiFlush();
+    drawn.corner = *static_cast<const uint32_t*>(bits) & 0xFFFFFF;
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(bitmap);
+    return drawn;
+}
+
+TEST_F(LibraryDialogs, SlidersArePaintedInTheSkin) {
+    constexpr uint32_t kLightTrack = 0xE2E2E2;  // the body bitmaps' background
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    DrawnPart vertical, horizontal;
+    RunScripted([&] { return RunThreeDDialog(nullptr, block); },
+                [&](HWND dialog) {
+                    vertical = DrawSliderPart(dialog, Slider(3), 0);
+                    Click(dialog, IDCANCEL);
+                });
+    uint32_t width = 5;
+    RunScripted([&] { return RunReductionDialog(nullptr, width); },
+                [&](HWND dialog) {
+                    horizontal = DrawSliderPart(dialog, IDC_RD_SLIDER, 0);
+                    Click(dialog, IDCANCEL);
+                });
+    // Answered 0, the slider would paint its plain look over the skin.
+    EXPECT_NE(vertical.answer, 0);
+    EXPECT_NE(horizontal.answer, 0);
+    EXPECT_EQ(vertical.corner, kLightTrack);
+    EXPECT_EQ(horizontal.corner, kLightTrack);
+}
+
 TEST_F(LibraryDialogs, ReductionPreviewBarsFollowTheEdit) {
     const std::vector<std::pair<int, int>> widest = {{32, 5}, {92, 5}, {152, 5}, {212, 5}};
     const std::vector<std::pair<int, int>> none = {{20, 30}, {80, 30}, {140, 30}, {200, 30}};

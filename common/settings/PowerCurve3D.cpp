@@ -17,6 +17,8 @@ constexpr int32_t kLibraryLineStep = 1;
 constexpr int32_t kLibraryPageStep = 50;
 // Percent to tenths of a percent.
 constexpr double kTenthsPerPercent = 10.0;
+constexpr unsigned kTenthsPerWholePercent = 10;
+constexpr int64_t kDecimalBase = 10;
 // Longer than any number a point's edit can hold: a scan stops there.
 constexpr int kMaxScanDigits = 9;
 
@@ -67,7 +69,7 @@ std::optional<int32_t> ParseDriverCurveEntry(const char16_t* text) {
     // counting there rather than overflow.
     int64_t number = 0;
     for (int digits = 0; IsDigit(*p) && digits < kMaxScanDigits; ++p, ++digits)
-        number = number * 10 + (*p - u'0');
+        number = number * kDecimalBase + (*p - u'0');
     if (IsDigit(*p)) return std::nullopt;
     if (negative) number = -number;
     if (number < 0 || number > kCurveFullPower) return std::nullopt;

@@ -124,8 +124,8 @@ std::u16string LibraryCurveText(int point, uint32_t value) {
     if (point == 0) return u"0%";
     if (value >= static_cast<uint32_t>(kCurveFullPower)) return u"100%";
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%01u%%", static_cast<unsigned>(value / 10),
-                  static_cast<unsigned>(value % 10));
+    std::snprintf(text, sizeof text, "%u.%01u%%", static_cast<unsigned>(value / kTenthsPerWholePercent),
+                  static_cast<unsigned>(value % kTenthsPerWholePercent));
     return WidenAscii(text);
 }
 

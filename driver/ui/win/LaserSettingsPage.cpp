@@ -15,6 +15,7 @@
 #include "driver/ui/win/PageUserData.h"
 #include "driver/ui/win/PrinterInfo.h"
 #include "driver/ui/win/ServiceDialogs.h"
+#include "driver/ui/win/PrintModeDialogs.h"
 
 namespace klv {
 
@@ -580,6 +581,9 @@ bool OnCommand(HWND page, PrinterInfo& info, LaserPageVariant variant, int id, i
             if (at == 0 || at == 1) info.record.Lens = LensForSelection(static_cast<int>(at));
             EnableApply(page);
         }
+        return true;
+    case IDC_CONFIGURE:
+        if (code == BN_CLICKED && ShowPrintModeDialog(page, &info) != 0) EnableApply(page);
         return true;
     case IDC_HELP_BUTTON:
         if (code == BN_CLICKED) ShowHelp(page, info);

@@ -1,0 +1,15 @@
+// Configure on the laser settings pages: the dialog of the record's print mode.
+#include "driver/ui/win/PrintModeDialogs.h"
+
+namespace klv {
+
+INT_PTR ShowPrintModeDialog(HWND parent, PrinterInfo* info) {
+    if (info == nullptr) return 0;
+    switch (info->record.PrintMode) {
+    case PrintMode3D: return Show3DDialog(parent, info);
+    case PrintModeReduction: return ShowRasterReductionDialog(parent, info);
+    default: return 0;
+    }
+}
+
+}  // namespace klv

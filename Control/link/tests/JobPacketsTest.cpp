@@ -93,7 +93,7 @@ TEST_F(JobPacketsTest, DwellOf66014UnitsIsTwoPacketsOnlyTheFirstMoving) {
 // beside the last step, so that step and the closing packet go second.
 TEST_F(JobPacketsTest, ChunkWhoseLastStepFillsTheBatchSpillsIntoASecond) {
     const Motion m(kJobBatchPackets);
-    const JobBatchOptions vector{kClosingCodeTwoBeam, false, false};
+    const JobBatchOptions vector{kClosingCodeTwoBeam, false, false, BatchRules::kJob, {}};
     const JobBatch first = EncodeJobBatch(m.Chunk(), 0, vector, out.data(), out.size());
     ASSERT_TRUE(first.ok);
     EXPECT_FALSE(first.last);
@@ -112,7 +112,7 @@ TEST_F(JobPacketsTest, RotaryTakesTheYCodeWithYPowerSeven) {
     Motion m(2);
     m.moveX = {0, 1};
     m.moveY = {1, -1};
-    const JobBatchOptions rotary{kClosingCode, true, false};
+    const JobBatchOptions rotary{kClosingCode, true, false, BatchRules::kJob, {}};
     const JobBatch b = EncodeJobBatch(m.Raster(), 0, rotary, out.data(), out.size());
     ASSERT_TRUE(b.ok);
     EXPECT_EQ(BytesOf(out[0]), (PacketBytes{0x01, 0x01, 0xE0, 2, 7, 0, 0, 0, 0, 0x60, 0, 0, 0, 0x60}));

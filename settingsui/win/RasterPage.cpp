@@ -95,7 +95,8 @@ void RasterPage::SetupControls() {
     const HWND page = GetHandle();
     const HFONT font = SharedFont(sheetFont_);
 
-    SetUpLabel(printModeCaption_, Item(IDC_RP_PRINT_MODE_CAPTION), IDS_MINI_PRINT_EFFECTS, sheetFont_, kRasterLeft);
+    SetUpLabel(printModeCaption_, Item(IDC_RP_PRINT_MODE_CAPTION), IDS_MINI_PRINT_EFFECTS, sheetFont_,
+               kRasterLeft);
     printModeCombo_ = Item(IDC_RP_PRINT_MODE);
     ::SendMessageW(printModeCombo_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     ::SendMessageW(printModeCombo_, CB_RESETCONTENT, 0, 0);
@@ -112,7 +113,8 @@ void RasterPage::SetupControls() {
     configure_.SetCaption(IDS_MINI_SETUP, nullptr);
     configure_.SizeToBitmap();
 
-    SetUpLabel(densityCaption_, Item(IDC_RP_DENSITY_CAPTION), IDS_MINI_IMAGE_DENSITY, sheetFont_, kRasterCentred);
+    SetUpLabel(densityCaption_, Item(IDC_RP_DENSITY_CAPTION), IDS_MINI_IMAGE_DENSITY, sheetFont_,
+               kRasterCentred);
     for (auto [picture, id, first] :
          {std::tuple{&qualityPicture_, IDC_RP_QUALITY, IDB_MINI_QUALITY_1},
           std::tuple{&throughputPicture_, IDC_RP_THROUGHPUT, IDB_MINI_THROUGHPUT_1}}) {
@@ -180,8 +182,10 @@ void RasterPage::SetupControls() {
     SetChecked(texturizeBox_, block_->Texture != 0);
 
     SetUpLabel(contrastCaption_, Item(IDC_RP_CONTRAST_CAPTION), IDS_MINI_CONTRAST, sheetFont_, kRasterLeft);
-    SetUpLabel(definitionCaption_, Item(IDC_RP_DEFINITION_CAPTION), IDS_MINI_DEFINITION, sheetFont_, kRasterLeft);
-    SetUpLabel(densityValueCaption_, Item(IDC_RP_DENSITY_VALUE_CAPTION), IDS_MINI_DENSITY, sheetFont_, kRasterLeft);
+    SetUpLabel(definitionCaption_, Item(IDC_RP_DEFINITION_CAPTION), IDS_MINI_DEFINITION, sheetFont_,
+               kRasterLeft);
+    SetUpLabel(densityValueCaption_, Item(IDC_RP_DENSITY_VALUE_CAPTION), IDS_MINI_DENSITY, sheetFont_,
+               kRasterLeft);
     SetUpLabel(tuningCaption_, Item(IDC_RP_TUNING_CAPTION), IDS_MINI_TUNING, sheetFont_, kRasterLeft);
     for (auto [slider, id] : {std::pair{&contrastSlider_, IDC_RP_CONTRAST_SLIDER},
                               std::pair{&definitionSlider_, IDC_RP_DEFINITION_SLIDER},

@@ -567,11 +567,11 @@ void RasterPage::DrawDensityPicture(OwnerDrawButton& picture, const DRAWITEMSTRU
 INT_PTR RasterPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
     if (item == nullptr) return 0;
     switch (controlId) {
-    case IDC_RP_DENSITY_SLIDER: densitySlider_.DrawItem(item); return 1;
-    case IDC_RP_CONTRAST_SLIDER: contrastSlider_.DrawItem(item); return 1;
-    case IDC_RP_DEFINITION_SLIDER: definitionSlider_.DrawItem(item); return 1;
-    case IDC_RP_DENSITY_VALUE_SLIDER: densityValueSlider_.DrawItem(item); return 1;
-    case IDC_RP_TUNING_SLIDER: tuningSlider_.DrawItem(item); return 1;
+    case IDC_RP_DENSITY_SLIDER: DrawSliderPart(densitySlider_, item); return 1;
+    case IDC_RP_CONTRAST_SLIDER: DrawSliderPart(contrastSlider_, item); return 1;
+    case IDC_RP_DEFINITION_SLIDER: DrawSliderPart(definitionSlider_, item); return 1;
+    case IDC_RP_DENSITY_VALUE_SLIDER: DrawSliderPart(densityValueSlider_, item); return 1;
+    case IDC_RP_TUNING_SLIDER: DrawSliderPart(tuningSlider_, item); return 1;
     case IDC_RP_QUALITY: DrawDensityPicture(qualityPicture_, item, true); return 1;
     case IDC_RP_THROUGHPUT: DrawDensityPicture(throughputPicture_, item, false); return 1;
     case IDC_RP_PRINT_MODE_CAPTION: printModeCaption_.Draw(item); return 1;

@@ -562,6 +562,13 @@ TEST_F(MiniPages, PicturesOfTheRasterAndEngravingFieldPages) {
     MiniSheet mini(block);
     PumpFor(200);
     WindowPicture shot;
+    // The sliders' arrows show the library's skin (its frame colour), not
+    // the slider library's own plain look painted over it.
+    const HWND arrow = SliderGetLoButton(::GetDlgItem(mini.Page(kRasterIndex), IDC_RP_DENSITY_SLIDER));
+    ASSERT_TRUE(TakeWindowPicture(arrow, shot));
+    int frame = 0;
+    for (uint32_t pixel : shot.pixels) frame += pixel == 0x404040 ? 1 : 0;
+    EXPECT_GT(frame, shot.width);
     ASSERT_TRUE(TakeWindowPicture(mini.Sheet(), shot));
     EXPECT_TRUE(SavePng(shot, (ProgramFolder() + L"\\settings-mini-raster.png").c_str()));
     mini.Show(kEfieldIndex);

@@ -1,13 +1,27 @@
 #include "settingsui/win/RasterConfigure.h"
 
 #include "settingsui/core/RasterPageRules.h"
+#include "settingsui/win/ReductionDialog.h"
+#include "settingsui/win/ThreeDDialog.h"
 
 namespace klv::zrvgui {
 
-// The 3D, rubber-stamp and reduction dialogs are not part of this library
-// yet: Configure says so instead of doing nothing.
-ConfigureResult OpenRasterConfigure(HWND owner, PrinterSettings&, int printMode) {
+namespace {
+
+constexpr INT_PTR kDialogApplied = 1;  // the dialogs end with 1 after an Apply, else 2
+
+ConfigureResult ResultOf(INT_PTR ended) {
+    if (ended == kDialogApplied) return ConfigureResult::Changed;
+    return ended < 0 ? ConfigureResult::Failed : ConfigureResult::Unchanged;
+}
+
+}  // namespace
+
+ConfigureResult OpenRasterConfigure(HWND owner, PrinterSettings& block, int printMode) {
     if (!PrintModeHasDialog(printMode)) return ConfigureResult::Unchanged;
+    if (printMode == kPrintMode3D) return ResultOf(RunThreeDDialog(owner, block));
+    if (printMode == kPrintModeReduction) return ResultOf(RunReductionDialog(owner, block.ReductionWidth));
+    // The rubber-stamp profile editor is not part of this library yet.
     ::MessageBoxW(owner, L"This print mode's settings cannot be opened here yet.", L"Setup",
                   MB_OK | MB_ICONINFORMATION);
     return ConfigureResult::Failed;

@@ -1,0 +1,64 @@
+#pragma once
+// MiniPropPage: the common base of the pages of the Manual Control page's
+// mini sheet (Raster, Vector, Engraving Field). The light background, the
+// tab button the Manual Control page draws in place of the sheet's hidden
+// tab control, and the rule every mini page keeps: its store and refresh do
+// nothing until the page's dialog exists (a property sheet creates a page's
+// dialog only when the page is first shown), so a page never shown passes
+// the block's fields through Apply unchanged.
+#include <windows.h>
+
+#include "common/framework/win/Dlg.h"
+#include "common/framework/win/OwnerDrawButton.h"
+
+namespace klv::zrvgui {
+
+// The mini pages' background: light grey behind every static and button.
+inline constexpr COLORREF kMiniPageBackground = 0xE2E2E2;
+// Sent to the mini sheet after a print mode selection (Raster page) and a
+// change of units (Engraving Field page); the Manual Control page re-applies
+// the print mode to its pens and redraws its pen table.
+inline constexpr UINT kMiniSheetChanged = WM_APP + 6;
+
+class MiniPropPage : public klv::Dlg {
+public:
+    // templateId: the page's dialog template; apply: the Manual Control
+    // page's Apply button, which every change enables (not owned; may be
+    // null in a host without one).
+    MiniPropPage(int templateId, OwnerDrawButton* apply);
+    ~MiniPropPage() override;  // destroys the tab button first
+
+    int TemplateId() const { return templateId_; }
+    // The page's index in the mini sheet, known once initialised.
+    int PageIndex() const { return pageIndex_; }
+    // Whether the page's dialog has been created (never cleared).
+    bool Initialised() const { return initialised_ != 0; }
+    // Created by the Manual Control page as a child of the mini sheet.
+    OwnerDrawButton& TabButton() { return tabButton_; }
+    // Clears the Apply button's hover state and enables it.
+    void EnableApply();
+
+    INT_PTR OnCtlColorDlg(HDC dc, HWND window) override;
+    INT_PTR OnCtlColorStatic(HDC dc, HWND window) override;
+    INT_PTR OnInitDialog(WPARAM wParam, LPARAM lParam) override;
+    // PSN_KILLACTIVE redraws the tab button unpressed.
+    INT_PTR OnNotify(WPARAM wParam, LPARAM lParam) override;
+    // Keeps the one-pixel strip under the tab buttons unpainted.
+    INT_PTR OnPaint() override;
+
+protected:
+    HWND Item(int id) const { return ::GetDlgItem(GetHandle(), id); }
+    // The page's parent: the mini sheet.
+    HWND MiniSheet() const { return ::GetParent(GetHandle()); }
+
+private:
+    int templateId_;
+    int pageIndex_ = -1;
+    OwnerDrawButton tabButton_;
+    RECT unused_ = {0, 0, 0, 0};
+    int initialised_ = 0;
+    int paintMargin_ = 1;  // pixels left unpainted at the top
+    OwnerDrawButton* apply_;
+};
+
+}  // namespace klv::zrvgui

@@ -94,7 +94,8 @@ bool Propsheet::Create(HWND parent, PrinterSettings* caller) {
         materialsOnly_ = 1;
     }
     header.nPages = materialsOnly_ != 0 ? 1 : 2;
-    if (materialsOnly_ != 0 || block_.CurrentPage > kSettingsPageAdvanced) block_.CurrentPage = kSettingsPageMaterials;
+    if (materialsOnly_ != 0 || block_.CurrentPage > kSettingsPageAdvanced)
+        block_.CurrentPage = kSettingsPageMaterials;
     header.nStartPage = block_.CurrentPage;
     header.ppsp = pages;
     header.pfnCallback = SheetCallback;

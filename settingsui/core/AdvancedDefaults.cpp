@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "settingsui/core/EngravingFieldRules.h"
 #include "settingsui/core/ModelTables.h"
 #include "settingsui/core/PenTable.h"
 
 namespace klv::zrvgui {
 namespace {
 
-constexpr uint32_t kScaleOne = 10000;   // VectorXScale/VectorYScale 1.0
+constexpr uint32_t kDefaultScale = 10000;   // VectorXScale/VectorYScale 1.0
 constexpr uint32_t kDensityFive = '5';  // ImageDensity is a digit's character code
 constexpr uint32_t kDefaultPrintDir = 'D';
 constexpr uint32_t kDefaultRasterDir = 'B';
@@ -25,7 +26,7 @@ void ApplyAdvancedDefaults(PrinterSettings& b) {
     if (b.DriverMode != kSettingsCallerControlPanel) {
         b.PageHeight = static_cast<uint32_t>(DefaultPageHeight(static_cast<int32_t>(b.MachineID)));
         b.PageWidth = static_cast<uint32_t>(DefaultPageWidth(static_cast<int32_t>(b.MachineID)));
-        b.VectorXScale = b.VectorYScale = kScaleOne;
+        b.VectorXScale = b.VectorYScale = kDefaultScale;
         b.RotorCircumference = kNoCircumference;
         b.ImageDensity = kDensityFive;
         b.InvertColor = 0;

@@ -10,7 +10,6 @@ constexpr uint32_t kDefaultPenPower = 500;  // tenths of a percent
 constexpr uint32_t kDefaultPenSpeed = 1000;
 constexpr uint32_t kDefaultPenRate = 500;          // pulses per inch
 constexpr uint32_t kDefaultPenZ = 4000;            // mils
-constexpr uint32_t kNoCircumference = 0xFFFFFFFF;  // the driver's "no rotary circumference yet"
 
 void ApplyAdvancedDefaults(PrinterSettings& block);
 

@@ -4,6 +4,7 @@
 
 #include "common/framework/Numeric.h"
 #include "common/settings/ShoulderSettings.h"
+#include "settingsui/core/EngravingFieldRules.h"
 #include "settingsui/core/ModelTables.h"
 #include "settingsui/core/SettingsUnits.h"
 
@@ -131,7 +132,9 @@ void ApplyMaterialToSettings(const MaterialRecord& m, PrinterSettings& b, const 
 
     uint32_t z = 0;
     if (b.FixtureType == kFixtureRotary) {
-        z = static_cast<uint32_t>(std::max(0, RoundToInt(b.RotorCircumference / kPi / kTenthMmPerMil * 0.5)));
+        // A block without a rotor's circumference stands for the default rotor.
+        const uint32_t circumference = UsableCircumference(b.RotorCircumference);
+        z = static_cast<uint32_t>(std::max(0, RoundToInt(circumference / kPi / kTenthMmPerMil * 0.5)));
     } else {
         z = Mils(m.MaterialThickness);
         if (b.FixtureType != kFixtureNone) z += b.CustomHeightMils;

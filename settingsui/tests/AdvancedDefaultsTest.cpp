@@ -5,6 +5,7 @@
 #include <set>
 
 #include "settingsui/core/AdvancedDefaults.h"
+#include "settingsui/core/EngravingFieldRules.h"
 #include "settingsui/core/ModelTables.h"
 
 namespace klv::zrvgui {

@@ -186,6 +186,11 @@ TEST(ApplyMaterial, TheFixtureSetsTheZOffset) {
         {0, 3192, 250, 125},
         {1, 3192, 250, 2000},  // the radius of a 4-inch rotor, whatever the thickness
         {2, 3192, 250, 375},
+        // Without a rotor's circumference (Defaults from the driver store
+        // 0xFFFFFFFF) the offset is the default rotor's radius, never a
+        // radius of kilometres.
+        {1, 0xFFFFFFFF, 250, 159},
+        {1, 0, 250, 159},
     };
     for (const auto& c : cases) {
         PrinterSettings b = Block(kSettingsCallerDriver);

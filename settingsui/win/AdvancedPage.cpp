@@ -38,8 +38,8 @@ constexpr COLORREF kOddRow = 0xC1C1C2;
 constexpr COLORREF kEdgeDark = 0x404040;
 constexpr COLORREF kEdgeMid = 0x606060;
 constexpr int kSwatchLeft = 5;  // pixels from the row's left edge
-constexpr int kScrollThumbTrack = 5;
-constexpr int kScrollThumbPosition = 4;
+constexpr int kThumbTracking = 5;
+constexpr int kThumbLetGo = 4;
 constexpr int kFrameLine = 2;  // pixels
 constexpr int kEditChars = 32;
 constexpr int kFlowStep = 250;  // tenths of a percent per flow list entry
@@ -517,9 +517,9 @@ void AdvancedPage::TakeTypedValue(int slider) {
 }
 
 void AdvancedPage::StepSlider(int slider, int code) {
-    if (code == kScrollThumbTrack) return;
+    if (code == kThumbTracking) return;
     int position = SliderPosition(slider);
-    if (code == kScrollThumbPosition) {
+    if (code == kThumbLetGo) {
         // The thumb let go: the slider's own position, kept within the range.
         const SliderCalls& calls = Sliders(GetInstance());
         if (calls.loaded) position = calls.getPos(sliders_[slider].Window());

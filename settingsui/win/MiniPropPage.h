@@ -8,13 +8,17 @@
 // the block's fields through Apply unchanged.
 #include <windows.h>
 
+#include <cstdint>
+
 #include "common/framework/win/Dlg.h"
 #include "common/framework/win/OwnerDrawButton.h"
+#include "common/framework/win/SharedBrushes.h"
+#include "common/framework/win/TextLabel.h"
 
 namespace klv::zrvgui {
 
 // The mini pages' background: light grey behind every static and button.
-inline constexpr COLORREF kMiniPageBackground = 0xE2E2E2;
+inline constexpr COLORREF kMiniPageBackground = klv::kLightDialogColour;
 // Sent to the mini sheet after a print mode selection (Raster page) and a
 // change of units (Engraving Field page); the Manual Control page re-applies
 // the print mode to its pens and redraws its pen table.
@@ -50,6 +54,11 @@ protected:
     HWND Item(int id) const { return ::GetDlgItem(GetHandle(), id); }
     // The page's parent: the mini sheet.
     HWND MiniSheet() const { return ::GetParent(GetHandle()); }
+    // The sheet's shared font, or the stock one where the sheet has none.
+    static HFONT SharedFont(const HFONT* sheetFont);
+    // A label in the shared font, black on the page's background.
+    static void SetUpLabel(TextLabel& label, HWND window, uint32_t textId, const HFONT* sheetFont,
+                           UINT format);
 
 private:
     int templateId_;

@@ -2,6 +2,13 @@
 
 namespace klv::zrvgui {
 
-ConfigureResult OpenRasterConfigure(HWND, PrinterSettings&, int) { return ConfigureResult::Failed; }
+// The 3D, rubber-stamp and reduction dialogs are not part of this library
+// yet: Configure says so instead of doing nothing.
+ConfigureResult OpenRasterConfigure(HWND owner, PrinterSettings&, int printMode) {
+    if (printMode != 2 && printMode != 3 && printMode != 5) return ConfigureResult::Unchanged;
+    ::MessageBoxW(owner, L"This print mode's settings cannot be opened here yet.", L"Setup",
+                  MB_OK | MB_ICONINFORMATION);
+    return ConfigureResult::Failed;
+}
 
 }  // namespace klv::zrvgui

@@ -243,8 +243,9 @@ void AdvancedPage::SetupFrame() {
     ::MoveWindow(Item(IDC_AP_LINE_LEFT), left, below, kFrameLine, bottom - below, FALSE);
     ::MoveWindow(Item(IDC_AP_LINE_RIGHT), right - kFrameLine, below, kFrameLine, bottom - below, FALSE);
     ::MoveWindow(Item(IDC_AP_LINE_BOTTOM), left, bottom - kFrameLine, right - left, kFrameLine, FALSE);
-    const int middle = (set.left + mode.right) / 2;
-    ::MoveWindow(Item(IDC_AP_LINE_MIDDLE), middle, below, kFrameLine, set.bottom - below, FALSE);
+    // Between the choices and the bar right of them.
+    const int middle = mode.right + (right - mode.right) / 2;
+    ::MoveWindow(Item(IDC_AP_LINE_MIDDLE), middle, below, kFrameLine, set.top - below, FALSE);
 }
 
 void AdvancedPage::SetupControls() {

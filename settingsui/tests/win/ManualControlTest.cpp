@@ -21,6 +21,7 @@
 #include "common/settings/PrinterSettings.h"
 #include "harness/pictures/WindowPicture.h"
 #include "settingsui/win/AdvancedPageIds.h"
+#include "settingsui/win/MiniPageIds.h"
 #include "settingsui/win/ZrvGuiIds.h"
 
 namespace klv {
@@ -367,6 +368,80 @@ TEST_F(ManualControl, FromTheControlPanelTheHiddenDialogShowsNoInput) {
     EXPECT_EQ(visible.load(), 0);
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, IDC_ZG_APPLY)));
     ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+}
+
+HWND MiniSheet(HWND page) {
+    for (HWND child = ::FindWindowExW(page, nullptr, L"#32770", nullptr); child != nullptr;
+         child = ::FindWindowExW(page, child, L"#32770", nullptr))
+        if (::GetDlgItem(child, IDC_AP_TAB_RASTER) != nullptr) return child;
+    return nullptr;
+}
+
+LRESULT MiniPageIndex(HWND mini) {
+    const auto current = ::SendMessageW(mini, PSM_GETCURRENTPAGEHWND, 0, 0);
+    return ::SendMessageW(mini, PSM_HWNDTOINDEX, static_cast<WPARAM>(current), 0);
+}
+
+// The mini sheet lives as a child of the page; its tab buttons select their
+// pages, and a page never shown passes the block's fields through Apply.
+TEST_F(ManualControl, TheMiniSheetsTabsSelectTheirPagesAndUnshownPagesKeepTheirFields) {
+    Library library;
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    block.VectorXScale = 12345;
+    block.VectorYScale = 12346;
+    block.VectorOptimizer = 1;
+    block.FixtureType = 2;  // a custom fixture, set by the materials page
+    block.CustomHeightMils = 700;
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = CurrentPage(sheet);
+    const HWND mini = MiniSheet(page);
+    ASSERT_NE(mini, nullptr);
+    EXPECT_NE(::GetWindowLongPtrW(mini, GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_TRUE(::IsWindowVisible(mini));
+    EXPECT_EQ(MiniPageIndex(mini), 0);
+    Command(page, IDC_ZG_APPLY, BN_CLICKED);
+    EXPECT_EQ(block.VectorXScale, 12345u);  // committed with the Vector page never shown
+    EXPECT_EQ(block.VectorYScale, 12346u);
+    EXPECT_EQ(block.VectorOptimizer, 1u);
+    EXPECT_EQ(block.FixtureType, 2u);
+
+    ::SendMessageW(mini, WM_COMMAND, MAKEWPARAM(IDC_AP_TAB_EFIELD, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(mini, IDC_AP_TAB_EFIELD)));
+    EXPECT_EQ(MiniPageIndex(mini), 2);
+    SavePicture(sheet, L"settings-library-manual-control-field.png");
+    ::SendMessageW(mini, WM_COMMAND, MAKEWPARAM(IDC_AP_TAB_VECTOR, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(mini, IDC_AP_TAB_VECTOR)));
+    EXPECT_EQ(MiniPageIndex(mini), 1);
+    ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(launch.Result(), kCommitted);
+}
+
+// Clip Art chosen on the Raster page reaches the pen table at once: row 0
+// offers Rast alone, and the pens are committed as Clip Art has them.
+TEST_F(ManualControl, APrintModeChosenOnTheRasterPageReachesThePenTable) {
+    Library library;
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = CurrentPage(sheet);
+    const HWND mini = MiniSheet(page);
+    ASSERT_NE(mini, nullptr);
+    const auto raster = reinterpret_cast<HWND>(::SendMessageW(mini, PSM_INDEXTOHWND, 0, 0));
+    ASSERT_NE(raster, nullptr);
+    const HWND printMode = ::GetDlgItem(raster, IDC_RP_PRINT_MODE);
+    ::SendMessageW(printMode, CB_SETCURSEL, 1, 0);  // Clip Art
+    ::SendMessageW(raster, WM_COMMAND, MAKEWPARAM(IDC_RP_PRINT_MODE, CBN_SELENDOK),
+                   reinterpret_cast<LPARAM>(printMode));
+    SelectRows(page, {0});
+    EXPECT_EQ(ComboEntries(page, IDC_AP_MODE), (std::vector<std::wstring>{L"Rast"}));
+    Command(page, IDOK, BN_CLICKED);
+    EXPECT_EQ(launch.Result(), kCommitted);
+    EXPECT_EQ(block.PrintMode, 1u);
+    EXPECT_EQ(block.Pens[0].Mode, 1u);
+    for (int p = 1; p < kPrinterSettingsPens; ++p) EXPECT_EQ(block.Pens[p].Mode, 3u) << p;
 }
 
 }  // namespace manual_control_test

@@ -9,8 +9,8 @@
 namespace klv::zrvgui {
 namespace {
 
-constexpr uint32_t kDefaultScale = 10000;   // VectorXScale/VectorYScale 1.0
-constexpr uint32_t kDensityFive = '5';  // ImageDensity is a digit's character code
+constexpr uint32_t kDefaultScale = 10000;  // VectorXScale/VectorYScale 1.0
+constexpr uint32_t kDensityFive = '5';     // ImageDensity is a digit's character code
 constexpr uint32_t kDefaultPrintDir = 'D';
 constexpr uint32_t kDefaultRasterDir = 'B';
 constexpr uint32_t kRasterOptimizerQuality = 2;

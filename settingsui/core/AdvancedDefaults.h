@@ -8,8 +8,8 @@ namespace klv::zrvgui {
 
 constexpr uint32_t kDefaultPenPower = 500;  // tenths of a percent
 constexpr uint32_t kDefaultPenSpeed = 1000;
-constexpr uint32_t kDefaultPenRate = 500;          // pulses per inch
-constexpr uint32_t kDefaultPenZ = 4000;            // mils
+constexpr uint32_t kDefaultPenRate = 500;  // pulses per inch
+constexpr uint32_t kDefaultPenZ = 4000;    // mils
 
 void ApplyAdvancedDefaults(PrinterSettings& block);
 

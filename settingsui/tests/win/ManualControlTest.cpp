@@ -370,6 +370,92 @@ TEST_F(ManualControl, FromTheControlPanelTheHiddenDialogShowsNoInput) {
     ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
 }
 
+// Esc after a change keeps the change in the block but leaves Apply as it
+// was; Linearize Polylines switches the deviation group at once.
+TEST_F(ManualControl, EscFromTheHiddenDialogKeepsTheChangeWithoutEnablingApply) {
+    Library library;
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    block.LLTweak = 0;
+    block.LinearizePolylines = 0;
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = CurrentPage(sheet);
+    ::EnableWindow(::GetDlgItem(page, IDC_ZG_APPLY), FALSE);
+    std::atomic<bool> groupBefore{true};
+    std::atomic<bool> groupAfter{false};
+    std::wstring tweak;
+    std::wstring deviation;
+    WhenShown dialog(
+        launch.ThreadId(), [](HWND w) { return WindowText(w) == L"KLV Params"; },
+        [&](HWND w) {
+            groupBefore = ::IsWindowEnabled(::GetDlgItem(w, IDC_HP_DEVIATION)) != 0;
+            ::CheckDlgButton(w, IDC_HP_LINEARIZE, BST_CHECKED);
+            Command(w, IDC_HP_LINEARIZE, BN_CLICKED);
+            groupAfter = ::IsWindowEnabled(::GetDlgItem(w, IDC_HP_DEVIATION)) != 0;
+            Type(w, IDC_HP_TWEAK, L"15");
+            tweak = Text(w, IDC_HP_TWEAK);
+            Type(w, IDC_HP_DEVIATION, L"0");
+            Type(w, IDC_HP_DEVIATION, L"0.25");
+            deviation = Text(w, IDC_HP_DEVIATION);
+            ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+        });
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_AP_HIDDEN, BN_CLICKED), 0);
+    EXPECT_TRUE(dialog.Found());
+    EXPECT_FALSE(groupBefore.load());
+    EXPECT_TRUE(groupAfter.load());
+    EXPECT_EQ(tweak, L"10");
+    EXPECT_EQ(deviation, L"0.250000");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, IDC_ZG_APPLY)));
+    Command(page, IDOK, BN_CLICKED);
+    EXPECT_EQ(launch.Result(), kCommitted);
+    EXPECT_EQ(block.LLTweak, 10);
+    EXPECT_EQ(block.LinearizePolylines, 1u);
+    EXPECT_EQ(block.LinearDeviationSteps, 0.25);
+}
+
+// A material's job: three rows on pens 0, 4 and 1; Set on row 1 writes pen
+// 4; a fourth item selects nothing.
+TEST_F(ManualControl, AMaterialsJobHasThreeRowsOnPensZeroFourAndOne) {
+    Library library;
+    PrinterSettings block = Block(kSettingsCallerControlPanel);
+    block.FromMaterial = 1;
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = CurrentPage(sheet);
+    SelectRows(page, {3});
+    EXPECT_EQ(::SendDlgItemMessageW(page, IDC_AP_PENS, LB_GETSELCOUNT, 0, 0), 0);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, IDC_AP_SET)));
+    SelectRows(page, {1});
+    Type(page, IDC_AP_POWER_EDIT, L"12.3");
+    Command(page, IDC_AP_SET, BN_CLICKED);
+    Command(page, IDOK, BN_CLICKED);
+    EXPECT_EQ(launch.Result(), kCommitted);
+    EXPECT_EQ(block.Pens[4].Power, 123u);
+    for (const int p : {0, 1, 2, 3, 5}) EXPECT_EQ(block.Pens[p].Power, 500u) << p;
+}
+
+// Load refreshes the page even when the file dialog is cancelled.
+TEST_F(ManualControl, LoadRefreshesThePageAfterACancelledFileDialog) {
+    Library library;
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = CurrentPage(sheet);
+    SelectRows(page, {2});
+    ::EnableWindow(::GetDlgItem(page, IDC_ZG_APPLY), FALSE);
+    WhenShown fileDialog(
+        launch.ThreadId(), [](HWND w) { return WindowText(w) == L"Load Engraver Settings"; },
+        [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0); });
+    ::PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_ZG_LOAD, BN_CLICKED), 0);
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(page, IDC_ZG_APPLY)) != 0; }, kWaitMs));
+    EXPECT_TRUE(fileDialog.Found());
+    EXPECT_EQ(::SendDlgItemMessageW(page, IDC_AP_PENS, LB_GETSELCOUNT, 0, 0), 0);
+    ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+}
+
 HWND MiniSheet(HWND page) {
     for (HWND child = ::FindWindowExW(page, nullptr, L"#32770", nullptr); child != nullptr;
          child = ::FindWindowExW(page, child, L"#32770", nullptr))

@@ -779,7 +779,10 @@ INT_PTR AdvancedPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
             return 1;
         }
         if (kSliderIds[i] == id) {
-            if (item != nullptr && item->CtlID < 4) sliders_[i].parts[item->CtlID].DrawItem(item, false);
+            DrawSliderPart(item);
+            // The slider sends its WM_DRAWITEM itself and reads the answer: a
+            // dialog answers through its message result.
+            ::SetWindowLongPtrW(GetHandle(), DWLP_MSGRESULT, 1);
             return 1;
         }
     }
@@ -789,6 +792,34 @@ INT_PTR AdvancedPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
             return 1;
         }
     return PrinterPropPage::OnDrawItem(controlId, item);
+}
+
+// The slider's parts are windows of the slider library: their bitmaps are
+// this library's, so the page draws them itself rather than through the
+// parts' own module.
+void AdvancedPage::DrawSliderPart(const DRAWITEMSTRUCT* item) const {
+    if (item == nullptr || item->CtlID >= 4 || (item->itemAction & ODA_DRAWENTIRE) == 0) return;
+    const ButtonBitmaps* looks[4] = {&kBodyBitmaps, &kLowBitmaps, &kHighBitmaps, &kThumbBitmaps};
+    const ButtonBitmaps& look = *looks[item->CtlID];
+    const int id = (item->itemState & ODS_DISABLED) != 0   ? look.disabled
+                   : (item->itemState & ODS_SELECTED) != 0 ? look.pressed
+                   : (item->itemState & ODS_HOTLIGHT) != 0 ? look.hover
+                                                           : look.normal;
+    const auto bitmap = static_cast<HBITMAP>(
+        ::LoadImageW(GetInstance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    if (bitmap == nullptr) return;
+    BITMAP info = {};
+    ::GetObjectW(bitmap, sizeof info, &info);
+    const HDC source = ::CreateCompatibleDC(item->hDC);
+    if (source != nullptr) {
+        const HGDIOBJ old = ::SelectObject(source, bitmap);
+        const RECT& r = item->rcItem;
+        ::StretchBlt(item->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, source, 0, 0, info.bmWidth,
+                     info.bmHeight, SRCCOPY);
+        ::SelectObject(source, old);
+        ::DeleteDC(source);
+    }
+    ::DeleteObject(bitmap);
 }
 
 void AdvancedPage::DrawPenRow(const DRAWITEMSTRUCT* item) {

@@ -87,6 +87,7 @@ private:
     void SetSliderPosition(int slider, int position);
     std::wstring ZCellText(uint32_t mils) const;
     void DrawPenRow(const DRAWITEMSTRUCT* item);
+    void DrawSliderPart(const DRAWITEMSTRUCT* item) const;
     PrinterSettingsPen& PenOfRow(int row);
 
     // The mini sheet (created from SetupControls).

@@ -45,12 +45,19 @@ INT_PTR MiniPropPage::OnCtlColorStatic(HDC dc, HWND) {
     return reinterpret_cast<INT_PTR>(GetLightBrush());
 }
 
-INT_PTR MiniPropPage::OnInitDialog(WPARAM, LPARAM) {
-    const HWND sheet = MiniSheet();
-    if (sheet != nullptr)
+int MiniPropPage::PageIndex() const {
+    const HWND sheet = initialised_ != 0 ? MiniSheet() : nullptr;
+    if (pageIndex_ < 0 && sheet != nullptr)
         pageIndex_ = static_cast<int>(
             ::SendMessageW(sheet, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(GetHandle()), 0));
+    return pageIndex_;
+}
+
+INT_PTR MiniPropPage::OnInitDialog(WPARAM, LPARAM) {
     initialised_ = 1;
+    // The sheet learns the page's window only once its dialog is made, so
+    // the index may still be unknown here.
+    PageIndex();
     return 1;
 }
 

@@ -33,8 +33,8 @@ public:
     ~MiniPropPage() override;  // destroys the tab button first
 
     int TemplateId() const { return templateId_; }
-    // The page's index in the mini sheet, known once initialised.
-    int PageIndex() const { return pageIndex_; }
+    // The page's index in the mini sheet once initialised, -1 before.
+    int PageIndex() const;
     // Whether the page's dialog has been created (never cleared).
     bool Initialised() const { return initialised_ != 0; }
     // Created by the Manual Control page as a child of the mini sheet.
@@ -62,7 +62,7 @@ protected:
 
 private:
     int templateId_;
-    int pageIndex_ = -1;
+    mutable int pageIndex_ = -1;  // asked again while the sheet does not know the page yet
     OwnerDrawButton tabButton_;
     RECT unused_ = {0, 0, 0, 0};
     int initialised_ = 0;

@@ -456,6 +456,32 @@ TEST_F(ManualControl, LoadRefreshesThePageAfterACancelledFileDialog) {
     ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
 }
 
+// Apply without Set still stores the sliders into the rows still selected;
+// a pen with gas at 50 % shows its kind and flow in the choices.
+TEST_F(ManualControl, ApplyWithoutSetStoresTheSlidersIntoTheSelectedRows) {
+    Library library;
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    block.Pens[6].AirAssist = 0x000201F4;
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = CurrentPage(sheet);
+    SelectRows(page, {6});
+    EXPECT_EQ(::SendDlgItemMessageW(page, IDC_AP_AIR, CB_GETCURSEL, 0, 0), 2);   // "Gas"
+    EXPECT_EQ(::SendDlgItemMessageW(page, IDC_AP_FLOW, CB_GETCURSEL, 0, 0), 1);  // " 50%"
+    Type(page, IDC_AP_RATE_EDIT, L"5");
+    EXPECT_EQ(Text(page, IDC_AP_RATE_EDIT), L"10");
+    Type(page, IDC_AP_Z_EDIT, L"-5");
+    EXPECT_EQ(Text(page, IDC_AP_Z_EDIT), L"0.000\"");
+    Command(page, IDC_ZG_APPLY, BN_CLICKED);
+    ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(launch.Result(), kCommitted);
+    EXPECT_EQ(block.Pens[6].Rate, 10u);
+    EXPECT_EQ(block.Pens[6].ZDisp, 0u);
+    EXPECT_EQ(block.Pens[6].AirAssist, 0x000201F4);
+    EXPECT_EQ(block.Pens[5].Rate, 500u);
+}
+
 HWND MiniSheet(HWND page) {
     for (HWND child = ::FindWindowExW(page, nullptr, L"#32770", nullptr); child != nullptr;
          child = ::FindWindowExW(page, child, L"#32770", nullptr))

@@ -427,6 +427,8 @@ TEST_F(ManualControl, AMaterialsJobHasThreeRowsOnPensZeroFourAndOne) {
     SelectRows(page, {3});
     EXPECT_EQ(::SendDlgItemMessageW(page, IDC_AP_PENS, LB_GETSELCOUNT, 0, 0), 0);
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, IDC_AP_SET)));
+    SelectRows(page, {0, 3});  // a fourth item added to a row
+    EXPECT_EQ(::SendDlgItemMessageW(page, IDC_AP_PENS, LB_GETSELCOUNT, 0, 0), 0);
     SelectRows(page, {1});
     Type(page, IDC_AP_POWER_EDIT, L"12.3");
     Command(page, IDC_AP_SET, BN_CLICKED);
@@ -480,6 +482,33 @@ TEST_F(ManualControl, ApplyWithoutSetStoresTheSlidersIntoTheSelectedRows) {
     EXPECT_EQ(block.Pens[6].ZDisp, 0u);
     EXPECT_EQ(block.Pens[6].AirAssist, 0x000201F4);
     EXPECT_EQ(block.Pens[5].Rate, 500u);
+}
+
+// While a choice's list is dropped down, the choice below it is hidden.
+TEST_F(ManualControl, ADroppedDownChoiceHidesTheOneBelowIt) {
+    Library library;
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = CurrentPage(sheet);
+    SelectRows(page, {0});
+    const struct {
+        int combo;
+        int below;
+    } cases[] = {{IDC_AP_MODE, IDC_AP_LASER},
+                 {IDC_AP_LASER, IDC_AP_Z},
+                 {IDC_AP_Z, IDC_AP_AIR},
+                 {IDC_AP_AIR, IDC_AP_FLOW},
+                 {IDC_AP_FLOW, IDC_AP_SET}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.combo);
+        Command(page, c.combo, CBN_DROPDOWN);
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page, c.below)));
+        Command(page, c.combo, CBN_CLOSEUP);
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page, c.below)));
+    }
+    ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
 }
 
 HWND MiniSheet(HWND page) {

@@ -59,7 +59,8 @@ uint32_t PageHeightLimit(uint32_t widthLimit, uint32_t fieldWidthMils) {
 
 std::u16string PageSizeText(uint32_t size, bool metric) {
     if (metric) return FormatTwo("%3u.%01u", size / 10, size % 10);
-    const uint64_t mils = (uint64_t{size} * kFieldMilsPerInch + kFieldTenthsPerInch - 1) / kFieldTenthsPerInch;
+    const uint64_t mils =
+        (uint64_t{size} * kFieldMilsPerInch + kFieldTenthsPerInch - 1) / kFieldTenthsPerInch;
     char text[48];
     std::snprintf(text, sizeof text, "%0llu.%03u", static_cast<unsigned long long>(mils / kFieldMilsPerInch),
                   static_cast<uint32_t>(mils % kFieldMilsPerInch));

@@ -27,7 +27,8 @@ constexpr int kRasterTwinbeamDensities = 8;
 constexpr int kQuality[kRasterDensities] = {271, 272, 273, 274, 275, 270};
 constexpr int kQualityTwinbeam[kRasterTwinbeamDensities] = {271, 272, 273, 274, 1321, 275, 1322, 270};
 constexpr int kThroughput[kRasterDensities] = {276, 281, 280, 279, 278, 277};
-constexpr int kThroughputTwinbeam[kRasterTwinbeamDensities] = {1323, 1324, 1325, 1326, 1327, 1328, 1329, 1330};
+constexpr int kThroughputTwinbeam[kRasterTwinbeamDensities] = {1323, 1324, 1325, 1326,
+                                                               1327, 1328, 1329, 1330};
 
 constexpr int32_t kEnhancementLine = 10;   // one tenth of the range's tenths: 1 %
 constexpr int32_t kEnhancementPage = 100;  // 10 %
@@ -154,10 +155,14 @@ bool ParseEnhancement(std::u16string_view text, int32_t& value) {
 }
 
 int32_t StepEnhancement(int scrollCode, int32_t position) {
-    if (scrollCode == kRasterLineDown) return ToNeighbouringMultiple(position, kEnhancementLine, false, 0, kEnhancementMax);
-    if (scrollCode == kRasterLineUp) return ToNeighbouringMultiple(position, kEnhancementLine, true, 0, kEnhancementMax);
-    if (scrollCode == kRasterPageDown) return ToNeighbouringMultiple(position, kEnhancementPage, false, 0, kEnhancementMax);
-    if (scrollCode == kRasterPageUp) return ToNeighbouringMultiple(position, kEnhancementPage, true, 0, kEnhancementMax);
+    if (scrollCode == kRasterLineDown)
+        return ToNeighbouringMultiple(position, kEnhancementLine, false, 0, kEnhancementMax);
+    if (scrollCode == kRasterLineUp)
+        return ToNeighbouringMultiple(position, kEnhancementLine, true, 0, kEnhancementMax);
+    if (scrollCode == kRasterPageDown)
+        return ToNeighbouringMultiple(position, kEnhancementPage, false, 0, kEnhancementMax);
+    if (scrollCode == kRasterPageUp)
+        return ToNeighbouringMultiple(position, kEnhancementPage, true, 0, kEnhancementMax);
     return position;
 }
 
@@ -189,8 +194,10 @@ int32_t StepTuning(int scrollCode, int32_t position) {
     int32_t next = position;
     if (scrollCode == kRasterLineDown) next = position - 1;
     if (scrollCode == kRasterLineUp) next = position + 1;
-    if (scrollCode == kRasterPageDown) next = ToNeighbouringMultiple(position, kTuningPage, false, -kTuningLimit, kTuningLimit);
-    if (scrollCode == kRasterPageUp) next = ToNeighbouringMultiple(position, kTuningPage, true, -kTuningLimit, kTuningLimit);
+    if (scrollCode == kRasterPageDown)
+        next = ToNeighbouringMultiple(position, kTuningPage, false, -kTuningLimit, kTuningLimit);
+    if (scrollCode == kRasterPageUp)
+        next = ToNeighbouringMultiple(position, kTuningPage, true, -kTuningLimit, kTuningLimit);
     return std::clamp(next, -kTuningLimit, kTuningLimit);
 }
 

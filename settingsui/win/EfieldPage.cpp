@@ -343,10 +343,10 @@ INT_PTR EfieldPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
     case IDC_EP_HEIGHT_UNIT: heightUnit_.Draw(item); return 1;
     case IDC_EP_ROTARY_CAPTION: rotaryCaption_.Draw(item); return 1;
     case IDC_EP_MAX_SIZE: maxSize_.DrawItem(item, false); return 1;
-    case IDC_EP_WIDTH_SPIN: widthSpinner_.DrawItem(item); return 1;
-    case IDC_EP_HEIGHT_SPIN: heightSpinner_.DrawItem(item); return 1;
-    case IDC_EP_DIAMETER_SPIN: diameterSpinner_.DrawItem(item); return 1;
-    case IDC_EP_FACTOR_SPIN: factorSpinner_.DrawItem(item); return 1;
+    case IDC_EP_WIDTH_SPIN: DrawSliderPart(widthSpinner_, item); return 1;
+    case IDC_EP_HEIGHT_SPIN: DrawSliderPart(heightSpinner_, item); return 1;
+    case IDC_EP_DIAMETER_SPIN: DrawSliderPart(diameterSpinner_, item); return 1;
+    case IDC_EP_FACTOR_SPIN: DrawSliderPart(factorSpinner_, item); return 1;
     default: return 0;
     }
 }

@@ -23,6 +23,11 @@ void MiniPropPage::EnableApply() {
     if (apply_->GetHandle() != nullptr) ::EnableWindow(apply_->GetHandle(), TRUE);
 }
 
+void MiniPropPage::DrawSliderPart(SkinnedSlider& slider, const DRAWITEMSTRUCT* item) const {
+    slider.DrawItem(item);
+    ::SetWindowLongPtrW(GetHandle(), DWLP_MSGRESULT, TRUE);
+}
+
 HFONT MiniPropPage::SharedFont(const HFONT* sheetFont) {
     if (sheetFont != nullptr && *sheetFont != nullptr) return *sheetFont;
     return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));

@@ -13,6 +13,7 @@
 #include "common/framework/win/Dlg.h"
 #include "common/framework/win/OwnerDrawButton.h"
 #include "common/framework/win/SharedBrushes.h"
+#include "common/framework/win/SkinnedSlider.h"
 #include "common/framework/win/TextLabel.h"
 
 namespace klv::zrvgui {
@@ -54,6 +55,11 @@ protected:
     HWND Item(int id) const { return ::GetDlgItem(GetHandle(), id); }
     // The page's parent: the mini sheet.
     HWND MiniSheet() const { return ::GetParent(GetHandle()); }
+    // Draws a part of a slider of the slider library. The slider sends its
+    // WM_DRAWITEM itself and reads the answer, which a dialog gives through
+    // its message result: without it the slider paints its own plain look
+    // over the skin.
+    void DrawSliderPart(SkinnedSlider& slider, const DRAWITEMSTRUCT* item) const;
     // The sheet's shared font, or the stock one where the sheet has none.
     static HFONT SharedFont(const HFONT* sheetFont);
     // A label in the shared font, black on the page's background.

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -22,6 +23,7 @@ constexpr int kLabelFontHeight = 12;
 constexpr COLORREF kRasterBlack = 0x000000;
 constexpr COLORREF kRasterWhite = 0xFFFFFF;
 constexpr COLORREF kDensityMark = 0x0000FF;  // red: the chosen density's number
+constexpr int kScrollThumbReleased = 4;      // the thumb was let go: the slider reports where
 constexpr int kScrollThumbTrack = 5;         // dragging the thumb changes nothing until it is let go
 constexpr UINT kRasterCentred = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
 constexpr UINT kRasterLeft = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
@@ -95,7 +97,8 @@ void RasterPage::SetupControls() {
     const HWND page = GetHandle();
     const HFONT font = SharedFont(sheetFont_);
 
-    SetUpLabel(printModeCaption_, Item(IDC_RP_PRINT_MODE_CAPTION), IDS_MINI_PRINT_EFFECTS, sheetFont_, kRasterLeft);
+    SetUpLabel(printModeCaption_, Item(IDC_RP_PRINT_MODE_CAPTION), IDS_MINI_PRINT_EFFECTS, sheetFont_,
+               kRasterLeft);
     printModeCombo_ = Item(IDC_RP_PRINT_MODE);
     ::SendMessageW(printModeCombo_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     ::SendMessageW(printModeCombo_, CB_RESETCONTENT, 0, 0);
@@ -112,7 +115,8 @@ void RasterPage::SetupControls() {
     configure_.SetCaption(IDS_MINI_SETUP, nullptr);
     configure_.SizeToBitmap();
 
-    SetUpLabel(densityCaption_, Item(IDC_RP_DENSITY_CAPTION), IDS_MINI_IMAGE_DENSITY, sheetFont_, kRasterCentred);
+    SetUpLabel(densityCaption_, Item(IDC_RP_DENSITY_CAPTION), IDS_MINI_IMAGE_DENSITY, sheetFont_,
+               kRasterCentred);
     for (auto [picture, id, first] :
          {std::tuple{&qualityPicture_, IDC_RP_QUALITY, IDB_MINI_QUALITY_1},
           std::tuple{&throughputPicture_, IDC_RP_THROUGHPUT, IDB_MINI_THROUGHPUT_1}}) {
@@ -180,8 +184,10 @@ void RasterPage::SetupControls() {
     SetChecked(texturizeBox_, block_->Texture != 0);
 
     SetUpLabel(contrastCaption_, Item(IDC_RP_CONTRAST_CAPTION), IDS_MINI_CONTRAST, sheetFont_, kRasterLeft);
-    SetUpLabel(definitionCaption_, Item(IDC_RP_DEFINITION_CAPTION), IDS_MINI_DEFINITION, sheetFont_, kRasterLeft);
-    SetUpLabel(densityValueCaption_, Item(IDC_RP_DENSITY_VALUE_CAPTION), IDS_MINI_DENSITY, sheetFont_, kRasterLeft);
+    SetUpLabel(definitionCaption_, Item(IDC_RP_DEFINITION_CAPTION), IDS_MINI_DEFINITION, sheetFont_,
+               kRasterLeft);
+    SetUpLabel(densityValueCaption_, Item(IDC_RP_DENSITY_VALUE_CAPTION), IDS_MINI_DENSITY, sheetFont_,
+               kRasterLeft);
     SetUpLabel(tuningCaption_, Item(IDC_RP_TUNING_CAPTION), IDS_MINI_TUNING, sheetFont_, kRasterLeft);
     for (auto [slider, id] : {std::pair{&contrastSlider_, IDC_RP_CONTRAST_SLIDER},
                               std::pair{&definitionSlider_, IDC_RP_DEFINITION_SLIDER},
@@ -235,7 +241,7 @@ void RasterPage::BuildDensityLabels() {
 }
 
 void RasterPage::ColorDensityLabels() {
-    const int position = densitySlider_.Position();
+    const int position = densityPosition_;
     for (int i = 0; i < kDensityLabelCount; ++i) {
         TextLabel& label = densityLabels_[i];
         if (label.Window() == nullptr) continue;
@@ -299,24 +305,44 @@ void RasterPage::WriteEnhancementText(int slider) {
     const HWND edit = s == &contrastSlider_     ? contrastEdit_
                       : s == &definitionSlider_ ? definitionEdit_
                                                 : densityValueEdit_;
-    SetControlText(edit, EnhancementText(s->Position(), ::IsWindowEnabled(s->Window()) != FALSE));
+    SetControlText(edit, EnhancementText(EnhancementValue(*s), ::IsWindowEnabled(s->Window()) != FALSE));
 }
 
-void RasterPage::WriteTuningText() { SetControlText(tuningEdit_, TuningText(tuningSlider_.Position())); }
+void RasterPage::WriteTuningText() { SetControlText(tuningEdit_, TuningText(tuning_)); }
 
 void RasterPage::TakeTypedEnhancement(int edit) {
     SkinnedSlider* s = EnhancementSlider(edit);
     if (s == nullptr) return;
-    int32_t value = s->Position();
-    if (ParseEnhancement(ControlText(::GetDlgItem(GetHandle(), edit)), value))
-        SliderSetPos(s->Window(), value);
+    int32_t value = EnhancementValue(*s);
+    if (ParseEnhancement(ControlText(::GetDlgItem(GetHandle(), edit)), value)) SetEnhancement(*s, value);
     WriteEnhancementText(edit);
     ::InvalidateRect(s->Window(), nullptr, TRUE);
 }
 
+void RasterPage::SetDensityPosition(int position) {
+    densityPosition_ = position;
+    SliderSetPos(densitySlider_.Window(), position);
+}
+
+void RasterPage::SetTuning(int32_t value) {
+    tuning_ = value;
+    SliderSetPos(tuningSlider_.Window(), value);
+}
+
+int32_t& RasterPage::EnhancementValue(const SkinnedSlider& slider) {
+    if (&slider == &contrastSlider_) return contrast_;
+    if (&slider == &definitionSlider_) return definition_;
+    return densityValue_;
+}
+
+void RasterPage::SetEnhancement(const SkinnedSlider& slider, int32_t value) {
+    EnhancementValue(slider) = value;
+    SliderSetPos(slider.Window(), value);
+}
+
 void RasterPage::TakeTypedTuning() {
-    int32_t value = tuningSlider_.Position();
-    if (ParseTuning(ControlText(tuningEdit_), value)) SliderSetPos(tuningSlider_.Window(), value);
+    int32_t value = tuning_;
+    if (ParseTuning(ControlText(tuningEdit_), value)) SetTuning(value);
     WriteTuningText();
 }
 
@@ -335,7 +361,7 @@ void RasterPage::Refresh() {
 
     SetChecked(twinbeamBox_, TwinbeamOn());
     BuildDensityLabels();
-    SliderSetPos(densitySlider_.Window(), DensityPosition(block_->ImageDensity));
+    SetDensityPosition(DensityPosition(block_->ImageDensity));
     ::InvalidateRect(qualityPicture_.GetHandle(), nullptr, TRUE);
     ::InvalidateRect(throughputPicture_.GetHandle(), nullptr, TRUE);
     ColorDensityLabels();
@@ -347,12 +373,12 @@ void RasterPage::Refresh() {
 
     SetChecked(enableBox_, block_->Enhanced != 0);
     SetChecked(texturizeBox_, block_->Texture != 0);
-    SliderSetPos(contrastSlider_.Window(), block_->Contrast);
-    SliderSetPos(definitionSlider_.Window(), block_->Definition);
-    SliderSetPos(densityValueSlider_.Window(), block_->Density);
+    SetEnhancement(contrastSlider_, block_->Contrast);
+    SetEnhancement(definitionSlider_, block_->Definition);
+    SetEnhancement(densityValueSlider_, block_->Density);
     UpdateEnhancementControls();
 
-    SliderSetPos(tuningSlider_.Window(), block_->MechTweak);
+    SetTuning(block_->MechTweak);
     WriteTuningText();
 }
 
@@ -361,17 +387,16 @@ void RasterPage::StoreValues() {
     const int mode = CurrentPrintMode();
     if (IsStoredPrintMode(mode)) block_->PrintMode = static_cast<uint32_t>(mode);
     uint32_t density = 0;
-    if (DensityCodeAt(densitySlider_.Position(), TwinbeamOn(), density)) block_->ImageDensity = density;
+    if (DensityCodeAt(densityPosition_, TwinbeamOn(), density)) block_->ImageDensity = density;
     if (IsStoredDirection(direction_)) block_->PrintDir = direction_;
     if (ditherType_ >= kDitherErrorDiffusion && ditherType_ <= kDitherBlackAndWhite)
         block_->DitherType = static_cast<uint32_t>(ditherType_);
     block_->Enhanced = IsChecked(enableBox_) ? 1 : 0;
-    block_->Contrast = contrastSlider_.Position();
-    block_->Definition = definitionSlider_.Position();
-    block_->Density = densityValueSlider_.Position();
+    block_->Contrast = contrast_;
+    block_->Definition = definition_;
+    block_->Density = densityValue_;
     block_->Texture = IsChecked(texturizeBox_) ? 1 : 0;
-    const int tuning = tuningSlider_.Position();
-    if (tuning >= -kTuningLimit && tuning <= kTuningLimit) block_->MechTweak = tuning;
+    if (tuning_ >= -kTuningLimit && tuning_ <= kTuningLimit) block_->MechTweak = tuning_;
 }
 
 void RasterPage::OnPrintModeSelected() {
@@ -391,13 +416,13 @@ void RasterPage::SetTwinbeam() {
     const bool on = IsChecked(twinbeamBox_);
     if (on != TwinbeamOn()) {
         block_->ImageDensity =
-            TwinbeamDensity(on, static_cast<uint32_t>(densitySlider_.Position()) + kDensityCodeBase);
+            TwinbeamDensity(on, static_cast<uint32_t>(densityPosition_) + kDensityCodeBase);
         block_->Twinbeam = on ? 1 : 0;
     }
     ::InvalidateRect(qualityPicture_.GetHandle(), nullptr, TRUE);
     ::InvalidateRect(throughputPicture_.GetHandle(), nullptr, TRUE);
     BuildDensityLabels();
-    SliderSetPos(densitySlider_.Window(), DensityPosition(block_->ImageDensity));
+    SetDensityPosition(DensityPosition(block_->ImageDensity));
     ColorDensityLabels();
 }
 
@@ -476,37 +501,49 @@ INT_PTR RasterPage::OnCommand(WPARAM wParam, LPARAM) {
     }
 }
 
-void RasterPage::ScrollDensity(int code) {
-    const int position = densitySlider_.Position();
-    const int atCursor = (code == 2 || code == 3) ? densitySlider_.ValueAtCursor() : position;
-    SliderSetPos(densitySlider_.Window(), StepDensity(code, position, atCursor, TwinbeamOn()));
+void RasterPage::ScrollDensity(int code, int dropped) {
+    if (code == kScrollThumbReleased) {
+        // The thumb was let go where the slider now reports it.
+        SetDensityPosition(std::clamp(dropped, 0, DensityCount(TwinbeamOn()) - 1));
+    } else {
+        const int atCursor = (code == 2 || code == 3) ? densitySlider_.ValueAtCursor() : densityPosition_;
+        SetDensityPosition(StepDensity(code, densityPosition_, atCursor, TwinbeamOn()));
+    }
     ::InvalidateRect(qualityPicture_.GetHandle(), nullptr, TRUE);
     ::InvalidateRect(throughputPicture_.GetHandle(), nullptr, TRUE);
     ColorDensityLabels();
 }
 
-void RasterPage::ScrollEnhancement(SkinnedSlider& slider, int code) {
-    SliderSetPos(slider.Window(), StepEnhancement(code, slider.Position()));
+void RasterPage::ScrollEnhancement(SkinnedSlider& slider, int code, int dropped) {
+    if (code == kScrollThumbReleased)
+        SetEnhancement(slider, std::clamp(dropped, 0, kEnhancementMax));
+    else
+        SetEnhancement(slider, StepEnhancement(code, EnhancementValue(slider)));
     WriteEnhancementText(::GetDlgCtrlID(slider.Window()));
 }
 
-void RasterPage::ScrollTuning(int code) {
-    SliderSetPos(tuningSlider_.Window(), StepTuning(code, tuningSlider_.Position()));
+void RasterPage::ScrollTuning(int code, int dropped) {
+    if (code == kScrollThumbReleased)
+        SetTuning(std::clamp(dropped, -kTuningLimit, kTuningLimit));
+    else
+        SetTuning(StepTuning(code, tuning_));
     WriteTuningText();
 }
 
 INT_PTR RasterPage::OnHScroll(WPARAM wParam, LPARAM lParam) {
     const int code = LOWORD(wParam);
+    // The position the slider reports after the move, signed.
+    const int dropped = static_cast<short>(HIWORD(wParam));
     const auto window = reinterpret_cast<HWND>(lParam);
     if (window == nullptr) return 0;
     if (code == kScrollThumbTrack) return 1;
     if (window == densitySlider_.Window()) {
-        ScrollDensity(code);
+        ScrollDensity(code, dropped);
     } else if (window == tuningSlider_.Window()) {
-        ScrollTuning(code);
+        ScrollTuning(code, dropped);
     } else if (SkinnedSlider* slider = EnhancementSlider(::GetDlgCtrlID(window));
                slider != nullptr && slider->Window() == window) {
-        ScrollEnhancement(*slider, code);
+        ScrollEnhancement(*slider, code, dropped);
     } else {
         return 0;
     }
@@ -515,7 +552,7 @@ INT_PTR RasterPage::OnHScroll(WPARAM wParam, LPARAM lParam) {
 }
 
 void RasterPage::DrawDensityPicture(OwnerDrawButton& picture, const DRAWITEMSTRUCT* item, bool quality) {
-    const int position = densitySlider_.Position();
+    const int position = densityPosition_;
     const int bitmap =
         quality ? QualityBitmap(position, TwinbeamOn()) : ThroughputBitmap(position, TwinbeamOn());
     if (bitmap == 0) {
@@ -530,11 +567,11 @@ void RasterPage::DrawDensityPicture(OwnerDrawButton& picture, const DRAWITEMSTRU
 INT_PTR RasterPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
     if (item == nullptr) return 0;
     switch (controlId) {
-    case IDC_RP_DENSITY_SLIDER: densitySlider_.DrawItem(item); return 1;
-    case IDC_RP_CONTRAST_SLIDER: contrastSlider_.DrawItem(item); return 1;
-    case IDC_RP_DEFINITION_SLIDER: definitionSlider_.DrawItem(item); return 1;
-    case IDC_RP_DENSITY_VALUE_SLIDER: densityValueSlider_.DrawItem(item); return 1;
-    case IDC_RP_TUNING_SLIDER: tuningSlider_.DrawItem(item); return 1;
+    case IDC_RP_DENSITY_SLIDER: DrawSliderPart(densitySlider_, item); return 1;
+    case IDC_RP_CONTRAST_SLIDER: DrawSliderPart(contrastSlider_, item); return 1;
+    case IDC_RP_DEFINITION_SLIDER: DrawSliderPart(definitionSlider_, item); return 1;
+    case IDC_RP_DENSITY_VALUE_SLIDER: DrawSliderPart(densityValueSlider_, item); return 1;
+    case IDC_RP_TUNING_SLIDER: DrawSliderPart(tuningSlider_, item); return 1;
     case IDC_RP_QUALITY: DrawDensityPicture(qualityPicture_, item, true); return 1;
     case IDC_RP_THROUGHPUT: DrawDensityPicture(throughputPicture_, item, false); return 1;
     case IDC_RP_PRINT_MODE_CAPTION: printModeCaption_.Draw(item); return 1;

@@ -57,13 +57,20 @@ private:
     void WriteTuningText();
     void TakeTypedEnhancement(int edit);
     void TakeTypedTuning();
-    void ScrollDensity(int code);
-    void ScrollEnhancement(SkinnedSlider& slider, int code);
-    void ScrollTuning(int code);
+    void ScrollDensity(int code, int dropped);
+    void ScrollEnhancement(SkinnedSlider& slider, int code, int dropped);
+    void ScrollTuning(int code, int dropped);
     void DrawDensityPicture(OwnerDrawButton& picture, const DRAWITEMSTRUCT* item, bool quality);
     bool DriverModeOn() const { return block_->DriverMode != 0; }
     bool TwinbeamOn() const { return block_->Twinbeam != 0; }
     SkinnedSlider* EnhancementSlider(int controlId);
+    // The page keeps its own positions and shows them on the sliders, so
+    // that what it stores never depends on whether a slider keeps its
+    // position within its range.
+    void SetDensityPosition(int position);
+    void SetTuning(int32_t value);
+    void SetEnhancement(const SkinnedSlider& slider, int32_t value);
+    int32_t& EnhancementValue(const SkinnedSlider& slider);
 
     PrinterSettings* block_;
     HFONT* sheetFont_;
@@ -101,6 +108,11 @@ private:
     HWND densityValueEdit_ = nullptr;
     HWND tuningEdit_ = nullptr;
     HWND enableBox_ = nullptr;
+    int densityPosition_ = 0;
+    int32_t tuning_ = 0;
+    int32_t contrast_ = 0;      // tenths of a percent
+    int32_t definition_ = 0;    // tenths of a percent
+    int32_t densityValue_ = 0;  // tenths of a percent
     HWND texturizeBox_ = nullptr;
 };
 

@@ -177,8 +177,8 @@ INT_PTR VectorPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
     case IDC_VP_X_NORMAL: xNormal_.Draw(item); return 1;
     case IDC_VP_Y_NORMAL: yNormal_.Draw(item); return 1;
     case IDC_VP_OPTIMIZER: optimizerPicture_.DrawItem(item, false); return 1;
-    case IDC_VP_X_SPIN: xSpinner_.DrawItem(item); return 1;
-    case IDC_VP_Y_SPIN: ySpinner_.DrawItem(item); return 1;
+    case IDC_VP_X_SPIN: DrawSliderPart(xSpinner_, item); return 1;
+    case IDC_VP_Y_SPIN: DrawSliderPart(ySpinner_, item); return 1;
     default: return 0;
     }
 }

@@ -360,6 +360,34 @@ TEST_F(MiniPages, RasterValuesAreShownTypedAndStored) {
     EXPECT_EQ(mini.BlockRef().MechTweak, -30);
 }
 
+TEST_F(MiniPages, RasterValuesOutsideTheSlidersAreNotStoredWhateverTheSliderKeeps) {
+    // The slider library keeps its positions within its range; the page
+    // stores only what the user chose.
+    PrinterSettings block = Block(kSettingsCallerDriver, kZrvModel);
+    block.ImageDensity = 48;
+    block.MechTweak = 50;
+    MiniSheet mini(block);
+    const HWND page = mini.Page(kRasterIndex);
+    EXPECT_EQ(Text(page, IDC_RP_TUNING), L"+50");
+    mini.StoreAll();
+    EXPECT_EQ(mini.BlockRef().ImageDensity, 48u);
+    EXPECT_EQ(mini.BlockRef().MechTweak, 50);
+    Scroll(page, IDC_RP_DENSITY_SLIDER, 1, false);
+    Scroll(page, IDC_RP_TUNING_SLIDER, 0, false);
+    mini.StoreAll();
+    EXPECT_EQ(mini.BlockRef().ImageDensity, 49u);
+    EXPECT_EQ(mini.BlockRef().MechTweak, 30);
+    // A thumb let go: the slider reports where, in the high word.
+    const int16_t left = -12;
+    ::SendMessageW(page, WM_HSCROLL, MAKEWPARAM(4, 3),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(page, IDC_RP_DENSITY_SLIDER)));
+    ::SendMessageW(page, WM_HSCROLL, MAKEWPARAM(4, static_cast<WORD>(left)),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(page, IDC_RP_TUNING_SLIDER)));
+    mini.StoreAll();
+    EXPECT_EQ(mini.BlockRef().ImageDensity, 52u);
+    EXPECT_EQ(mini.BlockRef().MechTweak, -12);
+}
+
 TEST_F(MiniPages, FromTheControlPanelTheRenderingControlsAreDisabled) {
     MiniSheet mini(Block(0, kZrvModel));
     const HWND page = mini.Page(kRasterIndex);
@@ -534,6 +562,13 @@ TEST_F(MiniPages, PicturesOfTheRasterAndEngravingFieldPages) {
     MiniSheet mini(block);
     PumpFor(200);
     WindowPicture shot;
+    // The sliders' arrows show the library's skin (its frame colour), not
+    // the slider library's own plain look painted over it.
+    const HWND arrow = SliderGetLoButton(::GetDlgItem(mini.Page(kRasterIndex), IDC_RP_DENSITY_SLIDER));
+    ASSERT_TRUE(TakeWindowPicture(arrow, shot));
+    int frame = 0;
+    for (uint32_t pixel : shot.pixels) frame += pixel == 0x404040 ? 1 : 0;
+    EXPECT_GT(frame, shot.width);
     ASSERT_TRUE(TakeWindowPicture(mini.Sheet(), shot));
     EXPECT_TRUE(SavePng(shot, (ProgramFolder() + L"\\settings-mini-raster.png").c_str()));
     mini.Show(kEfieldIndex);

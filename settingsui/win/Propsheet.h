@@ -45,7 +45,7 @@ private:
         HWND window;
         LONG_PTR previous;
     };
-    static constexpr int kDarkenedClasses = 4;  // the sheet's, its tab control's and the tab buttons'
+    static constexpr int kDarkenedClasses = 3;  // the sheet's, its tab control's and the tab buttons'
     ClassBackground darkened_[kDarkenedClasses] = {};
     int darkenedCount_ = 0;
 

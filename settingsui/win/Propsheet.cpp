@@ -10,6 +10,7 @@
 #include "common/framework/win/SharedBrushes.h"
 #include "settingsui/core/ModelTables.h"
 #include "settingsui/core/SheetPlacement.h"
+#include "settingsui/win/SliderCalls.h"
 #include "settingsui/win/ZrvGuiIds.h"
 
 namespace klv::zrvgui {
@@ -31,7 +32,8 @@ constexpr UINT_PTR kSubclassId = 0;
 Propsheet::Propsheet(HINSTANCE module, int32_t modelCode, MaterialsSource& materials)
     : module_(module)
     , materialsOnly_(0)
-    , materialsPage_(&block_, &font_, modelCode, materials) {
+    , materialsPage_(&block_, &font_, modelCode, materials)
+    , advancedPage_(&block_, &font_, modelCode) {
     std::memset(&block_, 0, sizeof block_);
     int32_t wizardOnly = 1;
     materialsOnly_ = ModelFamily(modelCode) == kWizardFamily && ReadSetting(kWizardOnlyKey, wizardOnly) != 0;
@@ -66,26 +68,37 @@ bool Propsheet::Create(HWND parent, PrinterSettings* caller) {
     caller_ = caller;
     if (caller != nullptr) std::memcpy(&block_, caller, sizeof block_);
 
-    PROPSHEETPAGEW page = {};
-    page.dwSize = sizeof page;
-    page.dwFlags = kPageFlags;
-    page.hInstance = module_;
-    page.pszTemplate = MAKEINTRESOURCEW(materialsPage_.TemplateId());
-    page.pfnDlgProc = PageDialogProcedure;
-    page.lParam = reinterpret_cast<LPARAM>(&materialsPage_);
+    PROPSHEETPAGEW pages[2] = {};
+    PropPage* const objects[2] = {&materialsPage_, &advancedPage_};
+    for (int i = 0; i < 2; ++i) {
+        PROPSHEETPAGEW& page = pages[i];
+        page.dwSize = sizeof page;
+        page.dwFlags = kPageFlags;
+        page.hInstance = module_;
+        page.pszTemplate = MAKEINTRESOURCEW(objects[i]->TemplateId());
+        page.pfnDlgProc = PageDialogProcedure;
+        page.lParam = reinterpret_cast<LPARAM>(objects[i]);
+    }
 
     PROPSHEETHEADERW header = {};
     header.dwSize = sizeof header;
     header.dwFlags = kSheetFlags;
     header.hwndParent = parent;
     header.hInstance = module_;
-    header.nPages = 1;  // the advanced page comes with the library's second part
-    header.nStartPage = 0;
-    header.ppsp = &page;
+    // A wizard-only model has the materials page alone, and opens on it
+    // whatever page the caller last had.
+    // Without the slider library the Manual Control page cannot be built:
+    // the sheet then has the materials page alone.
+    if (materialsOnly_ == 0 && !Sliders(module_).loaded) {
+        std::printf("Propsheet: no slider library, no Manual Control page\n");
+        materialsOnly_ = 1;
+    }
+    header.nPages = materialsOnly_ != 0 ? 1 : 2;
+    if (materialsOnly_ != 0 || block_.CurrentPage > kSettingsPageAdvanced)
+        block_.CurrentPage = kSettingsPageMaterials;
+    header.nStartPage = block_.CurrentPage;
+    header.ppsp = pages;
     header.pfnCallback = SheetCallback;
-    // Only the materials page exists, so the sheet opens on it whatever page
-    // the caller last had.
-    block_.CurrentPage = kSettingsPageMaterials;
     sheet_ = reinterpret_cast<HWND>(::PropertySheetW(&header));
     if (sheet_ == nullptr) return false;
 
@@ -100,6 +113,8 @@ bool Propsheet::Create(HWND parent, PrinterSettings* caller) {
         ::ShowWindow(tabs, SW_HIDE);
     }
     materialsPage_.TabButton().Create(kTabButtonStyle, 0, 0, 1, 1, sheet_, IDC_ZG_TAB_MATERIALS, module_);
+    if (materialsOnly_ == 0)
+        advancedPage_.TabButton().Create(kTabButtonStyle, 0, 0, 1, 1, sheet_, IDC_ZG_TAB_ADVANCED, module_);
     PlaceTabButtons();
     ::SendMessageW(sheet_, PSM_SETCURSEL, block_.CurrentPage, 0);
     ::ShowWindow(sheet_, SW_SHOW);
@@ -123,18 +138,29 @@ int CALLBACK Propsheet::SheetCallback(HWND sheet, UINT message, LPARAM parameter
 void Propsheet::PlaceTabButtons() {
     materialsPage_.SetupTabButton();
     DarkenClass(materialsPage_.TabButton().GetHandle());
+    if (materialsOnly_ == 0) advancedPage_.SetupTabButton();
     StretchButton& tab = materialsPage_.TabButton();
-    const HWND page = materialsPage_.GetHandle();
+    // The pages' dialogs exist only once shown: the sheet's current page
+    // gives the place of the strip.
+    const auto page = reinterpret_cast<HWND>(::SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
     RECT pageRect = {};
     if (page != nullptr) ::GetWindowRect(page, &pageRect);
     const int height = tab.BitmapHeight(IDB_ZG_TAB_LEFT);
-    const int width = tab.PartsWidth() + tab.CaptionWidth();
     POINT at = {pageRect.left + kTabLeft, pageRect.top - height + kTabOverlap};
     ::ScreenToClient(sheet_, &at);
-    ::SetWindowPos(tab.GetHandle(), HWND_TOP, at.x, at.y, width, height, SWP_NOACTIVATE);
     RECT strip = {};
-    ::GetWindowRect(tab.GetHandle(), &strip);
+    for (StretchButton* button : {&materialsPage_.TabButton(), &advancedPage_.TabButton()}) {
+        if (button->GetHandle() == nullptr) continue;
+        const int width = button->PartsWidth() + button->CaptionWidth();
+        ::SetWindowPos(button->GetHandle(), HWND_TOP, at.x, at.y, width, height, SWP_NOACTIVATE);
+        RECT placed = {};
+        ::GetWindowRect(button->GetHandle(), &placed);
+        if (strip.right == 0) strip = placed;
+        ::UnionRect(&strip, &strip, &placed);
+        at.x += width;
+    }
     materialsPage_.SetTabRect(strip);
+    advancedPage_.SetTabRect(strip);
 }
 
 void Propsheet::PlaceWindow() {
@@ -181,6 +207,10 @@ LRESULT CALLBACK Propsheet::SubclassProc(HWND window, UINT message, WPARAM wPara
     case WM_DRAWITEM:
         if (wParam == IDC_ZG_TAB_MATERIALS) {
             sheet->SelectPage(0, sheet->materialsPage_, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        }
+        if (wParam == IDC_ZG_TAB_ADVANCED) {
+            sheet->SelectPage(1, sheet->advancedPage_, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         }
         break;

@@ -1,6 +1,6 @@
 #pragma once
 // The settings library's modeless property sheet: the materials page (and,
-// outside wizard-only mode, the advanced page to come), its own tab buttons,
+// outside wizard-only mode, the Manual Control page), its own tab buttons,
 // and the commit of the private block back to the caller.
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 
 #include "common/settings/PrinterSettings.h"
 #include "settingsui/core/MaterialsSource.h"
+#include "settingsui/win/AdvancedPage.h"
 #include "settingsui/win/MaterialsPage.h"
 
 namespace klv::zrvgui {
@@ -57,6 +58,7 @@ private:
     PrinterSettings* caller_ = nullptr;
     PrinterSettings block_;
     MaterialsPage materialsPage_;
+    AdvancedPage advancedPage_;
 };
 
 }  // namespace klv::zrvgui

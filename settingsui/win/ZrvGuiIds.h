@@ -105,7 +105,7 @@
 #define IDS_ZG_SAVE 2005
 #define IDS_ZG_APPLY 2006
 #define IDS_ZG_YES 2008
-#define IDS_ZG_NO 2009
+#define IDS_ZG_NO 2083 /* 2009 is the pen table's "Black" */
 #define IDS_ZG_OFF 2021
 #define IDS_ZG_AIR 2022
 #define IDS_ZG_GAS 2023

@@ -81,9 +81,8 @@ void PrinterPropPage::DrawHeader(int32_t modelCode, int32_t laserSelection, bool
 
 bool PrinterPropPage::LoadSettingsFile(PrinterSettings& target) {
     FileDialogRequest request = {L"*.las", L"las", IDS_ZG_ENGRAVER_FILES, IDS_ZG_LOAD_TITLE, IDS_ZG_ANY_FILE};
-    if (!ShowFileDialog(GetHandle(), request, false, CurrentLanguageStrings())) return true;
-    ReadEngraverSettingsFile(GetHandle(), request.file, target);
-    return true;
+    if (!ShowFileDialog(GetHandle(), request, false, CurrentLanguageStrings())) return false;
+    return ReadEngraverSettingsFile(GetHandle(), request.file, target) != 0;
 }
 
 bool PrinterPropPage::SaveSettingsFile(const PrinterSettings& source) {

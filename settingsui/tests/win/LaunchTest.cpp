@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Control/panel/settings/SettingsFile.h"
 #include "Control/panel/settings/win/SystemProfileHost.h"
@@ -19,6 +20,7 @@
 #include "common/framework/tests/win/TestSupport.h"
 #include "common/settings/PrinterSettings.h"
 #include "harness/pictures/WindowPicture.h"
+#include "settingsui/win/LibraryMessageBoxIds.h"
 #include "settingsui/win/ZrvGuiIds.h"
 
 namespace klv {
@@ -535,9 +537,22 @@ TEST_F(SettingsLibrary, TheUnitsAreStoredOnlyAsTheRunningControlPanelsUser) {
     }
 }
 
-HWND WarningOf(const Launch& launch) {
-    return FindThreadWindow(launch.ThreadId(), [](HWND w) { return WindowText(w) == L"Warning"; });
+// The library's own message box (its template 136, never the system's box),
+// known by its caption in the header bar.
+bool IsLibraryBox(HWND window, const wchar_t* caption) {
+    return IsDialogWindow(window) && WindowText(window).empty() &&
+           ::GetDlgItem(window, IDC_ZG_BOX_TEXT) != nullptr &&
+           ::GetDlgItem(window, IDC_ZG_BOX_FRAME_BOTTOM) != nullptr &&
+           WindowText(::GetDlgItem(window, IDC_ZG_BOX_HEADER)) == caption;
 }
+
+HWND WarningOf(const Launch& launch) {
+    return FindThreadWindow(launch.ThreadId(), [](HWND w) { return IsLibraryBox(w, L"Warning"); });
+}
+
+// The box's first button is "Yes" in a question, the second "No".
+constexpr int kYesButton = IDOK;
+constexpr int kNoButton = IDCANCEL;
 
 // Leaving the thickness box above the maximum cutting depth warns once; after
 // "Yes" the same material is not warned of again.
@@ -562,8 +577,8 @@ TEST_F(SettingsLibrary, TheThicknessWarningComesOnceForAMaterial) {
     ::SetWindowTextW(box, L"0.200");
     {
         WhenShown warning(
-            launch.ThreadId(), [](HWND w) { return WindowText(w) == L"Warning"; },
-            [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDYES, 0); });
+            launch.ThreadId(), [](HWND w) { return IsLibraryBox(w, L"Warning"); },
+            [](HWND w) { ::PostMessageW(w, WM_COMMAND, kYesButton, 0); });
         leave();
         PumpUntil([&] { return warning.Found(); }, kWaitMs);
         EXPECT_TRUE(warning.Found());
@@ -592,14 +607,84 @@ TEST_F(SettingsLibrary, NoToTheThicknessWarningReachesTheBlockAndTheUserSettings
     ASSERT_TRUE(ChooseItem(page, IDC_MP_MATERIALS, L"Extruded Acrylic"));  // cuts 3175 um at most
     ::SetDlgItemTextW(page, IDC_MP_THICKNESS, L"0.200");
     WhenShown warning(
-        launch.ThreadId(), [](HWND w) { return WindowText(w) == L"Warning"; },
-        [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDNO, 0); });
+        launch.ThreadId(), [](HWND w) { return IsLibraryBox(w, L"Warning"); },
+        [](HWND w) { ::PostMessageW(w, WM_COMMAND, kNoButton, 0); });
     Press(page, IDOK);
     EXPECT_EQ(launch.Result(), kCommitted);
     EXPECT_TRUE(warning.Found());
     EXPECT_EQ(block.MaterialThickness, 125u);
     EXPECT_EQ(block.Pens[1].ZDisp, 125u);
     EXPECT_EQ(library.savedThickness(1002), 3175);
+}
+
+// A click of the system's mouse in the middle of the window.
+void Click(HWND window) {
+    constexpr DWORD kSettleMs = 100;  // the window placed and painted before the cursor lands on it
+    ::Sleep(kSettleMs);
+    MouseAt(window);
+    MouseButton(true);
+    MouseButton(false);
+}
+
+// A settings file of another model is read only after "Yes" to the question;
+// after "No" the page keeps what it showed, the thickness typed included.
+// The file is chosen in the open dialog, the question answered with the mouse.
+TEST_F(SettingsLibrary, AnotherModelsFileIsReadOnlyAfterYes) {
+    const std::wstring file = ProgramFolder() + L"\\another-model.las";
+    ::DeleteFileW(file.c_str());
+    for (const auto& [key, value] :
+         {std::pair{L"MaterialCode", L"1002"}, std::pair{L"MaterialThickness", L"100"},
+          std::pair{L"RastMarkingAdj", L"150"}})
+        ASSERT_TRUE(::WritePrivateProfileStringW(L"Model 50", key, value, file.c_str()));
+    const struct {
+        const char* answer;
+        int button;
+        uint32_t code, thickness;
+        const wchar_t* raster;
+    } cases[] = {
+        {"Yes", kYesButton, 1002, 100, L"+15%"},
+        {"No", kNoButton, 1001, 110, L"+10%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Library library(L"ZRVGUI.DLL");
+        PrinterSettings block = Block(kSettingsCallerDriver);
+        block.MaterialCode = 1001;  // Cast Acrylic: its user settings say 0.125 inch and +10 %
+        Launch launch(library.launch, nullptr, &block);
+        const HWND sheet = launch.WaitForSheet();
+        ASSERT_NE(sheet, nullptr);
+        const HWND page = Page(sheet);
+        ::SetDlgItemTextW(page, IDC_MP_THICKNESS, L"0.110");
+        std::wstring question;
+        {
+            WhenShown open(
+                launch.ThreadId(), [](HWND w) { return WindowText(w) == L"Load Engraver Settings"; },
+                [&](HWND dialog) {
+                    constexpr int kFileNameBox = 1148;  // the open dialog's file name
+                    ::SetDlgItemTextW(dialog, kFileNameBox, file.c_str());
+                    Click(::GetDlgItem(dialog, IDOK));
+                });
+            WhenShown ask(
+                launch.ThreadId(), [](HWND w) { return IsLibraryBox(w, L"Mismatched Devices"); },
+                [&](HWND box) {
+                    question = WindowText(::GetDlgItem(box, IDC_ZG_BOX_TEXT));
+                    Click(::GetDlgItem(box, c.button));
+                });
+            Click(::GetDlgItem(page, IDC_ZG_LOAD));
+            PumpUntil([&] { return open.Found() && ask.Found(); }, kWaitMs);
+            EXPECT_TRUE(open.Found());
+            EXPECT_TRUE(ask.Found());
+        }
+        PumpUntil([&] { return WarningOf(launch) == nullptr && ::IsWindowEnabled(sheet); }, kWaitMs);
+        EXPECT_NE(question.find(L"for the Model 50 engraver"), std::wstring::npos)
+            << std::string(question.begin(), question.end());
+        EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_RASTER_VALUE)), c.raster);
+        Press(page, IDOK);
+        EXPECT_EQ(launch.Result(), kCommitted);
+        EXPECT_EQ(block.MaterialCode, c.code);
+        EXPECT_EQ(block.MaterialThickness, c.thickness);
+    }
+    ::DeleteFileW(file.c_str());
 }
 
 }  // namespace

@@ -668,6 +668,11 @@ TEST_F(SettingsLibrary, AnotherModelsFileIsReadOnlyAfterYes) {
                 launch.ThreadId(), [](HWND w) { return IsLibraryBox(w, L"Mismatched Devices"); },
                 [&](HWND box) {
                     question = WindowText(::GetDlgItem(box, IDC_ZG_BOX_TEXT));
+                    constexpr DWORD kPaintMs = 300;  // the box painted before its picture
+                    ::Sleep(kPaintMs);
+                    WindowPicture shot;
+                    if (c.button == kYesButton && TakeWindowPicture(box, shot))
+                        SavePng(shot, (ProgramFolder() + L"\\settings-library-question.png").c_str());
                     Click(::GetDlgItem(box, c.button));
                 });
             Click(::GetDlgItem(page, IDC_ZG_LOAD));

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Control/panel/settings/SettingsFile.h"
 #include "Control/panel/settings/win/SystemProfileHost.h"
@@ -624,6 +626,60 @@ void Click(HWND window) {
     MouseAt(window);
     MouseButton(true);
     MouseButton(false);
+}
+
+// The visible parts of a slider or spinner, from the left or from the top.
+std::vector<HWND> ArrowsOf(HWND control, bool horizontal) {
+    std::vector<HWND> parts;
+    for (HWND part = ::GetWindow(control, GW_CHILD); part != nullptr; part = ::GetWindow(part, GW_HWNDNEXT))
+        if (::IsWindowVisible(part)) parts.push_back(part);
+    const auto along = [horizontal](HWND w) {
+        RECT r = {};
+        ::GetWindowRect(w, &r);
+        return horizontal ? r.left : r.top;
+    };
+    std::sort(parts.begin(), parts.end(), [&](HWND a, HWND b) { return along(a) < along(b); });
+    return parts;
+}
+
+// The page's sliders and spinners are the slider library's: a click on an
+// arrow moves the adjustment one step, the spinner's upper arrow the
+// thickness one step of 5 mils.
+TEST_F(SettingsLibrary, TheSkinnedArrowsStepTheIntensityAndTheThickness) {
+    Library library(L"ZRVGUI.DLL");
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    block.MaterialCode = 1001;  // Cast Acrylic: its user settings say 0.125 inch and +10 %
+    Launch launch(library.launch, nullptr, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    const HWND slider = ::GetDlgItem(page, IDC_MP_RASTER_SLIDER);
+    const HWND spinner = ::GetDlgItem(page, IDC_MP_THICKNESS_SPIN);
+    wchar_t className[32] = L"";
+    ::GetClassNameW(slider, className, 32);
+    EXPECT_EQ(std::wstring(className), L"KLV_SLIDER");
+    const std::vector<HWND> sliderParts = ArrowsOf(slider, true);
+    const std::vector<HWND> spinnerParts = ArrowsOf(spinner, false);
+    ASSERT_EQ(sliderParts.size(), 3u);  // low arrow, thumb, high arrow
+    ASSERT_EQ(spinnerParts.size(), 2u);
+    EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_RASTER_VALUE)), L"+10%");
+    EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_THICKNESS)), L"0.125 \"");
+
+    Click(sliderParts.back());
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(::GetDlgItem(page, IDC_MP_RASTER_VALUE)) == L"+11%"; }));
+    Click(sliderParts.front());
+    Click(sliderParts.front());
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(::GetDlgItem(page, IDC_MP_RASTER_VALUE)) == L"+9%"; }));
+    Click(spinnerParts.front());
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(::GetDlgItem(page, IDC_MP_THICKNESS)) == L"0.130 \""; }));
+    Click(spinnerParts.back());
+    Click(spinnerParts.back());
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(::GetDlgItem(page, IDC_MP_THICKNESS)) == L"0.120 \""; }));
+
+    Press(page, IDOK);
+    EXPECT_EQ(launch.Result(), kCommitted);
+    EXPECT_EQ(block.MaterialThickness, 120u);
+    EXPECT_EQ(block.RastMarkingAdj, 90);
 }
 
 // A settings file of another model is read only after "Yes" to the question;

@@ -292,7 +292,9 @@ bool ReadPrinterSettingsFile(const SetupFile& file, PrinterSettings& block, Sett
     PrinterSettings b = block;
     const bool driver = b.DriverMode != kSettingsCallerControlPanel;
     const int64_t maxZ = MaxZOf(b);
-    Reader r(file, section);
+    // After "Yes" the settings the question named are imported: those of the
+    // file's own section (a file holds its writer's model only).
+    Reader r(file, first.empty() ? section : first);
     if (driver) ReadDriverKeys(r, b, maxZ);
     r.Number(u"Definition", kInt32Min, kInt32Max, b.Definition);
     r.Number(u"Contrast", kInt32Min, kInt32Max, b.Contrast);

@@ -212,14 +212,14 @@ TEST_F(PrinterSettingsFileTest, AnotherModelsFileIsImportedOnlyWhenTheUserSaysYe
         PrinterSettings other = Changed(kSettingsCallerDriver);
         other.MachineID = 38;
         ASSERT_TRUE(WritePrinterSettingsFile(file, other, host));
-        // The values are taken from this model's section, which the file also has.
-        file.WriteValue(u"BRX3.60", u"MaterialCode", u"77");
 
         PrinterSettings read = Base(kSettingsCallerDriver);
         EXPECT_EQ(ReadPrinterSettingsFile(file, read, host), yes);
         EXPECT_EQ(host.asked, (std::vector<std::u16string>{u"ZRV9.150D", u"BRX3.60"}));
-        EXPECT_EQ(read.MaterialCode, yes ? 77u : 0u);
-        EXPECT_EQ(read.Pens[1].Power, 0u);
+        // "Yes" imports the other model's settings, the ones the file holds.
+        EXPECT_EQ(read.MaterialCode, yes ? 9001u : 0u);
+        EXPECT_EQ(read.MaterialThickness, yes ? 125u : 0u);
+        EXPECT_EQ(read.Pens[1].Power, yes ? 105u : 0u);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "settingsui/win/LibrarySession.h"
 #include "settingsui/win/LibraryText.h"
 #include "settingsui/win/ZrvGuiIds.h"
+#include "slider/win/SliderApi.h"
 
 namespace klv::zrvgui {
 namespace {
@@ -36,10 +37,8 @@ constexpr int32_t kFixtureRotary = 1;
 constexpr int32_t kFixtureCustom = 2;
 constexpr int32_t kFamilyCompact = 2;
 constexpr int32_t kFamilyZrv = 3;
-constexpr int kSpinMiddle = 50;  // the spinners' resting position: every click is a delta from it
-constexpr int kSpinRange = 100;
-constexpr int kSpinUp = 0;  // StepLength's code for a click up
-constexpr int kSpinDown = 1;
+constexpr int kSpinUp = 0;                 // a spinner's upper arrow, StepLength's code for a click up
+constexpr int kThumbTrack = 5;             // a slider's code while its thumb is dragged
 constexpr int32_t kNoCategoriesText = 71;  // the text database's resource string
 constexpr int32_t kThicknessMissingText = 44;
 constexpr int32_t kThicknessMissingCaption = 70;
@@ -181,20 +180,7 @@ void MaterialsPage::SetupControls() {
     edit_.Enable(FALSE);
     new_.Enable(FALSE);
     ::SendMessageW(Item(IDC_MP_CODE), EM_LIMITTEXT, 4, 0);
-    for (const auto& row : kIntensity) {
-        ::SendMessageW(Item(row.slider), TBM_SETRANGEMIN, FALSE, kIntensityMin);
-        ::SendMessageW(Item(row.slider), TBM_SETRANGEMAX, TRUE, kIntensityMax);
-        // Moved away and back, so that the thumb is placed on the new range
-        // even for a position that did not change.
-        ::SendMessageW(Item(row.slider), TBM_SETPOS, TRUE, kIntensityMax);
-        ::SendMessageW(Item(row.slider), TBM_SETPOS, TRUE, 0);
-    }
-    for (const auto& row : kAir)
-        ::SendMessageW(Item(row.slider), TBM_SETRANGE, TRUE, MAKELPARAM(0, kAirPositions));
-    for (const int spin : {IDC_MP_THICKNESS_SPIN, IDC_MP_FIXTURE_SPIN}) {
-        ::SendMessageW(Item(spin), UDM_SETRANGE32, 0, kSpinRange);
-        ::SendMessageW(Item(spin), UDM_SETPOS32, 0, kSpinMiddle);
-    }
+    sliders_.Attach(page);
 
     const int templateId = TemplateId();
     if (templateId == IDD_MATERIALS_WIZARD)
@@ -583,7 +569,7 @@ void MaterialsPage::ShowIntensities() {
     const int32_t values[] = {record_.RasterIntensity, record_.VectorMarkIntensity,
                               record_.VectorCutIntensity};
     for (int i = 0; i < 3; ++i) {
-        ::SendMessageW(Item(kIntensity[i].slider), TBM_SETPOS, TRUE, values[i]);
+        SliderSetPos(Item(kIntensity[i].slider), values[i]);
         ::SetDlgItemTextW(GetHandle(), kIntensity[i].value, Wide(ShowIntensity(values[i])).c_str());
     }
 }
@@ -591,7 +577,7 @@ void MaterialsPage::ShowIntensities() {
 void MaterialsPage::ShowAir() {
     for (int row = 0; row < kAirRows; ++row) {
         SetAirCheckBox(row);
-        ::SendMessageW(Item(kAir[row].slider), TBM_SETPOS, TRUE, airPosition_[row]);
+        SliderSetPos(Item(kAir[row].slider), airPosition_[row]);
     }
 }
 
@@ -726,7 +712,12 @@ void MaterialsPage::ThicknessSpin(int code) {
 
 void MaterialsPage::LoadFile() {
     PrinterSettings local = *block_;
-    LoadSettingsFile(local);
+    // Nothing read: the page keeps what it shows (the private block may
+    // still hold values from before the operator's last entries).
+    if (!LoadSettingsFile(local)) {
+        load_.ClearHover();
+        return;
+    }
     record_.code = static_cast<int32_t>(local.MaterialCode);
     materials_.ReadMaterialCategory(record_.code, category_);
     FillCategories();
@@ -880,6 +871,7 @@ INT_PTR MaterialsPage::OnCtlColorStatic(HDC dc, HWND window) {
 }
 
 INT_PTR MaterialsPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
+    if (sliders_.DrawItem(controlId, item)) return 1;
     if (controlId == IDC_MP_EDIT) {
         edit_.DrawItem(item, false);
         return 1;
@@ -894,20 +886,19 @@ INT_PTR MaterialsPage::OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) {
 INT_PTR MaterialsPage::OnHScroll(WPARAM wParam, LPARAM lParam) {
     const auto slider = reinterpret_cast<HWND>(lParam);
     const int code = LOWORD(wParam);
-    constexpr int kThumbTrack = TB_THUMBTRACK;
     int32_t* intensities[] = {&record_.RasterIntensity, &record_.VectorMarkIntensity,
                               &record_.VectorCutIntensity};
     for (int i = 0; i < 3; ++i) {
         if (slider != Item(kIntensity[i].slider)) continue;
         if (code != kThumbTrack) *intensities[i] = StepIntensity(code, *intensities[i]);
-        ::SendMessageW(slider, TBM_SETPOS, TRUE, *intensities[i]);
+        SliderSetPos(slider, *intensities[i]);
         ::SetDlgItemTextW(GetHandle(), kIntensity[i].value, Wide(ShowIntensity(*intensities[i])).c_str());
         return 1;
     }
     for (int row = 0; row < kAirRows; ++row) {
         if (slider != Item(kAir[row].slider)) continue;
         if (code != kThumbTrack) airPosition_[row] = StepAirSlider(code, airPosition_[row]);
-        ::SendMessageW(slider, TBM_SETPOS, TRUE, airPosition_[row]);
+        SliderSetPos(slider, airPosition_[row]);
         UpdateAirSlider(row);
         return 1;
     }
@@ -930,23 +921,25 @@ INT_PTR MaterialsPage::OnNotify(WPARAM wParam, LPARAM lParam) {
     if (header == nullptr) return 0;
     if (header->code == static_cast<UINT>(PSN_SETACTIVE)) OnSetActive();
     if (header->code == static_cast<UINT>(PSN_KILLACTIVE)) OnKillActive();
-    if (header->code == static_cast<UINT>(UDN_DELTAPOS)) {
-        const auto* delta = reinterpret_cast<const NMUPDOWN*>(lParam);
-        const int code = delta->iDelta > 0 ? kSpinUp : kSpinDown;
-        if (header->idFrom == IDC_MP_THICKNESS_SPIN) ThicknessSpin(code);
-        if (header->idFrom == IDC_MP_FIXTURE_SPIN) {
-            ParseFixtureValue();
-            StepFixtureValue(code);
-            UpdateFixtureControls();
-            ParseFixtureValue();
-            UpdateFixtureControls();
-        }
-        // The spinner keeps its resting position: every click is one step.
-        ::SetWindowLongPtrW(GetHandle(), DWLP_MSGRESULT, TRUE);
+    return PrinterPropPage::OnNotify(wParam, lParam);
+}
+
+// The spinners: every click of an arrow is one step.
+INT_PTR MaterialsPage::OnVScroll(WPARAM wParam, LPARAM lParam) {
+    const int code = LOWORD(wParam);
+    const auto spinner = reinterpret_cast<HWND>(lParam);
+    if (spinner == nullptr) return 0;
+    if (spinner == Item(IDC_MP_THICKNESS_SPIN)) {
+        ThicknessSpin(code);
         return 1;
     }
-    (void)wParam;
-    return PrinterPropPage::OnNotify(wParam, lParam);
+    if (spinner != Item(IDC_MP_FIXTURE_SPIN)) return 0;
+    ParseFixtureValue();
+    StepFixtureValue(code);
+    UpdateFixtureControls();
+    ParseFixtureValue();
+    UpdateFixtureControls();
+    return 1;
 }
 
 }  // namespace klv::zrvgui

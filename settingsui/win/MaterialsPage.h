@@ -8,6 +8,7 @@
 
 #include "common/materials/MaterialRecords.h"
 #include "settingsui/core/MaterialsSource.h"
+#include "settingsui/win/MaterialsSliders.h"
 #include "settingsui/win/PrinterPropPage.h"
 
 namespace klv::zrvgui {
@@ -29,6 +30,7 @@ public:
     INT_PTR OnDrawItem(UINT controlId, DRAWITEMSTRUCT* item) override;
     INT_PTR OnHScroll(WPARAM wParam, LPARAM lParam) override;
     INT_PTR OnNotify(WPARAM wParam, LPARAM lParam) override;
+    INT_PTR OnVScroll(WPARAM wParam, LPARAM lParam) override;
 
 private:
     struct AirRow {
@@ -105,6 +107,7 @@ private:
     bool airShown_ = false;
     OwnerDrawButton edit_;
     OwnerDrawButton new_;
+    MaterialsSliders sliders_;
 };
 
 }  // namespace klv::zrvgui

@@ -13,6 +13,7 @@
 #include "settingsui/core/ModelTables.h"
 #include "settingsui/win/SettingsFileDialogs.h"
 #include "settingsui/win/LibraryText.h"
+#include "settingsui/win/LibraryVersion.h"
 #include "settingsui/win/ZrvGuiIds.h"
 
 namespace klv::zrvgui {
@@ -68,6 +69,7 @@ void PrinterPropPage::DrawHeader(int32_t modelCode, int32_t laserSelection, bool
             if (!wasOpen) materials->Close();
         }
     }
+    if (!databaseVersion && libraryVersion_.empty()) libraryVersion_ = InstalledLibraryVersion();
     const std::u16string model = ModelName(modelCode);
     std::wstring text = watts;
     text += L" " + LibraryText(IDS_ZG_LASER_SETTINGS_FOR) + L" " + std::wstring(model.begin(), model.end()) +
@@ -81,9 +83,8 @@ void PrinterPropPage::DrawHeader(int32_t modelCode, int32_t laserSelection, bool
 
 bool PrinterPropPage::LoadSettingsFile(PrinterSettings& target) {
     FileDialogRequest request = {L"*.las", L"las", IDS_ZG_ENGRAVER_FILES, IDS_ZG_LOAD_TITLE, IDS_ZG_ANY_FILE};
-    if (!ShowFileDialog(GetHandle(), request, false, CurrentLanguageStrings())) return true;
-    ReadEngraverSettingsFile(GetHandle(), request.file, target);
-    return true;
+    if (!ShowFileDialog(GetHandle(), request, false, CurrentLanguageStrings())) return false;
+    return ReadEngraverSettingsFile(GetHandle(), request.file, target) != 0;
 }
 
 bool PrinterPropPage::SaveSettingsFile(const PrinterSettings& source) {

@@ -34,6 +34,8 @@ protected:
     void DrawHeader(int32_t modelCode, int32_t laserSelection, bool databaseVersion,
                     MaterialsSource* materials);
     // The file dialogs; the file read into or written from the given block.
+    // Loading answers false when no file was read (the dialog cancelled, the
+    // file unreadable, or another model's file declined).
     bool LoadSettingsFile(PrinterSettings& target);
     bool SaveSettingsFile(const PrinterSettings& source);
 

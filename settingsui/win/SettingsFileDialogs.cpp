@@ -8,6 +8,7 @@
 #include "common/framework/win/MessageBox.h"
 #include "common/settings/win/ProfileSetupFile.h"
 #include "settingsui/core/FileLanguages.h"
+#include "settingsui/core/MessageText.h"
 #include "settingsui/core/PrinterSettingsFile.h"
 #include "settingsui/win/ZrvGuiIds.h"
 
@@ -27,11 +28,10 @@ public:
         wchar_t caption[kCaptionChars];
         LoadFrameworkString(IDS_ZG_MISMATCH, format, kMessageChars);
         LoadFrameworkString(IDS_ZG_MISMATCH_CAPTION, caption, kCaptionChars);
-        const std::wstring file(fileSection.begin(), fileSection.end());
-        const std::wstring model(section.begin(), section.end());
-        wchar_t text[kMessageChars];
-        std::swprintf(text, kMessageChars, format, file.c_str(), model.c_str());
-        return ShowMessageBox(owner_, text, caption, MB_ICONWARNING | MB_YESNO) == IDYES;
+        const std::u16string text =
+            FillMessage(reinterpret_cast<const char16_t*>(format), {fileSection, section});
+        return ShowMessageBox(owner_, reinterpret_cast<const wchar_t*>(text.c_str()), caption,
+                              MB_ICONWARNING | MB_YESNO) == IDYES;
     }
 
 private:

@@ -19,7 +19,12 @@ FrameworkBuild ControlPanelBuild(HINSTANCE resources, const StringSource* string
 
 FrameworkBuild SettingsLibraryBuild(HINSTANCE resources, const StringSource* strings, uint32_t yesText,
                                     uint32_t noText) {
-    return FrameworkBuild{resources, strings, 136, {2002, 2003, yesText, noText}, {1112, 1113, 1114}};
+    return FrameworkBuild{resources,
+                          strings,
+                          136,
+                          {2002, 2003, yesText, noText},
+                          {1112, 1113, 1114},
+                          {267, 268, 266, 265, 213, 214, 215}};
 }
 
 FrameworkBuild InstallHelperBuild(HINSTANCE resources, const StringSource* strings) {

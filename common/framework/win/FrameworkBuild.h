@@ -21,12 +21,26 @@ struct FrameLineIds {
     int bottom;
 };
 
+// The message box's bitmaps in the build's resources: its push buttons and
+// the three parts of its header bar. Each program numbers its bitmaps its own
+// way, so one build's ids name other pictures (or none) in another's module.
+struct MessageBoxBitmapIds {
+    int buttonNormal;
+    int buttonPressed;
+    int buttonHover;
+    int buttonDisabled;
+    int headerLeft;
+    int headerRight;
+    int headerMiddle;
+};
+
 struct FrameworkBuild {
     HINSTANCE resources = nullptr;          // module that holds the templates and bitmaps below
     const StringSource* strings = nullptr;  // localised texts; none: every text is "????"
     int messageBoxTemplate = 0;
     MessageBoxCaptionIds captions = {};
     FrameLineIds frameLines = {};
+    MessageBoxBitmapIds messageBoxBitmaps = {273, 275, 274, 276, 163, 165, 166};  // the house skin's
 };
 
 // The control panel: template 912, captions 2046 "OK", 2047 "Cancel",
@@ -34,7 +48,8 @@ struct FrameworkBuild {
 FrameworkBuild ControlPanelBuild(HINSTANCE resources, const StringSource* strings);
 // The printer settings library: template 136, captions 2002 "OK" and 2003
 // "Cancel" and the library's own Yes and No strings, frame lines 1112, 1113,
-// 1114.
+// 1114, the library's page buttons (267 normal, 268 pressed, 266 hover, 265
+// disabled) and page header (213, 214, 215).
 FrameworkBuild SettingsLibraryBuild(HINSTANCE resources, const StringSource* strings, uint32_t yesText,
                                     uint32_t noText);
 // The install helper: template 102, captions 20001 "Ok", 20002 "Cancel",

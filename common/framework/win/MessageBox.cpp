@@ -22,10 +22,6 @@ constexpr int kTextId = 1060;
 constexpr int kPanelId = 1066;
 constexpr int kIconId = 1070;
 
-// The house push button and header bitmaps.
-constexpr ButtonBitmaps kPushButton = {273, 275, 274, 273, 276};
-constexpr int kHeaderLeft = 163, kHeaderRight = 165, kHeaderMiddle = 166;
-
 constexpr UINT kTextFormat = DT_WORD_ELLIPSIS | DT_WORDBREAK;
 
 RECT ChildRect(HWND dialog, HWND child) {
@@ -40,7 +36,9 @@ void Place(HWND child, const RECT& rect) {
 }
 
 void SetButton(OwnerDrawButton& button, uint32_t caption) {
-    button.SetBitmaps(kPushButton);
+    const MessageBoxBitmapIds& ids = CurrentFrameworkBuild().messageBoxBitmaps;
+    button.SetBitmaps(
+        {ids.buttonNormal, ids.buttonPressed, ids.buttonHover, ids.buttonNormal, ids.buttonDisabled});
     button.SetCaption(caption, nullptr);
     button.SizeToBitmap();
     button.Invalidate(nullptr, TRUE);
@@ -77,10 +75,15 @@ INT_PTR MessageBox::OnInitDialog(WPARAM, LPARAM) {
     label_.SetWindow(::GetDlgItem(dialog, kTextId));
     panel_ = ::GetDlgItem(dialog, kPanelId);
     icon_ = ::GetDlgItem(dialog, kIconId);
+    const MessageBoxBitmapIds& bitmaps = CurrentFrameworkBuild().messageBoxBitmaps;
     for (auto set : {&StretchButton::SetNormalParts, &StretchButton::SetPressedParts,
                      &StretchButton::SetHoverParts, &StretchButton::SetDisabledParts})
-        (header_.*set)(kHeaderLeft, kHeaderRight, kHeaderMiddle, 0);
+        (header_.*set)(bitmaps.headerLeft, bitmaps.headerRight, bitmaps.headerMiddle, 0);
     header_.SetCaptionText(caption_);
+    // The drawn caption and text are also the controls' own texts, where
+    // accessibility tools (and tests) read them; the dialog keeps no title.
+    ::SetWindowTextW(header_.GetHandle(), caption_);
+    ::SetWindowTextW(::GetDlgItem(dialog, kTextId), text_);
     header_.SizeToBitmap();
 
     // Fit the box to its text.

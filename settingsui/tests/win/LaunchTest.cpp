@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Control/panel/settings/SettingsFile.h"
 #include "Control/panel/settings/win/SystemProfileHost.h"
@@ -19,6 +22,7 @@
 #include "common/framework/tests/win/TestSupport.h"
 #include "common/settings/PrinterSettings.h"
 #include "harness/pictures/WindowPicture.h"
+#include "settingsui/win/LibraryMessageBoxIds.h"
 #include "settingsui/win/ZrvGuiIds.h"
 
 namespace klv {
@@ -535,9 +539,22 @@ TEST_F(SettingsLibrary, TheUnitsAreStoredOnlyAsTheRunningControlPanelsUser) {
     }
 }
 
-HWND WarningOf(const Launch& launch) {
-    return FindThreadWindow(launch.ThreadId(), [](HWND w) { return WindowText(w) == L"Warning"; });
+// The library's own message box (its template 136, never the system's box),
+// known by its caption in the header bar.
+bool IsLibraryBox(HWND window, const wchar_t* caption) {
+    return IsDialogWindow(window) && WindowText(window).empty() &&
+           ::GetDlgItem(window, IDC_ZG_BOX_TEXT) != nullptr &&
+           ::GetDlgItem(window, IDC_ZG_BOX_FRAME_BOTTOM) != nullptr &&
+           WindowText(::GetDlgItem(window, IDC_ZG_BOX_HEADER)) == caption;
 }
+
+HWND WarningOf(const Launch& launch) {
+    return FindThreadWindow(launch.ThreadId(), [](HWND w) { return IsLibraryBox(w, L"Warning"); });
+}
+
+// The box's first button is "Yes" in a question, the second "No".
+constexpr int kYesButton = IDOK;
+constexpr int kNoButton = IDCANCEL;
 
 // Leaving the thickness box above the maximum cutting depth warns once; after
 // "Yes" the same material is not warned of again.
@@ -562,8 +579,8 @@ TEST_F(SettingsLibrary, TheThicknessWarningComesOnceForAMaterial) {
     ::SetWindowTextW(box, L"0.200");
     {
         WhenShown warning(
-            launch.ThreadId(), [](HWND w) { return WindowText(w) == L"Warning"; },
-            [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDYES, 0); });
+            launch.ThreadId(), [](HWND w) { return IsLibraryBox(w, L"Warning"); },
+            [](HWND w) { ::PostMessageW(w, WM_COMMAND, kYesButton, 0); });
         leave();
         PumpUntil([&] { return warning.Found(); }, kWaitMs);
         EXPECT_TRUE(warning.Found());
@@ -592,14 +609,143 @@ TEST_F(SettingsLibrary, NoToTheThicknessWarningReachesTheBlockAndTheUserSettings
     ASSERT_TRUE(ChooseItem(page, IDC_MP_MATERIALS, L"Extruded Acrylic"));  // cuts 3175 um at most
     ::SetDlgItemTextW(page, IDC_MP_THICKNESS, L"0.200");
     WhenShown warning(
-        launch.ThreadId(), [](HWND w) { return WindowText(w) == L"Warning"; },
-        [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDNO, 0); });
+        launch.ThreadId(), [](HWND w) { return IsLibraryBox(w, L"Warning"); },
+        [](HWND w) { ::PostMessageW(w, WM_COMMAND, kNoButton, 0); });
     Press(page, IDOK);
     EXPECT_EQ(launch.Result(), kCommitted);
     EXPECT_TRUE(warning.Found());
     EXPECT_EQ(block.MaterialThickness, 125u);
     EXPECT_EQ(block.Pens[1].ZDisp, 125u);
     EXPECT_EQ(library.savedThickness(1002), 3175);
+}
+
+// A click of the system's mouse in the middle of the window.
+void Click(HWND window) {
+    constexpr DWORD kSettleMs = 100;  // the window placed and painted before the cursor lands on it
+    ::Sleep(kSettleMs);
+    MouseAt(window);
+    MouseButton(true);
+    MouseButton(false);
+}
+
+// The visible parts of a slider or spinner, from the left or from the top.
+std::vector<HWND> ArrowsOf(HWND control, bool horizontal) {
+    std::vector<HWND> parts;
+    for (HWND part = ::GetWindow(control, GW_CHILD); part != nullptr; part = ::GetWindow(part, GW_HWNDNEXT))
+        if (::IsWindowVisible(part)) parts.push_back(part);
+    const auto along = [horizontal](HWND w) {
+        RECT r = {};
+        ::GetWindowRect(w, &r);
+        return horizontal ? r.left : r.top;
+    };
+    std::sort(parts.begin(), parts.end(), [&](HWND a, HWND b) { return along(a) < along(b); });
+    return parts;
+}
+
+// The page's sliders and spinners are the slider library's: a click on an
+// arrow moves the adjustment one step, the spinner's upper arrow the
+// thickness one step of 5 mils.
+TEST_F(SettingsLibrary, TheSkinnedArrowsStepTheIntensityAndTheThickness) {
+    Library library(L"ZRVGUI.DLL");
+    PrinterSettings block = Block(kSettingsCallerDriver);
+    block.MaterialCode = 1001;  // Cast Acrylic: its user settings say 0.125 inch and +10 %
+    Launch launch(library.launch, nullptr, &block);
+    const HWND sheet = launch.WaitForSheet();
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    const HWND slider = ::GetDlgItem(page, IDC_MP_RASTER_SLIDER);
+    const HWND spinner = ::GetDlgItem(page, IDC_MP_THICKNESS_SPIN);
+    wchar_t className[32] = L"";
+    ::GetClassNameW(slider, className, 32);
+    EXPECT_EQ(std::wstring(className), L"KLV_SLIDER");
+    const std::vector<HWND> sliderParts = ArrowsOf(slider, true);
+    const std::vector<HWND> spinnerParts = ArrowsOf(spinner, false);
+    ASSERT_EQ(sliderParts.size(), 3u);  // low arrow, thumb, high arrow
+    ASSERT_EQ(spinnerParts.size(), 2u);
+    EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_RASTER_VALUE)), L"+10%");
+    EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_THICKNESS)), L"0.125 \"");
+
+    Click(sliderParts.back());
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(::GetDlgItem(page, IDC_MP_RASTER_VALUE)) == L"+11%"; }));
+    Click(sliderParts.front());
+    Click(sliderParts.front());
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(::GetDlgItem(page, IDC_MP_RASTER_VALUE)) == L"+9%"; }));
+    Click(spinnerParts.front());
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(::GetDlgItem(page, IDC_MP_THICKNESS)) == L"0.130 \""; }));
+    Click(spinnerParts.back());
+    Click(spinnerParts.back());
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(::GetDlgItem(page, IDC_MP_THICKNESS)) == L"0.120 \""; }));
+
+    Press(page, IDOK);
+    EXPECT_EQ(launch.Result(), kCommitted);
+    EXPECT_EQ(block.MaterialThickness, 120u);
+    EXPECT_EQ(block.RastMarkingAdj, 90);
+}
+
+// A settings file of another model is read only after "Yes" to the question;
+// after "No" the page keeps what it showed, the thickness typed included.
+// The file is chosen in the open dialog, the question answered with the mouse.
+TEST_F(SettingsLibrary, AnotherModelsFileIsReadOnlyAfterYes) {
+    const std::wstring file = ProgramFolder() + L"\\another-model.las";
+    ::DeleteFileW(file.c_str());
+    for (const auto& [key, value] :
+         {std::pair{L"MaterialCode", L"1002"}, std::pair{L"MaterialThickness", L"100"},
+          std::pair{L"RastMarkingAdj", L"150"}})
+        ASSERT_TRUE(::WritePrivateProfileStringW(L"Model 50", key, value, file.c_str()));
+    const struct {
+        const char* answer;
+        int button;
+        uint32_t code, thickness;
+        const wchar_t* raster;
+    } cases[] = {
+        {"Yes", kYesButton, 1002, 100, L"+15%"},
+        {"No", kNoButton, 1001, 110, L"+10%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Library library(L"ZRVGUI.DLL");
+        PrinterSettings block = Block(kSettingsCallerDriver);
+        block.MaterialCode = 1001;  // Cast Acrylic: its user settings say 0.125 inch and +10 %
+        Launch launch(library.launch, nullptr, &block);
+        const HWND sheet = launch.WaitForSheet();
+        ASSERT_NE(sheet, nullptr);
+        const HWND page = Page(sheet);
+        ::SetDlgItemTextW(page, IDC_MP_THICKNESS, L"0.110");
+        std::wstring question;
+        {
+            WhenShown open(
+                launch.ThreadId(), [](HWND w) { return WindowText(w) == L"Load Engraver Settings"; },
+                [&](HWND dialog) {
+                    constexpr int kFileNameBox = 1148;  // the open dialog's file name
+                    ::SetDlgItemTextW(dialog, kFileNameBox, file.c_str());
+                    Click(::GetDlgItem(dialog, IDOK));
+                });
+            WhenShown ask(
+                launch.ThreadId(), [](HWND w) { return IsLibraryBox(w, L"Mismatched Devices"); },
+                [&](HWND box) {
+                    question = WindowText(::GetDlgItem(box, IDC_ZG_BOX_TEXT));
+                    constexpr DWORD kPaintMs = 300;  // the box painted before its picture
+                    ::Sleep(kPaintMs);
+                    WindowPicture shot;
+                    if (c.button == kYesButton && TakeWindowPicture(box, shot))
+                        SavePng(shot, (ProgramFolder() + L"\\settings-library-question.png").c_str());
+                    Click(::GetDlgItem(box, c.button));
+                });
+            Click(::GetDlgItem(page, IDC_ZG_LOAD));
+            PumpUntil([&] { return open.Found() && ask.Found(); }, kWaitMs);
+            EXPECT_TRUE(open.Found());
+            EXPECT_TRUE(ask.Found());
+        }
+        PumpUntil([&] { return WarningOf(launch) == nullptr && ::IsWindowEnabled(sheet); }, kWaitMs);
+        EXPECT_NE(question.find(L"for the Model 50 engraver"), std::wstring::npos)
+            << std::string(question.begin(), question.end());
+        EXPECT_EQ(WindowText(::GetDlgItem(page, IDC_MP_RASTER_VALUE)), c.raster);
+        Press(page, IDOK);
+        EXPECT_EQ(launch.Result(), kCommitted);
+        EXPECT_EQ(block.MaterialCode, c.code);
+        EXPECT_EQ(block.MaterialThickness, c.thickness);
+    }
+    ::DeleteFileW(file.c_str());
 }
 
 }  // namespace

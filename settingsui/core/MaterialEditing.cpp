@@ -56,6 +56,14 @@ LoadOutcome LoadForEditing(const EditContext& context, MaterialEdit& edit) {
     if (record.code <= 0) edit.isNew = true;
     if (edit.isNew) {
         initMaterial(record);
+        // The defaults keep the density as the settings block's digit; the
+        // editor and the database hold it as 1 to 6.
+        constexpr int32_t kDigitZero = '0';
+        constexpr int32_t kDensityLow = 1;
+        constexpr int32_t kDensityHigh = 6;
+        if (record.ImageDensity > kDensityHigh) record.ImageDensity -= kDigitZero;
+        if (record.ImageDensity < kDensityLow || record.ImageDensity > kDensityHigh)
+            record.ImageDensity = kDensityHigh - 1;
         record.name.clear();
         record.code = NextCustomerCode(context.source);
         return record.code > 0 ? LoadOutcome::kEditing : LoadOutcome::kFailed;

@@ -124,6 +124,7 @@ TEST_F(Editing, ANewMaterialAppliedTwiceIsInsertedOnceThenUpdated) {
     ASSERT_EQ(LoadForEditing(context, edit), LoadOutcome::kEditing);
     EXPECT_EQ(edit.record.code, 9001);
     EXPECT_TRUE(edit.isNew);
+    EXPECT_EQ(edit.record.ImageDensity, 5);  // the default density, as the editor offers 1 to 6
     edit.record.name = u"Birch";
     edit.record.Notes = u"first";
     ASSERT_EQ(SaveMaterialEdits(context, edit), SaveOutcome::kSaved);

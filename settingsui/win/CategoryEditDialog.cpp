@@ -75,6 +75,8 @@ INT_PTR CategoryEditDialog::OnInitDialog(WPARAM, LPARAM) {
     SkinCategoryButton(ok_, dialog, IDOK, IDS_ZG_OK);
     ok_.Enable(FALSE);
     SkinCategoryButton(cancel_, dialog, IDCANCEL, IDS_ZG_CANCEL);
+    ok_.SizeToBitmap();
+    cancel_.SizeToBitmap();
     const auto systemFont = reinterpret_cast<WPARAM>(::GetStockObject(SYSTEM_FONT));
     for (const int id : {IDC_CE_ID_LABEL, IDC_CE_NAME_LABEL, IDC_CE_ID, IDC_CE_NAME})
         ::SendDlgItemMessageW(dialog, id, WM_SETFONT, systemFont, TRUE);

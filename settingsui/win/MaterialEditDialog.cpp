@@ -307,6 +307,7 @@ void MaterialEditDialog::SetupControls() {
     SkinButton(clone_, dialog, IDC_ME_CLONE, IDS_ME_CLONE);
     SkinButton(delete_, dialog, IDC_ME_DELETE, IDS_ME_DELETE);
     SkinButton(threeD_, dialog, IDC_ME_3D, IDS_ME_3D_POWER);
+    for (OwnerDrawButton* button : {&apply_, &close_, &clone_, &delete_, &threeD_}) button->SizeToBitmap();
     SkinButton(reduction_, dialog, IDC_ME_REDUCTION, 0);
     reduction_.SetCaptionText(L"...");
     SkinButton(categoryMenu_, dialog, IDC_ME_CATEGORY_MENU, 0);
@@ -709,7 +710,7 @@ INT_PTR MaterialEditDialog::OnCommand(WPARAM wParam, LPARAM) {
         }
         if (code == EN_KILLFOCUS) {
             edit_.record.name = EditorU16(Text(IDC_ME_NAME, kMaterialNameChars));
-            SetText(IDC_ME_NAME, EditorWide(edit_.record.name));
+            ShowNameAndCode();
         }
         return 1;
     case IDC_ME_NOTES:

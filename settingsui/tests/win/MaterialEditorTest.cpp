@@ -35,6 +35,9 @@ constexpr wchar_t kSheetTitle[] = L"KLVGUI PROPSHEET";
 constexpr DWORD kWaitMs = 10000;
 constexpr int32_t kModel = 38;
 constexpr int kEnglish = 0;
+// The answers of the library's question boxes.
+constexpr int kYesButton = IDYES;
+constexpr int kNoButton = IDNO;
 
 template <typename Call>
 Call Export(HMODULE module, const char* name) {
@@ -246,14 +249,14 @@ TEST_F(MaterialEditor, ANewMaterialIsStoredOnceUpdatedOnTheNextApplyAndListedByT
     {
         WhenShown ask(
             launch.ThreadId(), [](HWND w) { return IsBox(w, L"Warning"); },
-            [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDYES, 0); });
+            [](HWND w) { ::PostMessageW(w, WM_COMMAND, kYesButton, 0); });
         Type(editor, IDC_ME_THICKNESS, L"0.125");
         EXPECT_TRUE(ask.Found());
     }
     EXPECT_EQ(ItemText(editor, IDC_ME_THICKNESS), L"0.125 \"");
     Type(editor, IDC_ME_THICKNESS, L"-5");
     EXPECT_EQ(ItemText(editor, IDC_ME_THICKNESS), L"0.125 \"");
-    Press(editor, IDC_ME_MM);
+    ::SendMessageW(::GetDlgItem(editor, IDC_ME_MM), BM_CLICK, 0, 0);
     EXPECT_EQ(ItemText(editor, IDC_ME_THICKNESS), L"3.2 mm");
     // Enhanced values show only while enhancements are on.
     EXPECT_FALSE(Enabled(editor, IDC_ME_CONTRAST));
@@ -307,7 +310,8 @@ TEST_F(MaterialEditor, AStandardMaterialIsEditedOnlyAsACopyWithEveryPowerClass) 
     PostPress(page, IDC_MP_EDIT);
     HWND box = launch.Find(warning);
     ASSERT_NE(box, nullptr);
-    ::PostMessageW(box, WM_COMMAND, IDNO, 0);
+    ::PostMessageW(box, WM_COMMAND, kNoButton, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, kWaitMs));
     ASSERT_TRUE(launch.EditorGone());
     EXPECT_EQ(library.Name(9000), L"<none>");
 
@@ -315,7 +319,8 @@ TEST_F(MaterialEditor, AStandardMaterialIsEditedOnlyAsACopyWithEveryPowerClass) 
     PostPress(page, IDC_MP_EDIT);
     box = launch.Find(warning);
     ASSERT_NE(box, nullptr);
-    ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+    ::PostMessageW(box, WM_COMMAND, kYesButton, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, kWaitMs));
     const HWND editor = launch.Editor();
     ASSERT_NE(editor, nullptr);
     // The editor's setup goes on after the question.
@@ -379,16 +384,9 @@ TEST_F(MaterialEditor, TheCategoryEditorMakesACustomerCategoryForTheMaterial) {
     EXPECT_EQ(ItemText(category, IDC_CE_ID), L"901");  // the next free id after 900
     EXPECT_FALSE(Enabled(category, IDOK));
     // 900 is not typed in: ignored without a word, the id comes back.
-    {
-        WhenShown duplicate(
-            launch.ThreadId(), [](HWND w) { return IsBox(w, L""); },
-            [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDOK, 0); });
-        ::SetWindowTextW(::GetDlgItem(category, IDC_CE_ID), L"900");
-        ::PostMessageW(category, WM_COMMAND, MAKEWPARAM(IDC_CE_ID, EN_KILLFOCUS), 0);
-        PumpFor(300);
-        EXPECT_FALSE(duplicate.Found());  // 900 itself is ignored without a word
-    }
-    EXPECT_TRUE(PumpUntil([&] { return ItemText(category, IDC_CE_ID) == L"901"; }, kWaitMs));
+    Type(category, IDC_CE_ID, L"900");
+    EXPECT_EQ(FindThreadWindow(launch.ThreadId(), [](HWND w) { return IsBox(w, L""); }), nullptr);
+    EXPECT_EQ(ItemText(category, IDC_CE_ID), L"901");
     Type(category, IDC_CE_ID, L"950");
     EXPECT_EQ(ItemText(category, IDC_CE_ID), L"950");
     ::SetWindowTextW(::GetDlgItem(category, IDC_CE_NAME), L"\u0141\u00F3d\u017A");

@@ -407,5 +407,52 @@ TEST_F(MaterialEditor, TheCategoryEditorMakesACustomerCategoryForTheMaterial) {
     EXPECT_EQ(Selected(page, IDC_MP_MATERIALS), L"Cork");
 }
 
+TEST_F(MaterialEditor, ACustomerMaterialKeepsItsDepthsWithinItsMaximumAndIsDeleted) {
+    Library library;
+    ASSERT_NE(library.launch, nullptr);
+    PrinterSettings block = Block();
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.Find([](HWND w) { return WindowText(w) == kSheetTitle; });
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    ASSERT_TRUE(ChooseItem(page, IDC_MP_CATEGORIES, L"My Materials"));
+    ASSERT_TRUE(ChooseItem(page, IDC_MP_MATERIALS, L"Custom Oak"));
+    PostPress(page, IDC_MP_EDIT);
+    const HWND editor = launch.Editor();
+    ASSERT_NE(editor, nullptr);
+    PumpUntil([&] { return !ItemText(editor, IDC_ME_CODE).empty(); }, kWaitMs);
+    EXPECT_EQ(ItemText(editor, IDC_ME_CODE), L"9001");
+    EXPECT_FALSE(Enabled(editor, IDC_ME_APPLY));  // nothing changed yet
+
+    // The cut flag on: the stored values come back; a depth beyond the
+    // maximum cutting depth (6350 um) is refused and becomes that depth.
+    ::CheckDlgButton(editor, IDC_ME_CUT, BST_CHECKED);
+    Press(editor, IDC_ME_CUT);
+    EXPECT_EQ(ItemText(editor, IDC_ME_MAX_DEPTH), L"0.250 \"");
+    EXPECT_EQ(ItemText(editor, IDC_ME_DEEP_DEPTH), L"0.250 \"");
+    EXPECT_TRUE(Enabled(editor, IDC_ME_APPLY));
+    {
+        WhenShown refused(
+            launch.ThreadId(), [](HWND w) { return IsBox(w, L"Warning"); },
+            [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDOK, 0); });
+        Type(editor, IDC_ME_SHALLOW_DEPTH, L"0.3");
+        EXPECT_TRUE(refused.Found());
+    }
+    EXPECT_EQ(ItemText(editor, IDC_ME_SHALLOW_DEPTH), L"0.250 \"");
+    Type(editor, IDC_ME_SHALLOW_DEPTH, L"-0.1");  // below every depth: refused, the value stays
+    EXPECT_EQ(ItemText(editor, IDC_ME_SHALLOW_DEPTH), L"0.250 \"");
+
+    // Delete, answered Yes: the material is gone from the store and the page.
+    PostPress(editor, IDC_ME_DELETE);
+    const HWND question = launch.Find([](HWND w) { return IsBox(w, L"Custom Oak"); });
+    ASSERT_NE(question, nullptr);
+    ::PostMessageW(question, WM_COMMAND, kYesButton, 0);
+    ASSERT_TRUE(launch.EditorGone());
+    EXPECT_EQ(library.Name(9001), L"<none>");
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(page, IDC_MP_MATERIALS), LB_FINDSTRINGEXACT,
+                             static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Custom Oak")),
+              LB_ERR);
+}
+
 }  // namespace
 }  // namespace klv

@@ -185,13 +185,17 @@ CodeOutcome ValidateCode(const EditContext& context, MaterialEdit& edit, std::u1
         if (!context.source.ReadMaterialCategory(int32_t(entered), category)) return CodeOutcome::kIgnored;
         if (category != 0) return CodeOutcome::kTaken;
     }
-    if (entered >= kCustomerCodeFirst && entered <= kCustomerCodeLast) {
-        edit.record.code = int32_t(entered);
-        return CodeOutcome::kAccepted;
-    }
-    const int32_t code = NextCustomerCode(context.source);
+    // A stored material under another code is a new row there: an update
+    // would find no row and store nothing, and its names and power rows
+    // would be left under a code without a material.
+    const int32_t code = entered >= kCustomerCodeFirst && entered <= kCustomerCodeLast
+                             ? int32_t(entered)
+                             : NextCustomerCode(context.source);
     if (code <= 0) return CodeOutcome::kIgnored;
+    const bool accepted = code == entered;
+    if (code != edit.record.code) edit.isNew = true;
     edit.record.code = code;
+    if (accepted) return CodeOutcome::kAccepted;
     return CodeOutcome::kReplaced;
 }
 

@@ -81,6 +81,7 @@ enum class CodeOutcome {
     kReplaced,  // outside the customer range: the next free code instead
     kAccepted,
 };
+// A typed code; a material that gets another code is stored as a new row under it.
 CodeOutcome ValidateCode(const EditContext& context, MaterialEdit& edit, std::u16string_view text);
 
 }  // namespace klv::zrvgui

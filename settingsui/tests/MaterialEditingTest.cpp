@@ -172,6 +172,19 @@ TEST_F(Editing, ATypedCodeIsTakenReplacedOrRefused) {
     }
 }
 
+TEST_F(Editing, AStoredMaterialGivenAnotherCodeIsStoredAsANewRowThere) {
+    MaterialEdit edit = Loaded(9000);
+    ASSERT_EQ(LoadForEditing(context, edit), LoadOutcome::kEditing);
+    ASSERT_FALSE(edit.isNew);
+    ASSERT_EQ(ValidateCode(context, edit, u"9005"), CodeOutcome::kAccepted);
+    EXPECT_TRUE(edit.isNew);
+    ASSERT_EQ(SaveMaterialEdits(context, edit), SaveOutcome::kSaved);
+    EXPECT_EQ(scalar(kCustomerDatabase, "SELECT COUNT(*) FROM MATERIALS WHERE Pelmocode IN (9000, 9005)"),
+              "2");
+    EXPECT_EQ(scalar(kCustomerDatabase, "SELECT English FROM MAT_NAMES WHERE Pelmocode = 9005"),
+              "Copy of Cast (2)");
+}
+
 TEST_F(Editing, CategoryIdsAreCheckedAgainstTheOtherCategories) {
     f.dbs.exec(kCustomerDatabase, "INSERT INTO CATEGORIES (CategoryID, English) VALUES (901, 'Other')");
     const struct {

@@ -454,5 +454,47 @@ TEST_F(MaterialEditor, ACustomerMaterialKeepsItsDepthsWithinItsMaximumAndIsDelet
               LB_ERR);
 }
 
+// Closing after a change, even unsaved, ends the editor with IDOK: the page
+// reads its lists again and shows the category the editor made.
+TEST_F(MaterialEditor, ClosingAfterAnUnsavedChangeStillHasThePageReload) {
+    Library library;
+    ASSERT_NE(library.launch, nullptr);
+    PrinterSettings block = Block();
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.Find([](HWND w) { return WindowText(w) == kSheetTitle; });
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    ASSERT_TRUE(ChooseItem(page, IDC_MP_CATEGORIES, L"My Materials"));
+    ASSERT_TRUE(ChooseItem(page, IDC_MP_MATERIALS, L"Custom Oak"));
+    PostPress(page, IDC_MP_EDIT);
+    const HWND editor = launch.Editor();
+    ASSERT_NE(editor, nullptr);
+    ::PostMessageW(editor, WM_COMMAND, IDM_CATEGORY_ADD, 0);
+    const HWND category = launch.Find([](HWND w) {
+        return ::GetDlgItem(w, IDC_CE_NAME) != nullptr && ::GetDlgItem(w, IDC_ME_APPLY) == nullptr;
+    });
+    ASSERT_NE(category, nullptr);
+    ::SetWindowTextW(::GetDlgItem(category, IDC_CE_NAME), L"Woods");
+    PostPress(category, IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(category); }, kWaitMs));
+    EXPECT_TRUE(Enabled(editor, IDC_ME_APPLY));
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(page, IDC_MP_CATEGORIES), LB_FINDSTRINGEXACT,
+                             static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Woods")),
+              LB_ERR);  // the page has not read its lists again yet
+
+    PostPress(editor, IDCANCEL);
+    const HWND question = launch.Find([](HWND w) { return IsBox(w, L"Save Changes"); });
+    ASSERT_NE(question, nullptr);
+    ::PostMessageW(question, WM_COMMAND, kNoButton, 0);
+    ASSERT_TRUE(launch.EditorGone());
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return ::SendMessageW(::GetDlgItem(page, IDC_MP_CATEGORIES), LB_FINDSTRINGEXACT,
+                                  static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Woods")) != LB_ERR;
+        },
+        kWaitMs));
+    EXPECT_EQ(library.materialCategory(9001), 900);  // the material itself was not saved
+}
+
 }  // namespace
 }  // namespace klv

@@ -643,7 +643,14 @@ INT_PTR MaterialEditDialog::OnCommand(WPARAM wParam, LPARAM) {
     const int code = HIWORD(wParam);
     switch (id) {
     case IDC_ME_APPLY:
-    case IDOK: SaveMaterialEdits(); return 1;
+    case IDOK: {
+        // Enter saves with the focus still in a box: its entry counts first.
+        const int focused = ::GetDlgCtrlID(::GetFocus());
+        if (id == IDOK && ::GetParent(::GetFocus()) == GetHandle() && FindBox(focused) != nullptr)
+            BoxLeft(focused);
+        SaveMaterialEdits();
+        return 1;
+    }
     case IDCANCEL: ::PostMessageW(GetHandle(), WM_CLOSE, kEditorCloseCode, 0); return 1;
     case IDC_ME_CLONE: CloneMaterial(); return 1;
     case IDC_ME_DELETE: DeleteThisMaterial(); return 1;

@@ -646,8 +646,11 @@ INT_PTR MaterialEditDialog::OnCommand(WPARAM wParam, LPARAM) {
     case IDOK: {
         // Enter saves with the focus still in a box: its entry counts first.
         const int focused = ::GetDlgCtrlID(::GetFocus());
-        if (id == IDOK && ::GetParent(::GetFocus()) == GetHandle() && FindBox(focused) != nullptr)
-            BoxLeft(focused);
+        if (id == IDOK && ::GetParent(::GetFocus()) == GetHandle()) {
+            if (FindBox(focused) != nullptr) BoxLeft(focused);
+            if (focused == IDC_ME_NAME) edit_.record.name = EditorU16(Text(IDC_ME_NAME, kMaterialNameChars));
+            if (focused == IDC_ME_CODE) ValidateCode();
+        }
         SaveMaterialEdits();
         return 1;
     }

@@ -477,7 +477,8 @@ TEST_F(MaterialEditor, ClosingAfterAnUnsavedChangeStillHasThePageReload) {
     ::SetWindowTextW(::GetDlgItem(category, IDC_CE_NAME), L"Woods");
     PostPress(category, IDOK);
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(category); }, kWaitMs));
-    EXPECT_TRUE(Enabled(editor, IDC_ME_APPLY));
+    // The editor stores the category after its dialog has gone.
+    EXPECT_TRUE(PumpUntil([&] { return Enabled(editor, IDC_ME_APPLY); }, kWaitMs));
     EXPECT_EQ(::SendMessageW(::GetDlgItem(page, IDC_MP_CATEGORIES), LB_FINDSTRINGEXACT,
                              static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Woods")),
               LB_ERR);  // the page has not read its lists again yet

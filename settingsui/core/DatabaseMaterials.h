@@ -42,6 +42,36 @@ public:
     std::u16string ReadResourceString(int language, int32_t id) override {
         return database_.readResourceStringW(language, id);
     }
+    bool ReadMaterialName(int32_t code, int language, std::u16string& name) override {
+        return database_.readMaterialName(code, language, name);
+    }
+    int LanguageCount() override { return database_.languageColumnCount(); }
+    int32_t NextFreeMaterialCode(int32_t category) override { return database_.readMaterialRanges(category); }
+    bool SearchMaterials(int language, std::u16string_view text, NameList& list) override {
+        return database_.searchMaterials(language, text, list);
+    }
+    bool SaveMaterial(int32_t category, int language, int32_t set, char letter, bool enabled,
+                      MaterialRecord& record, const std::vector<std::u16string>* names,
+                      bool insert) override {
+        return database_.saveMaterial(category, language, set, letter, enabled, record, names, insert);
+    }
+    bool SavePowerSettings(int32_t code, char letter, PowerSetEntry (&entries)[kPowerSetCount]) override {
+        return database_.savePowerSettings(code, letter, entries);
+    }
+    bool DeleteMaterial(int32_t code) override { return database_.deleteMaterial(code); }
+    bool ReadCategoryName(int32_t category, int language, std::u16string& name) override {
+        return database_.readCategoryName(category, language, name);
+    }
+    int32_t NextFreeCategoryId(int32_t start) override {
+        return database_.nextFreeId(kNextCategoryId, start);
+    }
+    bool WriteNames(int32_t category, std::string_view utf8Name) override {
+        return database_.writeNames(category, utf8Name);
+    }
+    bool RenameCategory(int32_t category, int language, std::u16string_view name) override {
+        return database_.renameCategory(category, language, name);
+    }
+    bool DeleteCategory(int32_t category) override { return database_.deleteCategory(category); }
 
 private:
     MaterialDatabase& database_;

@@ -33,6 +33,33 @@ public:
     virtual bool ReadDbVersion(std::u16string& text) = 0;
     virtual std::u16string ReadResourceString(int language, int32_t id) = 0;
 
+    // --- What the material and category editors add ---
+    virtual bool ReadMaterialName(int32_t code, int language, std::u16string& name) = 0;
+    // The number of language columns of the names tables.
+    virtual int LanguageCount() = 0;
+    // The next free material code of the category's range; 0 when it cannot
+    // be read, -1 when the range is full.
+    virtual int32_t NextFreeMaterialCode(int32_t category) = 0;
+    // Materials whose name in the language starts with the text (UTF-8 names).
+    virtual bool SearchMaterials(int language, std::u16string_view text, NameList& list) = 0;
+    // The material row, the power row of the set, its 3D values and its names,
+    // all or nothing; insert for a row that does not exist yet.
+    virtual bool SaveMaterial(int32_t category, int language, int32_t set, char modelLetter, bool enabled,
+                              MaterialRecord& record, const std::vector<std::u16string>* names,
+                              bool insert) = 0;
+    virtual bool SavePowerSettings(int32_t code, char modelLetter,
+                                   PowerSetEntry (&entries)[kPowerSetCount]) = 0;
+    virtual bool DeleteMaterial(int32_t code) = 0;
+    virtual bool ReadCategoryName(int32_t category, int language, std::u16string& name) = 0;
+    // The first category id from the start on that no category has; 0 when
+    // it cannot be read.
+    virtual int32_t NextFreeCategoryId(int32_t start) = 0;
+    // The category (made when missing) with the UTF-8 name in every language.
+    virtual bool WriteNames(int32_t category, std::string_view utf8Name) = 0;
+    virtual bool RenameCategory(int32_t category, int language, std::u16string_view name) = 0;
+    // The category and every material in it.
+    virtual bool DeleteCategory(int32_t category) = 0;
+
 protected:
     ~MaterialsSource() = default;
 };

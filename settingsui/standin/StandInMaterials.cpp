@@ -2,6 +2,8 @@
 // exported beside the library's one function.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "settingsui/standin/SeededMaterials.h"
 #include "settingsui/win/LibrarySession.h"
 
@@ -26,4 +28,26 @@ extern "C" int __stdcall StandInSavedThickness(int code) {
     const auto& saved = klv::zrvgui::StandInMaterials().savedUserSettings;
     const auto it = saved.find(code);
     return it != saved.end() ? it->second.MaterialThickness : -1;
+}
+
+// The stored name of a material in a language column, as far as the buffer
+// holds it; -1 when the code has no material.
+extern "C" int __stdcall StandInMaterialName(int code, int language, wchar_t* buffer, int capacity) {
+    const auto& materials = klv::zrvgui::StandInMaterials();
+    if (!materials.HasMaterial(code) || buffer == nullptr || capacity <= 0) return -1;
+    const std::u16string name = materials.StoredName(code, language);
+    const int length = std::min(static_cast<int>(name.size()), capacity - 1);
+    std::copy(name.begin(), name.begin() + length, buffer);
+    buffer[length] = L'\0';
+    return length;
+}
+
+// The category of a stored material; 0 when the code has none.
+extern "C" int __stdcall StandInMaterialCategory(int code) {
+    return klv::zrvgui::StandInMaterials().StoredCategory(code);
+}
+
+// How many power rows the code has, with or without a material.
+extern "C" int __stdcall StandInPowerRows(int code) {
+    return static_cast<int>(klv::zrvgui::StandInMaterials().PowerRows(code));
 }

@@ -21,6 +21,7 @@
 #include "settingsui/core/SettingsUnits.h"
 #include "settingsui/win/LibrarySession.h"
 #include "settingsui/win/LibraryText.h"
+#include "settingsui/win/MaterialEditDialog.h"
 #include "settingsui/win/ZrvGuiIds.h"
 #include "slider/win/SliderApi.h"
 
@@ -176,9 +177,7 @@ void MaterialsPage::SetupControls() {
     new_.Attach(page, IDC_MP_NEW);
     new_.SetBitmaps(small);
     new_.SetCaption(IDS_ZG_NEW, nullptr);
-    // The material editor is not part of this library yet.
-    edit_.Enable(FALSE);
-    new_.Enable(FALSE);
+    edit_.Enable(FALSE);  // until a material is chosen
     ::SendMessageW(Item(IDC_MP_CODE), EM_LIMITTEXT, 4, 0);
     sliders_.Attach(page);
 
@@ -493,6 +492,7 @@ void MaterialsPage::UpdateEnabling() {
         ::SendMessageW(Item(IDC_MP_CATEGORIES), LB_GETCURSEL, 0, 0) != LB_ERR && !categories_.empty();
     const bool both = category && record_.code != 0;
     const BOOL on = both ? TRUE : FALSE;
+    edit_.Enable(on);
     ::EnableWindow(Item(IDOK), on);
     if (sheet_ != nullptr) ::EnableWindow(::GetDlgItem(sheet_, IDOK), on);
     for (const int id : {IDC_MP_THICKNESS, IDC_MP_THICKNESS_SPIN}) ::EnableWindow(Item(id), on);
@@ -563,6 +563,34 @@ void MaterialsPage::LaserSelection() {
     thicknessAccepted_ =
         ThicknessExceedsCutDepthMicrons(record_.MaterialThickness, record_.power.MaxCutDepth);
     UpdateLaserChecks();
+}
+
+void MaterialsPage::OpenEditor(bool isNew) {
+    const HWND categories = Item(IDC_MP_CATEGORIES);
+    const LRESULT selected = ::SendMessageW(categories, LB_GETCURSEL, 0, 0);
+    if (selected != LB_ERR && !categories_.empty())
+        category_ = static_cast<int32_t>(
+            ::SendMessageW(categories, LB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
+    bool newFlag = isNew;
+    const uint32_t watts = LaserWattsOr25(laser_, Setting(kPowerTopKey, 0), Setting(kPowerBottomKey, 0));
+    MaterialEditDialog editor(materials_, &record_, block_, &category_, &watts, &newFlag, &metric_, letter_);
+    if (editor.Show(GetHandle()) != IDOK || !Opened()) return;
+    // Anything may have changed: the lists, the material and its values.
+    if (record_.code != 0)
+        materials_.ReadMaterialCategory(record_.code, category_);
+    else
+        ClearMaterialList();
+    FillCategories();
+    SelectCategoryMaterials();
+    ShowCode();
+    ShowNotes();
+    ShowIntensities();
+    thickness_ = record_.MaterialThickness <= 0
+                     ? 0
+                     : static_cast<uint32_t>(RoundToInt(record_.MaterialThickness / kMicronsPerMil));
+    ShowLengthIn(IDC_MP_THICKNESS, thickness_);
+    UpdateEnabling();
+    materials_.Close();
 }
 
 void MaterialsPage::ShowIntensities() {
@@ -844,6 +872,13 @@ INT_PTR MaterialsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         return 1;
     case IDC_ZG_SAVE: SaveFile(); return 1;
+    case IDC_MP_EDIT:
+    case IDC_MP_NEW:
+        if (code == BN_CLICKED) {
+            (id == IDC_MP_EDIT ? edit_ : new_).ClearHover();
+            OpenEditor(id == IDC_MP_NEW);
+        }
+        return 1;
     default: break;
     }
     return PrinterPropPage::OnCommand(wParam, lParam);

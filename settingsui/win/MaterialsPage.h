@@ -72,6 +72,7 @@ private:
     void CheckCutDepth();
     void LoadFile();
     void SaveFile();
+    void OpenEditor(bool isNew);
     void OnSetActive();
     void OnKillActive();
 

@@ -20,6 +20,7 @@
 #include "common/settings/PrinterSettings.h"
 #include "harness/pictures/WindowPicture.h"
 #include "settingsui/win/MaterialEditIds.h"
+#include "settingsui/win/LibraryMessageBoxIds.h"
 #include "settingsui/win/ZrvGuiIds.h"
 
 namespace klv {
@@ -35,9 +36,10 @@ constexpr wchar_t kSheetTitle[] = L"KLVGUI PROPSHEET";
 constexpr DWORD kWaitMs = 10000;
 constexpr int32_t kModel = 38;
 constexpr int kEnglish = 0;
-// The answers of the library's question boxes.
-constexpr int kYesButton = IDYES;
-constexpr int kNoButton = IDNO;
+// The answers of the library's question boxes: its own box's first button
+// is "Yes" in a question, the second "No".
+constexpr int kYesButton = IDOK;
+constexpr int kNoButton = IDCANCEL;
 
 template <typename Call>
 Call Export(HMODULE module, const char* name) {
@@ -187,9 +189,12 @@ void Type(HWND dialog, int id, const wchar_t* text) {
 
 // The library's message box with the caption (the editors' own windows have
 // no caption of their own while a material has no name).
+// The library's own message box (its template 136), known by the caption
+// in its header bar.
 bool IsBox(HWND window, const wchar_t* caption) {
-    return WindowText(window) == caption && ::GetDlgItem(window, IDC_ME_3D_VALUES) == nullptr &&
-           ::GetDlgItem(window, IDC_CE_NAME) == nullptr;
+    return ::GetDlgItem(window, IDC_ZG_BOX_TEXT) != nullptr &&
+           ::GetDlgItem(window, IDC_ZG_BOX_FRAME_BOTTOM) != nullptr &&
+           WindowText(::GetDlgItem(window, IDC_ZG_BOX_HEADER)) == caption;
 }
 
 std::wstring ItemText(HWND dialog, int id) { return WindowText(::GetDlgItem(dialog, id)); }

@@ -14,6 +14,7 @@
 #include "driver/ui/win/PageText.h"
 #include "driver/ui/win/PageUserData.h"
 #include "driver/ui/win/PrinterInfo.h"
+#include "driver/ui/win/RubberStampDialog.h"
 
 namespace klv {
 
@@ -577,6 +578,14 @@ bool OnCommand(HWND page, PrinterInfo& info, LaserPageVariant variant, int id, i
         if (code == CBN_SELCHANGE) {
             const LRESULT at = SendDlgItemMessageW(page, IDC_LENS, CB_GETCURSEL, 0, 0);
             if (at == 0 || at == 1) info.record.Lens = LensForSelection(static_cast<int>(at));
+            EnableApply(page);
+        }
+        return true;
+    case IDC_CONFIGURE:
+        // The rubber-stamp print mode's profile editor; it changes the
+        // working record only through its own Apply.
+        if (code == BN_CLICKED && info.record.PrintMode == PrintModeRubberStamp) {
+            ShowRubberStampDialog(page, &info);
             EnableApply(page);
         }
         return true;

@@ -21,6 +21,7 @@
 #include "settingsui/core/SettingsUnits.h"
 #include "settingsui/win/LibrarySession.h"
 #include "settingsui/win/LibraryText.h"
+#include "settingsui/win/RubberStampDialog.h"
 #include "settingsui/win/ZrvGuiIds.h"
 
 namespace klv::zrvgui {
@@ -638,7 +639,8 @@ void MaterialsPage::ApplyMaterial(int32_t code) {
             b.Pens[kAir[row].pen].AirAssist = AirAssistField(airKind_[row], airPosition_[row]);
     ::EnableWindow(GetHandle(), FALSE);
     record_.MaterialThickness = RoundToInt(thickness_ * kMicronsPerMil);
-    const BuiltInTaperProfiles tapers;
+    // A custom taper (index 5 and up) comes from the library's taper file.
+    const LibraryTaperProfiles tapers(b.MachineID);
     ApplyMaterialToSettings(record_, b, tapers);
     ::EnableWindow(GetHandle(), TRUE);
     if (laser_ != b.Pens[kRasterPen].Laser)

@@ -104,6 +104,15 @@ LibrarySession::LibrarySession(HINSTANCE module, int32_t modelCode, MaterialsSou
 
 LibrarySession::~LibrarySession() { FreeLanguageNames(); }
 
+bool RunAsControlPanelUser(const std::function<bool()>& work) {
+    Handle token{ControlPanelToken()};
+    if (token.value == nullptr) return false;
+    if (!::ImpersonateLoggedOnUser(token.value)) return false;
+    const bool done = work();
+    ::RevertToSelf();
+    return done;
+}
+
 bool WriteSettingAsControlPanelUser(const char16_t* key, int32_t value) {
     Handle token{ControlPanelToken()};
     if (token.value == nullptr) return false;

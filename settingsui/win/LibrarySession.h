@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "common/framework/win/SharedBrushes.h"
 #include "settingsui/core/MaterialsSource.h"
@@ -31,5 +32,9 @@ MaterialsSource& LibraryMaterials();
 // "Lang" and "Metric" written as the user of the control panel that runs on
 // the caller's desktop; false, with nothing written, when there is none.
 bool WriteSettingAsControlPanelUser(const char16_t* key, int32_t value);
+
+// Runs `work` as that user and gives its answer; false, with nothing run,
+// when there is none or it cannot be impersonated.
+bool RunAsControlPanelUser(const std::function<bool()>& work);
 
 }  // namespace klv::zrvgui

@@ -22,6 +22,7 @@
 #include "settingsui/win/LibrarySession.h"
 #include "settingsui/win/LibraryText.h"
 #include "settingsui/win/MaterialEditDialog.h"
+#include "settingsui/win/RubberStampDialog.h"
 #include "settingsui/win/ZrvGuiIds.h"
 #include "slider/win/SliderApi.h"
 
@@ -652,7 +653,8 @@ void MaterialsPage::ApplyMaterial(int32_t code) {
             b.Pens[kAir[row].pen].AirAssist = AirAssistField(airKind_[row], airPosition_[row]);
     ::EnableWindow(GetHandle(), FALSE);
     record_.MaterialThickness = RoundToInt(thickness_ * kMicronsPerMil);
-    const BuiltInTaperProfiles tapers;
+    // A custom taper (index 5 and up) comes from the library's taper file.
+    const LibraryTaperProfiles tapers(b.MachineID);
     ApplyMaterialToSettings(record_, b, tapers);
     ::EnableWindow(GetHandle(), TRUE);
     if (laser_ != b.Pens[kRasterPen].Laser)

@@ -2,6 +2,7 @@
 
 #include "settingsui/core/RasterPageRules.h"
 #include "settingsui/win/ReductionDialog.h"
+#include "settingsui/win/RubberStampDialog.h"
 #include "settingsui/win/ThreeDDialog.h"
 
 namespace klv::zrvgui {
@@ -21,10 +22,8 @@ ConfigureResult OpenRasterConfigure(HWND owner, PrinterSettings& block, int prin
     if (!PrintModeHasDialog(printMode)) return ConfigureResult::Unchanged;
     if (printMode == kPrintMode3D) return ResultOf(RunThreeDDialog(owner, block));
     if (printMode == kPrintModeReduction) return ResultOf(RunReductionDialog(owner, block.ReductionWidth));
-    // The rubber-stamp profile editor is not part of this library yet.
-    ::MessageBoxW(owner, L"This print mode's settings cannot be opened here yet.", L"Setup",
-                  MB_OK | MB_ICONINFORMATION);
-    return ConfigureResult::Failed;
+    RubberStampDialog profiles(&block);
+    return ResultOf(profiles.Show(owner));
 }
 
 }  // namespace klv::zrvgui

@@ -555,5 +555,54 @@ TEST_F(DocumentSheet, PowerSetOnTheSheetIsPrinted) {
     EXPECT_EQ(pen[2], "POWER(75.50)");
 }
 
+// A class-5 printer: Rubber Stamp chosen, Configure, a new profile copied
+// from "Wide" and given a shallower first step, Apply, Close and OK. The
+// printer's stored settings carry that profile; the driver's taper file in
+// the Windows directory holds it.
+TEST_F(DocumentSheet, ARubberStampProfileMadeThroughConfigureIsStoredOnOk) {
+    wchar_t windows[MAX_PATH];
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    const std::wstring taperFile = std::wstring(windows) + L"\\KLVTAPER.INI";
+    DeleteFileW(taperFile.c_str());
+    Install(L"Model 56");
+    EngraverDevMode out{};
+    Open(out, [&](HWND sheet, HWND page) {
+        const HWND modes = GetDlgItem(page, IDC_PRINT_MODE);
+        const LRESULT count = SendMessageW(modes, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i)
+            if (SendMessageW(modes, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == PrintModeRubberStamp)
+                SendMessageW(modes, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        Command(page, IDC_PRINT_MODE, CBN_SELENDOK);
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_CONFIGURE)));
+        // Posted: the dialog runs modally on the sheet's thread.
+        PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_CONFIGURE, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_CONFIGURE)));
+        const HWND dialog = WaitForDialog(L"KLV Rubber Stamp");
+        ASSERT_NE(dialog, nullptr);
+        const HWND list = GetDlgItem(dialog, 1889);
+        SendMessageW(list, LB_SETCURSEL, 1, 0);  // "Wide"
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1889, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), 0);  // New
+        SetDlgItemTextW(dialog, 1551, L"25");                            // step 1's percent
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1551, EN_KILLFOCUS), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1890, BN_CLICKED), 0);  // Apply
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        for (int i = 0; i < 250 && IsWindow(dialog); ++i) Sleep(kPollMs);
+        PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    });
+    ASSERT_TRUE(sheetSeen);
+    EngraverDevMode stored{};
+    ASSERT_EQ(KlvSpoolGetStored(kPrinter, 2, &stored, sizeof stored), sizeof stored);
+    EXPECT_EQ(stored.PrintMode, PrintModeRubberStamp);
+    EXPECT_EQ(FieldView(stored.Shoulder.ShoulderName), u"Custom Shoulder");
+    EXPECT_EQ(stored.Shoulder.ShoulderProfile[1], 250);
+    EXPECT_EQ(stored.Shoulder.ShoulderResourceID, 0);
+    EXPECT_EQ(std::memcmp(&out.Shoulder, &stored.Shoulder, sizeof stored.Shoulder), 0);
+    wchar_t name[64] = {};
+    GetPrivateProfileStringW(L"General", L"Name00", L"", name, 64, taperFile.c_str());
+    EXPECT_STREQ(name, L"Custom Shoulder");
+    DeleteFileW(taperFile.c_str());
+}
+
 }  // namespace
 }  // namespace klv

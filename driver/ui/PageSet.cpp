@@ -30,7 +30,8 @@ bool IsPageBuilt(PageKind kind) {
     switch (kind) {
     case PageKind::LaserSettings:
     case PageKind::LaserSettingsClass7:
-    case PageKind::LaserSettingsClass9: return true;
+    case PageKind::LaserSettingsClass9:
+    case PageKind::SettingsLibrary: return true;
     default: return false;
     }
 }

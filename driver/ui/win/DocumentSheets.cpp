@@ -14,6 +14,7 @@
 #include "driver/ui/win/OptionItems.h"
 #include "driver/ui/win/PageText.h"
 #include "driver/ui/win/PrinterInfo.h"
+#include "driver/ui/win/SettingsLibraryPage.h"
 
 namespace klv {
 namespace {
@@ -38,6 +39,7 @@ DLGPROC ProcedureFor(PageKind kind) {
     case PageKind::LaserSettings: return LaserSettingsPageProc;
     case PageKind::LaserSettingsClass7: return LaserSettingsClass7PageProc;
     case PageKind::LaserSettingsClass9: return LaserSettingsClass9PageProc;
+    case PageKind::SettingsLibrary: return SettingsLibraryPageProc;
     default: return nullptr;
     }
 }

@@ -100,7 +100,7 @@ TEST_F(DriverUiEntry, EachClassGetsItsLaserSettingsPage) {
     } cases[] = {
         {L"Model 12", {1145}}, {L"Model 08", {1145}}, {L"Model 03", {1145}}, {L"Model 42", {1152}},
         {L"Model 48", {1146}}, {L"Model 46", {4041}}, {L"Model 01", {}},     {L"Model 47", {}},
-        {L"Model 57", {}},     {L"BRX6.60", {}},
+        {L"Model 57", {}},     {L"BRX6.60", {4096}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model, c.model + wcslen(c.model)));

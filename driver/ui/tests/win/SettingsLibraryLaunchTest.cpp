@@ -417,5 +417,123 @@ TEST_F(LibraryLaunch, EitherLibraryFileNameOpens) {
     }
 }
 
+// Marks pen `pen` as drawn in every preview band, as the drawing calls do
+// when a document draws in the pen's colour.
+engine::BandPainter DrawPenEverywhere(int32_t pen) {
+    return [pen](SURFOBJ*, DHPDEV dhpdev, POINTL, SIZEL) {
+        auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
+        if (!pdev->bs.bPreviewPass) return;
+        const int32_t k = PhysicalBandIndex(CurrentBandPage(*pdev), pdev->bs.iBandCode);
+        *PenUsageSlot(*pdev, k, pen) = 1;
+    };
+}
+
+// Selects the list item whose text is given, as a click would.
+bool ChooseItem(HWND page, int listId, const wchar_t* text) {
+    const HWND list = GetDlgItem(page, listId);
+    const LRESULT item =
+        SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    if (item == LB_ERR) return false;
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    return true;
+}
+
+// End to end: a class-12 printer's printing preferences open the library's
+// sheet; a seeded material is chosen and OK pressed. The printer's stored
+// settings carry the material's pens, print mode, shoulder and code, and the
+// next print through the graphics driver carries the pens.
+TEST_F(LibraryLaunch, AMaterialChosenInTheLibraryIsStoredAndPrinted) {
+    Fill(L"library\\ZRVGUI.DLL", L"ZRVGUI.DLL");
+    Install(kZrvModel);
+    bool chosen = false;
+    EngraverDevMode out{};
+    const LONG result = Open(out, [&](const std::atomic<bool>& returned) {
+        HWND sheet = WaitFor(nullptr, test::kStandInSheetTitle, returned);
+        if (sheet == nullptr) return;
+        HWND page = nullptr;
+        for (int i = 0; i < 200 && page == nullptr && !returned; ++i) {
+            page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            if (page == nullptr) Sleep(kPollMs);
+        }
+        if (page == nullptr) return;
+        chosen = ChooseItem(page, IDC_MP_CATEGORIES, L"Acrylic") &&
+                 ChooseItem(page, IDC_MP_MATERIALS, L"Cast Acrylic");
+        SetDlgItemTextW(page, IDC_MP_THICKNESS, L"0.125");
+        RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Sleep(300);
+        test::WindowPicture picture;
+        if (test::TakeWindowPicture(sheet, picture)) test::SavePng(picture, L"driver-sheet-class12.png");
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, IDOK)));
+    });
+    EXPECT_FALSE(stuck);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(result, IDOK);
+    const EngraverDevMode now = Stored();
+    EXPECT_EQ(now.PrintMode, 4);
+    EXPECT_EQ(now.MaterialCode, 1001u);
+    EXPECT_EQ(now.MaterialThickness, 125);
+    const struct {
+        int pen;
+        int32_t power;
+        uint32_t speed;
+        int32_t mode;
+    } pens[] = {{0, 800, 3000, 1}, {4, 400, 5000, 2}, {1, 600, 1250, 2}};
+    for (const auto& p : pens) {
+        SCOPED_TRACE(p.pen);
+        EXPECT_EQ(now.Pens[p.pen].Power, p.power);
+        EXPECT_EQ(now.Pens[p.pen].Speed, p.speed);
+        EXPECT_EQ(now.Pens[p.pen].Mode, p.mode);
+        EXPECT_EQ(out.Pens[p.pen].Power, p.power);
+    }
+    EXPECT_GT(now.Shoulder.ShoulderMils, 0);
+    const int32_t shoulder = now.Shoulder.ShoulderResourceID;
+    EXPECT_TRUE(shoulder == 0 || (shoulder >= 20000 && shoulder < 21000))
+        << shoulder << ": not the driver's own id";
+
+    // The application prints with the printer's settings on a small page,
+    // drawing in pen 1's colour.
+    EngraverDevMode job = now;
+    job.dm.dmPaperLength = 254;
+    job.dm.dmPaperWidth = 254;
+    engine::LoadedDriver driver;
+    ASSERT_TRUE(driver.Load(L"KLV2000.dll"));
+    KlvEngineReset();
+    {
+        engine::EngineJob print(driver);
+        ASSERT_TRUE(print.Enable(reinterpret_cast<DEVMODEW*>(&job), printer));
+        ASSERT_TRUE(print.StartDoc(L"Sign", 1));
+        EXPECT_GT(print.PlayPage(DrawPenEverywhere(0)), 0);
+        EXPECT_TRUE(print.EndDoc());
+    }
+    // A generation-8 job carries the pens whole, in the PENS record's payload.
+    std::vector<PenSettings> sent;
+    std::string all;
+    const uint8_t* bytes = KlvEngineSpooledBytes();
+    const size_t size = KlvEngineSpooledSize();
+    size_t offset = 0;
+    JobRecordHead head{};
+    while (ReadRecordAt(bytes, size, offset, head) == RecordRead::Ok) {
+        TokenView token{};
+        if (ParseTokenRecord(bytes + offset, head.size, token)) {
+            all += std::string(token.text) + "\n";
+            if (token.text == "PENS(8)" && token.payloadLength >= kPensPayloadSize) {
+                sent.resize(kPenCount);
+                std::memcpy(sent.data(), token.payload, kPensPayloadSize);
+            }
+        }
+        offset += head.size;
+    }
+    ASSERT_EQ(sent.size(), static_cast<size_t>(kPenCount)) << all;
+    for (const auto& p : pens) {
+        SCOPED_TRACE(p.pen);
+        EXPECT_EQ(sent[p.pen].Power, p.power);
+        EXPECT_EQ(sent[p.pen].Speed, p.speed * 1000 / 10000) << "per mille of the model's maximum";
+    }
+    EXPECT_NE(all.find("PRINTMODE(4)\n"), std::string::npos);
+    EXPECT_NE(all.find("MATERIALCODE(1001)\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace klv

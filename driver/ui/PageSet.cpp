@@ -31,6 +31,7 @@ bool IsPageBuilt(PageKind kind) {
     case PageKind::LaserSettings:
     case PageKind::LaserSettingsClass7:
     case PageKind::LaserSettingsClass9:
+    case PageKind::FieldView:
     case PageKind::SettingsLibrary: return true;
     default: return false;
     }

@@ -31,14 +31,14 @@ TEST(PageSet, TheTableNamesTemplatesAndTabs) {
     EXPECT_EQ(kPageTable[0].kind, kPageTable[4].kind) << "rows 0 and 4 share the page procedure";
 }
 
-// Until the engraving field, advanced, field view and materials pages exist,
-// their rows are left out.
+// Until the engraving field, advanced and materials pages exist, their rows
+// are left out.
 TEST(PageSet, OnlyBuiltPagesAreOffered) {
     const struct {
         int32_t uiClass;
         std::vector<int> rows;
     } cases[] = {
-        {3, {0}}, {4, {0}}, {5, {0}}, {7, {3}}, {8, {}}, {9, {5}}, {10, {4}}, {11, {}}, {12, {8}}, {6, {}},
+        {3, {0}}, {4, {0}}, {5, {0}}, {7, {3}}, {8, {6}}, {9, {5}}, {10, {4}}, {11, {}}, {12, {8}}, {6, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(Rows(PagesForUiClass(c.uiClass)), c.rows) << c.uiClass;
 }

@@ -10,6 +10,7 @@
 #include "driver/ui/PageSet.h"
 #include "driver/ui/win/DocumentSheets.h"
 #include "driver/ui/win/DriverUiInterface.h"
+#include "driver/ui/win/FieldViewPage.h"
 #include "driver/ui/win/LaserSettingsPage.h"
 #include "driver/ui/win/OptionItems.h"
 #include "driver/ui/win/PageText.h"
@@ -40,6 +41,7 @@ DLGPROC ProcedureFor(PageKind kind) {
     case PageKind::LaserSettingsClass7: return LaserSettingsClass7PageProc;
     case PageKind::LaserSettingsClass9: return LaserSettingsClass9PageProc;
     case PageKind::SettingsLibrary: return SettingsLibraryPageProc;
+    case PageKind::FieldView: return LaserSettingsClass8PageProc;
     default: return nullptr;
     }
 }

@@ -99,7 +99,7 @@ TEST_F(DriverUiEntry, EachClassGetsItsLaserSettingsPage) {
         std::vector<WORD> templates;
     } cases[] = {
         {L"Model 12", {1145}}, {L"Model 08", {1145}}, {L"Model 03", {1145}}, {L"Model 42", {1152}},
-        {L"Model 48", {1146}}, {L"Model 46", {4041}}, {L"Model 01", {}},     {L"Model 47", {}},
+        {L"Model 48", {1146}}, {L"Model 46", {4041}}, {L"Model 01", {}},     {L"Model 47", {1153}},
         {L"Model 57", {}},     {L"BRX6.60", {4096}},
     };
     for (const auto& c : cases) {

@@ -306,8 +306,8 @@ TEST_F(FieldViewPage, AClickInFocusModePrintsTheFocusFile) {
         expected.assign(bytes, bytes + kFocusEscapeSize);
         SendMessageW(page, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
         readout = ItemText(page, IDC_FV_READOUT);
-        Picture(sheet, L"driver-sheet-class8-focus.png");
         SendMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        Picture(sheet, L"driver-sheet-class8-focus.png");  // the chosen point's mark in the middle
         Command(page, IDC_FV_QUIT, BN_CLICKED);
         PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     });

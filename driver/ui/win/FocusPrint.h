@@ -19,7 +19,8 @@ struct FocusPrintCalls {
 };
 
 // What the program's main module exports to print instead of GDI.
-using FocusPrintCallsExport = const FocusPrintCalls*(WINAPI*)();
+// A C function (no stdcall decoration), so one name serves both widths.
+using FocusPrintCallsExport = const FocusPrintCalls* (*)();
 constexpr char kFocusPrintCallsExport[] = "KlvFocusPrintCalls";
 
 // The program's table, else GDI's.

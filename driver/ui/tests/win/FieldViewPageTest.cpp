@@ -120,7 +120,7 @@ const FocusPrintCalls kTestBedPrint = {FakeCreateDC, FakeStartDoc, FakeExtEscape
 }  // namespace
 }  // namespace klv
 
-extern "C" __declspec(dllexport) const klv::FocusPrintCalls* WINAPI KlvFocusPrintCalls() {
+extern "C" __declspec(dllexport) const klv::FocusPrintCalls* KlvFocusPrintCalls() {
     return &klv::kTestBedPrint;
 }
 

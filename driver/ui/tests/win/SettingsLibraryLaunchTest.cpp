@@ -99,6 +99,12 @@ BOOL CALLBACK KeepStaticText(HWND window, LPARAM context) {
     return TRUE;
 }
 
+// A window of the sheet's thread closed, when a test leaves it open.
+BOOL CALLBACK CloseWindowOf(HWND window, LPARAM) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
 // The texts of a box's static controls, run together.
 std::wstring BoxText(HWND box) {
     std::wstring texts;
@@ -184,13 +190,7 @@ protected:
             while (!returned && GetTickCount() - start < kWaitMs) Sleep(kPollMs);
             if (!returned) {
                 stuck = true;
-                EnumThreadWindows(
-                    uiThread,
-                    [](HWND w, LPARAM) -> BOOL {
-                        PostMessageW(w, WM_CLOSE, 0, 0);
-                        return TRUE;
-                    },
-                    0);
+                EnumThreadWindows(uiThread, CloseWindowOf, 0);
             }
         });
         const LONG result = DocumentPropertiesW(nullptr, printer, kPrinter, reinterpret_cast<DEVMODEW*>(&out),

@@ -304,6 +304,12 @@ TEST_F(FieldViewPage, AClickInFocusModePrintsTheFocusFile) {
         uint8_t bytes[kFocusEscapeSize];
         BuildFocusEscape(target, bytes);
         expected.assign(bytes, bytes + kFocusEscapeSize);
+        // The display's pointer is put there too: a move of its own in
+        // between would track it elsewhere.
+        POINT onScreen{x, y};
+        ClientToScreen(page, &onScreen);
+        SetCursorPos(onScreen.x, onScreen.y);
+        Sleep(100);
         SendMessageW(page, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
         readout = ItemText(page, IDC_FV_READOUT);
         SendMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));

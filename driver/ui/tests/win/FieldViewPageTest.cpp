@@ -161,6 +161,16 @@ std::wstring ItemText(HWND page, int item) {
     return text;
 }
 
+BOOL CALLBACK AppendStaticText(HWND window, LPARAM context) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (lstrcmpiW(name, L"Static") != 0) return TRUE;
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    *reinterpret_cast<std::wstring*>(context) += text;
+    return TRUE;
+}
+
 // The view as the page places it, from the same controls.
 ViewBox ViewOf(HWND page) {
     RECT help{}, xy{}, readout{}, button{}, pageBox{}, client{};
@@ -349,7 +359,7 @@ TEST_F(FieldViewPage, AClickInFocusModePrintsTheFocusFile) {
 TEST_F(FieldViewPage, AFailedDeviceContextIsShownAndThePageComesBack) {
     gPrint.failCreate = true;
     EngraverDevMode out{};
-    std::wstring caption;
+    std::wstring caption, shown;
     bool enabledAgain = false;
     Open(out, [&](HWND sheet, HWND page) {
         Command(page, IDC_FV_FOCUS, BN_CLICKED);
@@ -365,6 +375,7 @@ TEST_F(FieldViewPage, AFailedDeviceContextIsShownAndThePageComesBack) {
             wchar_t text[64] = {};
             GetWindowTextW(box, text, 64);
             caption = text;
+            EnumChildWindows(box, AppendStaticText, reinterpret_cast<LPARAM>(&shown));
             PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(kPollMs);
         }
@@ -374,6 +385,7 @@ TEST_F(FieldViewPage, AFailedDeviceContextIsShownAndThePageComesBack) {
     });
     ASSERT_TRUE(sheetSeen);
     EXPECT_EQ(caption, kPrinter);
+    EXPECT_EQ(shown, L"Couldn't Create DC");
     EXPECT_TRUE(enabledAgain);
     EXPECT_EQ(gPrint.ended, 0) << "nothing printed";
 }

@@ -632,6 +632,12 @@ void OnEditDone(HWND page, PrinterInfo& info, int id) {
     EnableApply(page);
 }
 
+// The About box and the print modes' own dialogs (3D, rubber stamp,
+// reduction) are the driver's shared dialogs, not yet part of this library:
+// until they are, a press is refused (false), never taken silently.
+bool OpenAboutBox(HWND, PrinterInfo&) { return false; }
+bool OpenPrintModeDialog(HWND, PrinterInfo&) { return false; }
+
 void ApplyPrintModeChoice(HWND page, PrinterInfo& info) {
     HWND combo = GetDlgItem(page, IDC_FV_PRINT_MODE);
     const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
@@ -671,9 +677,7 @@ void OnCommand(HWND page, PrinterInfo& info, int id, int code) {
         if (code == BN_CLICKED) SaveSetupFile(page, info);
         return;
     case IDC_FV_VERSION:
-        // The About box belongs to the driver's shared dialogs; until it is
-        // part of this library the press is refused audibly.
-        MessageBeep(MB_ICONWARNING);
+        if (!OpenAboutBox(page, info)) MessageBeep(MB_ICONWARNING);
         return;
     case IDC_FV_METRIC:
     case IDC_FV_INCHES:
@@ -705,9 +709,7 @@ void OnCommand(HWND page, PrinterInfo& info, int id, int code) {
         EnableApply(page);
         return;
     case IDC_FV_CONFIGURE:
-        // The print modes' own dialogs belong to the driver's shared dialogs;
-        // until they are part of this library the press is refused audibly.
-        MessageBeep(MB_ICONWARNING);
+        if (!OpenPrintModeDialog(page, info)) MessageBeep(MB_ICONWARNING);
         return;
     case IDC_FV_FOCUS: EnterFocusMode(page, info); return;
     case IDC_FV_QUIT: LeaveFocusMode(page, info); return;

@@ -33,7 +33,9 @@ bool IsPageBuilt(PageKind kind) {
     case PageKind::LaserSettingsClass7:
     case PageKind::LaserSettingsClass9:
     case PageKind::EngravingField:
-    case PageKind::MaterialDatabase: return true;
+    case PageKind::MaterialDatabase:
+    case PageKind::FieldView:
+    case PageKind::SettingsLibrary: return true;
     default: return false;
     }
 }

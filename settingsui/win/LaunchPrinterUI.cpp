@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "common/settings/PrinterSettings.h"
+#include "settingsui/core/DriverLanguage.h"
 #include "settingsui/win/LibrarySession.h"
 #include "Control/localisation/ProcessLocalisation.h"
 #include "settingsui/win/Propsheet.h"
@@ -74,7 +76,11 @@ extern "C" int __stdcall LaunchPrinterUI(HWND parent, klv::PrinterSettings* bloc
     int result = kNotCommitted;
     {
         const klv::zrvgui::LibrarySession session(module, modelCode, materials);
-        if (block->DriverMode != klv::kSettingsCallerControlPanel) {
+        const bool driver = block->DriverMode != klv::kSettingsCallerControlPanel;
+        // The driver sends and takes back its own list's index; the sheet
+        // works in the library's list, which follows the database's columns.
+        const uint32_t driverLanguage = block->Language;
+        if (driver) {
             block->MetricPage = session.Metric() ? 1 : 0;
             block->Language = static_cast<uint32_t>(klv::GetLanguageIndex());
         }
@@ -85,6 +91,10 @@ extern "C" int __stdcall LaunchPrinterUI(HWND parent, klv::PrinterSettings* bloc
             result = sheet->Committed() ? kCommitted : kNotCommitted;
         }
         sheet.reset();
+        if (driver) {
+            const std::u16string name = klv::GetLanguageName(static_cast<int32_t>(block->Language));
+            block->Language = klv::zrvgui::DriverLanguageOfName(name, driverLanguage);
+        }
         ::OutputDebugStringW(L"Return from KLVGUI...\n");
     }
     return result;

@@ -31,17 +31,11 @@ TEST(PageSet, TheTableNamesTemplatesAndTabs) {
     EXPECT_EQ(kPageTable[0].kind, kPageTable[4].kind) << "rows 0 and 4 share the page procedure";
 }
 
-// Until the field view and settings library pages exist, their rows are
-// left out.
-TEST(PageSet, OnlyBuiltPagesAreOffered) {
-    const struct {
-        int32_t uiClass;
-        std::vector<int> rows;
-    } cases[] = {
-        {3, {0, 1, 2}}, {4, {0, 1, 2}},  {5, {0, 1, 2}}, {7, {3, 1, 2}}, {8, {2}},
-        {9, {5, 1, 2}}, {10, {4, 1, 2}}, {11, {7}},      {12, {}},       {6, {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Rows(PagesForUiClass(c.uiClass)), c.rows) << c.uiClass;
+// Every page of every class is built: each class is offered all its pages.
+TEST(PageSet, EveryPlannedPageIsOffered) {
+    constexpr int32_t kLastUiClass = 15;
+    for (int32_t uiClass = 0; uiClass <= kLastUiClass; ++uiClass)
+        EXPECT_EQ(Rows(PagesForUiClass(uiClass)), Rows(PlannedPagesForUiClass(uiClass))) << uiClass;
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include "driver/ui/win/DocumentSheets.h"
 #include "driver/ui/win/DriverUiInterface.h"
 #include "driver/ui/win/EngravingFieldPage.h"
+#include "driver/ui/win/FieldViewPage.h"
 #include "driver/ui/win/LaserSettingsPage.h"
 #include "driver/ui/win/MaterialDatabasePage.h"
 #include "driver/ui/win/OptionItems.h"
 #include "driver/ui/win/PageText.h"
 #include "driver/ui/win/PrinterInfo.h"
+#include "driver/ui/win/SettingsLibraryPage.h"
 
 namespace klv {
 namespace {
@@ -44,6 +46,8 @@ DLGPROC ProcedureFor(PageKind kind) {
     case PageKind::EngravingField: return EngravingFieldPageProc;
     case PageKind::MaterialDatabase: return MaterialSelectionPageProc;
     case PageKind::Advanced: return AdvancedPageProc;
+    case PageKind::SettingsLibrary: return SettingsLibraryPageProc;
+    case PageKind::FieldView: return LaserSettingsClass8PageProc;
     default: return nullptr;
     }
 }

@@ -15,7 +15,6 @@
 #include "driver/ui/win/PageUserData.h"
 #include "driver/ui/win/PrinterInfo.h"
 #include "driver/ui/win/PrintModeDialogs.h"
-#include "driver/ui/win/RubberStampDialog.h"
 #include "driver/ui/win/ServiceDialogs.h"
 
 namespace klv {
@@ -584,16 +583,7 @@ bool OnCommand(HWND page, PrinterInfo& info, LaserPageVariant variant, int id, i
         }
         return true;
     case IDC_CONFIGURE:
-        if (code != BN_CLICKED) return true;
-        // The rubber-stamp print mode's profile editor changes the working
-        // record only through its own Apply; the 3D and reduction dialogs say
-        // whether they changed it.
-        if (info.record.PrintMode == PrintModeRubberStamp) {
-            ShowRubberStampDialog(page, &info);
-            EnableApply(page);
-        } else if (ShowPrintModeDialog(page, &info) != 0) {
-            EnableApply(page);
-        }
+        if (code == BN_CLICKED && ShowPrintModeDialog(page, &info) != 0) EnableApply(page);
         return true;
     case IDC_HELP_BUTTON:
         if (code == BN_CLICKED) ShowHelp(page, info);

@@ -19,9 +19,8 @@ INT_PTR Show3DDialog(HWND parent, PrinterInfo* info);
 // The raster block reduction (print mode 5); 0 as above.
 INT_PTR ShowRasterReductionDialog(HWND parent, PrinterInfo* info);
 
-// By the record's print mode: 2 the 3D dialog, 5 the reduction dialog. 0 for
-// a mode that has no dialog here (the rubber stamp's is opened by its own
-// entry).
+// Configure by the record's print mode: 2 the 3D dialog, 3 the rubber-stamp
+// profiles, 5 the reduction dialog. 0 for a mode without a dialog.
 INT_PTR ShowPrintModeDialog(HWND parent, PrinterInfo* info);
 
 }  // namespace klv

@@ -305,6 +305,9 @@ TEST_F(SettingsLibrary, ApplyThenCancelKeepsTheStateAtApplyAndTellsTheControlPan
     EXPECT_EQ(parent.Commits(), 2);
 }
 
+// The language goes back as the driver's own list's index of its name: the
+// seeded database lists ENGLISH, GERMAN, so the library's 1 is the driver's
+// Deutsch (4), never its Espanol (1).
 TEST_F(SettingsLibrary, TheDriversBlockTakesUnitsAndLanguageFromTheSettingsFileEvenOnCancel) {
     WriteSetting(kMetricKey, 1);
     WriteSetting(kLangKey, 1);
@@ -316,7 +319,7 @@ TEST_F(SettingsLibrary, TheDriversBlockTakesUnitsAndLanguageFromTheSettingsFileE
     ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(launch.Result(), kNotCommitted);
     EXPECT_EQ(block.MetricPage, 1u);
-    EXPECT_EQ(block.Language, 1u);
+    EXPECT_EQ(block.Language, 4u);
 }
 
 // The driver picks a seeded material, sets the thickness and presses OK:

@@ -235,9 +235,10 @@ TEST_F(DocumentSheet, CancelStoresNothing) {
     ASSERT_TRUE(sheetSeen);
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(KlvSpoolWriteCount(kPrinter, 2), writes);
-    EXPECT_EQ(SheetLog(),
-              L"page 1145 with callback\npage 1144\npage 1147\nreason 0 1\nreason 1 1\nsheet closed 0\nreason 3 1\n"
-              L"reason 2 1\n");
+    EXPECT_EQ(
+        SheetLog(),
+        L"page 1145 with callback\npage 1144\npage 1147\nreason 0 1\nreason 1 1\nsheet closed 0\nreason 3 1\n"
+        L"reason 2 1\n");
 }
 
 // A model whose class has no driver page: the sheet still initialises and

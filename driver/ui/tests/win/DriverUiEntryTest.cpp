@@ -105,9 +105,9 @@ TEST_F(DriverUiEntry, EachClassGetsItsPages) {
         {L"Model 48", {1146, 1144, 1147}},
         {L"Model 46", {4041, 1144, 1147}},
         {L"Model 01", {}},
-        {L"Model 47", {1147}},
+        {L"Model 47", {1153, 1147}},
         {L"Model 57", {4088}},
-        {L"BRX6.60", {}},
+        {L"BRX6.60", {4096}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model, c.model + wcslen(c.model)));

@@ -1,0 +1,116 @@
+#pragma once
+// Resource ids of the field view page (class 8): its template, controls,
+// pen-mode pictures and the Focus mode's help text.
+
+#define IDD_FIELD_VIEW_PAGE 1153
+
+// Normal set.
+#define IDC_FV_VERSION 1111
+#define IDC_FV_FIELD_GROUP 1474
+#define IDC_FV_METRIC 1462
+#define IDC_FV_INCHES 1464
+#define IDC_FV_DEFAULTS 1091
+#define IDC_FV_WIDTH_LABEL 1013
+#define IDC_FV_HEIGHT_LABEL 1014
+#define IDC_FV_WIDTH 1011
+#define IDC_FV_HEIGHT 1012
+#define IDC_FV_WIDTH_UNIT 1469
+#define IDC_FV_HEIGHT_UNIT 1472
+#define IDC_FV_PEN_GROUP 1064
+#define IDC_FV_COLOR_HEADER 1482
+#define IDC_FV_POWER_HEADER 1484
+#define IDC_FV_SPEED_HEADER 1487
+#define IDC_FV_PPI_HEADER 1045
+#define IDC_FV_PRINT_MODE_LABEL 1741
+#define IDC_FV_PRINT_MODE 1688
+#define IDC_FV_CONFIGURE 1772
+#define IDC_FV_SETTINGS_GROUP 1057
+#define IDC_FV_DENSITY_BAR 1770
+#define IDC_FV_THROUGHPUT_ICON 1842
+#define IDC_FV_QUALITY_ICON 1841
+#define IDC_FV_DITHER_GROUP 1459
+#define IDC_FV_LOAD 1055
+#define IDC_FV_SAVE 1056
+#define IDC_FV_LANGUAGE 1241
+#define IDC_FV_LANGUAGE_LABEL 1762
+#define IDC_FV_DITHER 1458
+#define IDC_FV_ORIGIN_X_LABEL 1119
+#define IDC_FV_ORIGIN_Y_LABEL 1495
+#define IDC_FV_FOCUS 1067
+#define IDC_FV_ORIGIN_GROUP 1514
+#define IDC_FV_ORIGIN_X_UNIT 1537
+#define IDC_FV_ORIGIN_Y_UNIT 1538
+#define IDC_FV_ORIGIN_X 1018
+#define IDC_FV_ORIGIN_Y 1024
+#define IDC_FV_HELP 9
+#define IDC_FV_THROUGHPUT 1766
+#define IDC_FV_QUALITY 1747
+#define IDC_FV_VERSION_STAMP 1671
+
+// Focus set.
+#define IDC_FV_FOCUS_HELP 1500
+#define IDC_FV_XY_LABEL 1502
+#define IDC_FV_READOUT 1022
+#define IDC_FV_X_LABEL 1505
+#define IDC_FV_FOCUS_X 1020
+#define IDC_FV_Y_LABEL 1507
+#define IDC_FV_FOCUS_Y 1016
+#define IDC_FV_SEND 1499
+#define IDC_FV_QUIT 1497
+
+// Per pen, rows 0..7.
+#define IDC_FV_MODE_0 1730
+#define IDC_FV_MODE_1 1742
+#define IDC_FV_MODE_2 1751
+#define IDC_FV_MODE_3 1763
+#define IDC_FV_MODE_4 1773
+#define IDC_FV_MODE_5 1785
+#define IDC_FV_MODE_6 1797
+#define IDC_FV_MODE_7 1803
+#define IDC_FV_NAME_0 1356
+#define IDC_FV_NAME_1 1359
+#define IDC_FV_NAME_2 1362
+#define IDC_FV_NAME_3 1365
+#define IDC_FV_NAME_4 1368
+#define IDC_FV_NAME_5 1370
+#define IDC_FV_NAME_6 1372
+#define IDC_FV_NAME_7 1374
+#define IDC_FV_POWER_0 1347
+#define IDC_FV_POWER_1 1376
+#define IDC_FV_POWER_2 1378
+#define IDC_FV_POWER_3 1380
+#define IDC_FV_POWER_4 1382
+#define IDC_FV_POWER_5 1386
+#define IDC_FV_POWER_6 1390
+#define IDC_FV_POWER_7 1394
+#define IDC_FV_SPEED_0 1398
+#define IDC_FV_SPEED_1 1402
+#define IDC_FV_SPEED_2 1404
+#define IDC_FV_SPEED_3 1406
+#define IDC_FV_SPEED_4 1409
+#define IDC_FV_SPEED_5 1411
+#define IDC_FV_SPEED_6 1413
+#define IDC_FV_SPEED_7 1415
+#define IDC_FV_PPI_0 1417
+#define IDC_FV_PPI_1 1420
+#define IDC_FV_PPI_2 1422
+#define IDC_FV_PPI_3 1425
+#define IDC_FV_PPI_4 1429
+#define IDC_FV_PPI_5 1432
+#define IDC_FV_PPI_6 1433
+#define IDC_FV_PPI_7 1434
+#define IDC_FV_FRAME_0 1707
+#define IDC_FV_FRAME_1 1709
+#define IDC_FV_FRAME_2 1711
+#define IDC_FV_FRAME_3 1713
+#define IDC_FV_FRAME_4 1715
+#define IDC_FV_FRAME_5 1717
+#define IDC_FV_FRAME_6 1719
+#define IDC_FV_FRAME_7 1721
+
+// The pen-mode buttons' pictures are the bitmaps of penmodes/ (ids 1732 to
+// 1808, the mask 4050).
+#define IDB_FV_MODE_MASK 4050
+
+// Focus mode's help text, English block.
+#define IDS_FV_FOCUS_HELP 20135

@@ -3,14 +3,13 @@
 #include <string>
 
 #include "common/base/Utf16.h"
+#include "driver/ui/tests/ShortTextOf.h"
 #include "driver/ui/AdvancedSettings.h"
 #include "driver/ui/PenLimits.h"
 #include "driver/ui/tests/DriverUiRecord.h"
 
 namespace klv {
 namespace {
-
-std::u16string Text(const ShortText& t) { return std::u16string(t.View()); }
 
 TEST(AdvancedSettings, CalculateFollowsTheFirstPensPower) {
     const struct {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/ui/tests/ShortTextOf.h"
 #include "driver/ui/FieldView.h"
 #include "driver/ui/tests/DriverUiRecord.h"
 
@@ -17,8 +18,6 @@ constexpr int32_t kFieldWidth = 4064;
 constexpr int32_t kFieldHeight = 3048;
 // A view of the field's proportions, 400 x 300 pixels.
 constexpr ViewBox kView{100, 50, 500, 350};
-
-std::u16string Text(const ShortText& t) { return std::u16string(t.View()); }
 
 std::vector<uint8_t> EscapeAt(int32_t x, int32_t y) {
     const FocusTarget target = FocusTargetOf(kView, x, y, kFieldWidth, kFieldHeight);

@@ -31,7 +31,8 @@ namespace {
 wchar_t kPrinter[] = L"Engraver";
 constexpr DWORD kWaitMs = 15000;
 constexpr DWORD kPollMs = 20;
-constexpr int kAdvancedTab = 2;  // after the laser settings and Engraving Field tabs
+constexpr int kAdvancedTab = 2;                // after the laser settings and Engraving Field tabs
+constexpr int kAdvancedTabAfterFieldView = 1;  // class 8: after its field view page
 
 struct Found {
     int item = 0;
@@ -76,10 +77,20 @@ HWND WaitForPageWith(HWND sheet, int item) {
     return nullptr;
 }
 
-// Shows the Advanced tab and returns its page.
+// Shows the Advanced tab and returns its page: the third tab after the laser
+// settings and Engraving Field pages, the second after the field view page.
 HWND ShowAdvancedPage(HWND sheet) {
-    SendMessageW(sheet, PSM_SETCURSEL, kAdvancedTab, 0);
-    return WaitForPageWith(sheet, IDC_ADV_CALCULATE);
+    constexpr int kAdvancedTabs[] = {kAdvancedTab, kAdvancedTabAfterFieldView};
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kWaitMs) {
+        for (int tab : kAdvancedTabs) {
+            SendMessageW(sheet, PSM_SETCURSEL, tab, 0);
+            HWND page = PageWith(sheet, IDC_ADV_CALCULATE);
+            if (page != nullptr && IsWindowVisible(page)) return page;
+        }
+        Sleep(kPollMs);
+    }
+    return nullptr;
 }
 
 void Command(HWND window, int item, int code) {

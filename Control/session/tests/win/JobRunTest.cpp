@@ -702,7 +702,13 @@ protected:
         probe->TakeReport();
         ASSERT_EQ(probe->Read().position.posY, y);
         ASSERT_EQ(probe->Read().position.posR, r);
+        head = {x, y, r};
     }
+    // Where the test put the head (mils); the plans below start there rather
+    // than from the session's state, which the machine thread keeps writing.
+    struct {
+        int32_t x, y, r;
+    } head{};
     PJP& OwnProcessor() {
         estimate.reset(new PJP(current->FileName(), nullptr, 0));
         EXPECT_TRUE(estimate->MapJobFile(0, 0));
@@ -723,7 +729,7 @@ protected:
         EXPECT_TRUE(check.ParseHeader());
         if (rotary) check.SetFixtureType(kRotaryFixture);
         const SessionState& state = probe->Read();
-        check.SetHead(16 * state.position.posX, 16 * (fromR ? state.position.posR : state.position.posY));
+        check.SetHead(16 * head.x, 16 * (fromR ? head.r : head.y));
         std::vector<uint8_t> buffer(kTransferBufferBytes);
         double ms = 0;
         const auto add = [&] {

@@ -590,7 +590,8 @@ void MaterialEditDialog::Calibrate3D() {
 }
 
 void MaterialEditDialog::EditReduction() {
-    uint32_t width = edit_.record.ReductionWidth < 0 ? 0u : static_cast<uint32_t>(edit_.record.ReductionWidth);
+    uint32_t width =
+        edit_.record.ReductionWidth < 0 ? 0u : static_cast<uint32_t>(edit_.record.ReductionWidth);
     if (RunReductionDialog(GetHandle(), width) != kLibraryDialogApplied) return;
     edit_.record.ReductionWidth = static_cast<int32_t>(width);
     EnableApply();

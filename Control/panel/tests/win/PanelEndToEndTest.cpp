@@ -836,6 +836,49 @@ TEST_F(AutomationEndToEnd, TheInputsStartPauseAndResumeTheJobAndItsEndsDriveTheO
             << "not a reset before the completion: " << OpcodesSince(commandsAtResume);
 }
 
+// A window's class and title as plain text, for a failure's message.
+std::string Narrow(HWND window) {
+    wchar_t name[64] = {}, title[64] = {};
+    GetClassNameW(window, name, 64);
+    GetWindowTextW(window, title, 64);
+    std::string out;
+    for (const wchar_t* c = name; *c != 0; ++c) out += static_cast<char>(*c < 128 ? *c : '?');
+    out += ":";
+    for (const wchar_t* c = title; *c != 0; ++c) out += static_cast<char>(*c < 128 ? *c : '?');
+    return out;
+}
+
+// The window search's callback: every visible window of this process
+// appended to the std::string in `context`.
+BOOL CALLBACK NoteProcessWindow(HWND window, LPARAM context) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window))
+        *reinterpret_cast<std::string*>(context) += " [" + Narrow(window) + "]";
+    return TRUE;
+}
+
+// A visible dialog of this process, not of the calling thread, whose child
+// `childId` is visible, other than `except`.
+struct DialogSearch {
+    int childId;
+    HWND except;
+    HWND found;
+};
+BOOL CALLBACK FindDialogWith(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<DialogSearch*>(context);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    DWORD process = 0;
+    const DWORD thread = GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || thread == GetCurrentThreadId() ||
+        std::wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window) || window == search.except ||
+        !IsWindowVisible(GetDlgItem(window, search.childId)))
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
 // The System page's procedures end to end: the real control panel on an
 // engraver with its engraving table, the page's buttons and keys pressed
 // with real input.
@@ -890,28 +933,10 @@ protected:
     // A visible dialog of this process, not of the test's thread, with the
     // child `childId`, other than `except`; null when none shows within `ms`.
     static HWND DialogWith(int childId, HWND except = nullptr, DWORD ms = kStepMs) {
-        struct Search {
-            int childId;
-            HWND except;
-            HWND found;
-        } search{childId, except, nullptr};
+        DialogSearch search{childId, except, nullptr};
         WaitFor(
             [&] {
-                EnumWindows(
-                    [](HWND window, LPARAM context) -> BOOL {
-                        auto& s = *reinterpret_cast<Search*>(context);
-                        wchar_t name[16] = {};
-                        GetClassNameW(window, name, 16);
-                        DWORD process = 0;
-                        const DWORD thread = GetWindowThreadProcessId(window, &process);
-                        if (process != GetCurrentProcessId() || thread == GetCurrentThreadId() ||
-                            std::wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window) ||
-                            window == s.except || !IsWindowVisible(GetDlgItem(window, s.childId)))
-                            return TRUE;
-                        s.found = window;
-                        return FALSE;
-                    },
-                    reinterpret_cast<LPARAM>(&search));
+                EnumWindows(FindDialogWith, reinterpret_cast<LPARAM>(&search));
                 return search.found != nullptr;
             },
             ms);
@@ -970,46 +995,18 @@ protected:
         MouseButton(false);
         Sleep(80);
     }
+    // For a failure's message: what lies under the control's middle, the
+    // foreground window and every visible window of this process.
     static std::string Under(HWND control) {
         RECT r = {};
         GetWindowRect(control, &r);
-        POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        HWND w = WindowFromPoint(p);
-        wchar_t name[64] = {}, text[64] = {};
-        GetClassNameW(w, name, 64);
-        GetWindowTextW(GetAncestor(w, GA_ROOT), text, 64);
-        POINT c = {};
-        GetCursorPos(&c);
-        std::string out = "at " + std::to_string(p.x) + "," + std::to_string(p.y) + " cursor " +
-                          std::to_string(c.x) + "," + std::to_string(c.y) + " id " +
-                          std::to_string(GetDlgCtrlID(w)) + " root ";
-        for (wchar_t* t = text; *t; ++t) out += char(*t);
-        out += " fg ";
-        GetWindowTextW(GetForegroundWindow(), text, 64);
-        for (wchar_t* t = text; *t; ++t) out += char(*t);
-        out += IsWindowEnabled(GetAncestor(control, GA_ROOT)) ? " enabled" : " disabled";
-        out += IsWindowVisible(control) ? " visible" : " hidden";
-        out += IsWindowEnabled(GetParent(control)) ? " parent-enabled" : " parent-disabled";
-        out += IsWindowEnabled(control) ? " control-enabled" : " control-disabled";
-        std::string all;
-        EnumWindows(
-            [](HWND w, LPARAM c) -> BOOL {
-                DWORD process = 0;
-                GetWindowThreadProcessId(w, &process);
-                if (process != GetCurrentProcessId() || !IsWindowVisible(w)) return TRUE;
-                wchar_t name[64] = {}, text[64] = {};
-                GetClassNameW(w, name, 64);
-                GetWindowTextW(w, text, 64);
-                std::string& a = *reinterpret_cast<std::string*>(c);
-                a += " [";
-                for (wchar_t* t = name; *t; ++t) a += char(*t);
-                a += ":";
-                for (wchar_t* t = text; *t; ++t) a += char(*t);
-                a += "]";
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&all));
-        return out + all;
+        const HWND under = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        std::string out = "under it control " + std::to_string(GetDlgCtrlID(under)) + " of " +
+                          Narrow(GetAncestor(under, GA_ROOT)) + ", foreground " +
+                          Narrow(GetForegroundWindow()) +
+                          (IsWindowEnabled(control) ? "" : ", the control disabled") + "; windows:";
+        EnumWindows(NoteProcessWindow, reinterpret_cast<LPARAM>(&out));
+        return out;
     }
     // A key typed as a person types it (no extended-key flag).
     static void Type(WORD key, bool down) {

@@ -511,10 +511,23 @@ void AlignmentDialog::TogglePointer() {
 
 void AlignmentDialog::FitToWorkArea() {
     const HWND dialog = GetHandle();
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // The template's layout, read before the dialog grows: the bottom row's
+    // extent and the field's margins to the dialog's sides and to that row.
     RECT before{};
     ::GetClientRect(dialog, &before);
+    RECT row{before.right, before.bottom, 0, 0};
+    for (int id : kAlignBottomRow) {
+        const RECT r = AlignChildRect(dialog, Item(id));
+        row.left = std::min(row.left, r.left);
+        row.right = std::max(row.right, r.right);
+        row.top = std::min(row.top, r.top);
+    }
+    const RECT field = AlignChildRect(dialog, Item(IDC_ALIGN_FIELD));
+    const int rightMargin = before.right - field.right;
+    const int rowGap = row.top - field.bottom;
+
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int width = work.right - work.left - 1;
     const int height = work.bottom - work.top - 2 * kAlignWorkAreaMargin - 1;
     ::MoveWindow(dialog, work.left, work.top + kAlignWorkAreaMargin, width, height, FALSE);
@@ -522,14 +535,8 @@ void AlignmentDialog::FitToWorkArea() {
     ::GetClientRect(dialog, &after);
     const int dy = after.bottom - before.bottom;
 
-    // The bottom row keeps its distance from the bottom edge and is centred.
-    RECT row{after.right, after.bottom, 0, 0};
-    for (int id : kAlignBottomRow) {
-        const RECT r = AlignChildRect(dialog, Item(id));
-        row.left = std::min(row.left, r.left);
-        row.right = std::max(row.right, r.right);
-        row.top = std::min(row.top, r.top);
-    }
+    // The bottom row keeps its distance from the bottom edge and is centred
+    // as a group (the Twinbeam button sits above Defaults in the template).
     const int dx = (after.right - (row.right - row.left)) / 2 - row.left;
     for (int id : kAlignBottomRow) {
         const RECT r = AlignChildRect(dialog, Item(id));
@@ -541,11 +548,8 @@ void AlignmentDialog::FitToWorkArea() {
     }
     const RECT header = AlignChildRect(dialog, header_.GetHandle());
     ::MoveWindow(header_.GetHandle(), 0, 0, after.right - 1, header.bottom - header.top, FALSE);
-    const RECT field = AlignChildRect(dialog, Item(IDC_ALIGN_FIELD));
-    const int margin = field.left;
-    const int fieldBottom = row.top + dy - margin;
-    ::MoveWindow(Item(IDC_ALIGN_FIELD), field.left, field.top, after.right - 2 * margin,
-                 fieldBottom - field.top, FALSE);
+    ::MoveWindow(Item(IDC_ALIGN_FIELD), field.left, field.top, after.right - rightMargin - field.left,
+                 row.top + dy - rowGap - field.top, FALSE);
     PlaceTargets();
 }
 

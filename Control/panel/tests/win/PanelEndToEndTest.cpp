@@ -8,7 +8,10 @@
 // head and shows Resume, Resume goes on, the completion plays sound 0 and the
 // read-outs follow the head; each jog button and arrow key held for a second
 // steps, moves and halts on release; Home X/Y homes; pulling the engraver
-// shows the please-wait screen and leaves the sheet usable.
+// shows the please-wait screen and leaves the sheet usable. On the System
+// page the lens focus's held Z button raises the table and Save stores the
+// focus point; the model change behind the service access code tells the
+// engraver its new model.
 #include <windows.h>
 #include <dbt.h>
 
@@ -40,6 +43,9 @@
 #include "Control/panel/win/ControlPanel.h"
 #include "Control/panel/win/EngraverLink.h"
 #include "Control/panel/win/PanelStartup.h"
+#include "Control/panel/sheet/PageFamilies.h"
+#include "Control/panel/system/win/ServiceCodeStore.h"
+#include "Control/panel/system/win/SystemIds.h"
 #include "common/framework/win/PropPage.h"
 #include "Control/queue/JobQueue.h"
 #include "Control/session/DisplayStatus.h"
@@ -383,7 +389,10 @@ protected:
     // continuous move follows (its packets reach the engraver, which runs
     // them once enough are queued), and the release halts it: the engraver
     // gets the halt and the head comes to stand.
-    void ExpectJog(const char* what, int axis, int sign, const std::function<void(bool)>& hold) {
+    // `buttonReady` says when the held button may be pressed (the view's
+    // buttons enabled, without one).
+    void ExpectJog(const char* what, int axis, int sign, const std::function<void(bool)>& hold,
+                   const std::function<bool()>& buttonReady = {}) {
         SCOPED_TRACE(what);
         int32_t before[4] = {}, stepped[4] = {}, still[4] = {};
         // The machine idle: the engraver drops a step that comes while the
@@ -392,7 +401,7 @@ protected:
             [&] {
                 int32_t state = -1;
                 panel_->OnPanel([&] { state = panel_->Link().Snapshot().machineState; });
-                return state == kStateIdle && Enabled(IDC_VIEW_UP);
+                return state == kStateIdle && (buttonReady ? buttonReady() : Enabled(IDC_VIEW_UP));
             },
             kStepMs));
         Head(before);
@@ -825,6 +834,278 @@ TEST_F(AutomationEndToEnd, TheInputsStartPauseAndResumeTheJobAndItsEndsDriveTheO
     for (size_t i = 0; i + 2 < resumed.size(); i += 2)
         EXPECT_TRUE(resumed[i] == kOutput1Inactive && resumed[i + 1] == kOutput2Inactive)
             << "not a reset before the completion: " << OpcodesSince(commandsAtResume);
+}
+
+// A window's class and title as plain text, for a failure's message.
+std::string Narrow(HWND window) {
+    wchar_t name[64] = {}, title[64] = {};
+    GetClassNameW(window, name, 64);
+    GetWindowTextW(window, title, 64);
+    std::string out;
+    for (const wchar_t* c = name; *c != 0; ++c) out += static_cast<char>(*c < 128 ? *c : '?');
+    out += ":";
+    for (const wchar_t* c = title; *c != 0; ++c) out += static_cast<char>(*c < 128 ? *c : '?');
+    return out;
+}
+
+// The window search's callback: every visible window of this process
+// appended to the std::string in `context`.
+BOOL CALLBACK NoteProcessWindow(HWND window, LPARAM context) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window))
+        *reinterpret_cast<std::string*>(context) += " [" + Narrow(window) + "]";
+    return TRUE;
+}
+
+// A visible dialog of this process, not of the calling thread, whose child
+// `childId` is visible, other than `except`.
+struct DialogSearch {
+    int childId;
+    HWND except;
+    HWND found;
+};
+BOOL CALLBACK FindDialogWith(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<DialogSearch*>(context);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    DWORD process = 0;
+    const DWORD thread = GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || thread == GetCurrentThreadId() ||
+        std::wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window) || window == search.except ||
+        !IsWindowVisible(GetDlgItem(window, search.childId)))
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// The System page's procedures end to end: the real control panel on an
+// engraver with its engraving table, the page's buttons and keys pressed
+// with real input.
+class SystemProceduresEndToEnd : public PanelEndToEnd {
+protected:
+    // Status bits of the fitted tables, each clear when its table is fitted.
+    static constexpr uint8_t kCuttingTableAbsentA = 0x80, kEngravingTableAbsentC = 0x80,
+                             kRotaryAbsentC = 0x08;
+    static constexpr uint32_t kCodeIterations = 50;  // the code's cost is not under test here
+    // Z up raises the table: its counts grow.
+    static constexpr int kZUpSign = 1;
+    // The family's model dialog: the radios of model 12 (the engraver's) and
+    // of model 21, the one chosen.
+    static constexpr int kModel12Radio = 1221, kModel21Radio = 1223;
+    static constexpr int32_t kNewModel = 21;
+    static constexpr DWORD kDialogSettleMs = 300;  // a dialog just shown has placed and drawn its buttons
+
+    void BeforeThePanelStarts() override {
+        simulator_.EditStatus([](StatusPacket& p) {
+            p.statusA |= kCuttingTableAbsentA;
+            p.statusC = static_cast<uint8_t>((p.statusC & ~kEngravingTableAbsentC) | kRotaryAbsentC);
+        });
+    }
+
+    // The tray click opens the sheet; connected and idle, its System tab is clicked.
+    void OpenSystemPage() {
+        PostMessageW(panel_->Panel().Window(), kMsgTrayNotify, 0, WM_LBUTTONDOWN);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                panel_->OnPanel([&] {
+                    if (!panel_->Panel().SheetOpen()) return;
+                    sheet_ = panel_->Panel().Sheet()->Window();
+                    viewPage_ = panel_->Panel().Sheet()->Page(SheetPage::kView)->GetHandle();
+                    SetForegroundWindow(sheet_);
+                });
+                return sheet_ != nullptr && IsWindowVisible(sheet_);
+            },
+            kStepMs));
+        ASSERT_TRUE(WaitFor([&] { return Enabled(IDC_VIEW_START); }, kConnectMs));
+        ClickOn(GetDlgItem(sheet_, kSystemTabId));
+        // The page is made when it is first shown.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                panel_->OnPanel(
+                    [&] { systemPage_ = panel_->Panel().Sheet()->Page(SheetPage::kSystem)->GetHandle(); });
+                return systemPage_ != nullptr && reinterpret_cast<HWND>(SendMessageW(
+                                                     sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)) == systemPage_;
+            },
+            kStepMs));
+    }
+
+    // A visible dialog of this process, not of the test's thread, with the
+    // child `childId`, other than `except`; null when none shows within `ms`.
+    static HWND DialogWith(int childId, HWND except = nullptr, DWORD ms = kStepMs) {
+        DialogSearch search{childId, except, nullptr};
+        WaitFor(
+            [&] {
+                EnumWindows(FindDialogWith, reinterpret_cast<LPARAM>(&search));
+                return search.found != nullptr;
+            },
+            ms);
+        if (search.found != nullptr) Sleep(kDialogSettleMs);  // it places its buttons as it shows
+        return search.found;
+    }
+
+    // The last value the engraver took with `opcode`; false when none came.
+    bool LastValueOf(uint8_t opcode, uint32_t& value) {
+        const std::vector<SimCommand> commands = simulator_.Commands();
+        for (size_t i = commands.size(); i-- > 0;) {
+            if (commands[i].opcode != opcode) continue;
+            value = commands[i].data.size() >= 4 ? GetLe32(commands[i].data.data()) : commands[i].param1;
+            return true;
+        }
+        return false;
+    }
+
+    // The control's window brought to the front, the cursor on the control
+    // once nothing covers it there; false when something still does.
+    static bool PointAt(HWND control) {
+        // Under Wine without a window manager a dialog of a page thread may
+        // show beneath the sheet that owns it: raised, as a window manager
+        // keeps an owned window above its owner.
+        const HWND root = GetAncestor(control, GA_ROOT);
+        SetWindowPos(root, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(root);
+        return WaitFor(
+            [&] {
+                GlideTo(control);
+                RECT r = {};
+                GetWindowRect(control, &r);
+                return WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}) == control;
+            },
+            kStepMs);
+    }
+    // The mouse moved onto the control as a hand moves it: the windows it
+    // leaves see it go (a button that holds the mouse since its click lets go).
+    static void GlideTo(HWND control) {
+        RECT r = {};
+        GetWindowRect(control, &r);
+        constexpr int kNormalisedScreen = 65535;  // SendInput's absolute coordinates span the screen so
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = MulDiv((r.left + r.right) / 2, kNormalisedScreen, GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = MulDiv((r.top + r.bottom) / 2, kNormalisedScreen, GetSystemMetrics(SM_CYSCREEN) - 1);
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        SendInput(1, &input, sizeof input);
+        Sleep(50);
+    }
+    // A real click on a control nothing covers.
+    static void ClickOn(HWND control) {
+        EXPECT_TRUE(PointAt(control)) << "covered: " << Under(control);
+        MouseButton(true);
+        Sleep(80);
+        MouseButton(false);
+        Sleep(80);
+    }
+    // For a failure's message: what lies under the control's middle, the
+    // foreground window and every visible window of this process.
+    static std::string Under(HWND control) {
+        RECT r = {};
+        GetWindowRect(control, &r);
+        const HWND under = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        std::string out = "under it control " + std::to_string(GetDlgCtrlID(under)) + " of " +
+                          Narrow(GetAncestor(under, GA_ROOT)) + ", foreground " +
+                          Narrow(GetForegroundWindow()) +
+                          (IsWindowEnabled(control) ? "" : ", the control disabled") + "; windows:";
+        EnumWindows(NoteProcessWindow, reinterpret_cast<LPARAM>(&out));
+        return out;
+    }
+    // A key typed as a person types it (no extended-key flag).
+    static void Type(WORD key, bool down) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        SendInput(1, &input, sizeof input);
+        Sleep(30);
+    }
+    static void TypeText(const char* keys) {
+        for (const char* k = keys; *k != 0; ++k) {
+            Type(static_cast<WORD>(*k), true);
+            Type(static_cast<WORD>(*k), false);
+        }
+    }
+
+    HWND systemPage_ = nullptr;
+};
+
+// The lens focus: the teach dialog's Z up button held with the mouse for a
+// second raises the table on the engraver step by step and then on, and the
+// release halts it; Save, confirmed with a click, stores the table's Z as
+// the lens's focus point on the engraver.
+TEST_F(SystemProceduresEndToEnd, TheLensFocusRaisesTheTableWithItsHeldButtonAndSavesTheFocusPoint) {
+    OpenSystemPage();
+    // The engraver's status has named its table: the button refuses without one.
+    ASSERT_TRUE(
+        WaitFor([&] { return panel_->Panel().State().tableKind.load() == kTableEngraving; }, kStepMs));
+    ClickOn(GetDlgItem(systemPage_, IDC_LENS_FOCUS));
+    const HWND teach = DialogWith(IDC_PF_SAVE);
+    ASSERT_NE(teach, nullptr) << "no teach dialog: " << PanelState()
+                              << Under(GetDlgItem(systemPage_, IDC_LENS_FOCUS));
+    const HWND up = GetDlgItem(teach, IDC_PF_Z_UP);
+    ExpectJog(
+        "Z up held", 2, kZUpSign,
+        [&](bool down) {
+            if (down) ASSERT_TRUE(PointAt(up)) << Under(up);
+            MouseButton(down);
+        },
+        [&] { return IsWindowEnabled(up) != FALSE; });
+
+    // Save, and Yes in its question: the focus point is the table's Z.
+    int32_t at[4] = {};
+    Head(at);
+    const size_t before = CountOf(kCmdLensFocusValue);
+    ClickOn(GetDlgItem(teach, IDC_PF_SAVE));
+    const HWND question = DialogWith(IDOK, teach);
+    ASSERT_NE(question, nullptr) << "Save asked nothing";
+    ClickOn(GetDlgItem(question, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(question); }, kStepMs))
+        << "the question stayed: " << Under(GetDlgItem(question, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return CountOf(kCmdLensFocusValue) > before; }, kStepMs))
+        << "no focus point: the engraver got " << OpcodesSince(0);
+    uint32_t focus = 0;
+    ASSERT_TRUE(LastValueOf(kCmdLensFocusValue, focus));
+    EXPECT_EQ(static_cast<int32_t>(focus), at[2]);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(teach) && IsWindowEnabled(systemPage_) != FALSE; }, kStepMs));
+}
+
+// The model change behind the service access code: Shift+F7 pressed as
+// keys, the code typed into the password dialog, another model clicked in
+// the model dialog and confirmed: the engraver is told the new model code.
+TEST_F(SystemProceduresEndToEnd, TheModelChangeBehindTheAccessCodeTellsTheEngraverTheNewModel) {
+    ServiceCodeStore store;
+    ASSERT_FALSE(store.IsSet()) << "the prefix holds a service access code of its own";
+    ASSERT_TRUE(store.Set(u"SVC42", kCodeIterations));
+    struct ClearCode {
+        ServiceCodeStore& store;
+        ~ClearCode() { EXPECT_TRUE(store.Clear() && !store.IsSet()) << "the code stayed"; }
+    } clear{store};
+    OpenSystemPage();
+    SetForegroundWindow(sheet_);
+    Type(VK_SHIFT, true);
+    Type(VK_F7, true);
+    Type(VK_F7, false);
+    Type(VK_SHIFT, false);
+    const HWND password = DialogWith(IDC_PASSWORD_EDIT);
+    ASSERT_NE(password, nullptr) << "Shift+F7 asked for no code: " << PanelState();
+    ClickOn(GetDlgItem(password, IDC_PASSWORD_EDIT));
+    TypeText("SVC42");  // typed without Shift: lower case opens it too
+    Type(VK_RETURN, true);
+    Type(VK_RETURN, false);
+    const HWND model = DialogWith(kModel21Radio, password);
+    ASSERT_NE(model, nullptr) << "the code opened no model dialog";
+    EXPECT_EQ(SendDlgItemMessageW(model, kModel12Radio, BM_GETCHECK, 0, 0), BST_CHECKED);
+    ClickOn(GetDlgItem(model, kModel21Radio));
+    EXPECT_EQ(SendDlgItemMessageW(model, kModel21Radio, BM_GETCHECK, 0, 0), BST_CHECKED);
+    const size_t before = CountOf(kCmdSetModelCode);
+    ClickOn(GetDlgItem(model, IDOK));
+    const HWND question = DialogWith(IDOK, model);
+    ASSERT_NE(question, nullptr) << "OK asked nothing";
+    ClickOn(GetDlgItem(question, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return CountOf(kCmdSetModelCode) > before; }, kStepMs))
+        << "no model code: the engraver got " << OpcodesSince(0);
+    uint32_t code = 0;
+    ASSERT_TRUE(LastValueOf(kCmdSetModelCode, code));
+    EXPECT_EQ(code, static_cast<uint32_t>(kNewModel));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(model) && IsWindowEnabled(systemPage_) != FALSE; }, kStepMs));
 }
 
 }  // namespace

@@ -177,6 +177,54 @@ TEST_F(Alignment, OpensWithTheGridAndThePointerAndExitParksTheHead) {
     EXPECT_FALSE(ReadDword(L"AlignPower", ignored));  // nothing changed, nothing saved
 }
 
+// A child's rectangle in the dialog's client coordinates.
+RECT ChildRect(HWND dialog, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// Opened, the dialog fills the work area less 40 pixels above and below;
+// the bottom row keeps its distance from the bottom edge and is centred,
+// the Twinbeam button above Defaults; the field fills the space above the
+// row within the template's margins: to the sides and to the row.
+TEST_F(Alignment, FillsTheWorkAreaWithTheBottomRowCentredAndTheFieldInTheTemplatesMargins) {
+    AlignmentSetup setup = Field();
+    setup.twinbeam = true;
+    const HWND dialog = Open(setup);
+    ASSERT_NE(dialog, nullptr);
+    RECT work{}, window{}, client{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    constexpr int kMargin = 40;  // pixels kept free above and below
+    EXPECT_EQ(window.left, work.left);
+    EXPECT_EQ(window.top, work.top + kMargin);
+    EXPECT_EQ(window.right - window.left, work.right - work.left - 1);
+    EXPECT_EQ(window.bottom - window.top, work.bottom - work.top - 2 * kMargin - 1);
+
+    // The template's places (dialog units) in pixels.
+    RECT templateClient{0, 0, 500, 330}, templateField{6, 24, 494, 252}, templateTwinbeam{236, 256, 286, 270},
+        templateExit{432, 272, 482, 286};
+    for (RECT* r : {&templateClient, &templateField, &templateTwinbeam, &templateExit})
+        MapDialogRect(dialog, r);
+    const RECT field = ChildRect(dialog, IDC_ALIGN_FIELD), twinbeam = ChildRect(dialog, IDC_ALIGN_TWINBEAM),
+               defaults = ChildRect(dialog, IDC_ALIGN_DEFAULTS), exit = ChildRect(dialog, IDC_ALIGN_EXIT),
+               first = ChildRect(dialog, IDC_ALIGN_POWER_LABEL), header = ChildRect(dialog, IDC_ALIGN_HEADER);
+    EXPECT_EQ(client.bottom - exit.bottom, templateClient.bottom - templateExit.bottom);
+    EXPECT_NEAR(first.left, client.right - exit.right, 1) << "the row is not centred";
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_ALIGN_TWINBEAM)));
+    EXPECT_TRUE(Enabled(dialog, IDC_ALIGN_TWINBEAM));
+    EXPECT_EQ(twinbeam.left, defaults.left);
+    EXPECT_LE(twinbeam.bottom, defaults.top);
+    EXPECT_EQ(header.right - header.left, client.right - 1);
+    EXPECT_EQ(field.left, templateField.left);
+    EXPECT_EQ(field.top, templateField.top);
+    EXPECT_EQ(client.right - field.right, templateClient.right - templateField.right);
+    EXPECT_EQ(twinbeam.top - field.bottom, templateTwinbeam.top - templateField.bottom);
+}
+
 TEST_F(Alignment, StoredFiringValuesAreLimitedBeforeTheyFire) {
     // Before, these went into the fire request as they were: 500 % power,
     // 90 s (whose milliseconds do not fit the request's word), 7 kHz and a

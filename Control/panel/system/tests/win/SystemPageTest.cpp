@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "Control/localisation/ProcessLocalisation.h"
 #include "Control/panel/AppMessages.h"
 #include "Control/panel/settings/Units.h"
 #include "Control/panel/system/tests/win/SystemTestSupport.h"
 #include "Control/panel/system/win/SystemIds.h"
 #include "Control/panel/system/win/SystemPage.h"
+#include "common/base/Thread.h"
 #include "common/framework/tests/win/TestSupport.h"
 
 namespace klv::test {
@@ -247,6 +250,95 @@ TEST_F(SystemPageTest, EachSoundRowEnablesBrowsesAndPlays) {
         EXPECT_FALSE(::IsWindowVisible(Item(SheetPage::kSystem, browse[row])));
         EXPECT_FALSE(::IsWindowVisible(Item(SheetPage::kSystem, play[row])));
     }
+}
+
+// The browse button opens the system's own open-file dialog, titled for
+// sounds, in the folder of the row's sound and with the sound filter; the
+// name typed over its pattern on the keyboard is stored as the row's sound.
+TEST_F(SystemPageTest, TheBrowseButtonsSystemDialogStoresTheSoundTypedInIt) {
+    constexpr int kFileTypeList = 1136;   // the dialog's file type list (cmb1)
+    constexpr int kFileNameCombo = 1148;  // its file name field: a combo box (cmb13) or an edit (edt1)
+    constexpr int kFileNameEdit = 1152;
+    constexpr DWORD kDialogLimitMs = 15000;  // typed and closed by then, or cancelled
+    constexpr DWORD kTypistLimitMs = 60000;  // the typist's whole watch
+    constexpr DWORD kFirstPaintMs = 300;     // the dialog has filled its lists and taken the focus
+    TestFolder folder(L"system-page-sounds");
+    ASSERT_TRUE(WriteFileBytes(folder.File(L"chime.wav"), {'R', 'I', 'F', 'F'}));
+    ASSERT_TRUE(WriteFileBytes(folder.File(L"notes.txt"), {'x'}));
+    ReadyEngraver(1, 0);
+    constexpr int kRow = 1;
+    sounds_->SetPath(kRow, folder.File(L"old.wav"));
+    Launch(kBaseFamilyModel, kSystem);
+    std::wstring title, types, leftInField;
+    int nameField = 0;
+    std::atomic<bool> returned{false}, typed{false}, cancelled{false};
+    {
+        // Types into the dialog once it shows, and cancels one that the
+        // typing does not close, so that the page's call always returns.
+        const HWND sheet = sheet_->Window();
+        const DWORD pageThread = ::GetCurrentThreadId();
+        Thread typist([&, sheet, pageThread] {
+            DWORD typedAt = 0;
+            const DWORD start = ::GetTickCount();
+            while (!returned.load() && ::GetTickCount() - start < kTypistLimitMs) {
+                const HWND dialog = FindThreadWindow(
+                    pageThread, [sheet](HWND window) { return IsDialogWindow(window) && window != sheet; });
+                if (dialog != nullptr && !typed.load()) {
+                    ::Sleep(kFirstPaintMs);
+                    title = WindowText(dialog);
+                    wchar_t type[128] = {};
+                    ::SendDlgItemMessageW(dialog, kFileTypeList, CB_GETLBTEXT, 0,
+                                          reinterpret_cast<LPARAM>(type));
+                    types = type;
+                    // The file name field clicked, as a hand does.
+                    HWND name = ::GetDlgItem(dialog, kFileNameCombo);
+                    if (name == nullptr) name = ::GetDlgItem(dialog, kFileNameEdit);
+                    ::SetForegroundWindow(dialog);
+                    MouseAt(name);
+                    MouseButton(true);
+                    MouseButton(false);
+                    ::Sleep(kFirstPaintMs);
+                    nameField = name != nullptr ? ::GetDlgCtrlID(name) : 0;
+                    // The pattern it shows selected and typed over.
+                    Key(VK_HOME, true);
+                    Key(VK_HOME, false);
+                    Key(VK_SHIFT, true);
+                    Key(VK_END, true);
+                    Key(VK_END, false);
+                    Key(VK_SHIFT, false);
+                    for (const WORD key :
+                         {WORD('C'), WORD('H'), WORD('I'), WORD('M'), WORD('E'), WORD(VK_OEM_PERIOD),
+                          WORD('W'), WORD('A'), WORD('V'), WORD(VK_RETURN)}) {
+                        Key(key, true);
+                        Key(key, false);
+                    }
+                    ::Sleep(kFirstPaintMs);
+                    if (::IsWindow(dialog)) {
+                        wchar_t text[128] = {};
+                        ::GetWindowTextW(name, text, 128);
+                        leftInField = text;
+                    }
+                    typed = true;
+                    typedAt = ::GetTickCount();
+                } else if (dialog != nullptr && ::GetTickCount() - typedAt > kDialogLimitMs) {
+                    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                    cancelled = true;
+                }
+                ::Sleep(20);
+            }
+        });
+        Click(IDC_SOUND_BROWSE_1);
+        returned = true;
+    }
+    EXPECT_TRUE(typed.load()) << "no dialog showed";
+    EXPECT_FALSE(cancelled.load()) << "the typed name did not close the dialog; field " << nameField
+                                   << " held " << std::string(leftInField.begin(), leftInField.end());
+    EXPECT_EQ(title, L"Select a Sound File");
+    EXPECT_EQ(types, L"Sound Files (*.wav)");
+    const std::wstring expected = folder.File(L"chime.wav");
+    const std::wstring stored = sounds_->GetPath(kRow);
+    EXPECT_EQ(_wcsicmp(stored.c_str(), expected.c_str()), 0) << std::string(stored.begin(), stored.end());
+    EXPECT_EQ(_wcsicmp(Text(IDC_SOUND_PATH_1).c_str(), expected.c_str()), 0);
 }
 
 TEST_F(SystemPageTest, TheProceduresStartOnlyOnTheirTables) {

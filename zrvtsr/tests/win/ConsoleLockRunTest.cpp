@@ -1,0 +1,150 @@
+// The console lock and unlock run with the real programs: the control panel
+// (zrvcontrol.exe) and the session watcher (zrvtsr.exe) installed as
+// "%ProgramFiles%\KLV\ZRVCONTROL.EXE" and "ZRVTSR.EXE". The running control
+// panel is told the console was locked, starts the watcher and ends; seven
+// seconds after the unlock the watcher starts a new control panel and ends.
+//
+// Wine delivers no session notifications (its WTSRegisterSessionNotification
+// accepts and never calls back), so the test delivers them as the system
+// does: WM_WTSSESSION_CHANGE posted to the window that registered, with the
+// event in wParam and the session's id in lParam.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <wtsapi32.h>
+
+#include <string>
+
+#include "common/base/win/UniqueHandle.h"
+#include "zrvtsr/win/SessionWatcher.h"
+
+namespace klv::watcher {
+namespace {
+
+constexpr wchar_t kPanelClass[] = L"ZRVPANEL";
+constexpr DWORD kPathChars = 1024;
+constexpr DWORD kPollMs = 20;
+constexpr DWORD kStartMs = 20000;  // a program shows its window within this
+constexpr DWORD kEndMs = 15000;    // a program asked to end has ended within this
+// Nothing may start this long after the lock, before the unlock.
+constexpr DWORD kQuietMs = 1500;
+// The watcher's start may come this much before its period ends (a timer on
+// a loaded host) and this much after it (the new panel's window shows).
+constexpr DWORD kEarlyMs = 40;
+constexpr DWORD kLateMs = 6000;
+
+std::wstring ProgramFolder() {
+    wchar_t path[kPathChars] = {};
+    GetModuleFileNameW(nullptr, path, kPathChars);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+HWND PanelWindow() { return FindWindowW(kPanelClass, nullptr); }
+HWND WatcherWindow() { return FindWindowExW(HWND_MESSAGE, nullptr, kWatcherClass, nullptr); }
+
+HWND WaitForWindow(HWND (*find)(), DWORD ms) {
+    const DWORD start = GetTickCount();
+    HWND found = nullptr;
+    while ((found = find()) == nullptr && GetTickCount() - start < ms) Sleep(kPollMs);
+    return found;
+}
+
+// The process that owns `window`, opened to wait for it and read its exit code.
+UniqueHandle ProcessOf(HWND window) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    return UniqueHandle(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, id));
+}
+
+// The session event as the system delivers it to a registered window.
+bool DeliverSessionEvent(HWND window, WPARAM event) {
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    return PostMessageW(window, WM_WTSSESSION_CHANGE, event, session) != FALSE;
+}
+
+// The two programs installed where the control panel and the watcher look
+// for each other: the system's Program Files (Wine sets "ProgramFiles"
+// afresh in every process it starts), removed again afterwards.
+class ConsoleLockRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t programFiles[kPathChars] = {};
+        ASSERT_NE(GetEnvironmentVariableW(L"ProgramFiles", programFiles, kPathChars), 0u);
+        folder_ = std::wstring(programFiles) + L"\\KLV";
+        madeFolder_ = CreateDirectoryW(folder_.c_str(), nullptr) != FALSE;
+        panel_ = folder_ + L"\\ZRVCONTROL.EXE";
+        watcher_ = folder_ + L"\\ZRVTSR.EXE";
+        ASSERT_FALSE(Exists(panel_) || Exists(watcher_)) << "the prefix holds the programs of its own";
+        ASSERT_EQ(PanelWindow(), nullptr) << "a control panel runs already";
+        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\zrvcontrol.exe").c_str(), panel_.c_str(), TRUE));
+        copied_ = true;
+        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\zrvtsr.exe").c_str(), watcher_.c_str(), TRUE));
+    }
+    void TearDown() override {
+        // Whatever still runs is ended: the next test finds the prefix as it was.
+        for (HWND (*find)() : {&PanelWindow, &WatcherWindow}) {
+            while (const HWND window = find()) {
+                const UniqueHandle process = ProcessOf(window);
+                PostMessageW(window, find == &PanelWindow ? WM_CLOSE : WM_ENDSESSION, TRUE, 0);
+                if (!process || WaitForSingleObject(process.Get(), kEndMs) != WAIT_OBJECT_0) {
+                    ADD_FAILURE() << "a program did not end";
+                    if (process) TerminateProcess(process.Get(), 1);
+                    break;
+                }
+            }
+        }
+        if (copied_) DeleteFileW(panel_.c_str());
+        DeleteFileW(watcher_.c_str());
+        if (madeFolder_) RemoveDirectoryW(folder_.c_str());
+    }
+
+    std::wstring folder_, panel_, watcher_;
+    bool madeFolder_ = false, copied_ = false;
+};
+
+TEST_F(ConsoleLockRun, TheLockedPanelEndsAndTheWatcherStartsItAgainSevenSecondsAfterTheUnlock) {
+    // The control panel as the user starts it.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    wchar_t line[] = L"ZRVCONTROL.EXE";
+    ASSERT_TRUE(CreateProcessW(panel_.c_str(), line, nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(),
+                               &startup, &started));
+    const UniqueHandle firstPanel(started.hProcess), firstThread(started.hThread);
+    const HWND panelWindow = WaitForWindow(&PanelWindow, kStartMs);
+    ASSERT_NE(panelWindow, nullptr) << "the control panel showed no window";
+
+    // The console is locked: the panel starts the watcher and ends.
+    ASSERT_TRUE(DeliverSessionEvent(panelWindow, WTS_SESSION_LOCK));
+    ASSERT_EQ(WaitForSingleObject(firstPanel.Get(), kEndMs), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "the locked panel did not end";
+    const HWND watcherWindow = WaitForWindow(&WatcherWindow, kStartMs);
+    ASSERT_NE(watcherWindow, nullptr) << "the lock started no watcher";
+    const UniqueHandle watcher = ProcessOf(watcherWindow);
+    ASSERT_TRUE(watcher);
+    Sleep(kQuietMs);
+    EXPECT_EQ(PanelWindow(), nullptr) << "a panel started while the console was locked";
+    EXPECT_EQ(WaitForSingleObject(watcher.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the watcher did not wait";
+
+    // The console is unlocked: seven seconds later a new panel runs, and the watcher has ended.
+    const DWORD unlocked = GetTickCount();
+    ASSERT_TRUE(DeliverSessionEvent(watcherWindow, WTS_SESSION_UNLOCK));
+    const HWND newPanel = WaitForWindow(&PanelWindow, kPeriodMs + kLateMs);
+    const DWORD took = GetTickCount() - unlocked;
+    ASSERT_NE(newPanel, nullptr) << "no control panel after the unlock";
+    EXPECT_GE(took, kPeriodMs - kEarlyMs);
+    EXPECT_LE(took, kPeriodMs + kLateMs);
+    ASSERT_EQ(WaitForSingleObject(watcher.Get(), kEndMs), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "the watcher did not end after its start";
+    DWORD code = 1;
+    GetExitCodeProcess(watcher.Get(), &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(IsWindow(newPanel)) << "the new panel did not stay";
+}
+
+}  // namespace
+}  // namespace klv::watcher

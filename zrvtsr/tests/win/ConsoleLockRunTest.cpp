@@ -39,8 +39,6 @@ std::wstring ProgramFolder() {
     return folder.substr(0, folder.find_last_of(L'\\'));
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 HWND PanelWindow() { return FindWindowW(kPanelClass, nullptr); }
 HWND WatcherWindow() { return FindWindowExW(HWND_MESSAGE, nullptr, kWatcherClass, nullptr); }
 
@@ -77,11 +75,12 @@ protected:
         madeFolder_ = CreateDirectoryW(folder_.c_str(), nullptr) != FALSE;
         panel_ = folder_ + L"\\ZRVCONTROL.EXE";
         watcher_ = folder_ + L"\\ZRVTSR.EXE";
-        ASSERT_FALSE(Exists(panel_) || Exists(watcher_)) << "the prefix holds the programs of its own";
         ASSERT_EQ(PanelWindow(), nullptr) << "a control panel runs already";
-        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\zrvcontrol.exe").c_str(), panel_.c_str(), TRUE));
+        // The test prefix's own copies: a run stopped half way leaves them
+        // behind, and this run puts its own over them.
+        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\zrvcontrol.exe").c_str(), panel_.c_str(), FALSE));
         copied_ = true;
-        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\zrvtsr.exe").c_str(), watcher_.c_str(), TRUE));
+        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\zrvtsr.exe").c_str(), watcher_.c_str(), FALSE));
     }
     void TearDown() override {
         // Whatever still runs is ended: the next test finds the prefix as it was.

@@ -1044,7 +1044,9 @@ TEST_F(SystemProceduresEndToEnd, TheLensFocusRaisesTheTableWithItsHeldButtonAndS
     ExpectJog(
         "Z up held", 2, kZUpSign,
         [&](bool down) {
-            if (down) ASSERT_TRUE(PointAt(up)) << Under(up);
+            if (down) {
+                ASSERT_TRUE(PointAt(up)) << Under(up);
+            }
             MouseButton(down);
         },
         [&] { return IsWindowEnabled(up) != FALSE; });

@@ -21,6 +21,7 @@
 #include "common/base/Thread.h"
 #include "common/framework/tests/win/TestSupport.h"
 #include "common/settings/PrinterSettings.h"
+#include "settingsui/tests/win/LibraryLaunch.h"
 #include "harness/pictures/WindowPicture.h"
 #include "settingsui/win/LibraryMessageBoxIds.h"
 #include "settingsui/win/ZrvGuiIds.h"
@@ -30,7 +31,7 @@ namespace {
 
 using namespace klv::test;
 
-using LaunchCall = int(__stdcall*)(HWND, PrinterSettings*);
+using test::LaunchCall;
 using FailCall = void(__stdcall*)(int);
 using SavedCall = int(__stdcall*)(int);
 
@@ -86,46 +87,10 @@ PrinterSettings Block(uint32_t driverMode) {
     return b;
 }
 
-// The export run on a thread of its own; its sheet lives on that thread.
-class Launch {
+// The export on a thread of its own.
+class Launch : public test::LibraryLaunch {
 public:
-    Launch(LaunchCall call, HWND parent, PrinterSettings* block) {
-        thread_.Start([this, call, parent, block] {
-            threadId_ = ::GetCurrentThreadId();
-            result_ = call(parent, block);
-            done_ = true;
-        });
-        PumpUntil([this] { return threadId_ != 0; }, kWaitMs);
-    }
-    ~Launch() {
-        if (!thread_.Started()) return;
-        if (!done_) {
-            const HWND sheet = Sheet();
-            if (sheet != nullptr) ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
-        }
-        PumpUntil([this] { return done_.load(); }, kWaitMs);
-        thread_.Join();
-    }
-    DWORD ThreadId() const { return threadId_; }
-    HWND Sheet() const {
-        return FindThreadWindow(threadId_, [](HWND w) { return WindowText(w) == kSheetTitle; });
-    }
-    HWND WaitForSheet() const {
-        HWND sheet = nullptr;
-        PumpUntil([&] { return (sheet = Sheet()) != nullptr; }, kWaitMs);
-        return sheet;
-    }
-    // Waits (pumping the caller's windows) for the export's result.
-    int Result() {
-        PumpUntil([this] { return done_.load(); }, kWaitMs);
-        return done_ ? result_.load() : -1;
-    }
-
-private:
-    Thread thread_;
-    std::atomic<DWORD> threadId_{0};
-    std::atomic<int> result_{-1};
-    std::atomic<bool> done_{false};
+    using test::LibraryLaunch::LibraryLaunch;
 };
 
 // The control panel's parent: counts the commits' IDOK.

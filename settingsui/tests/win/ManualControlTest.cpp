@@ -19,6 +19,7 @@
 #include "common/base/Thread.h"
 #include "common/framework/tests/win/TestSupport.h"
 #include "common/settings/PrinterSettings.h"
+#include "settingsui/tests/win/LibraryLaunch.h"
 #include "harness/pictures/WindowPicture.h"
 #include "settingsui/win/AdvancedPageIds.h"
 #include "settingsui/win/MiniPageIds.h"
@@ -29,7 +30,7 @@ namespace manual_control_test {
 
 using namespace klv::test;
 
-using LaunchCall = int(__stdcall*)(HWND, PrinterSettings*);
+using test::LaunchCall;
 
 constexpr wchar_t kSheetTitle[] = L"KLVGUI PROPSHEET";
 constexpr DWORD kWaitMs = 10000;
@@ -82,44 +83,11 @@ PrinterSettings Block(uint32_t driverMode) {
     return b;
 }
 
-// The export on a thread of its own, as the control panel calls it.
-class Launch {
+// The export on a thread of its own.
+class Launch : public test::LibraryLaunch {
 public:
-    Launch(LaunchCall call, PrinterSettings* block) {
-        thread_.Start([this, call, block] {
-            threadId_ = ::GetCurrentThreadId();
-            result_ = call(nullptr, block);
-            done_ = true;
-        });
-        PumpUntil([this] { return threadId_ != 0; }, kWaitMs);
-    }
-    ~Launch() {
-        if (!done_) {
-            const HWND sheet = Sheet();
-            if (sheet != nullptr) ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
-        }
-        PumpUntil([this] { return done_.load(); }, kWaitMs);
-        thread_.Join();
-    }
-    DWORD ThreadId() const { return threadId_; }
-    HWND Sheet() const {
-        return FindThreadWindow(threadId_, [](HWND w) { return WindowText(w) == kSheetTitle; });
-    }
-    HWND WaitForSheet() const {
-        HWND sheet = nullptr;
-        PumpUntil([&] { return (sheet = Sheet()) != nullptr; }, kWaitMs);
-        return sheet;
-    }
-    int Result() {
-        PumpUntil([this] { return done_.load(); }, kWaitMs);
-        return done_ ? result_.load() : -1;
-    }
-
-private:
-    Thread thread_;
-    std::atomic<DWORD> threadId_{0};
-    std::atomic<int> result_{-1};
-    std::atomic<bool> done_{false};
+    using test::LibraryLaunch::LibraryLaunch;
+    Launch(LaunchCall call, PrinterSettings* block) : test::LibraryLaunch(call, nullptr, block) {}
 };
 
 HWND CurrentPage(HWND sheet) {

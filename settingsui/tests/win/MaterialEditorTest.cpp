@@ -18,6 +18,7 @@
 #include "common/base/Thread.h"
 #include "common/framework/tests/win/TestSupport.h"
 #include "common/settings/PrinterSettings.h"
+#include "settingsui/tests/win/LibraryLaunch.h"
 #include "harness/pictures/WindowPicture.h"
 #include "settingsui/win/MaterialEditIds.h"
 #include "settingsui/win/LibraryMessageBoxIds.h"
@@ -28,7 +29,7 @@ namespace {
 
 using namespace klv::test;
 
-using LaunchCall = int(__stdcall*)(HWND, PrinterSettings*);
+using test::LaunchCall;
 using NameCall = int(__stdcall*)(int, int, wchar_t*, int);
 using CodeCall = int(__stdcall*)(int);
 
@@ -95,35 +96,9 @@ PrinterSettings Block() {
 }
 
 // The export on a thread of its own; the sheet, the page and the editor live there.
-class Launch {
+class Launch : public test::LibraryLaunch {
 public:
-    Launch(LaunchCall call, PrinterSettings* block) {
-        thread_.Start([this, call, block] {
-            threadId_ = ::GetCurrentThreadId();
-            result_ = call(nullptr, block);
-            done_ = true;
-        });
-        PumpUntil([this] { return threadId_ != 0; }, kWaitMs);
-    }
-    ~Launch() {
-        if (!thread_.Started()) return;
-        for (int round = 0; round < 3 && !done_; ++round) {
-            // Whatever is open on the thread is closed from the top down.
-            const HWND top = FindThreadWindow(threadId_, [](HWND) { return true; });
-            if (top != nullptr) ::PostMessageW(top, WM_COMMAND, IDCANCEL, 0);
-            PumpUntil([this] { return done_.load(); }, 2000);
-        }
-        thread_.Join();
-    }
-    DWORD ThreadId() const { return threadId_; }
-    HWND Sheet() const {
-        return FindThreadWindow(threadId_, [](HWND w) { return WindowText(w) == kSheetTitle; });
-    }
-    HWND Find(const std::function<bool(HWND)>& predicate) const {
-        HWND found = nullptr;
-        PumpUntil([&] { return (found = FindThreadWindow(threadId_, predicate)) != nullptr; }, kWaitMs);
-        return found;
-    }
+    Launch(LaunchCall call, PrinterSettings* block) : test::LibraryLaunch(call, nullptr, block) {}
     HWND Editor() const {
         return Find(
             [](HWND w) { return ::GetDlgItem(w, IDC_ME_3D_VALUES) != nullptr && ::IsWindowEnabled(w); });
@@ -131,22 +106,12 @@ public:
     bool EditorGone() const {
         return PumpUntil(
             [&] {
-                return FindThreadWindow(threadId_, [](HWND w) {
+                return FindThreadWindow(ThreadId(), [](HWND w) {
                            return ::GetDlgItem(w, IDC_ME_3D_VALUES) != nullptr;
                        }) == nullptr;
             },
             kWaitMs);
     }
-    int Result() {
-        PumpUntil([this] { return done_.load(); }, kWaitMs);
-        return done_ ? result_.load() : -1;
-    }
-
-private:
-    Thread thread_;
-    std::atomic<DWORD> threadId_{0};
-    std::atomic<int> result_{-1};
-    std::atomic<bool> done_{false};
 };
 
 HWND Page(HWND sheet) { return reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }

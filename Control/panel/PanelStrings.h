@@ -57,6 +57,8 @@ enum PanelString : uint32_t {
     kStrStartWhileGoingHome = 2908,  // "Start refused: the head is still on its way home."
     kStrStartBeforeStopped = 2909,   // "Start refused: the engraver has not stopped yet."
     kStrStartWhileBusy = 2910,       // "Start refused: the engraver is busy."
+    // A go-to the panel refuses (a job runs, or the engraver moves or homes), as the status text.
+    kStrMoveWhileBusy = 2911,  // "Move refused: the engraver is busy."
 };
 
 }  // namespace klv

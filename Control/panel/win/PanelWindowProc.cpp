@@ -148,7 +148,8 @@ void ControlPanel::GotoXY(WPARAM x, LPARAM y) {
     MachineControl& machine = *parts_.machine;
     if (!machine.SyncMachine()) return;
     const MachineSnapshot now = machine.Snapshot();
-    if (MayGoTo(now.machineState) && !parts_.queue->IsProcessing()) {
+    const bool mayGo = MayGoTo(now.machineState) && !parts_.queue->IsProcessing();
+    if (mayGo) {
         if (GotoXYInRange(x, static_cast<uint64_t>(y), now.limits)) {
             machine.SetGotoXY(static_cast<int32_t>(x), static_cast<int32_t>(y));
             jog_.SignalOtherMotion(kCmdEvGotoXY);
@@ -157,13 +158,17 @@ void ControlPanel::GotoXY(WPARAM x, LPARAM y) {
         }
     }
     machine.ReleaseMachine();
+    // Dropped in silence, the click would leave the operator waiting for a
+    // head that never comes: he reads why and clicks again.
+    if (!mayGo) ShowRefusal(kStrMoveWhileBusy, now.machineState);
 }
 
 void ControlPanel::GotoZ(LPARAM z) {
     MachineControl& machine = *parts_.machine;
     if (!machine.SyncMachine()) return;
     const MachineSnapshot now = machine.Snapshot();
-    if (MayGoTo(now.machineState) && !parts_.queue->IsProcessing()) {
+    const bool mayGo = MayGoTo(now.machineState) && !parts_.queue->IsProcessing();
+    if (mayGo) {
         if (GotoZInRange(static_cast<uint64_t>(z), now.limits)) {
             machine.SetGotoZ(static_cast<int32_t>(z));
             jog_.SignalOtherMotion(kCmdEvGotoZ);
@@ -172,6 +177,7 @@ void ControlPanel::GotoZ(LPARAM z) {
         }
     }
     machine.ReleaseMachine();
+    if (!mayGo) ShowRefusal(kStrMoveWhileBusy, now.machineState);
 }
 
 void ControlPanel::FireLaser(WPARAM wParam, LPARAM lParam) {

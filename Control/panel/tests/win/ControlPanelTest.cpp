@@ -373,6 +373,30 @@ TEST_F(Panel, EachApplicationMessageHasItsEffect) {
     queue_->SetMode(kQueueIdle);
 }
 
+// A go-to the engraver cannot take now (homing, or a job running) is refused
+// where the operator reads it, never dropped in silence.
+TEST_F(Panel, AGoToTheEngraverCannotTakeIsRefusedInTheStatus) {
+    const struct {
+        const char* name;
+        UINT message;
+        int32_t state;
+        bool running;
+    } cases[] = {
+        {"go-to while homing", kMsgGotoXY, kStateHoming, false},
+        {"go-to while a job runs", kMsgGotoXY, kStateIdle, true},
+        {"go-to Z while homing", kMsgGotoZ, kStateHoming, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine_.syncWorks = true;
+        machine_.snapshot.machineState = c.state;
+        queue_->SetMode(c.running ? kQueueProcessing : kQueueIdle);
+        SendPanelMessage(panel_->Window(), c.message, 10, 20);
+        EXPECT_EQ(panel_->StatusId(), static_cast<uint32_t>(kStrMoveWhileBusy));
+    }
+    queue_->SetMode(kQueueIdle);
+}
+
 TEST_F(Panel, AFiringMessageFromAnotherProgramIsRefused) {
     // The signal program sends whatever message it is given; here a valid fire request.
     const std::wstring fire = std::to_wstring(kMsgFireLaser) + L" " + std::to_wstring(FireW(30, 10)) + L" " +

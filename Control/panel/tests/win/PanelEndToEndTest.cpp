@@ -635,7 +635,16 @@ TEST_F(PanelEndToEnd, TheSheetDrivesTheEngraverFromTheTrayClickToThePulledDevice
         kStepMs));
     EXPECT_TRUE(ReadoutsFollowTheHead());
 
-    // Focus View: a click in the preview sends the head to the clicked point.
+    // Focus View: a click in the preview sends the head to the clicked point,
+    // once the move home has ended (a go-to while it runs is refused).
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            int32_t state = -1;
+            panel_->OnPanel([&] { state = panel_->Link().Snapshot().machineState; });
+            return state == kStateIdle;
+        },
+        kStepMs))
+        << PanelState();
     ChooseViewMode(kViewFocus);
     POINT click = {};
     panel_->OnPanel([&] {

@@ -679,6 +679,11 @@ TEST_F(MaterialEditor, ARubberStampMaterialWithATaperMadeInTheRubberStampDialogI
     EXPECT_EQ(ComboText(editor, IDC_ME_TAPER, 5), L"Deep Cut");
     EXPECT_EQ(ComboSelection(editor, IDC_ME_TAPER), L"Deep Cut");
     EXPECT_TRUE(Enabled(editor, IDC_ME_APPLY));
+    const std::wstring picture = ProgramFolder() + L"\\settings-library-material-editor-taper.png";
+    ::RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpFor(300);
+    WindowPicture shot;
+    if (TakeWindowPicture(editor, shot)) SavePng(shot, picture.c_str());
     Press(editor, IDC_ME_APPLY);
     EXPECT_FALSE(Enabled(editor, IDC_ME_APPLY));
     PostPress(editor, IDCANCEL);

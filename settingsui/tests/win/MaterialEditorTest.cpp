@@ -21,6 +21,7 @@
 #include "common/framework/win/SharedFolder.h"
 #include "common/settings/PrinterSettings.h"
 #include "common/taper/TaperEntry.h"
+#include "common/taper/win/ProfileTaperFile.h"
 #include "harness/pictures/WindowPicture.h"
 #include "settingsui/win/MaterialEditIds.h"
 #include "settingsui/win/LibraryMessageBoxIds.h"
@@ -712,6 +713,50 @@ TEST_F(MaterialEditor, ARubberStampMaterialWithATaperMadeInTheRubberStampDialogI
     EXPECT_GT(width, 1);
     EXPECT_EQ(block.Shoulder.ShoulderMils, width);
     EXPECT_EQ(block.Shoulder.ShoulderProfile[width], 1000);
+}
+
+// The taper file's profiles follow the built-in ones under the index that
+// loads them: with "Name01" empty, "Soft" is index 7, not the seventh item.
+TEST_F(MaterialEditor, ATaperOfTheFileIsStoredUnderTheIndexThatLoadsIt) {
+    TaperFile taperFile;
+    ASSERT_FALSE(taperFile.Path().empty());
+    ASSERT_TRUE(SaveTaperProfileFile(taperFile.Path().c_str(), {u"Deep\t2,500", u"Soft\t1,100"},
+                                     LibraryTaperFileForm()));
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"General", L"HowMany", L"3", taperFile.Path().c_str()));
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"General", L"Name02", L"Soft", taperFile.Path().c_str()));
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"General", L"Name01", L"", taperFile.Path().c_str()));
+    Library library;
+    ASSERT_NE(library.launch, nullptr);
+    PrinterSettings block = Block();
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.Find([](HWND w) { return WindowText(w) == kSheetTitle; });
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    ASSERT_TRUE(ChooseItem(page, IDC_MP_CATEGORIES, L"My Materials"));
+    ASSERT_TRUE(ChooseItem(page, IDC_MP_MATERIALS, L"Custom Oak"));
+    PostPress(page, IDC_MP_EDIT);
+    const HWND editor = launch.Editor();
+    ASSERT_NE(editor, nullptr);
+    PumpUntil([&] { return !ItemText(editor, IDC_ME_CODE).empty(); }, kWaitMs);
+    ChooseInCombo(editor, IDC_ME_MODE, 2);
+    const HWND tapers = ::GetDlgItem(editor, IDC_ME_TAPER);
+    ASSERT_EQ(::SendMessageW(tapers, CB_GETCOUNT, 0, 0), 7);
+    EXPECT_EQ(ComboText(editor, IDC_ME_TAPER, 5), L"Deep");
+    EXPECT_EQ(ComboText(editor, IDC_ME_TAPER, 6), L"Soft");
+    ChooseInCombo(editor, IDC_ME_TAPER, 6);
+    Press(editor, IDC_ME_APPLY);
+    EXPECT_EQ(library.materialTaper(9001), 7);
+    PostPress(editor, IDCANCEL);
+    ASSERT_TRUE(launch.EditorGone());
+
+    // Opened again, the editor shows the stored taper.
+    PostPress(page, IDC_MP_EDIT);
+    const HWND again = launch.Editor();
+    ASSERT_NE(again, nullptr);
+    PumpUntil([&] { return !ItemText(again, IDC_ME_CODE).empty(); }, kWaitMs);
+    EXPECT_EQ(ComboSelection(again, IDC_ME_TAPER), L"Soft");
+    PostPress(again, IDCANCEL);
+    ASSERT_TRUE(launch.EditorGone());
 }
 
 }  // namespace

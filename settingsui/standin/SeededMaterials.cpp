@@ -353,4 +353,14 @@ size_t SeededMaterials::PowerRows(int32_t code) const {
            (orphan != powerRowsWithoutMaterial_.end() ? orphan->second.size() : 0);
 }
 
+const MaterialRecord* SeededMaterials::StoredRecord(int32_t code) const {
+    const auto it = materials_.find(code);
+    return it != materials_.end() ? &it->second.record : nullptr;
+}
+
+const std::map<int32_t, PowerSettingsRecord>* SeededMaterials::StoredPowerRows(int32_t code) const {
+    const auto it = materials_.find(code);
+    return it != materials_.end() ? &it->second.power : nullptr;
+}
+
 }  // namespace klv::zrvgui

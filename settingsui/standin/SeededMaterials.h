@@ -57,6 +57,10 @@ public:
     std::u16string StoredName(int32_t code, int language) const;
     int32_t StoredCategory(int32_t code) const;
     size_t PowerRows(int32_t code) const;
+    // The stored material's record and its power rows by power set; null
+    // when the code has no material.
+    const MaterialRecord* StoredRecord(int32_t code) const;
+    const std::map<int32_t, PowerSettingsRecord>* StoredPowerRows(int32_t code) const;
 
     // The seeded recipe of a code at a power set (the set's row, or the
     // first class's when the set has none).

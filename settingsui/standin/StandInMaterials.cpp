@@ -51,3 +51,17 @@ extern "C" int __stdcall StandInMaterialCategory(int code) {
 extern "C" int __stdcall StandInPowerRows(int code) {
     return static_cast<int>(klv::zrvgui::StandInMaterials().PowerRows(code));
 }
+
+// The stored material's taper index; -1 when the code has no material.
+extern "C" int __stdcall StandInMaterialTaper(int code) {
+    const klv::MaterialRecord* record = klv::zrvgui::StandInMaterials().StoredRecord(code);
+    return record != nullptr ? record->TaperIndex : -1;
+}
+
+// The raster power (hundredths of a percent) of the stored material's one
+// power row; -1 when it has no material or not exactly one row.
+extern "C" int __stdcall StandInRasterPower(int code) {
+    const auto* rows = klv::zrvgui::StandInMaterials().StoredPowerRows(code);
+    if (rows == nullptr || rows->size() != 1) return -1;
+    return rows->begin()->second.RasterPower;
+}

@@ -13,7 +13,10 @@
 #include "settingsui/core/CategoryEditing.h"
 #include "settingsui/core/MaterialEditValues.h"
 #include "settingsui/win/CategoryEditDialog.h"
+#include "common/taper/win/ProfileTaperFile.h"
+#include "settingsui/core/MaterialTapers.h"
 #include "settingsui/win/ReductionDialog.h"
+#include "settingsui/win/RubberStampDialog.h"
 #include "settingsui/win/ThreeDDialog.h"
 #include "settingsui/win/LibraryText.h"
 #include "settingsui/win/MaterialEditIds.h"
@@ -72,7 +75,6 @@ constexpr PrintModeItem kPrintModes[] = {
 constexpr int kModeThreeD = 1;  // list index
 constexpr int kModeRubberStamp = 2;
 constexpr int kReductionData = 5;
-constexpr int kTaperProfiles = 5;
 
 enum class BoxKind { kPercent, kTenths, kTuning, kPpi, kDepth };
 struct Box {
@@ -361,9 +363,7 @@ void MaterialEditDialog::SetupControls() {
             ::SendMessageW(modes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LibraryText(mode.text).c_str()));
         ::SendMessageW(modes, CB_SETITEMDATA, static_cast<WPARAM>(item), mode.data);
     }
-    for (int i = 0; i < kTaperProfiles; ++i)
-        ::SendMessageW(Item(IDC_ME_TAPER), CB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(LibraryText(IDS_ME_TAPER_FIRST + i).c_str()));
+    FillTaperList();
     for (const uint32_t text : {IDS_ME_UP, IDS_ME_DOWN})
         ::SendMessageW(Item(IDC_ME_DIRECTION), CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(LibraryText(text).c_str()));
@@ -597,6 +597,54 @@ void MaterialEditDialog::EditReduction() {
     EnableApply();
 }
 
+// The built-in profiles, then the file's own; the file's are given back.
+std::vector<MaterialTaper> MaterialEditDialog::FillTaperList() {
+    const HWND list = Item(IDC_ME_TAPER);
+    ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    const auto add = [list](const std::wstring& name, int32_t index) {
+        const LRESULT item = ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        if (item >= 0) ::SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(item), index);
+    };
+    for (int32_t i = 0; i < kBuiltInTaperCount; ++i) add(LibraryText(IDS_ME_TAPER_FIRST + i), i);
+    const std::wstring path = LibraryTaperFilePlace(block_->MachineID).path;
+    if (path.empty()) return {};
+    std::vector<MaterialTaper> custom = CustomMaterialTapers(ProfileTaperFile(path), LibraryTaperFileForm());
+    for (const MaterialTaper& taper : custom) add(EditorWide(taper.name), taper.index);
+    return custom;
+}
+
+// The item that stands for the material's taper index, while the taper
+// counts (Rubber Stamp); a taper the list no longer holds shows none.
+void MaterialEditDialog::SelectTaper() {
+    const HWND list = Item(IDC_ME_TAPER);
+    LRESULT selected = -1;
+    if (::SendMessageW(Item(IDC_ME_MODE), CB_GETCURSEL, 0, 0) == kModeRubberStamp) {
+        const LRESULT count = ::SendMessageW(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT item = 0; item < count && selected < 0; ++item)
+            if (::SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(item), 0) == edit_.record.TaperIndex)
+                selected = item;
+    }
+    ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+// The rubber-stamp dialog on a copy of the private block that starts on the
+// material's taper. After an Apply there the file's profiles may have been
+// added, renamed or deleted: the list is read again and the material takes
+// the taper the dialog applied. Its mirror and invert choices belong to the
+// page, not to the material, and stay in the copy.
+void MaterialEditDialog::EditTaper() {
+    PrinterSettings local = *block_;
+    LibraryTaperProfiles profiles(local.MachineID);
+    ShoulderSettings shoulder{};
+    if (profiles.LoadTaperProfile(edit_.record.TaperIndex, shoulder)) local.Shoulder = shoulder;
+    if (RubberStampDialog(&local).Show(GetHandle()) != kRubberStampApplied) return;
+    const std::vector<MaterialTaper> custom = FillTaperList();
+    const int32_t index = TaperIndexOfShoulder(local.Shoulder, custom);
+    if (index >= 0) edit_.record.TaperIndex = index;
+    SelectTaper();
+    EnableApply();
+}
+
 void MaterialEditDialog::EnableApply() {
     apply_.Enable(TRUE);
     changed_ = true;
@@ -608,10 +656,12 @@ void MaterialEditDialog::UpdateModeControls() {
         mode != CB_ERR ? ::SendMessageW(Item(IDC_ME_MODE), CB_GETITEMDATA, static_cast<WPARAM>(mode), 0) : 0;
     const bool stamp = mode == kModeRubberStamp;
     ::EnableWindow(Item(IDC_ME_TAPER), stamp ? TRUE : FALSE);
-    ::SendMessageW(Item(IDC_ME_TAPER), CB_SETCURSEL,
-                   stamp ? static_cast<WPARAM>(edit_.record.TaperIndex) : static_cast<WPARAM>(-1), 0);
+    SelectTaper();
     threeD_.Enable(mode == kModeThreeD ? TRUE : FALSE);
-    ::ShowWindow(Item(IDC_ME_REDUCTION), data == kReductionData ? SW_SHOW : SW_HIDE);
+    // The "..." beside the print mode opens the mode's own settings: the
+    // reduction width, or the taper profiles from which the material's taper
+    // is chosen or made.
+    ::ShowWindow(Item(IDC_ME_REDUCTION), data == kReductionData || stamp ? SW_SHOW : SW_HIDE);
     Show3DCurve();
 }
 
@@ -663,7 +713,12 @@ INT_PTR MaterialEditDialog::OnCommand(WPARAM wParam, LPARAM) {
     case IDC_ME_CLONE: CloneMaterial(); return 1;
     case IDC_ME_DELETE: DeleteThisMaterial(); return 1;
     case IDC_ME_3D: Calibrate3D(); return 1;
-    case IDC_ME_REDUCTION: EditReduction(); return 1;
+    case IDC_ME_REDUCTION:
+        if (::SendMessageW(Item(IDC_ME_MODE), CB_GETCURSEL, 0, 0) == kModeRubberStamp)
+            EditTaper();
+        else
+            EditReduction();
+        return 1;
     case IDC_ME_CATEGORY_MENU: ShowCategoryMenu(); return 1;
     case IDM_CATEGORY_ADD: EditCategory(0); return 1;
     case IDM_CATEGORY_EDIT: EditCategory(edit_.category); return 1;
@@ -689,7 +744,9 @@ INT_PTR MaterialEditDialog::OnCommand(WPARAM wParam, LPARAM) {
         if (code == CBN_SELENDOK) {
             const LRESULT item = ::SendMessageW(Item(id), CB_GETCURSEL, 0, 0);
             if (item != CB_ERR) {
-                if (id == IDC_ME_TAPER) edit_.record.TaperIndex = static_cast<int32_t>(item);
+                if (id == IDC_ME_TAPER)
+                    edit_.record.TaperIndex = static_cast<int32_t>(
+                        ::SendMessageW(Item(id), CB_GETITEMDATA, static_cast<WPARAM>(item), 0));
                 if (id == IDC_ME_DIRECTION) edit_.record.PrintDirec = item == 0 ? 1 : 0;
                 if (id == IDC_ME_DITHER) edit_.record.DitherType = static_cast<int32_t>(item);
             }

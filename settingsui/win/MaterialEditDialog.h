@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/framework/win/DialogFrame.h"
 #include "common/framework/win/Dlg.h"
@@ -15,6 +16,7 @@
 #include "common/framework/win/StretchButton.h"
 #include "common/settings/PrinterSettings.h"
 #include "settingsui/core/MaterialEditing.h"
+#include "settingsui/core/MaterialTapers.h"
 #include "settingsui/core/MaterialsSource.h"
 
 namespace klv::zrvgui {
@@ -55,6 +57,9 @@ private:
     void DeleteThisMaterial();
     void Calibrate3D();
     void EditReduction();
+    void EditTaper();
+    std::vector<MaterialTaper> FillTaperList();
+    void SelectTaper();
     void EnableApply();
     void UpdateCutControls();
     void UpdateEnhancedBoxes();

@@ -2,7 +2,8 @@
 // library's test build (seeded materials that keep what is written): a new
 // material stored, listed and applied twice; a standard material only as a
 // copy with every power class; the category editor's new category; the
-// values shown in the boxes' own formats.
+// values shown in the boxes' own formats; a new rubber-stamp material with a
+// taper profile made in the rubber-stamp dialog, stored and committed.
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
@@ -17,11 +18,15 @@
 #include "Control/panel/settings/win/SystemProfileHost.h"
 #include "common/base/Thread.h"
 #include "common/framework/tests/win/TestSupport.h"
+#include "common/framework/win/SharedFolder.h"
 #include "common/settings/PrinterSettings.h"
+#include "common/taper/TaperEntry.h"
+#include "common/taper/win/ProfileTaperFile.h"
 #include "settingsui/tests/win/LibraryLaunch.h"
 #include "harness/pictures/WindowPicture.h"
 #include "settingsui/win/MaterialEditIds.h"
 #include "settingsui/win/LibraryMessageBoxIds.h"
+#include "settingsui/win/RubberStampIds.h"
 #include "settingsui/win/ZrvGuiIds.h"
 
 namespace klv {
@@ -56,6 +61,8 @@ public:
         materialName = Export<NameCall>(module_, "StandInMaterialName");
         materialCategory = Export<CodeCall>(module_, "StandInMaterialCategory");
         powerRows = Export<CodeCall>(module_, "StandInPowerRows");
+        materialTaper = Export<CodeCall>(module_, "StandInMaterialTaper");
+        rasterPower = Export<CodeCall>(module_, "StandInRasterPower");
     }
     ~Library() {
         if (module_ != nullptr) ::FreeLibrary(module_);
@@ -68,6 +75,8 @@ public:
     NameCall materialName = nullptr;
     CodeCall materialCategory = nullptr;
     CodeCall powerRows = nullptr;
+    CodeCall materialTaper = nullptr;
+    CodeCall rasterPower = nullptr;
 
 private:
     HMODULE module_ = nullptr;
@@ -465,6 +474,254 @@ TEST_F(MaterialEditor, ClosingAfterAnUnsavedChangeStillHasThePageReload) {
         },
         kWaitMs));
     EXPECT_EQ(library.materialCategory(9001), 900);  // the material itself was not saved
+}
+
+// A process under the control panel's program name: the library writes its
+// taper file as that process's user and writes nothing without it.
+class PanelProcess {
+public:
+    PanelProcess() {
+        quit_ = ::CreateEventW(nullptr, TRUE, FALSE, L"KlvZrvguiPanelStandInQuit");
+        ready_ = ::CreateEventW(nullptr, TRUE, FALSE, L"KlvZrvguiPanelStandInReady");
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        const std::wstring path = ProgramFolder() + L"\\zrvcontrol.exe";
+        if (::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &process_))
+            ::WaitForSingleObject(ready_, kWaitMs);
+    }
+    ~PanelProcess() {
+        if (quit_ != nullptr) ::SetEvent(quit_);
+        if (process_.hProcess != nullptr) {
+            ::WaitForSingleObject(process_.hProcess, kWaitMs);
+            ::CloseHandle(process_.hProcess);
+            ::CloseHandle(process_.hThread);
+        }
+        if (quit_ != nullptr) ::CloseHandle(quit_);
+        if (ready_ != nullptr) ::CloseHandle(ready_);
+    }
+    PanelProcess(const PanelProcess&) = delete;
+    PanelProcess& operator=(const PanelProcess&) = delete;
+    bool Running() const { return process_.hProcess != nullptr; }
+
+private:
+    HANDLE quit_ = nullptr;
+    HANDLE ready_ = nullptr;
+    PROCESS_INFORMATION process_ = {};
+};
+
+// The library's taper file for the test's model, absent before and after.
+class TaperFile {
+public:
+    TaperFile() {
+        wchar_t folder[MAX_PATH] = L"";
+        if (!GetCommonAppDataPath(folder, MAX_PATH, L"ZRV")) return;
+        ::CreateDirectoryW(folder, nullptr);
+        path_ = std::wstring(folder) + L"\\KLVTAPER.INI";
+        Remove();
+    }
+    ~TaperFile() { Remove(); }
+    TaperFile(const TaperFile&) = delete;
+    TaperFile& operator=(const TaperFile&) = delete;
+    const std::wstring& Path() const { return path_; }
+    bool Exists() const {
+        return !path_.empty() && ::GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
+private:
+    void Remove() {
+        if (path_.empty()) return;
+        ::DeleteFileW(path_.c_str());
+        ::DeleteFileW((path_ + L".new").c_str());
+    }
+    std::wstring path_;
+};
+
+std::wstring ComboText(HWND dialog, int id, LRESULT item) {
+    const HWND list = ::GetDlgItem(dialog, id);
+    if (item < 0 || ::SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0) >= 64) return L"";
+    wchar_t text[64] = L"";
+    ::SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+std::wstring ComboSelection(HWND dialog, int id) {
+    return ComboText(dialog, id, ::SendMessageW(::GetDlgItem(dialog, id), CB_GETCURSEL, 0, 0));
+}
+void ChooseInCombo(HWND dialog, int id, LRESULT item) {
+    ::SendMessageW(::GetDlgItem(dialog, id), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+// The width the shoulder of a profile made from the first built-in one gets:
+// 1 + the counts of its steps.
+int32_t WidthOfFirstBuiltIn() {
+    ShoulderSettings normal{};
+    if (LoadShoulderProfile(&normal, 0, ShoulderNameIds::SettingsLibrary) != 1) return -1;
+    EndShoulderAtWidth(normal);
+    int32_t width = 1;
+    for (const int32_t count : CompressProfile(normal)) width += count;
+    return width;
+}
+
+std::u16string ShoulderNameOf(const ShoulderSettings& shoulder) {
+    std::u16string name;
+    for (const char16_t c : shoulder.ShoulderName) {
+        if (c == u'\0') break;
+        name += c;
+    }
+    return name;
+}
+
+// The whole path of a rubber-stamp material: New in a customer category, a
+// name, a recipe and a taper made in the rubber-stamp dialog (opened by the
+// "..." beside the print mode), Apply and Close; the page lists the
+// material, and OK commits its pens and its shoulder into the caller's block.
+TEST_F(MaterialEditor, ARubberStampMaterialWithATaperMadeInTheRubberStampDialogIsCommitted) {
+    TaperFile taperFile;
+    ASSERT_FALSE(taperFile.Path().empty());
+    PanelProcess panel;
+    ASSERT_TRUE(panel.Running());
+    Library library;
+    ASSERT_NE(library.launch, nullptr);
+    ASSERT_NE(library.materialTaper, nullptr);
+    PrinterSettings block = Block();
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.Find([](HWND w) { return WindowText(w) == kSheetTitle; });
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    ASSERT_TRUE(ChooseItem(page, IDC_MP_CATEGORIES, L"My Materials"));
+    PostPress(page, IDC_MP_NEW);
+    const HWND editor = launch.Editor();
+    ASSERT_NE(editor, nullptr);
+    Type(editor, IDC_ME_NAME, L"Stamp Rubber");
+    Type(editor, IDC_ME_RASTER_POWER, L"40");
+    Type(editor, IDC_ME_RASTER_SPEED, L"25");
+    {
+        // The page commits a material only with a thickness; a new one cuts
+        // nothing deep, so any thickness asks first.
+        WhenShown ask(
+            launch.ThreadId(), [](HWND w) { return IsBox(w, L"Warning"); },
+            [](HWND w) { ::PostMessageW(w, WM_COMMAND, kYesButton, 0); });
+        Type(editor, IDC_ME_THICKNESS, L"0.125");
+        EXPECT_TRUE(ask.Found());
+    }
+
+    // Without a taper file the list holds the five built-in profiles; the
+    // "..." beside the print mode is there for Rubber Stamp.
+    const HWND tapers = ::GetDlgItem(editor, IDC_ME_TAPER);
+    EXPECT_EQ(::SendMessageW(tapers, CB_GETCOUNT, 0, 0), 5);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(editor, IDC_ME_REDUCTION)));
+    ChooseInCombo(editor, IDC_ME_MODE, 2);
+    EXPECT_TRUE(Enabled(editor, IDC_ME_TAPER));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(editor, IDC_ME_REDUCTION)));
+    EXPECT_EQ(ComboSelection(editor, IDC_ME_TAPER), L"Normal Rubber Stamp");
+
+    PostPress(editor, IDC_ME_REDUCTION);
+    const HWND stamp = launch.Find([](HWND w) { return ::GetDlgItem(w, IDC_RS_LIST) != nullptr; });
+    ASSERT_NE(stamp, nullptr);
+    const HWND profiles = ::GetDlgItem(stamp, IDC_RS_LIST);
+    EXPECT_EQ(::SendMessageW(profiles, LB_GETCURSEL, 0, 0), 0);  // the material's taper
+    Press(stamp, IDC_RS_NEW);
+    EXPECT_EQ(::SendMessageW(profiles, LB_GETCURSEL, 0, 0), 5);  // from a built-in: at the end
+    ::SetWindowTextW(::GetDlgItem(stamp, IDC_RS_NAME), L"Deep Cut");
+    Press(stamp, IDC_RS_RENAME);
+    Type(stamp, IDC_RS_PERCENT_FIRST + 1, L"40");  // the first step at 40 %
+    // A file that cannot be written is told in a box: the test would wait on it.
+    PostPress(stamp, IDC_RS_APPLY);
+    ASSERT_TRUE(PumpUntil([&] { return !Enabled(stamp, IDC_RS_APPLY); }, kWaitMs))
+        << "a box: "
+        << (FindThreadWindow(launch.ThreadId(),
+                             [](HWND w) { return ::GetDlgItem(w, IDC_ZG_BOX_TEXT) != nullptr; })
+                ? "yes"
+                : "no");
+    EXPECT_TRUE(taperFile.Exists());
+    Press(stamp, IDCANCEL);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(stamp); }, kWaitMs));
+
+    // The editor's list now offers the new profile after the built-in ones,
+    // and the material takes it.
+    EXPECT_TRUE(PumpUntil([&] { return ::SendMessageW(tapers, CB_GETCOUNT, 0, 0) == 6; }, kWaitMs));
+    EXPECT_EQ(ComboText(editor, IDC_ME_TAPER, 5), L"Deep Cut");
+    EXPECT_EQ(ComboSelection(editor, IDC_ME_TAPER), L"Deep Cut");
+    EXPECT_TRUE(Enabled(editor, IDC_ME_APPLY));
+    const std::wstring picture = ProgramFolder() + L"\\settings-library-material-editor-taper.png";
+    ::RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpFor(300);
+    WindowPicture shot;
+    if (TakeWindowPicture(editor, shot)) SavePng(shot, picture.c_str());
+    Press(editor, IDC_ME_APPLY);
+    EXPECT_FALSE(Enabled(editor, IDC_ME_APPLY));
+    PostPress(editor, IDCANCEL);
+    ASSERT_TRUE(launch.EditorGone());
+
+    // The stand-in database holds the material, its names and its power row.
+    EXPECT_EQ(library.Name(9000), L"Stamp Rubber");
+    EXPECT_EQ(library.Name(9000, 1), L"Stamp Rubber");
+    EXPECT_EQ(library.materialCategory(9000), 900);
+    EXPECT_EQ(library.materialTaper(9000), 5);
+    EXPECT_EQ(library.powerRows(9000), 1);
+    EXPECT_EQ(library.rasterPower(9000), 4000);
+
+    EXPECT_EQ(Selected(page, IDC_MP_MATERIALS), L"Stamp Rubber");
+    Press(page, IDOK);
+    EXPECT_EQ(launch.Result(), 1);
+    EXPECT_EQ(block.MaterialCode, 9000u);
+    EXPECT_EQ(block.PrintMode, 3u);
+    EXPECT_EQ(block.Pens[0].Power, 400u);  // per mille
+    EXPECT_EQ(block.Pens[0].Speed, 250u);
+    EXPECT_EQ(block.Shoulder.ShoulderResourceID, 0);
+    EXPECT_EQ(ShoulderNameOf(block.Shoulder), u"Deep Cut");
+    EXPECT_EQ(block.Shoulder.ShoulderProfile[0], 0);
+    EXPECT_EQ(block.Shoulder.ShoulderProfile[1], 400);
+    const int32_t width = WidthOfFirstBuiltIn();
+    EXPECT_GT(width, 1);
+    EXPECT_EQ(block.Shoulder.ShoulderMils, width);
+    EXPECT_EQ(block.Shoulder.ShoulderProfile[width], 1000);
+}
+
+// The taper file's profiles follow the built-in ones under the index that
+// loads them: with "Name01" empty, "Soft" is index 7, not the seventh item.
+TEST_F(MaterialEditor, ATaperOfTheFileIsStoredUnderTheIndexThatLoadsIt) {
+    TaperFile taperFile;
+    ASSERT_FALSE(taperFile.Path().empty());
+    ASSERT_TRUE(SaveTaperProfileFile(taperFile.Path().c_str(), {u"Deep\t2,500", u"Soft\t1,100"},
+                                     LibraryTaperFileForm()));
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"General", L"HowMany", L"3", taperFile.Path().c_str()));
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"General", L"Name02", L"Soft", taperFile.Path().c_str()));
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"General", L"Name01", L"", taperFile.Path().c_str()));
+    Library library;
+    ASSERT_NE(library.launch, nullptr);
+    PrinterSettings block = Block();
+    Launch launch(library.launch, &block);
+    const HWND sheet = launch.Find([](HWND w) { return WindowText(w) == kSheetTitle; });
+    ASSERT_NE(sheet, nullptr);
+    const HWND page = Page(sheet);
+    ASSERT_TRUE(ChooseItem(page, IDC_MP_CATEGORIES, L"My Materials"));
+    ASSERT_TRUE(ChooseItem(page, IDC_MP_MATERIALS, L"Custom Oak"));
+    PostPress(page, IDC_MP_EDIT);
+    const HWND editor = launch.Editor();
+    ASSERT_NE(editor, nullptr);
+    PumpUntil([&] { return !ItemText(editor, IDC_ME_CODE).empty(); }, kWaitMs);
+    ChooseInCombo(editor, IDC_ME_MODE, 2);
+    const HWND tapers = ::GetDlgItem(editor, IDC_ME_TAPER);
+    ASSERT_EQ(::SendMessageW(tapers, CB_GETCOUNT, 0, 0), 7);
+    EXPECT_EQ(ComboText(editor, IDC_ME_TAPER, 5), L"Deep");
+    EXPECT_EQ(ComboText(editor, IDC_ME_TAPER, 6), L"Soft");
+    ChooseInCombo(editor, IDC_ME_TAPER, 6);
+    Press(editor, IDC_ME_APPLY);
+    EXPECT_EQ(library.materialTaper(9001), 7);
+    PostPress(editor, IDCANCEL);
+    ASSERT_TRUE(launch.EditorGone());
+
+    // Opened again, the editor shows the stored taper.
+    PostPress(page, IDC_MP_EDIT);
+    const HWND again = launch.Editor();
+    ASSERT_NE(again, nullptr);
+    PumpUntil([&] { return !ItemText(again, IDC_ME_CODE).empty(); }, kWaitMs);
+    EXPECT_EQ(ComboSelection(again, IDC_ME_TAPER), L"Soft");
+    PostPress(again, IDCANCEL);
+    ASSERT_TRUE(launch.EditorGone());
 }
 
 }  // namespace

@@ -94,9 +94,12 @@ void DeviceRequests::Serve(EngraverSimulator& engraver) {
         overlapped = OVERLAPPED{};
         overlapped.hEvent = io_.Get();
         uint8_t more = 0;
+        // Its letting go ends that read in failure, which is no reason to end
+        // serving: the next control panel asks here too. Only the stop ends it.
         if (ReadFile(pipe, &more, 1, nullptr, &overlapped) || GetLastError() == ERROR_IO_PENDING ||
             GetLastError() == ERROR_MORE_DATA) {
-            if (!Finish(pipe, overlapped, stop_.Get(), transferred)) return;
+            Finish(pipe, overlapped, stop_.Get(), transferred);
+            if (WaitForSingleObject(stop_.Get(), 0) == WAIT_OBJECT_0) return;
         }
         DisconnectNamedPipe(pipe);
     }

@@ -127,6 +127,37 @@ TEST_F(PluggedEngraverTest, TheConfigurationQueryIsTheEngraversToAnswer) {
     EXPECT_FALSE(AskConfiguration(options_.device.prefix, descriptor, sizeof descriptor, &returned));
 }
 
+// One control panel after another asks while the engraver stays plugged in
+// (a console lock ends one, the session watcher starts the next). An asker
+// that keeps the pipe a moment after its answer lets go while the engraver
+// already waits for that: the next asker is answered all the same.
+TEST_F(PluggedEngraverTest, EveryAskerInTurnIsAnsweredAlsoOneThatLetsGoLate) {
+    constexpr DWORD kHeldAfterAnswerMs = 200;
+    constexpr int kAskers = 3;
+    PluggedEngraver engraver;
+    std::string error;
+    ASSERT_TRUE(engraver.Plug(options_, error)) << error;
+    const std::wstring name = L"\\\\.\\pipe\\" + options_.device.prefix + L"\\" + kDeviceRequestPipe;
+    for (int asker = 0; asker < kAskers; ++asker) {
+        ASSERT_TRUE(WaitNamedPipeW(name.c_str(), 2000)) << "asker " << asker << " finds no engraver to ask";
+        UniqueHandle pipe(
+            CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(pipe) << "asker " << asker;
+        DWORD mode = PIPE_READMODE_MESSAGE;
+        ASSERT_TRUE(SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr));
+        uint8_t answer[kDescriptorCapacity + 1] = {};
+        DWORD got = 0;
+        ASSERT_TRUE(TransactNamedPipe(pipe.Get(), const_cast<uint8_t*>(&kRequestConfiguration), 1, answer,
+                                      sizeof answer, &got, nullptr))
+            << "asker " << asker;
+        EXPECT_EQ(answer[0], kAnswerOk) << "asker " << asker;
+        Sleep(kHeldAfterAnswerMs);
+    }
+    BYTE descriptor[kDescriptorCapacity] = {};
+    DWORD returned = 0;
+    EXPECT_TRUE(AskConfiguration(options_.device.prefix, descriptor, sizeof descriptor, &returned));
+}
+
 // A homed engraver stands at its home: the right end of its X travel (where
 // the control panel parks the head) and the top of its Y travel. There the
 // connect's 200-mil back-off leaves its X count inside the travel; at count 0
